@@ -1,0 +1,72 @@
+# Common settings for the project's own targets.
+
+if(RIGSET_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+if(RIGSET_SANITIZE)
+  add_compile_options(-fsanitize=${RIGSET_SANITIZE} -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=${RIGSET_SANITIZE})
+  if(RIGSET_SANITIZE MATCHES "undefined")
+    add_compile_options(-fno-sanitize-recover=undefined)
+  endif()
+endif()
+
+# Warnings are errors on our own code only (not on generated moc files).
+# The fuzz build uses clang and only has to build, so it keeps the warnings
+# but does not stop on them.
+function(rigset_warnings target)
+  if(RIGSET_FUZZ)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+  else()
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  endif()
+endfunction()
+
+# One library per folder: every .cpp directly in the folder (and in its
+# subfolders named in SUBDIRS) belongs to it. A folder without sources is an
+# INTERFACE library so that others can link it already.
+#   rigset_folder_library(<name> [SUBDIRS d...] [LIBS l...])
+function(rigset_folder_library name)
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(d IN LISTS ARG_SUBDIRS)
+    file(GLOB more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
+    list(APPEND srcs ${more})
+  endforeach()
+  file(GLOB hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(srcs)
+    add_library(${name} STATIC ${srcs} ${hdrs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS} Threads::Threads)
+    rigset_warnings(${name})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS} Threads::Threads)
+  endif()
+endfunction()
+
+# A GoogleTest program from the given sources; its tests are registered with
+# ctest one by one. LABELS: ctest labels (use "threaded" for tests that the
+# ThreadSanitizer run must cover, "netns" for tests that need a network
+# namespace).
+#   rigset_gtest(<name> SOURCES s... LIBS l... [LABELS l...] [TIMEOUT s])
+function(rigset_gtest name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE
+    RIGSET_SOURCE_DIR="${PROJECT_SOURCE_DIR}" RIGSET_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  rigset_warnings(${name})
+  set(props TIMEOUT ${ARG_TIMEOUT}
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+endfunction()

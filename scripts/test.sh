@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the development preset (AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs every test through ctest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh test
+cmake --preset dev >/dev/null
+cmake --build --preset dev
+ctest --preset dev "$@"
