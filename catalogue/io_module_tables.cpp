@@ -1,0 +1,3 @@
+#include "catalogue/param_catalogue.h"
+
+void FillIoModuleTables(ParamCatalogue&) {}

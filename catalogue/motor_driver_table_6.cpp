@@ -1,0 +1,3 @@
+#include "catalogue/param_catalogue.h"
+
+void FillMotorDriverTable6(ParamCatalogue&) {}
