@@ -1,0 +1,44 @@
+#pragma once
+
+// One discovery exchange as the main window's command thread runs it:
+// build a finder, send the request once, re-check the interfaces, collect
+// answers for the given time, drop the finder.
+
+#include <cstdint>
+#include <string>
+
+#include "discovery/device_table.h"
+#include "discovery/service_finder.h"
+#include "discovery/ssdp_constants.h"
+
+namespace ssdp {
+
+struct ExchangeSettings {
+  std::string url = kDiscoveryUrl;
+  std::string product = kDiscoveryProduct;
+  std::string version = kDiscoveryVersion;
+  std::string search_target = kDiscoverySearchTarget;
+  std::string device_type_filter;
+  // Address of the chosen adapter (the listener's).
+  Ipv4 local_address = 0;
+  // Copied into the finder when the exchange starts.
+  DiscoveryArguments arguments;
+  int duration_ms = kSearchDurationMs;
+};
+
+struct ExchangeResult {
+  // 1 ended normally; 0 failed (see errors); -1 a settings command that no
+  // device acknowledged in time.
+  std::int32_t result = 0;
+  // The finder's error texts, or the text of what stopped the exchange.
+  std::string errors;
+  bool Failed() const { return result != 1; }
+};
+
+// Runs one exchange. Never throws for what the library reports by exception
+// (a bad URL, a request text with a control byte, an interface list that
+// cannot be read): such an exchange fails with result 0 and the text.
+ExchangeResult RunDiscoveryExchange(const ExchangeSettings& settings, DeviceTable& table,
+                                    const ServiceFinder::Callback& callback);
+
+}  // namespace ssdp

@@ -1,0 +1,216 @@
+#include "discovery/service_finder.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "discovery/ssdp_common.h"
+#include "discovery/ssdp_constants.h"
+
+namespace ssdp {
+
+ServiceDescription::ServiceDescription(std::string location, std::string usn, std::string search_target,
+                                       std::string product, std::string version, std::string sm_id,
+                                       std::string device_type, std::string firmware_version,
+                                       std::string info_1, std::string info_2, std::string info_3)
+    : location_(std::move(location)),
+      usn_(std::move(usn)),
+      search_target_(std::move(search_target)),
+      sm_id_(std::move(sm_id)),
+      device_type_(std::move(device_type)),
+      firmware_version_(std::move(firmware_version)),
+      info_1_(std::move(info_1)),
+      info_2_(std::move(info_2)),
+      info_3_(std::move(info_3)),
+      product_(std::move(product)),
+      version_(std::move(version)) {}
+
+bool ServiceDescription::operator==(const ServiceDescription& other) const {
+  return search_target_ == other.search_target_ && usn_ == other.usn_;
+}
+
+class ServiceFinder::Impl {
+ public:
+  Impl(const std::string& url, const std::string& product, const std::string& version,
+       const std::string& search_target, const std::string& device_type_filter, const FinderSetup& setup);
+  virtual ~Impl() = default;
+
+  void OpenListener();
+  void RefreshInterfaces();
+  bool SendSearchRequest();
+  std::int32_t CollectAnswers(const Callback& callback, int duration_ms);
+  // Handles one accepted message; true when it ends the exchange.
+  bool Handle(const Message& m, const Callback& callback);
+
+  std::uint16_t port_ = 0;
+  Ipv4 group_address_ = 0;
+  std::string url_;
+  std::string search_target_;
+  std::string device_type_filter_;
+  std::string request_;
+  InterfaceList interfaces_;
+  MulticastSocket listener_;
+  ErrorMap errors_;
+  FinderSetup setup_;
+  std::string listener_failure_;
+};
+
+ServiceFinder::Impl::Impl(const std::string& url, const std::string& product, const std::string& version,
+                          const std::string& search_target, const std::string& device_type_filter,
+                          const FinderSetup& setup)
+    : url_(url), search_target_(search_target), device_type_filter_(device_type_filter), setup_(setup) {
+  GroupUrl g = ParseGroupUrl(url_);
+  port_ = g.port;
+  group_address_ = g.group;
+  if (search_target_.empty()) search_target_ = "ssdp:all";
+  SearchRequestTexts texts;
+  texts.host = g.host;
+  texts.port = g.port_text;
+  texts.os_version = GetOsVersion().second;
+  texts.product = product;
+  texts.version = version;
+  texts.search_target = search_target_;
+  texts.user_argument[0] = setup_.arguments.USER_ARGUMENT1;
+  texts.user_argument[1] = setup_.arguments.USER_ARGUMENT2;
+  texts.user_argument[2] = setup_.arguments.USER_ARGUMENT3;
+  texts.user_argument[3] = setup_.arguments.USER_ARGUMENT4;
+  texts.user_argument[4] = setup_.arguments.USER_ARGUMENT5;
+  request_ = BuildSearchRequest(texts);
+  UpdateNetworkInterfaces(interfaces_);
+  OpenListener();
+}
+
+void ServiceFinder::Impl::OpenListener() {
+  if (listener_.OpenListener(group_address_, port_, setup_.local_address) == 0) {
+    listener_failure_.clear();
+    return;
+  }
+  listener_failure_ = ListenerFailureText(setup_.local_address, port_, listener_.LastError());
+  errors_[url_] = listener_failure_;
+}
+
+void ServiceFinder::Impl::RefreshInterfaces() {
+  if (UpdateNetworkInterfaces(interfaces_)) {
+    listener_.Close();
+    OpenListener();
+  }
+}
+
+bool ServiceFinder::Impl::SendSearchRequest() {
+  RefreshInterfaces();
+  if (!listener_.IsOpen()) {
+    // Nothing could hear the answers: send nothing, the failure is recorded.
+    errors_[url_] = listener_failure_;
+    return false;
+  }
+  bool ok = true;
+  for (const NetworkInterface& i : interfaces_) {
+    try {
+      listener_.SendFrom(request_, i.Address(), port_);
+    } catch (const std::runtime_error& e) {
+      errors_[i.AddressText()] = e.what();
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+bool ServiceFinder::Impl::Handle(const Message& m, const Callback& callback) {
+  std::string_view method = FieldText(m.method);
+  if (method == "NK-SEARCH") return false;
+  if (!device_type_filter_.empty() && device_type_filter_ != FieldText(m.device_type)) return false;
+  if (search_target_ != "ssdp:all" && search_target_ != FieldText(m.search_target)) return false;
+
+  ServiceUpdateEvent event;
+  if (method == "OK") {
+    event.kind = ServiceUpdateEvent::kResponse;
+    event.description = ServiceDescription(
+        std::string(FieldText(m.location)), std::string(FieldText(m.usn)), std::string(FieldText(m.search_target)),
+        "", "", std::string(FieldText(m.sm_id)), std::string(FieldText(m.device_type)),
+        std::string(FieldText(m.firmware_version)), std::string(FieldText(m.info_1)),
+        std::string(FieldText(m.info_2)), std::string(FieldText(m.info_3)));
+    if (callback) callback(event);
+    if (setup_.table == nullptr) return FieldText(m.flag) == "2";
+    AnswerOutcome outcome = setup_.table->ApplyAnswer(m, setup_.arguments);
+    return outcome != AnswerOutcome::kContinue;
+  }
+  if (method == "NK-NOTIFY") {
+    event.kind = FieldText(m.notification_subtype) == "ssdp:byebye" ? ServiceUpdateEvent::kByeBye
+                                                                      : ServiceUpdateEvent::kAlive;
+    event.description = ServiceDescription(
+        std::string(FieldText(m.location)), std::string(FieldText(m.usn)), std::string(FieldText(m.search_target)),
+        "", "", std::string(FieldText(m.sm_id)), std::string(FieldText(m.device_type)));
+    if (callback) callback(event);
+  }
+  return false;
+}
+
+std::int32_t ServiceFinder::Impl::CollectAnswers(const Callback& callback, int duration_ms) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  std::int32_t result = 1;
+  for (;;) {
+    bool wait_failed = false;
+    if (!listener_.IsOpen()) {
+      errors_[url_] = listener_failure_.empty() ? WaitFailureText(url_, EBADF) : listener_failure_;
+      wait_failed = true;
+    } else {
+      switch (listener_.WaitReadable(kAnswerWaitMs)) {
+        case platform::UdpSocket::Wait::kError:
+          errors_[url_] = WaitFailureText(url_, listener_.LastError());
+          wait_failed = true;
+          break;
+        case platform::UdpSocket::Wait::kTimeout:
+          break;
+        case platform::UdpSocket::Wait::kReady: {
+          std::pair<bool, Message> got = listener_.Receive();
+          if (got.first && Handle(got.second, callback)) return result;
+          break;
+        }
+      }
+    }
+    if (wait_failed) result = 0;
+    if (Clock::now() - start >= std::chrono::milliseconds(duration_ms)) {
+      return setup_.arguments.IsSettingCommand() ? -1 : result;
+    }
+    if (wait_failed) return result;
+  }
+}
+
+ServiceFinder::ServiceFinder(const std::string& url, const std::string& product, const std::string& version,
+                             const std::string& search_target, const std::string& device_type_filter,
+                             const FinderSetup& setup)
+    : impl_(std::make_unique<Impl>(url, product, version, search_target, device_type_filter, setup)) {}
+
+ServiceFinder::~ServiceFinder() = default;
+
+bool ServiceFinder::SendSearchRequest() { return impl_->SendSearchRequest(); }
+void ServiceFinder::RefreshInterfaces() { impl_->RefreshInterfaces(); }
+std::int32_t ServiceFinder::CollectAnswers(const Callback& callback, int duration_ms) {
+  return impl_->CollectAnswers(callback, duration_ms);
+}
+std::string ServiceFinder::GetUrl() const { return impl_->url_; }
+std::string ServiceFinder::TakeErrors() { return TakeErrorTexts(impl_->errors_); }
+std::string ServiceFinder::RequestText() const { return impl_->request_; }
+
+std::ostream& operator<<(std::ostream& out, const ServiceFinder::ServiceUpdateEvent& event) {
+  switch (event.kind) {
+    case ServiceFinder::ServiceUpdateEvent::kAlive: out << "notify_alive "; break;
+    case ServiceFinder::ServiceUpdateEvent::kByeBye: out << "notify_byebye "; break;
+    case ServiceFinder::ServiceUpdateEvent::kResponse: out << "response OK "; break;
+    default: break;
+  }
+  const ServiceDescription& d = event.description;
+  out << "USN: " << d.Usn() << "\n";
+  out << "ST:" << d.SearchTarget() << "\n";
+  out << "DEV_TYPE:" << d.DeviceType() << "\n";
+  out << "FW_VERSION:" << d.FirmwareVersion() << "\n";
+  out << "INFO_1:" << d.Info1() << "\n";
+  out << "INFO_2:" << d.Info2() << "\n";
+  out << "INFO_3:" << d.Info3() << "\n";
+  out << "LOCATION:" << d.Location() << "\n";
+  out << "PRODUCT:" << d.Product() << "/" << d.Version() << "\n";
+  return out;
+}
+
+}  // namespace ssdp

@@ -1,0 +1,48 @@
+#include "discovery/ssdp_common.h"
+
+#include <stdexcept>
+
+#include "discovery/url.h"
+
+namespace ssdp {
+
+GroupUrl ParseGroupUrl(const std::string& url_text) {
+  urlkit::Url url(url_text);
+  GroupUrl g;
+  g.port_text = url.GetPort();
+  if (g.port_text.empty()) throw std::invalid_argument("invalid stoi argument");
+  int port = 0;
+  try {
+    port = std::stoi(g.port_text);
+  } catch (const std::out_of_range&) {
+    throw std::out_of_range("stoi argument out of range");
+  } catch (const std::invalid_argument&) {
+    throw std::invalid_argument("invalid stoi argument");
+  }
+  g.port = static_cast<std::uint16_t>(port);
+  std::string failure = "The given url " + url_text + " does not contain a IPv4 multicast address for host";
+  if (url.GetIpVersion() != 4) throw std::runtime_error(failure);
+  g.host = url.GetHost();
+  std::optional<Ipv4> group = platform::ParseIpv4(g.host);
+  if (!group) throw std::runtime_error(failure);
+  g.group = *group;
+  return g;
+}
+
+std::string TakeErrorTexts(ErrorMap& errors) {
+  std::string all;
+  for (const auto& [key, text] : errors) all += text;
+  errors.clear();
+  return all;
+}
+
+std::string WaitFailureText(const std::string& url, int error) {
+  return "select on " + url + " failed, errno = " + SocketErrorText(error);
+}
+
+std::string ListenerFailureText(Ipv4 local_address, std::uint16_t port, int error) {
+  return "open listener on " + platform::FormatIpv4(local_address) + ":" + std::to_string(port) +
+         " failed, errno = " + SocketErrorText(error);
+}
+
+}  // namespace ssdp

@@ -1,0 +1,97 @@
+#include "platform/ipv4_interfaces.h"
+
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <netlink/addr.h>
+#include <netlink/cache.h>
+#include <netlink/errno.h>
+#include <netlink/route/addr.h>
+#include <netlink/route/link.h>
+#include <netlink/socket.h>
+#include <sys/socket.h>
+
+#include <cstring>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+struct SocketDeleter {
+  void operator()(nl_sock* s) const { nl_socket_free(s); }
+};
+struct CacheDeleter {
+  void operator()(nl_cache* c) const { nl_cache_free(c); }
+};
+
+}  // namespace
+
+Ipv4 PrefixMask(int prefix_length) {
+  if (prefix_length <= 0) return 0;
+  if (prefix_length >= 32) return 0xFFFFFFFFu;
+  return htonl(~((1u << (32 - prefix_length)) - 1));
+}
+
+std::string NetlinkErrorText(int code) { return nl_geterror(code); }
+
+int ListIpv4Links(std::vector<Ipv4Link>& links) {
+  links.clear();
+  std::unique_ptr<nl_sock, SocketDeleter> sock(nl_socket_alloc());
+  if (!sock) return -NLE_NOMEM;
+  int err = nl_connect(sock.get(), NETLINK_ROUTE);
+  if (err < 0) return err;
+
+  nl_cache* raw = nullptr;
+  err = rtnl_link_alloc_cache(sock.get(), AF_UNSPEC, &raw);
+  if (err < 0) return err;
+  std::unique_ptr<nl_cache, CacheDeleter> link_cache(raw);
+  raw = nullptr;
+  err = rtnl_addr_alloc_cache(sock.get(), &raw);
+  if (err < 0) return err;
+  std::unique_ptr<nl_cache, CacheDeleter> addr_cache(raw);
+
+  std::vector<Ipv4Link> result;
+  for (nl_object* o = nl_cache_get_first(link_cache.get()); o != nullptr; o = nl_cache_get_next(o)) {
+    auto* link = reinterpret_cast<rtnl_link*>(o);
+    Ipv4Link l;
+    l.index = rtnl_link_get_ifindex(link);
+    const char* name = rtnl_link_get_name(link);
+    l.name = name ? name : "";
+    unsigned flags = rtnl_link_get_flags(link);
+    l.up = (flags & IFF_UP) != 0;
+    l.loopback = (flags & IFF_LOOPBACK) != 0;
+    result.push_back(std::move(l));
+  }
+  for (nl_object* o = nl_cache_get_first(addr_cache.get()); o != nullptr; o = nl_cache_get_next(o)) {
+    auto* addr = reinterpret_cast<rtnl_addr*>(o);
+    if (rtnl_addr_get_family(addr) != AF_INET) continue;
+    nl_addr* local = rtnl_addr_get_local(addr);
+    if (local == nullptr || nl_addr_get_len(local) != 4) continue;
+    Ipv4InterfaceAddress a;
+    std::memcpy(&a.address, nl_addr_get_binary_addr(local), 4);
+    a.prefix_length = rtnl_addr_get_prefixlen(addr);
+    a.mask = PrefixMask(a.prefix_length);
+    int index = rtnl_addr_get_ifindex(addr);
+    for (Ipv4Link& l : result) {
+      if (l.index == index) {
+        l.addresses.push_back(a);
+        break;
+      }
+    }
+  }
+  links = std::move(result);
+  return 0;
+}
+
+int InterfaceIndexOfAddress(Ipv4 address) {
+  std::vector<Ipv4Link> links;
+  if (ListIpv4Links(links) != 0) return 0;
+  for (const Ipv4Link& l : links) {
+    for (const Ipv4InterfaceAddress& a : l.addresses) {
+      if (a.address == address) return l.index;
+    }
+  }
+  return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+
+// The machine's network interfaces with their IPv4 addresses, read from the
+// kernel over rtnetlink (libnl-route-3), in the kernel's order: interfaces by
+// index, addresses in the order the kernel lists them.
+
+#include <string>
+#include <vector>
+
+#include "platform/udp_socket.h"
+
+namespace platform {
+
+struct Ipv4InterfaceAddress {
+  Ipv4 address = 0;
+  Ipv4 mask = 0;
+  int prefix_length = 0;
+};
+
+struct Ipv4Link {
+  int index = 0;
+  std::string name;
+  bool up = false;
+  bool loopback = false;
+  std::vector<Ipv4InterfaceAddress> addresses;
+};
+
+// Fills `links` with every interface of the calling thread's network
+// namespace. Returns 0, or a negative libnl error code (links is then empty).
+int ListIpv4Links(std::vector<Ipv4Link>& links);
+
+// Text of a libnl error code.
+std::string NetlinkErrorText(int code);
+
+// Index of the interface that holds the IPv4 address, 0 when none does or the
+// list cannot be read.
+int InterfaceIndexOfAddress(Ipv4 address);
+
+// The mask of a prefix length (0..32), network byte order.
+Ipv4 PrefixMask(int prefix_length);
+
+}  // namespace platform
