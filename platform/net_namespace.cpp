@@ -10,6 +10,7 @@
 #include <netlink/route/link/veth.h>
 #include <netlink/socket.h>
 #include <sched.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -173,6 +174,27 @@ bool NetNamespace::SetLinkUp(const std::string& link_name, std::string* error) c
   bool ran = Run([&] { ok = WithNetlink(error, [&](nl_sock* s) { return LinkUp(s, link_name.c_str()); }); });
   if (!ran) SetError(error, "cannot enter the namespace");
   return ran && ok;
+}
+
+int NetNamespace::RunProgram(const std::vector<std::string>& argv) const {
+  if (argv.empty()) return -1;
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (::setns(fd_, CLONE_NEWNET) != 0) ::_exit(127);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
 }
 
 }  // namespace platform

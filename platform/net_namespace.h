@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -59,6 +60,11 @@ class NetNamespace {
   // Adds an IPv4 address in CIDR form ("10.9.0.1/24") to the link.
   bool AddAddress(const std::string& link, const std::string& cidr, std::string* error) const;
   bool SetLinkUp(const std::string& link, std::string* error) const;
+
+  // Runs a program (argv[0] looked up in PATH) inside the namespace with the
+  // caller's standard streams, waits for it and returns its exit code
+  // (128 + signal number when a signal ended it, -1 when it could not start).
+  int RunProgram(const std::vector<std::string>& argv) const;
 
   int Handle() const { return fd_; }
 
