@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -174,6 +175,28 @@ bool NetNamespace::SetLinkUp(const std::string& link_name, std::string* error) c
   bool ran = Run([&] { ok = WithNetlink(error, [&](nl_sock* s) { return LinkUp(s, link_name.c_str()); }); });
   if (!ran) SetError(error, "cannot enter the namespace");
   return ran && ok;
+}
+
+bool NetNamespace::WaitLinkRunning(const std::string& link_name, int timeout_ms, std::string* error) const {
+  bool running = false;
+  bool ran = Run([&] {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!running) {
+      WithNetlink(error, [&](nl_sock* s) {
+        rtnl_link* link = nullptr;
+        int err = rtnl_link_get_kernel(s, 0, link_name.c_str(), &link);
+        if (err < 0) return err;
+        running = (rtnl_link_get_flags(link) & IFF_RUNNING) != 0;
+        rtnl_link_put(link);
+        return 0;
+      });
+      if (running || std::chrono::steady_clock::now() >= until) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  if (!ran) SetError(error, "cannot enter the namespace");
+  else if (!running) SetError(error, "link " + link_name + " did not come up");
+  return ran && running;
 }
 
 int NetNamespace::RunProgram(const std::vector<std::string>& argv) const {

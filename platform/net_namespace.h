@@ -60,6 +60,9 @@ class NetNamespace {
   // Adds an IPv4 address in CIDR form ("10.9.0.1/24") to the link.
   bool AddAddress(const std::string& link, const std::string& cidr, std::string* error) const;
   bool SetLinkUp(const std::string& link, std::string* error) const;
+  // Waits until the link is operational (IFF_RUNNING): before that the
+  // kernel drops what is sent on it. False after timeout_ms.
+  bool WaitLinkRunning(const std::string& link, int timeout_ms, std::string* error) const;
 
   // Runs a program (argv[0] looked up in PATH) inside the namespace with the
   // caller's standard streams, waits for it and returns its exit code

@@ -25,6 +25,8 @@ std::unique_ptr<VethPair> VethPair::Create(std::string* error) {
   if (!p->devices_->AddAddress(kDeviceLink, kDeviceCidr, error)) return nullptr;
   if (!p->host_->SetLinkUp(kHostLink, error)) return nullptr;
   if (!p->devices_->SetLinkUp(kDeviceLink, error)) return nullptr;
+  if (!p->host_->WaitLinkRunning(kHostLink, 3000, error)) return nullptr;
+  if (!p->devices_->WaitLinkRunning(kDeviceLink, 3000, error)) return nullptr;
   return p;
 }
 
