@@ -1,5 +1,7 @@
 // Searches the discovery group every 5 seconds and prints what it hears,
-// until the user types exit. Usage: ssdp_finder_example [local IPv4 address]
+// until the user types exit.
+// Usage: ssdp_finder_example [local IPv4 address [URL]]; the URL defaults to
+// the group on port 1900.
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -56,8 +58,8 @@ int main(int argc, char** argv) {
     if (!ssdp_examples::ChooseLocalAddress(argc, argv, local)) return 2;
     ssdp::FinderSetup setup;
     setup.local_address = local;
-    finder = std::make_unique<ssdp::ServiceFinder>("http://239.255.255.250:1900", "DemoFinder", "1.0", "", "",
-                                                   setup);
+    std::string url = argc > 2 ? argv[2] : "http://239.255.255.250:1900";
+    finder = std::make_unique<ssdp::ServiceFinder>(url, "DemoFinder", "1.0", "", "", setup);
     std::cout << "Will discover on URL: " << finder->GetUrl() << std::endl;
     worker = std::thread([&] {
       try {
