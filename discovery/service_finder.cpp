@@ -35,37 +35,28 @@ class ServiceFinder::Impl {
        const std::string& search_target, const std::string& device_type_filter, const FinderSetup& setup);
   virtual ~Impl() = default;
 
-  void OpenListener();
-  void RefreshInterfaces();
   bool SendSearchRequest();
   std::int32_t CollectAnswers(const Callback& callback, int duration_ms);
   // Handles one accepted message; true when it ends the exchange.
   bool Handle(const Message& m, const Callback& callback);
 
-  std::uint16_t port_ = 0;
-  Ipv4 group_address_ = 0;
-  std::string url_;
+  FinderSetup setup_;
+  GroupEndpoint endpoint_;  // group, port, URL, interfaces, listener, errors
   std::string search_target_;
   std::string device_type_filter_;
   std::string request_;
-  InterfaceList interfaces_;
-  MulticastSocket listener_;
-  ErrorMap errors_;
-  FinderSetup setup_;
-  std::string listener_failure_;
 };
 
 ServiceFinder::Impl::Impl(const std::string& url, const std::string& product, const std::string& version,
                           const std::string& search_target, const std::string& device_type_filter,
                           const FinderSetup& setup)
-    : url_(url), search_target_(search_target), device_type_filter_(device_type_filter), setup_(setup) {
-  GroupUrl g = ParseGroupUrl(url_);
-  port_ = g.port;
-  group_address_ = g.group;
-  if (search_target_.empty()) search_target_ = "ssdp:all";
+    : setup_(setup),
+      endpoint_(url, setup.local_address),
+      search_target_(search_target.empty() ? "ssdp:all" : search_target),
+      device_type_filter_(device_type_filter) {
   SearchRequestTexts texts;
-  texts.host = g.host;
-  texts.port = g.port_text;
+  texts.host = endpoint_.url.host;
+  texts.port = endpoint_.url.port_text;
   texts.os_version = GetOsVersion().second;
   texts.product = product;
   texts.version = version;
@@ -76,43 +67,17 @@ ServiceFinder::Impl::Impl(const std::string& url, const std::string& product, co
   texts.user_argument[3] = setup_.arguments.USER_ARGUMENT4;
   texts.user_argument[4] = setup_.arguments.USER_ARGUMENT5;
   request_ = BuildSearchRequest(texts);
-  UpdateNetworkInterfaces(interfaces_);
-  OpenListener();
-}
-
-void ServiceFinder::Impl::OpenListener() {
-  if (listener_.OpenListener(group_address_, port_, setup_.local_address) == 0) {
-    listener_failure_.clear();
-    return;
-  }
-  listener_failure_ = ListenerFailureText(setup_.local_address, port_, listener_.LastError());
-  errors_[url_] = listener_failure_;
-}
-
-void ServiceFinder::Impl::RefreshInterfaces() {
-  if (UpdateNetworkInterfaces(interfaces_)) {
-    listener_.Close();
-    OpenListener();
-  }
+  endpoint_.OpenListener();
 }
 
 bool ServiceFinder::Impl::SendSearchRequest() {
-  RefreshInterfaces();
-  if (!listener_.IsOpen()) {
+  endpoint_.RefreshInterfaces();
+  if (!endpoint_.listener.IsOpen()) {
     // Nothing could hear the answers: send nothing, the failure is recorded.
-    errors_[url_] = listener_failure_;
+    endpoint_.errors[endpoint_.url_text] = endpoint_.listener_failure;
     return false;
   }
-  bool ok = true;
-  for (const NetworkInterface& i : interfaces_) {
-    try {
-      listener_.SendFrom(request_, i.Address(), port_);
-    } catch (const std::runtime_error& e) {
-      errors_[i.AddressText()] = e.what();
-      ok = false;
-    }
-  }
-  return ok;
+  return endpoint_.SendFromEveryInterface(request_);
 }
 
 bool ServiceFinder::Impl::Handle(const Message& m, const Callback& callback) {
@@ -149,21 +114,24 @@ std::int32_t ServiceFinder::Impl::CollectAnswers(const Callback& callback, int d
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
   std::int32_t result = 1;
+  MulticastSocket& listener = endpoint_.listener;
+  auto record = [this](std::string text) { endpoint_.errors[endpoint_.url_text] = std::move(text); };
   for (;;) {
     bool wait_failed = false;
-    if (!listener_.IsOpen()) {
-      errors_[url_] = listener_failure_.empty() ? WaitFailureText(url_, EBADF) : listener_failure_;
+    if (!listener.IsOpen()) {
+      record(endpoint_.listener_failure.empty() ? WaitFailureText(endpoint_.url_text, EBADF)
+                                                : endpoint_.listener_failure);
       wait_failed = true;
     } else {
-      switch (listener_.WaitReadable(kAnswerWaitMs)) {
+      switch (listener.WaitReadable(kAnswerWaitMs)) {
         case platform::UdpSocket::Wait::kError:
-          errors_[url_] = WaitFailureText(url_, listener_.LastError());
+          record(WaitFailureText(endpoint_.url_text, listener.LastError()));
           wait_failed = true;
           break;
         case platform::UdpSocket::Wait::kTimeout:
           break;
         case platform::UdpSocket::Wait::kReady: {
-          std::pair<bool, Message> got = listener_.Receive();
+          std::pair<bool, Message> got = listener.Receive();
           if (got.first && Handle(got.second, callback)) return result;
           break;
         }
@@ -185,12 +153,12 @@ ServiceFinder::ServiceFinder(const std::string& url, const std::string& product,
 ServiceFinder::~ServiceFinder() = default;
 
 bool ServiceFinder::SendSearchRequest() { return impl_->SendSearchRequest(); }
-void ServiceFinder::RefreshInterfaces() { impl_->RefreshInterfaces(); }
+void ServiceFinder::RefreshInterfaces() { impl_->endpoint_.RefreshInterfaces(); }
 std::int32_t ServiceFinder::CollectAnswers(const Callback& callback, int duration_ms) {
   return impl_->CollectAnswers(callback, duration_ms);
 }
-std::string ServiceFinder::GetUrl() const { return impl_->url_; }
-std::string ServiceFinder::TakeErrors() { return TakeErrorTexts(impl_->errors_); }
+std::string ServiceFinder::GetUrl() const { return impl_->endpoint_.url_text; }
+std::string ServiceFinder::TakeErrors() { return TakeErrorTexts(impl_->endpoint_.errors); }
 std::string ServiceFinder::RequestText() const { return impl_->request_; }
 
 std::ostream& operator<<(std::ostream& out, const ServiceFinder::ServiceUpdateEvent& event) {

@@ -45,4 +45,40 @@ std::string ListenerFailureText(Ipv4 local_address, std::uint16_t port, int erro
          " failed, errno = " + SocketErrorText(error);
 }
 
+GroupEndpoint::GroupEndpoint(const std::string& url_text_in, Ipv4 local)
+    : url(ParseGroupUrl(url_text_in)), url_text(url_text_in), local_address(local) {
+  UpdateNetworkInterfaces(interfaces);
+}
+
+int GroupEndpoint::OpenListener() {
+  listener_result = listener.OpenListener(url.group, url.port, local_address);
+  if (listener_result == 0) {
+    listener_failure.clear();
+  } else {
+    listener_failure = ListenerFailureText(local_address, url.port, listener.LastError());
+    errors[url_text] = listener_failure;
+  }
+  return listener_result;
+}
+
+void GroupEndpoint::RefreshInterfaces() {
+  if (UpdateNetworkInterfaces(interfaces)) {
+    listener.Close();
+    OpenListener();
+  }
+}
+
+bool GroupEndpoint::SendFromEveryInterface(const std::string& text) {
+  bool ok = true;
+  for (const NetworkInterface& i : interfaces) {
+    try {
+      listener.SendFrom(text, i.Address(), url.port);
+    } catch (const std::runtime_error& e) {
+      errors[i.AddressText()] = e.what();
+      ok = false;
+    }
+  }
+  return ok;
+}
+
 }  // namespace ssdp

@@ -36,6 +36,14 @@ class FinderTest : public testing::Test {
     ASSERT_TRUE(fake_->Start(&error)) << error;
   }
 
+  // Replaces the running devices with others.
+  void Restart(const std::vector<FakeDevice>& devices) {
+    fake_->Stop();
+    fake_ = std::make_unique<FakeDiscoveryResponder>(net_->Devices(), net_->DeviceAddress());
+    for (const FakeDevice& d : devices) fake_->AddDevice(d);
+    Start();
+  }
+
   // One exchange in the host namespace, as the main window runs it.
   ssdp::ExchangeResult Exchange(const ssdp::DiscoveryArguments& args, int duration_ms) {
     platform::NetNamespace::Scope in_host(net_->Host());
@@ -211,8 +219,6 @@ TEST_F(FinderTest, AcknowledgementFromAnotherDeviceDoesNotCount) {
   fake_->AddDevices(2);
   Start();
   ASSERT_EQ(Exchange(Search(), kSearchMs).result, 1);
-  fake_->Stop();
-  fake_ = std::make_unique<FakeDiscoveryResponder>(net_->Devices(), net_->DeviceAddress());
   FakeDevice silent;
   silent.mac = "02:00:00:00:00:00";
   silent.script.acknowledge = false;
@@ -220,9 +226,7 @@ TEST_F(FinderTest, AcknowledgementFromAnotherDeviceDoesNotCount) {
   eager.mac = "02:00:00:00:00:01";
   eager.ip = "192.0.2.77";
   eager.script.acknowledge_any = true;
-  fake_->AddDevice(silent);
-  fake_->AddDevice(eager);
-  Start();
+  Restart({silent, eager});
 
   EXPECT_EQ(Exchange(Setting("1", silent.mac), kSearchMs).result, -1);
   EXPECT_EQ(FieldText(table_.Slot(1).ip), "192.0.2.11");
@@ -234,14 +238,11 @@ TEST_F(FinderTest, AcknowledgementDuringSearchIsIgnored) {
   fake_->AddDevices(1);
   Start();
   ASSERT_EQ(Exchange(Search(), kSearchMs).result, 1);
-  fake_->Stop();
-  fake_ = std::make_unique<FakeDiscoveryResponder>(net_->Devices(), net_->DeviceAddress());
   FakeDevice stray;
   stray.mac = "02:00:00:00:00:00";
   stray.ip = "192.0.2.99";
   stray.script.search_flag = 3;
-  fake_->AddDevice(stray);
-  Start();
+  Restart({stray});
   EXPECT_EQ(Exchange(Search(), kSearchMs).result, 1);
   EXPECT_GE(ElapsedMs(), kSearchMs);
   EXPECT_EQ(FieldText(table_.Slot(0).ip), "192.0.2.10");
