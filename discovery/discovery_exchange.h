@@ -17,7 +17,7 @@ struct ExchangeSettings {
   std::string url = kDiscoveryUrl;
   std::string product = kDiscoveryProduct;
   std::string version = kDiscoveryVersion;
-  std::string search_target = kDiscoverySearchTarget;
+  std::string search_target = DiscoverySearchTarget();
   std::string device_type_filter;
   // Address of the chosen adapter (the listener's).
   Ipv4 local_address = 0;

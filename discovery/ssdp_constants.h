@@ -4,6 +4,7 @@
 // devices share.
 
 #include <cstdint>
+#include <string>
 
 namespace ssdp {
 
@@ -13,13 +14,16 @@ inline constexpr std::uint16_t kDiscoveryPort = 1901;
 // Configuration URL of the finder: scheme http, the group and the port.
 inline constexpr const char* kDiscoveryUrl = "http://239.255.255.250:1901";
 
-// URN namespace of the maker's search target. The devices answer only a
-// search whose target equals kDiscoverySearchTarget byte for byte, so this
-// must be the namespace that the devices' firmware uses.
+// URN namespace of the maker's search target, set here and only here. The
+// devices answer only a search whose target equals DiscoverySearchTarget()
+// byte for byte, so this must be the namespace that the devices' firmware
+// uses.
 inline constexpr const char* kMakerUrnNamespace = "schemas-norvik-com";
-// "urn:" + namespace + ":service:DiscoveryAndConfiguration".
-inline constexpr const char* kDiscoverySearchTarget =
-    "urn:schemas-norvik-com:service:DiscoveryAndConfiguration";
+
+// "urn:" + kMakerUrnNamespace + ":service:DiscoveryAndConfiguration".
+inline std::string DiscoverySearchTarget() {
+  return std::string("urn:") + kMakerUrnNamespace + ":service:DiscoveryAndConfiguration";
+}
 
 // Product and version texts of the program's request (USER-AGENT line).
 inline constexpr const char* kDiscoveryProduct = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";

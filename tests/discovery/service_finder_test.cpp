@@ -114,7 +114,7 @@ TEST_F(FinderTest, ThreeDevicesFillSlotsInOrder) {
   ASSERT_EQ(events_.size(), 3u);
   EXPECT_EQ(events_[0].kind, Event::kResponse);
   EXPECT_EQ(events_[0].description.Usn(), "uuid:fake-device-0");
-  EXPECT_EQ(events_[0].description.SearchTarget(), ssdp::kDiscoverySearchTarget);
+  EXPECT_EQ(events_[0].description.SearchTarget(), ssdp::DiscoverySearchTarget());
   EXPECT_EQ(events_[0].description.SmId(), "1");
   EXPECT_EQ(events_[0].description.Info3(), "Station0");
 }
@@ -359,7 +359,7 @@ TEST_F(FinderTest, NotificationsReachOnlyTheCallback) {
   EXPECT_EQ(events_[1].description.DeviceType(), d.device_type);
   EXPECT_EQ(events_[2].kind, Event::kByeBye);
   EXPECT_EQ(events_[2].description.Usn(), d.usn);
-  EXPECT_EQ(events_[2].description.SearchTarget(), ssdp::kDiscoverySearchTarget);
+  EXPECT_EQ(events_[2].description.SearchTarget(), ssdp::DiscoverySearchTarget());
   EXPECT_EQ(table_.UsedCount(), 0);
 }
 
@@ -427,7 +427,7 @@ TEST_F(FinderTest, FinderOperationsAndFilter) {
   setup.local_address = net_->HostAddress();
   setup.table = &table_;
   setup.arguments = Search();
-  ssdp::ServiceFinder finder(ssdp::kDiscoveryUrl, "p", "v", ssdp::kDiscoverySearchTarget, "PELIK_RUNAR", setup);
+  ssdp::ServiceFinder finder(ssdp::kDiscoveryUrl, "p", "v", ssdp::DiscoverySearchTarget(), "PELIK_RUNAR", setup);
   EXPECT_EQ(finder.GetUrl(), ssdp::kDiscoveryUrl);
   EXPECT_TRUE(finder.SendSearchRequest());
   finder.RefreshInterfaces();
@@ -455,7 +455,7 @@ TEST_F(FinderTest, FinderWithoutTable) {
   ssdp::ServiceFinder all(ssdp::kDiscoveryUrl, "p", "v", "", "", setup);
   EXPECT_NE(all.RequestText().find("\r\nST:ssdp:all\r\n"), std::string::npos);
 
-  ssdp::ServiceFinder finder(ssdp::kDiscoveryUrl, "p", "v", ssdp::kDiscoverySearchTarget, "", setup);
+  ssdp::ServiceFinder finder(ssdp::kDiscoveryUrl, "p", "v", ssdp::DiscoverySearchTarget(), "", setup);
   finder.SendSearchRequest();
   Clock::time_point start = Clock::now();
   EXPECT_EQ(finder.CollectAnswers(nullptr, 3000), 1);

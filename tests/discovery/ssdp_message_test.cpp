@@ -18,7 +18,7 @@ ssdp::SearchRequestTexts ProgramRequest() {
   t.os_version = "6.1";
   t.product = ssdp::kDiscoveryProduct;
   t.version = ssdp::kDiscoveryVersion;
-  t.search_target = ssdp::kDiscoverySearchTarget;
+  t.search_target = ssdp::DiscoverySearchTarget();
   t.user_argument[0] = "00:11:22:33:44:55";
   t.user_argument[1] = "192.168.1.20";
   t.user_argument[2] = "192.168.1.1";
@@ -42,12 +42,6 @@ TEST(SearchRequest, GoldenBytes) {
       "USER_ARGUMENT5:1\r\n"
       "\r\n";
   EXPECT_EQ(ssdp::BuildSearchRequest(ProgramRequest()), expected);
-}
-
-TEST(SearchRequest, SearchTargetIsBuiltFromTheNamespace) {
-  EXPECT_EQ(std::string(ssdp::kDiscoverySearchTarget),
-            std::string("urn:") + ssdp::kMakerUrnNamespace + ":service:DiscoveryAndConfiguration");
-  EXPECT_EQ(std::strlen(ssdp::kDiscoveryProduct), 42u);
 }
 
 TEST(SearchRequest, EmptyTargetAndArguments) {

@@ -77,7 +77,7 @@ struct ReceivedRequest {
 class FakeDiscoveryResponder {
  public:
   FakeDiscoveryResponder(const platform::NetNamespace& ns, platform::Ipv4 local_address,
-                         std::string search_target = ssdp::kDiscoverySearchTarget);
+                         std::string search_target = ssdp::DiscoverySearchTarget());
   ~FakeDiscoveryResponder();
   FakeDiscoveryResponder(const FakeDiscoveryResponder&) = delete;
   FakeDiscoveryResponder& operator=(const FakeDiscoveryResponder&) = delete;
