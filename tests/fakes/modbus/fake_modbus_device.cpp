@@ -457,26 +457,38 @@ struct FakeModbusDevice::Impl {
                 wait = delay;
             }
         }
-        if (r.answer == ModbusRequest::Answer::Dropped) CloseClient(client.fd);
-        if (r.answer == ModbusRequest::Answer::Reply || r.answer == ModbusRequest::Answer::Exception) {
-            if (wait.count() > 0 && !platform::SleepFor(stop, wait)) return;
+        // Each request is logged before the client can see its effect (the
+        // answer, or the end of the connection).
+        std::function<void(const ModbusRequest&)> notify;
+        auto log_request = [&] {
+            if (logging) log.push_back(r);
+            notify = observer;
+            cv.notify_all();
+        };
+        if (r.answer == ModbusRequest::Answer::Dropped || r.answer == ModbusRequest::Answer::Silent) {
+            {
+                std::lock_guard lock(m);
+                log_request();
+            }
+            if (r.answer == ModbusRequest::Answer::Dropped) CloseClient(client.fd);
+            if (notify) notify(r);
+            return;
         }
+        if (wait.count() > 0 && !platform::SleepFor(stop, wait)) return;
 
         bool reboot = false;
-        std::function<void(const ModbusRequest&)> notify;
         {
             std::lock_guard lock(m);
             modbus_set_socket(server_ctx, client.fd);
             if (r.answer == ModbusRequest::Answer::Exception) {
+                log_request();
                 modbus_reply_exception(server_ctx, req, static_cast<unsigned>(exception));
-            } else if (r.answer == ModbusRequest::Answer::Reply) {
+            } else {
                 if (r.function == 4 && telegrams && Covers(r, kTelegramFirst) && r.count > 0) NextTelegram();
+                log_request();
                 modbus_reply(server_ctx, req, length, mapping);
                 if ((r.function == 6 || r.function == 16) && Covers(r, kCommandRegister)) reboot = RunCommand();
             }
-            if (logging) log.push_back(r);
-            notify = observer;
-            cv.notify_all();
         }
         if (reboot) CloseAllClients();
         if (notify) notify(r);
