@@ -49,13 +49,16 @@ DIALOG_SET_VALUE::DIALOG_SET_VALUE(const QString& min_text, const QString& max_t
     tilde_ = MakeLabel("1390", QStringLiteral("~"), this);
     max_label_ = MakeLabel("1391", QStringLiteral("0"), this);
 
+    auto* range = new QHBoxLayout;
+    range->addWidget(min_label_);
+    range->addWidget(tilde_);
+    range->addWidget(max_label_);
+    range->addStretch();
     auto* grid = new QGridLayout;
     grid->addWidget(set_value_label_, 0, 0);
-    grid->addWidget(edit_, 0, 1, 1, 3);
+    grid->addWidget(edit_, 0, 1);
     grid->addWidget(range_label_, 1, 0);
-    grid->addWidget(min_label_, 1, 1);
-    grid->addWidget(tilde_, 1, 2);
-    grid->addWidget(max_label_, 1, 3);
+    grid->addLayout(range, 1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok_);

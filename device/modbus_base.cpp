@@ -202,16 +202,36 @@ int modbus_base::WriteRegisters(int address, int count, int entry) {
 
 // --- image access ---
 
+namespace {
+
+template <class Image>
+auto& At(Image& image, int entry) {
+    CheckRange(image, entry, 1);
+    return image[static_cast<std::size_t>(entry)];
+}
+
+template <class Image, class T>
+void CopyOut(const Image& image, int entry, std::span<T> out) {
+    CheckRange(image, entry, out.size());
+    std::copy_n(image.begin() + entry, out.size(), out.begin());
+}
+
+template <class Image, class T>
+void CopyIn(Image& image, int entry, std::span<const T> values) {
+    CheckRange(image, entry, values.size());
+    std::copy(values.begin(), values.end(), image.begin() + entry);
+}
+
+}  // namespace
+
 std::uint16_t modbus_base::Register(int entry) const {
     std::lock_guard lock(image_mutex_);
-    CheckRange(registers_, entry, 1);
-    return registers_[static_cast<std::size_t>(entry)];
+    return At(registers_, entry);
 }
 
 void modbus_base::SetRegister(int entry, std::uint16_t value) {
     std::lock_guard lock(image_mutex_);
-    CheckRange(registers_, entry, 1);
-    registers_[static_cast<std::size_t>(entry)] = value;
+    At(registers_, entry) = value;
 }
 
 std::int32_t modbus_base::Register32(int entry) const {
@@ -231,50 +251,42 @@ void modbus_base::SetRegister32(int entry, std::int32_t value) {
 
 void modbus_base::CopyRegisters(int entry, std::span<std::uint16_t> out) const {
     std::lock_guard lock(image_mutex_);
-    CheckRange(registers_, entry, out.size());
-    std::copy_n(registers_.begin() + entry, out.size(), out.begin());
+    CopyOut(registers_, entry, out);
 }
 
 void modbus_base::StoreRegisters(int entry, std::span<const std::uint16_t> values) {
     std::lock_guard lock(image_mutex_);
-    CheckRange(registers_, entry, values.size());
-    std::copy(values.begin(), values.end(), registers_.begin() + entry);
+    CopyIn(registers_, entry, values);
 }
 
 std::uint8_t modbus_base::Coil(int entry) const {
     std::lock_guard lock(image_mutex_);
-    CheckRange(coils_, entry, 1);
-    return coils_[static_cast<std::size_t>(entry)];
+    return At(coils_, entry);
 }
 
 void modbus_base::SetCoil(int entry, std::uint8_t state) {
     std::lock_guard lock(image_mutex_);
-    CheckRange(coils_, entry, 1);
-    coils_[static_cast<std::size_t>(entry)] = state;
+    At(coils_, entry) = state;
 }
 
 void modbus_base::CopyCoils(int entry, std::span<std::uint8_t> out) const {
     std::lock_guard lock(image_mutex_);
-    CheckRange(coils_, entry, out.size());
-    std::copy_n(coils_.begin() + entry, out.size(), out.begin());
+    CopyOut(coils_, entry, out);
 }
 
 void modbus_base::StoreCoils(int entry, std::span<const std::uint8_t> states) {
     std::lock_guard lock(image_mutex_);
-    CheckRange(coils_, entry, states.size());
-    std::copy(states.begin(), states.end(), coils_.begin() + entry);
+    CopyIn(coils_, entry, states);
 }
 
 std::uint8_t modbus_base::DiscreteInput(int entry) const {
     std::lock_guard lock(image_mutex_);
-    CheckRange(discrete_inputs_, entry, 1);
-    return discrete_inputs_[static_cast<std::size_t>(entry)];
+    return At(discrete_inputs_, entry);
 }
 
 void modbus_base::CopyDiscreteInputs(int entry, std::span<std::uint8_t> out) const {
     std::lock_guard lock(image_mutex_);
-    CheckRange(discrete_inputs_, entry, out.size());
-    std::copy_n(discrete_inputs_.begin() + entry, out.size(), out.begin());
+    CopyOut(discrete_inputs_, entry, out);
 }
 
 // --- texts ---

@@ -647,50 +647,53 @@ std::array<std::uint16_t, ModbusRegisterMap::kRegisterCount> FakeModbusDevice::S
 }
 
 namespace {
-std::size_t CheckedIndex(int address, int size) {
+template <class T>
+T& Cell(T* area, int address, int size) {
     if (address < 0 || address >= size) throw std::out_of_range("fake device address");
-    return static_cast<std::size_t>(address);
+    return area[address];
 }
+constexpr int kRegs = ModbusRegisterMap::kRegisterCount;
+constexpr int kBits = ModbusRegisterMap::kBitCount;
 }  // namespace
 
 void FakeModbusDevice::SetInputRegister(int address, std::uint16_t value) {
     std::lock_guard lock(impl_->m);
-    impl_->mapping->tab_input_registers[CheckedIndex(address, ModbusRegisterMap::kRegisterCount)] = value;
+    Cell(impl_->mapping->tab_input_registers, address, kRegs) = value;
 }
 
 void FakeModbusDevice::SetHoldingRegister(int address, std::uint16_t value) {
     std::lock_guard lock(impl_->m);
-    impl_->mapping->tab_registers[CheckedIndex(address, ModbusRegisterMap::kRegisterCount)] = value;
+    Cell(impl_->mapping->tab_registers, address, kRegs) = value;
 }
 
 void FakeModbusDevice::SetCoil(int address, bool on) {
     std::lock_guard lock(impl_->m);
-    impl_->mapping->tab_bits[CheckedIndex(address, ModbusRegisterMap::kBitCount)] = on ? 1 : 0;
+    Cell(impl_->mapping->tab_bits, address, kBits) = on ? 1 : 0;
 }
 
 void FakeModbusDevice::SetDiscreteInput(int address, bool on) {
     std::lock_guard lock(impl_->m);
-    impl_->mapping->tab_input_bits[CheckedIndex(address, ModbusRegisterMap::kBitCount)] = on ? 1 : 0;
+    Cell(impl_->mapping->tab_input_bits, address, kBits) = on ? 1 : 0;
 }
 
 std::uint16_t FakeModbusDevice::InputRegister(int address) const {
     std::lock_guard lock(impl_->m);
-    return impl_->mapping->tab_input_registers[CheckedIndex(address, ModbusRegisterMap::kRegisterCount)];
+    return Cell(impl_->mapping->tab_input_registers, address, kRegs);
 }
 
 std::uint16_t FakeModbusDevice::HoldingRegister(int address) const {
     std::lock_guard lock(impl_->m);
-    return impl_->mapping->tab_registers[CheckedIndex(address, ModbusRegisterMap::kRegisterCount)];
+    return Cell(impl_->mapping->tab_registers, address, kRegs);
 }
 
 bool FakeModbusDevice::Coil(int address) const {
     std::lock_guard lock(impl_->m);
-    return impl_->mapping->tab_bits[CheckedIndex(address, ModbusRegisterMap::kBitCount)] != 0;
+    return Cell(impl_->mapping->tab_bits, address, kBits) != 0;
 }
 
 bool FakeModbusDevice::DiscreteInput(int address) const {
     std::lock_guard lock(impl_->m);
-    return impl_->mapping->tab_input_bits[CheckedIndex(address, ModbusRegisterMap::kBitCount)] != 0;
+    return Cell(impl_->mapping->tab_input_bits, address, kBits) != 0;
 }
 
 void FakeModbusDevice::EnableTelegrams(std::uint32_t first_index, TelegramSampleFunction samples) {
