@@ -41,6 +41,10 @@ W* Named(W* widget, int id) {
 
 }  // namespace
 
+// The icons live in a static library: name its resources so that the linker
+// keeps them.
+static void InitResources() { Q_INIT_RESOURCE(res); }
+
 MainWindowEnvironment MainWindowEnvironment::Default() {
     MainWindowEnvironment env;
     env.is_elevated = platform::HasNetworkCapabilities;
@@ -51,7 +55,9 @@ MainWindowEnvironment MainWindowEnvironment::Default() {
 }
 
 CVarnelDlg::CVarnelDlg(MainWindowEnvironment environment, QWidget* parent)
-    : QDialog(parent), env_(std::move(environment)), icon_(QStringLiteral(":/res/icon128.png")) {
+    : QDialog(parent), env_(std::move(environment)) {
+    InitResources();
+    icon_ = QIcon(QStringLiteral(":/res/icon128.png"));
     setObjectName(QStringLiteral("102"));
     BuildControls();
     ConnectHandlers();
@@ -78,7 +84,7 @@ void CVarnelDlg::BuildControls() {
     device_list_->setShowGrid(true);
     device_list_->verticalHeader()->setVisible(false);
     device_list_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    device_list_->setMinimumSize(1100, 380);
+    device_list_->setMinimumSize(1262, 380);
 
     network_group_ = Named(new QGroupBox(U("网络参数"), this), 1007);
     ip_label_ = Named(new QLabel(U("IP地址"), network_group_), 1410);
