@@ -1,0 +1,29 @@
+#include "platform/worker.h"
+
+#include <condition_variable>
+#include <mutex>
+
+namespace platform {
+
+void Worker::Start(std::function<void(std::stop_token)> body) {
+    Stop();
+    thread_ = std::jthread(std::move(body));
+}
+
+void Worker::RequestStop() {
+    if (thread_.joinable()) thread_.request_stop();
+}
+
+void Worker::Join() {
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+bool SleepFor(std::stop_token stop, std::chrono::milliseconds duration) {
+    std::mutex m;
+    std::condition_variable_any cv;
+    std::unique_lock lock(m);
+    cv.wait_for(lock, stop, duration, [] { return false; });
+    return !stop.stop_requested();
+}
+
+}  // namespace platform
