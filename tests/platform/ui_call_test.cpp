@@ -1,6 +1,7 @@
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"
 #include "platform/worker.h"
+#include "tests/support/qt_app.h"
 
 #include <QApplication>
 #include <QTest>
@@ -10,15 +11,7 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-int argc_ = 1;
-char arg0_[] = "ui_call_test";
-char* argv_[] = {arg0_, nullptr};
-QApplication& App() {
-    static QApplication app(argc_, argv_);
-    return app;
-}
-}  // namespace
+using test_support::App;
 
 TEST(UiCall, RunsTheStepOnTheUiThreadAndReturnsItsResult) {
     App();
