@@ -3,8 +3,8 @@
 #include "device/dialog_set_value.h"
 #include "device/edit_ex.h"
 #include "platform/qt/message_box.h"
+#include "tests/support/qt_app.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -14,8 +14,7 @@
 
 namespace {
 
-// The application lives in main(), so that its widgets go before it does.
-void App() { ASSERT_NE(QApplication::instance(), nullptr); }
+void App() { test_support::App(); }
 
 // Boxes shown while it lives, answered with OK.
 class BoxRecorder {
@@ -176,11 +175,3 @@ TEST(EditEx, ALeadingPointIsRemovedWithABoxOnEveryKeyRelease) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    // ctest sets it; the test listing at build time runs without it.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
