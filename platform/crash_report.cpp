@@ -41,6 +41,8 @@ std::atomic<long> g_reason_thread{0};
 std::atomic<bool> g_reason_ready{false};
 
 thread_local bool t_has_crash_stack = false;
+// The alternate stack of the thread that installed the handler; never freed.
+CrashStackGuard* g_installer_stack = nullptr;
 
 static_assert(std::atomic<long>::is_always_lock_free, "the handler needs lock-free atomics");
 static_assert(std::atomic<CrashFilter>::is_always_lock_free, "the handler needs lock-free atomics");
@@ -130,39 +132,42 @@ const char* SignalName(int sig) {
     }
 }
 
+struct CodeText {
+    int sig;  // 0: any signal
+    int code;
+    const char* text;
+};
+
+constexpr CodeText kCodeTexts[] = {
+    {0, SI_USER, "SI_USER, sent with kill"},
+    {0, SI_TKILL, "SI_TKILL, sent with tgkill, raise or abort"},
+    {0, SI_QUEUE, "SI_QUEUE, sent with sigqueue"},
+    {SIGSEGV, SEGV_MAPERR, "SEGV_MAPERR, address not mapped"},
+    {SIGSEGV, SEGV_ACCERR, "SEGV_ACCERR, access not permitted"},
+    {SIGBUS, BUS_ADRALN, "BUS_ADRALN, misaligned address"},
+    {SIGBUS, BUS_ADRERR, "BUS_ADRERR, no such physical address"},
+    {SIGBUS, BUS_OBJERR, "BUS_OBJERR, object-specific error"},
+    {SIGFPE, FPE_INTDIV, "FPE_INTDIV, integer division by zero"},
+    {SIGFPE, FPE_INTOVF, "FPE_INTOVF, integer overflow"},
+    {SIGFPE, FPE_FLTDIV, "FPE_FLTDIV, floating-point division by zero"},
+    {SIGFPE, FPE_FLTOVF, "FPE_FLTOVF, floating-point overflow"},
+    {SIGFPE, FPE_FLTUND, "FPE_FLTUND, floating-point underflow"},
+    {SIGFPE, FPE_FLTRES, "FPE_FLTRES, floating-point inexact result"},
+    {SIGFPE, FPE_FLTINV, "FPE_FLTINV, invalid floating-point operation"},
+    {SIGFPE, FPE_FLTSUB, "FPE_FLTSUB, subscript out of range"},
+    {SIGILL, ILL_ILLOPC, "ILL_ILLOPC, illegal opcode"},
+    {SIGILL, ILL_ILLOPN, "ILL_ILLOPN, illegal operand"},
+    {SIGILL, ILL_ILLADR, "ILL_ILLADR, illegal addressing mode"},
+    {SIGILL, ILL_ILLTRP, "ILL_ILLTRP, illegal trap"},
+    {SIGILL, ILL_PRVOPC, "ILL_PRVOPC, privileged opcode"},
+    {SIGILL, ILL_PRVREG, "ILL_PRVREG, privileged register"},
+    {SIGILL, ILL_COPROC, "ILL_COPROC, coprocessor error"},
+    {SIGILL, ILL_BADSTK, "ILL_BADSTK, internal stack error"},
+};
+
 const char* CodeName(int sig, int code) {
-    switch (code) {
-    case SI_USER: return "SI_USER, sent with kill";
-    case SI_TKILL: return "SI_TKILL, sent with tgkill, raise or abort";
-    case SI_QUEUE: return "SI_QUEUE, sent with sigqueue";
-    default: break;
-    }
-    if (sig == SIGSEGV) {
-        if (code == SEGV_MAPERR) return "SEGV_MAPERR, address not mapped";
-        if (code == SEGV_ACCERR) return "SEGV_ACCERR, access not permitted";
-    } else if (sig == SIGBUS) {
-        if (code == BUS_ADRALN) return "BUS_ADRALN, misaligned address";
-        if (code == BUS_ADRERR) return "BUS_ADRERR, no such physical address";
-        if (code == BUS_OBJERR) return "BUS_OBJERR, object-specific error";
-    } else if (sig == SIGFPE) {
-        if (code == FPE_INTDIV) return "FPE_INTDIV, integer division by zero";
-        if (code == FPE_INTOVF) return "FPE_INTOVF, integer overflow";
-        if (code == FPE_FLTDIV) return "FPE_FLTDIV, floating-point division by zero";
-        if (code == FPE_FLTOVF) return "FPE_FLTOVF, floating-point overflow";
-        if (code == FPE_FLTUND) return "FPE_FLTUND, floating-point underflow";
-        if (code == FPE_FLTRES) return "FPE_FLTRES, floating-point inexact result";
-        if (code == FPE_FLTINV) return "FPE_FLTINV, invalid floating-point operation";
-        if (code == FPE_FLTSUB) return "FPE_FLTSUB, subscript out of range";
-    } else if (sig == SIGILL) {
-        if (code == ILL_ILLOPC) return "ILL_ILLOPC, illegal opcode";
-        if (code == ILL_ILLOPN) return "ILL_ILLOPN, illegal operand";
-        if (code == ILL_ILLADR) return "ILL_ILLADR, illegal addressing mode";
-        if (code == ILL_ILLTRP) return "ILL_ILLTRP, illegal trap";
-        if (code == ILL_PRVOPC) return "ILL_PRVOPC, privileged opcode";
-        if (code == ILL_PRVREG) return "ILL_PRVREG, privileged register";
-        if (code == ILL_COPROC) return "ILL_COPROC, coprocessor error";
-        if (code == ILL_BADSTK) return "ILL_BADSTK, internal stack error";
-    }
+    for (const CodeText& entry : kCodeTexts)
+        if ((entry.sig == 0 || entry.sig == sig) && entry.code == code) return entry.text;
     return "other";
 }
 
@@ -273,7 +278,11 @@ std::string DescribeTermination() {
         try {
             std::string text = DescribeTermination();
             std::size_t n = std::min(text.size(), sizeof g_reason - 1);
-            std::memcpy(g_reason, text.data(), n);
+            // One line in the report, whatever the exception's text holds.
+            for (std::size_t i = 0; i < n; ++i) {
+                const auto c = static_cast<unsigned char>(text[i]);
+                g_reason[i] = c < 0x20 || c == 0x7f ? ' ' : static_cast<char>(c);
+            }
             g_reason[n] = '\0';
         } catch (...) {
             CopyText(g_reason, sizeof g_reason, "std::terminate called");
@@ -347,7 +356,7 @@ bool InstallCrashHandler(const std::filesystem::path& report_path, CrashFilter f
     (void)backtrace(warm_up, 2);
 
     // The calling thread keeps its alternate stack for the rest of the process.
-    if (!t_has_crash_stack) static_cast<void>(new CrashStackGuard());
+    if (!t_has_crash_stack) g_installer_stack = new CrashStackGuard();
 
     struct sigaction action {};
     action.sa_sigaction = &OnCrashSignal;

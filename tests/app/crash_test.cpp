@@ -192,14 +192,14 @@ TEST_F(CrashReport, UncaughtExceptionOnAWorkerThread) {
         {
             Install(report_);
             platform::Worker worker;
-            worker.Start([](std::stop_token) { throw std::runtime_error("worker failed"); });
+            worker.Start([](std::stop_token) { throw std::runtime_error("worker\nfailed"); });
             worker.Join();
             std::_Exit(91);
         },
         testing::KilledBySignal(SIGABRT), "");
     std::string report = ReadFile(report_);
     ExpectCompleteReport(report, SIGABRT, "SIGABRT");
-    EXPECT_EQ(Field(report, "reason"), "uncaught exception of type std::runtime_error: worker failed");
+    EXPECT_EQ(Field(report, "reason"), "uncaught exception of type std::runtime_error: worker failed");  // one line
     EXPECT_NE(Field(report, "thread").find("(not the main thread)"), std::string::npos) << Field(report, "thread");
 }
 
@@ -260,6 +260,19 @@ TEST_F(CrashReport, KillFromAnotherProcess) {
     EXPECT_NE(address, "none (sent by process " + Field(report, "process") + ")");
 }
 
+TEST_F(CrashReport, ANormalExitLeavesNoReport) {
+    EXPECT_EXIT(
+        {
+            Install(report_);
+            platform::Worker worker;
+            worker.Start([](std::stop_token) {});
+            worker.Stop();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(fs::exists(report_));
+}
+
 // ---------------------------------------------------------------------------
 // Where the report goes.
 
@@ -278,25 +291,23 @@ TEST_F(CrashReport, AProgramFolderThatCannotBeWrittenSendsTheReportToTheFallback
     fs::create_directories(program_dir);
     fs::permissions(program_dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    EXPECT_EXIT(
-        {
-            if (!platform::DropFileAccessOverride()) std::_Exit(92);
-            Install(CrashDumpPath(program_dir, fallback));
-            WriteToBadAddress();
-        },
-        testing::KilledBySignal(SIGSEGV), "");
+    // Crashes in a child that has no right to write into the program folder.
+    auto crash_unprivileged = [&](const fs::path& fallback_dir) {
+        EXPECT_EXIT(
+            {
+                if (!platform::DropFileAccessOverride()) std::_Exit(92);
+                Install(CrashDumpPath(program_dir, fallback_dir));
+                WriteToBadAddress();
+            },
+            testing::KilledBySignal(SIGSEGV), "");
+    };
+    crash_unprivileged(fallback);
     EXPECT_FALSE(fs::exists(program_dir / "crash.dmp"));
     ExpectCompleteReport(ReadFile(fallback / "crash.dmp"), SIGSEGV, "SIGSEGV");
 
     // Neither folder can be written: no report, and the process still ends.
     fs::path unreachable = program_dir / "state";
-    EXPECT_EXIT(
-        {
-            if (!platform::DropFileAccessOverride()) std::_Exit(92);
-            Install(CrashDumpPath(program_dir, unreachable));
-            WriteToBadAddress();
-        },
-        testing::KilledBySignal(SIGSEGV), "");
+    crash_unprivileged(unreachable);
     EXPECT_FALSE(fs::exists(program_dir / "crash.dmp"));
     EXPECT_FALSE(fs::exists(unreachable));
 }
