@@ -1,5 +1,7 @@
 #include "platform/worker.h"
 
+#include "platform/crash_report.h"
+
 #include <condition_variable>
 #include <mutex>
 
@@ -7,7 +9,12 @@ namespace platform {
 
 void Worker::Start(std::function<void(std::stop_token)> body) {
     Stop();
-    thread_ = std::jthread(std::move(body));
+    // The thread gets an alternate signal stack, so that a crash report is
+    // written even when it overflows its stack.
+    thread_ = std::jthread([body = std::move(body)](std::stop_token stop) {
+        CrashStackGuard crash_stack;
+        body(std::move(stop));
+    });
 }
 
 void Worker::RequestStop() {

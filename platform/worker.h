@@ -2,7 +2,8 @@
 
 // A stoppable worker thread. The owner starts it with a function that takes a
 // std::stop_token, and stops it by requesting a stop and joining. Waits inside
-// the worker use SleepFor so that a stop ends them at once.
+// the worker use SleepFor so that a stop ends them at once. The thread runs with
+// an alternate signal stack of its own (CrashStackGuard, crash_report.h).
 
 #include <chrono>
 #include <functional>

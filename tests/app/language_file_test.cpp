@@ -1,5 +1,5 @@
 #include "app/language_file.h"
-#include "tests/support/privileges.h"
+#include "platform/rights.h"
 #include "tests/support/temp_dir.h"
 
 #include <filesystem>
@@ -75,7 +75,7 @@ TEST(LanguageFileDeathTest, ProgramFolderThatCannotBeWrittenUsesTheUserFolder) {
     fs::permissions(dir.path() / "bin", fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_EXIT(
         {
-            if (!test_support::DropFileAccessOverride()) std::exit(10);
+            if (!platform::DropFileAccessOverride()) std::exit(10);
             const auto where = At(dir, "zh-CN");
             // The shipped file is read while the user has none of their own.
             if (AccessLanguageFile(where, false, 0) != 1) std::exit(11);
@@ -96,7 +96,7 @@ TEST(LanguageFileDeathTest, NoFileAnywhereAndNoWritableFolderStillDecides) {
     fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_EXIT(
         {
-            if (!test_support::DropFileAccessOverride()) std::exit(10);
+            if (!platform::DropFileAccessOverride()) std::exit(10);
             // Neither folder can be created or written: the locale decides.
             if (AccessLanguageFile(At(dir, "de-DE"), false, 0) != 1) std::exit(11);
             if (AccessLanguageFile(At(dir, "zh-CN"), false, 1) != 0) std::exit(12);
