@@ -1,0 +1,75 @@
+#include "app/language_file.h"
+
+#include "platform/paths.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string_view>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFileName = "language.cfg";
+
+// Where the file is written: beside the program when that folder can be
+// written, else in the user's configuration folder (created on demand).
+fs::path WritePath(const LanguageFileLocation& where) {
+    return platform::WritableFileBesideProgram(where.program_dir, where.user_config_dir, kFileName);
+}
+
+// Where the file is read: the written file; when that is the user's copy and
+// it does not exist yet, a file shipped beside the program.
+fs::path ReadPath(const LanguageFileLocation& where) {
+    fs::path written = WritePath(where);
+    std::error_code ec;
+    if (written.parent_path() != where.program_dir && !fs::exists(written, ec)) {
+        return where.program_dir / kFileName;
+    }
+    return written;
+}
+
+// Writes the two letters; a file that cannot be opened is skipped silently.
+void WriteLetters(const fs::path& path, int language) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return;
+    out.write(language != 0 ? "en" : "zh", 2);
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+int AccessLanguageFile(const LanguageFileLocation& where, bool write, int language) {
+    if (write) {
+        WriteLetters(WritePath(where), language);
+        return language;
+    }
+
+    std::ifstream in(ReadPath(where), std::ios::binary);
+    if (in) {
+        std::string line;
+        if (!std::getline(in, line)) {
+            // Empty file: Chinese, and the file gets "zh".
+            in.close();
+            WriteLetters(WritePath(where), 0);
+            return 0;
+        }
+        std::string_view text(line);
+        if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+        while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+        while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+        if (text == "zh") return 0;
+        if (text == "en") return 1;
+        in.close();
+        WriteLetters(WritePath(where), 0);
+        return 0;
+    }
+
+    // No file: the user's locale decides, and the file is created.
+    const std::string locale = where.locale ? where.locale() : std::string();
+    const int result = locale.rfind("zh", 0) == 0 ? 0 : 1;
+    WriteLetters(WritePath(where), result);
+    return result;
+}

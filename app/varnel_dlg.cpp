@@ -1,0 +1,297 @@
+#include "app/varnel_dlg.h"
+
+#include "app/about_dlg.h"
+#include "app/ip_address_edit.h"
+#include "app/main_texts.h"
+#include "discovery/model_names.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/qt/locale.h"
+#include "platform/qt/message_box.h"
+#include "platform/qt/ui_call.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+constexpr unsigned kAboutCommand = 0x10;
+constexpr int kDeviceColumnWidths[8] = {60, 160, 140, 140, 140, 200, 200, 200};
+
+template <class W>
+W* Named(W* widget, int id) {
+    widget->setObjectName(QString::number(id));
+    return widget;
+}
+
+}  // namespace
+
+// The icons live in a static library: name its resources so that the linker
+// keeps them.
+static void InitResources() { Q_INIT_RESOURCE(res); }
+
+MainWindowEnvironment MainWindowEnvironment::Default() {
+    MainWindowEnvironment env;
+    env.is_elevated = platform::HasNetworkCapabilities;
+    env.language_file = {platform::ProgramDir(), platform::UserConfigDir(), platform::UserDefaultLocaleName};
+    env.exit_process = [](int code) { platform::ExitProcessNow(code); };
+    env.raise_priority = platform::RaiseProcessPriority;
+    return env;
+}
+
+CVarnelDlg::CVarnelDlg(MainWindowEnvironment environment, QWidget* parent)
+    : QDialog(parent), env_(std::move(environment)) {
+    InitResources();
+    icon_ = QIcon(QStringLiteral(":/res/icon128.png"));
+    setObjectName(QStringLiteral("102"));
+    BuildControls();
+    ConnectHandlers();
+}
+
+CVarnelDlg::~CVarnelDlg() {
+    if (qApp) qApp->removeEventFilter(this);
+    network_init_thread_.Stop();
+    command_thread_.Stop();
+}
+
+void CVarnelDlg::BuildControls() {
+    adapter_combo_ = Named(new QComboBox(this), 1008);
+    adapter_combo_->setMinimumWidth(520);
+    search_button_ = Named(new QPushButton(U("搜索设备"), this), 3);
+    search_button_->setDefault(true);
+    language_label_ = Named(new QLabel(U(main_texts::kLanguageLabel), this), 1407);
+    language_combo_ = Named(new QComboBox(this), 1411);
+
+    device_list_ = Named(new QTableWidget(0, 8, this), 1000);
+    device_list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    device_list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    device_list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    device_list_->setShowGrid(true);
+    device_list_->verticalHeader()->setVisible(false);
+    device_list_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    device_list_->setMinimumSize(1262, 380);
+
+    network_group_ = Named(new QGroupBox(U("网络参数"), this), 1007);
+    ip_label_ = Named(new QLabel(U("IP地址"), network_group_), 1410);
+    gateway_label_ = Named(new QLabel(U("网关"), network_group_), 1408);
+    mask_label_ = Named(new QLabel(U("子网掩码"), network_group_), 1409);
+    ip_edit_ = Named(new IpAddressEdit(network_group_), 1002);
+    gateway_edit_ = Named(new IpAddressEdit(network_group_), 1003);
+    mask_edit_ = Named(new IpAddressEdit(network_group_), 1004);
+    apply_button_ = Named(new QPushButton(U("应用设置"), network_group_), 1005);
+    reset_button_ = Named(new QPushButton(U("重置网络参数"), network_group_), 1006);
+    auto* net = new QGridLayout(network_group_);
+    net->addWidget(ip_label_, 0, 0);
+    net->addWidget(ip_edit_, 0, 1);
+    net->addWidget(gateway_label_, 0, 2);
+    net->addWidget(gateway_edit_, 0, 3);
+    net->addWidget(mask_label_, 0, 4);
+    net->addWidget(mask_edit_, 0, 5);
+    net->addWidget(apply_button_, 0, 6);
+    net->addWidget(reset_button_, 0, 7);
+
+    device_group_ = Named(new QGroupBox(this), 1009);
+    led_check_ = Named(new QCheckBox(U("LED闪烁"), device_group_), 1027);
+    debug_button_ = Named(new QPushButton(U("调试设备"), device_group_), 1028);
+    auto* dev = new QHBoxLayout(device_group_);
+    dev->addWidget(led_check_);
+    dev->addWidget(debug_button_);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(adapter_combo_, 1);
+    top->addWidget(search_button_);
+    top->addStretch();
+    top->addWidget(language_label_);
+    top->addWidget(language_combo_);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(network_group_, 1);
+    bottom->addWidget(device_group_);
+    auto* root = new QVBoxLayout(this);
+    root->addLayout(top);
+    root->addWidget(device_list_, 1);
+    root->addLayout(bottom);
+}
+
+void CVarnelDlg::ConnectHandlers() {
+    connect(search_button_, &QPushButton::clicked, this, &CVarnelDlg::OnSearchClicked);
+    connect(reset_button_, &QPushButton::clicked, this, &CVarnelDlg::OnResetNetworkClicked);
+    connect(apply_button_, &QPushButton::clicked, this, &CVarnelDlg::OnApplySettingsClicked);
+    connect(debug_button_, &QPushButton::clicked, this, &CVarnelDlg::OnDebugDeviceClicked);
+    connect(language_combo_, &QComboBox::activated, this, [this](int) { OnLanguageChanged(); });
+    connect(device_list_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OnDeviceListDblClk(row); });
+}
+
+bool CVarnelDlg::OnInitDialog() {
+    // Enter and Escape are swallowed for every control of this window.
+    qApp->installEventFilter(this);
+
+    language_index_ = AccessLanguageFile(false, 0);
+
+    language_combo_->clear();
+    language_combo_->insertItem(0, U(main_texts::kLanguageChinese));
+    language_combo_->insertItem(1, U(main_texts::kLanguageEnglish));
+    if (language_index_ != 0 && language_index_ != 1) language_index_ = 0;
+    language_combo_->setCurrentIndex(language_index_);
+    applied_language_ = language_index_;
+
+    ApplyTexts();
+    setWindowIcon(icon_);
+
+    if (!IsProcessElevated()) {
+        const platform::BoxRequest question{main_texts::ElevationText(language_index_),
+                                            main_texts::ElevationCaption(language_index_),
+                                            platform::BoxButtons::YesNo, platform::BoxIcon::Warning, 1};
+        if (platform::ShowMessageBox(question, this) != platform::BoxResult::Yes) {
+            env_.exit_process(0);
+            return false;  // reached only when a test replaces the exit
+        }
+    }
+
+    if (env_.raise_priority) env_.raise_priority();
+
+    network_init_thread_.Start([this](std::stop_token st) { NetworkInitThread(st, this); });
+    command_thread_.Start([this](std::stop_token st) { CommandWorkerThread(st, this); });
+
+    // Caption, system menu and minimise box; no maximise box, no sizing border.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(sizeHint());
+    return false;
+}
+
+int CVarnelDlg::AccessLanguageFile(bool write, int language) {
+    return ::AccessLanguageFile(env_.language_file, write, language);
+}
+
+bool CVarnelDlg::IsProcessElevated() const { return env_.is_elevated ? env_.is_elevated() : false; }
+
+void CVarnelDlg::ApplyTexts() {
+    const int l = language_index_;
+    setWindowTitle(U(main_texts::WindowTitle(l)));
+    SetupDeviceListColumns();
+    network_group_->setTitle(U(main_texts::NetworkGroup(l)));
+    ip_label_->setText(U(main_texts::IpLabel(l)));
+    gateway_label_->setText(U(main_texts::GatewayLabel(l)));
+    mask_label_->setText(U(main_texts::MaskLabel(l)));
+    apply_button_->setText(U(main_texts::ApplyButton(l)));
+    reset_button_->setText(U(main_texts::ResetButton(l)));
+    led_check_->setText(U(main_texts::LedCheck(l)));
+    search_button_->setText(U(main_texts::SearchButton(l)));
+    debug_button_->setText(U(main_texts::DebugButton(l)));
+    if (debug_button_->icon().isNull()) debug_button_->setIcon(icon_);
+}
+
+void CVarnelDlg::SetDefaultNetworkTexts() {
+    ip_edit_->SetAddressText(QStringLiteral("192.168.200.10"));
+    gateway_edit_->SetAddressText(QStringLiteral("192.168.200.1"));
+    mask_edit_->SetAddressText(QStringLiteral("255.255.255.0"));
+}
+
+void CVarnelDlg::SetupDeviceListColumns() {
+    device_list_->clear();
+    device_list_->setRowCount(0);
+    device_list_->setColumnCount(8);
+    QStringList headers;
+    for (int c = 0; c < 8; ++c) headers << U(main_texts::DeviceColumn(language_index_, c));
+    device_list_->setHorizontalHeaderLabels(headers);
+    device_list_->verticalHeader()->setDefaultSectionSize(25);
+    for (int c = 0; c < 8; ++c) device_list_->setColumnWidth(c, kDeviceColumnWidths[c]);
+}
+
+void CVarnelDlg::OnSysCommand(unsigned command_id) {
+    if ((command_id & 0xFFF0) == kAboutCommand) {
+        CAboutDlg about(this);
+        about.exec();
+    }
+}
+
+void CVarnelDlg::OnLanguageChanged() {
+    language_index_ = language_combo_->currentIndex();
+    if (language_index_ != applied_language_) {
+        AccessLanguageFile(true, language_index_);
+        applied_language_ = language_index_;
+    }
+    ApplyTexts();
+}
+
+void CVarnelDlg::OnCancel() {
+    if (closing_) return;
+    closing_ = true;
+    for (int cls : {kMotorDriverWindows, kEncoderWindows, kMixedIoWindows, kDigitalIoWindows}) {
+        for (auto& place : window_places_[static_cast<size_t>(cls)]) {
+            if (place.window) place.window->close();
+        }
+    }
+    network_init_thread_.Stop();
+    command_thread_.Stop();
+    QDialog::done(QDialog::Rejected);
+}
+
+void CVarnelDlg::OnSearchClicked() {}
+void CVarnelDlg::OnApplySettingsClicked() {}
+void CVarnelDlg::OnResetNetworkClicked() {}
+void CVarnelDlg::OnDebugDeviceClicked() {}
+
+void CVarnelDlg::OnDeviceListDblClk(int row) {
+    if (row != -1 && debug_button_->isEnabled()) OnDebugDeviceClicked();
+}
+
+bool CVarnelDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+                if (event->type() == QEvent::ShortcutOverride) event->accept();
+                return event->type() == QEvent::KeyPress;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CVarnelDlg::closeEvent(QCloseEvent* event) {
+    OnCancel();
+    event->accept();
+}
+
+void CVarnelDlg::reject() { OnCancel(); }
+
+void CVarnelDlg::contextMenuEvent(QContextMenuEvent* event) {
+    // The window manager's system menu cannot take our item: the About command
+    // sits in the window's context menu instead.
+    QMenu menu(this);
+    QAction* about = menu.addAction(U(main_texts::kAboutMenuItem));
+    if (menu.exec(event->globalPos()) == about) OnSysCommand(kAboutCommand);
+}
+
+void CVarnelDlg::NetworkInitThread(std::stop_token stop, CVarnelDlg* dlg) {
+    models::GetAllModelNames();
+    // Sockets need no start-up here.
+    platform::RunOnUiThread(stop, [dlg] {
+        dlg->SetupDeviceListColumns();
+        dlg->SetDefaultNetworkTexts();
+    });
+    while (platform::SleepFor(stop, std::chrono::milliseconds(100000))) {
+    }
+}
+
+void CommandWorkerThread(std::stop_token stop, CVarnelDlg*) {
+    while (platform::SleepFor(stop, std::chrono::milliseconds(100))) {
+    }
+}

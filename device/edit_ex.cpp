@@ -1,0 +1,27 @@
+#include "device/edit_ex.h"
+
+#include "platform/qt/message_box.h"
+
+#include <QKeyEvent>
+
+CEditEx::CEditEx(QWidget* parent) : QLineEdit(parent) {}
+
+void CEditEx::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    focus_text_ = text();
+}
+
+void CEditEx::keyReleaseEvent(QKeyEvent* event) {
+    // The point of the main keyboard and the keypad's decimal key (a comma on
+    // some keypads).
+    const bool point = event->key() == Qt::Key_Period ||
+                       (event->key() == Qt::Key_Comma && (event->modifiers() & Qt::KeypadModifier));
+    if (point && text().startsWith(QLatin1Char('.'))) {
+        setText(text().mid(1));
+        platform::BoxRequest box;
+        box.text = kLeadingPointText;
+        box.buttons = platform::BoxButtons::Ok;
+        platform::ShowMessageBox(box, this);
+    }
+    QLineEdit::keyReleaseEvent(event);
+}

@@ -1,0 +1,328 @@
+#include "device/modbus_base.h"
+
+#include "platform/socket_control.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <modbus/modbus.h>
+#include <stdexcept>
+
+namespace {
+
+// Whether entries [entry, entry + count) lie inside an image of `size`.
+bool Fits(int entry, int count, std::size_t size) {
+    return entry >= 0 && count >= 0 && static_cast<std::size_t>(entry) + static_cast<std::size_t>(count) <= size;
+}
+
+template <class Image>
+void CheckRange(const Image& image, int entry, std::size_t count) {
+    if (entry < 0 || static_cast<std::size_t>(entry) + count > image.size())
+        throw std::out_of_range("image entry out of range");
+}
+
+// A failed call that never reached the library.
+int Refuse() {
+    errno = EINVAL;
+    return -1;
+}
+
+}  // namespace
+
+modbus_base::modbus_base() = default;
+
+modbus_base::~modbus_base() { Disconnect(); }
+
+int modbus_base::Connect(int port) {
+    // A context left from an earlier connection is released first.
+    Disconnect();
+
+    // The library takes a C string; the copy is bounded by the buffer.
+    char buffer[256] = {};
+    const std::string ip = IpText();
+    std::memcpy(buffer, ip.data(), std::min(ip.size(), sizeof buffer - 1));
+
+    if (aborted_.load()) {
+        SetStatusText(kStatusConnectError);
+        return -1;
+    }
+    ctx_ = modbus_new_tcp(buffer, port);
+    if (ctx_ == nullptr) {
+        SetStatusText(kStatusNoContext);
+        return -1;
+    }
+    if (modbus_connect(ctx_) == -1) {
+        modbus_free(ctx_);
+        ctx_ = nullptr;
+        SetStatusText(kStatusConnectError);
+        return -1;
+    }
+    PublishSocket();
+    SetStatusText(kStatusConnected);
+    return 1;
+}
+
+void modbus_base::Disconnect() {
+    if (ctx_ == nullptr) return;
+    WithdrawSocket();
+    modbus_close(ctx_);
+    modbus_free(ctx_);
+    ctx_ = nullptr;
+}
+
+int modbus_base::Reconnect() {
+    if (ctx_ == nullptr || aborted_.load()) return Refuse();
+    WithdrawSocket();
+    modbus_close(ctx_);
+    const int rc = modbus_connect(ctx_);
+    if (rc == 0) PublishSocket();
+    return rc;
+}
+
+void modbus_base::PublishSocket() {
+    std::lock_guard lock(socket_mutex_);
+    socket_ = modbus_get_socket(ctx_);
+    // An abort that came while connecting ends this connection too.
+    if (aborted_.load()) platform::ShutdownSocket(socket_);
+}
+
+void modbus_base::WithdrawSocket() {
+    std::lock_guard lock(socket_mutex_);
+    socket_ = -1;
+}
+
+void modbus_base::Abort() {
+    std::lock_guard lock(socket_mutex_);
+    aborted_.store(true);
+    if (socket_ >= 0) platform::ShutdownSocket(socket_);
+}
+
+// --- transactions on caller buffers ---
+
+int modbus_base::ReadBits(int address, int count, std::span<std::uint8_t> dest) {
+    if (ctx_ == nullptr || !Fits(0, count, dest.size())) return Refuse();
+    return modbus_read_bits(ctx_, address, count, dest.data());
+}
+
+int modbus_base::ReadInputBits(int address, int count, std::span<std::uint8_t> dest) {
+    if (ctx_ == nullptr || !Fits(0, count, dest.size())) return Refuse();
+    return modbus_read_input_bits(ctx_, address, count, dest.data());
+}
+
+int modbus_base::ReadRegisters(int address, int count, std::span<std::uint16_t> dest) {
+    if (ctx_ == nullptr || !Fits(0, count, dest.size())) return Refuse();
+    return modbus_read_registers(ctx_, address, count, dest.data());
+}
+
+int modbus_base::ReadInputRegisters(int address, int count, std::span<std::uint16_t> dest) {
+    if (ctx_ == nullptr || !Fits(0, count, dest.size())) return Refuse();
+    return modbus_read_input_registers(ctx_, address, count, dest.data());
+}
+
+int modbus_base::WriteBits(int address, int count, std::span<const std::uint8_t> src) {
+    if (ctx_ == nullptr || !Fits(0, count, src.size())) return Refuse();
+    return modbus_write_bits(ctx_, address, count, src.data());
+}
+
+int modbus_base::WriteRegisters(int address, int count, std::span<const std::uint16_t> src) {
+    if (ctx_ == nullptr || !Fits(0, count, src.size())) return Refuse();
+    return modbus_write_registers(ctx_, address, count, src.data());
+}
+
+int modbus_base::WriteBit(int address, int state) {
+    if (ctx_ == nullptr) return Refuse();
+    return modbus_write_bit(ctx_, address, state);
+}
+
+int modbus_base::WriteRegister(int address, std::uint16_t value) {
+    if (ctx_ == nullptr) return Refuse();
+    return modbus_write_register(ctx_, address, value);
+}
+
+// --- transactions on the images ---
+// The library fills a scratch buffer outside the lock (the call may block);
+// only the copy into or out of the image holds it.
+
+namespace {
+
+template <class T, std::size_t N, class Read>
+int ReadIntoImage(std::mutex& m, std::array<T, N>& image, int entry, int count, Read read) {
+    if (!Fits(entry, count, N)) return Refuse();
+    std::array<T, N> scratch;
+    const int rc = read(std::span<T>(scratch.data(), static_cast<std::size_t>(count)));
+    if (rc > 0) {
+        std::lock_guard lock(m);
+        std::copy_n(scratch.begin(), std::min(rc, count), image.begin() + entry);
+    }
+    return rc;
+}
+
+template <class T, std::size_t N, class Write>
+int WriteFromImage(std::mutex& m, const std::array<T, N>& image, int entry, int count, Write write) {
+    if (!Fits(entry, count, N)) return Refuse();
+    std::array<T, N> scratch;
+    {
+        std::lock_guard lock(m);
+        std::copy_n(image.begin() + entry, count, scratch.begin());
+    }
+    return write(std::span<const T>(scratch.data(), static_cast<std::size_t>(count)));
+}
+
+}  // namespace
+
+int modbus_base::ReadBits(int address, int count, int entry) {
+    return ReadIntoImage(image_mutex_, coils_, entry, count,
+                         [&](std::span<std::uint8_t> d) { return ReadBits(address, count, d); });
+}
+
+int modbus_base::ReadInputBits(int address, int count, int entry) {
+    return ReadIntoImage(image_mutex_, discrete_inputs_, entry, count,
+                         [&](std::span<std::uint8_t> d) { return ReadInputBits(address, count, d); });
+}
+
+int modbus_base::ReadRegisters(int address, int count, int entry) {
+    return ReadIntoImage(image_mutex_, registers_, entry, count,
+                         [&](std::span<std::uint16_t> d) { return ReadRegisters(address, count, d); });
+}
+
+int modbus_base::ReadInputRegisters(int address, int count, int entry) {
+    return ReadIntoImage(image_mutex_, registers_, entry, count,
+                         [&](std::span<std::uint16_t> d) { return ReadInputRegisters(address, count, d); });
+}
+
+int modbus_base::WriteBits(int address, int count, int entry) {
+    return WriteFromImage(image_mutex_, coils_, entry, count,
+                          [&](std::span<const std::uint8_t> s) { return WriteBits(address, count, s); });
+}
+
+int modbus_base::WriteRegisters(int address, int count, int entry) {
+    return WriteFromImage(image_mutex_, registers_, entry, count,
+                          [&](std::span<const std::uint16_t> s) { return WriteRegisters(address, count, s); });
+}
+
+// --- image access ---
+
+namespace {
+
+template <class Image>
+auto& At(Image& image, int entry) {
+    CheckRange(image, entry, 1);
+    return image[static_cast<std::size_t>(entry)];
+}
+
+template <class Image, class T>
+void CopyOut(const Image& image, int entry, std::span<T> out) {
+    CheckRange(image, entry, out.size());
+    std::copy_n(image.begin() + entry, out.size(), out.begin());
+}
+
+template <class Image, class T>
+void CopyIn(Image& image, int entry, std::span<const T> values) {
+    CheckRange(image, entry, values.size());
+    std::copy(values.begin(), values.end(), image.begin() + entry);
+}
+
+}  // namespace
+
+std::uint16_t modbus_base::Register(int entry) const {
+    std::lock_guard lock(image_mutex_);
+    return At(registers_, entry);
+}
+
+void modbus_base::SetRegister(int entry, std::uint16_t value) {
+    std::lock_guard lock(image_mutex_);
+    At(registers_, entry) = value;
+}
+
+std::int32_t modbus_base::Register32(int entry) const {
+    std::lock_guard lock(image_mutex_);
+    CheckRange(registers_, entry, 2);
+    const auto e = static_cast<std::size_t>(entry);
+    return Compose32(registers_[e], registers_[e + 1]);
+}
+
+void modbus_base::SetRegister32(int entry, std::int32_t value) {
+    std::lock_guard lock(image_mutex_);
+    CheckRange(registers_, entry, 2);
+    const auto e = static_cast<std::size_t>(entry);
+    registers_[e] = High16(value);
+    registers_[e + 1] = Low16(value);
+}
+
+void modbus_base::CopyRegisters(int entry, std::span<std::uint16_t> out) const {
+    std::lock_guard lock(image_mutex_);
+    CopyOut(registers_, entry, out);
+}
+
+void modbus_base::StoreRegisters(int entry, std::span<const std::uint16_t> values) {
+    std::lock_guard lock(image_mutex_);
+    CopyIn(registers_, entry, values);
+}
+
+std::uint8_t modbus_base::Coil(int entry) const {
+    std::lock_guard lock(image_mutex_);
+    return At(coils_, entry);
+}
+
+void modbus_base::SetCoil(int entry, std::uint8_t state) {
+    std::lock_guard lock(image_mutex_);
+    At(coils_, entry) = state;
+}
+
+void modbus_base::CopyCoils(int entry, std::span<std::uint8_t> out) const {
+    std::lock_guard lock(image_mutex_);
+    CopyOut(coils_, entry, out);
+}
+
+void modbus_base::StoreCoils(int entry, std::span<const std::uint8_t> states) {
+    std::lock_guard lock(image_mutex_);
+    CopyIn(coils_, entry, states);
+}
+
+std::uint8_t modbus_base::DiscreteInput(int entry) const {
+    std::lock_guard lock(image_mutex_);
+    return At(discrete_inputs_, entry);
+}
+
+void modbus_base::CopyDiscreteInputs(int entry, std::span<std::uint8_t> out) const {
+    std::lock_guard lock(image_mutex_);
+    CopyOut(discrete_inputs_, entry, out);
+}
+
+// --- texts ---
+
+void modbus_base::SetAddressTexts(const std::string& mac, const std::string& ip) {
+    std::lock_guard lock(text_mutex_);
+    mac_text_ = mac;
+    ip_text_ = ip;
+}
+
+std::string modbus_base::MacText() const {
+    std::lock_guard lock(text_mutex_);
+    return mac_text_;
+}
+
+std::string modbus_base::IpText() const {
+    std::lock_guard lock(text_mutex_);
+    return ip_text_;
+}
+
+void modbus_base::SetDeviceTypeText(const std::string& text) {
+    std::lock_guard lock(text_mutex_);
+    device_type_text_ = text;
+}
+
+std::string modbus_base::DeviceTypeText() const {
+    std::lock_guard lock(text_mutex_);
+    return device_type_text_;
+}
+
+void modbus_base::SetStatusText(const std::string& text) {
+    std::lock_guard lock(text_mutex_);
+    status_text_ = text;
+}
+
+std::string modbus_base::StatusText() const {
+    std::lock_guard lock(text_mutex_);
+    return status_text_;
+}

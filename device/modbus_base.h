@@ -1,0 +1,166 @@
+#pragma once
+
+// The one Modbus TCP connection of a debug window, with the memory images into
+// which its reads land and from which its writes are taken.
+//
+// Transactions run on the window's communication thread, one at a time. The
+// images are guarded by a mutex: the transactions copy into and out of them
+// under it, and every other reader or writer goes through the accessors
+// below. Abort() is the one call meant for another thread: it ends a blocked
+// transaction at once, so that a closing window can join its communication
+// thread before it disconnects and deletes the link.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+
+struct _modbus;
+
+// State of a debug window's communication thread, kept in its link.
+enum class LinkState : int { Connect = 0, AskUser = 1, Poll = 2, Reconnect = 3, Stop = 4 };
+
+class modbus_base {
+public:
+    static constexpr int kDefaultPort = 50002;
+    static constexpr int kDefaultUnitNumber = 1;
+
+    // Register image: input register n at entry n (0 to 511), entry 512 unused,
+    // holding register a at entry 513 + a (0 to 1023).
+    static constexpr int kInputRegisterCount = 512;
+    static constexpr int kHoldingBase = 513;
+    static constexpr int kHoldingRegisterCount = 1024;
+    static constexpr int kRegisterImageSize = kHoldingBase + kHoldingRegisterCount;  // 1537
+    static constexpr int kDiscreteInputCount = 16;
+    static constexpr int kCoilCount = 64;
+
+    static constexpr int InputEntry(int address) { return address; }
+    static constexpr int HoldingEntry(int address) { return kHoldingBase + address; }
+
+    // A 32-bit value in two registers, high half in the lower-numbered one.
+    static constexpr std::int32_t Compose32(std::uint16_t high, std::uint16_t low) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(high) << 16 | low);
+    }
+    static constexpr std::uint16_t High16(std::int32_t value) {
+        return static_cast<std::uint16_t>(static_cast<std::uint32_t>(value) >> 16);
+    }
+    static constexpr std::uint16_t Low16(std::int32_t value) {
+        return static_cast<std::uint16_t>(static_cast<std::uint32_t>(value) & 0xFFFFu);
+    }
+
+    // Status texts of Connect.
+    static constexpr const char* kStatusNoContext = "句柄创建失败";
+    static constexpr const char* kStatusConnectError = "连接错误";
+    static constexpr const char* kStatusConnected = "已连接";
+
+    modbus_base();
+    // Closes a connection that is still open.
+    ~modbus_base();
+    modbus_base(const modbus_base&) = delete;
+    modbus_base& operator=(const modbus_base&) = delete;
+
+    // Creates the library context for the IP text and the given port and
+    // connects. 1 connected ("已连接"); -1 when no context could be made
+    // ("句柄创建失败") or the connection failed ("连接错误"), leaving no context.
+    int Connect(int port);
+    // Closes and frees the context; nothing to do without one.
+    void Disconnect();
+    // Closes the connection and connects again on the same context: 0
+    // connected, -1 failed. The context stays in both cases.
+    int Reconnect();
+    bool HasContext() const { return ctx_ != nullptr; }
+
+    // From any thread: shuts the connection's socket down so that a call
+    // blocked on it returns -1 at once. From then on every call of the link
+    // fails at once; only Disconnect and the destructor remain useful.
+    void Abort();
+    bool Aborted() const { return aborted_.load(); }
+
+    // Transactions into or from a caller's buffer, which must hold `count`
+    // values. Results: the library's count, or -1 (also for a short buffer or
+    // a link without context).
+    int ReadBits(int address, int count, std::span<std::uint8_t> dest);
+    int ReadInputBits(int address, int count, std::span<std::uint8_t> dest);
+    int ReadRegisters(int address, int count, std::span<std::uint16_t> dest);
+    int ReadInputRegisters(int address, int count, std::span<std::uint16_t> dest);
+    int WriteBits(int address, int count, std::span<const std::uint8_t> src);
+    int WriteRegisters(int address, int count, std::span<const std::uint16_t> src);
+    // Single coil and single register (functions 5 and 6).
+    int WriteBit(int address, int state);
+    int WriteRegister(int address, std::uint16_t value);
+
+    // The same transactions on the link's images, starting at image entry
+    // `entry`: coils use the coil image, discrete inputs the discrete-input
+    // image, registers the register image. -1 without a request when the
+    // entries do not fit the image.
+    int ReadBits(int address, int count, int entry);
+    int ReadInputBits(int address, int count, int entry);
+    int ReadRegisters(int address, int count, int entry);
+    int ReadInputRegisters(int address, int count, int entry);
+    int WriteBits(int address, int count, int entry);
+    int WriteRegisters(int address, int count, int entry);
+
+    // Image access from any thread. Entries out of range throw std::out_of_range.
+    std::uint16_t Register(int entry) const;
+    void SetRegister(int entry, std::uint16_t value);
+    std::int32_t Register32(int entry) const;  // high half at `entry`
+    void SetRegister32(int entry, std::int32_t value);
+    void CopyRegisters(int entry, std::span<std::uint16_t> out) const;
+    void StoreRegisters(int entry, std::span<const std::uint16_t> values);
+    std::uint8_t Coil(int entry) const;
+    void SetCoil(int entry, std::uint8_t state);
+    void CopyCoils(int entry, std::span<std::uint8_t> out) const;
+    void StoreCoils(int entry, std::span<const std::uint8_t> states);
+    std::uint8_t DiscreteInput(int entry) const;
+    void CopyDiscreteInputs(int entry, std::span<std::uint8_t> out) const;
+
+    // Texts: the MAC and IP texts from the window's connection record (the IP
+    // text is what Connect uses), the device-type text and the status line.
+    void SetAddressTexts(const std::string& mac, const std::string& ip);
+    std::string MacText() const;
+    std::string IpText() const;
+    void SetDeviceTypeText(const std::string& text);
+    std::string DeviceTypeText() const;
+    void SetStatusText(const std::string& text);
+    std::string StatusText() const;
+
+    // Bookkeeping owned by the communication thread; the link never changes it.
+    int ConnectResult() const { return connect_result_.load(); }
+    void SetConnectResult(int result) { connect_result_.store(result); }
+    LinkState State() const { return link_state_.load(); }
+    void SetState(LinkState state) { link_state_.store(state); }
+    int Port() const { return port_.load(); }
+    void SetPort(int port) { port_.store(port); }
+    // Kept for the window; no unit identifier is given to the library, so
+    // requests carry the library's TCP default.
+    int UnitNumber() const { return unit_number_; }
+
+private:
+    // Socket bookkeeping for Abort: the socket of a live connection is
+    // published here, and withdrawn before the library closes it.
+    void PublishSocket();
+    void WithdrawSocket();
+
+    _modbus* ctx_ = nullptr;
+    std::atomic<int> connect_result_{0};
+    std::atomic<LinkState> link_state_{LinkState::Connect};
+    std::atomic<int> port_{kDefaultPort};
+    const int unit_number_ = kDefaultUnitNumber;
+
+    mutable std::mutex text_mutex_;
+    std::string mac_text_;
+    std::string ip_text_;
+    std::string status_text_;
+    std::string device_type_text_;
+
+    mutable std::mutex image_mutex_;
+    std::array<std::uint8_t, kDiscreteInputCount> discrete_inputs_{};
+    std::array<std::uint8_t, kCoilCount> coils_{};
+    std::array<std::uint16_t, kRegisterImageSize> registers_{};
+
+    std::mutex socket_mutex_;
+    int socket_ = -1;
+    std::atomic<bool> aborted_{false};
+};

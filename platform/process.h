@@ -1,0 +1,17 @@
+#pragma once
+
+// Process rights and scheduling.
+
+namespace platform {
+
+// Stands in for "the process token is elevated": the network functions need
+// the effective capabilities CAP_NET_ADMIN and CAP_NET_RAW (root has both).
+bool HasNetworkCapabilities();
+
+// Raises the scheduling priority of the whole process; a refusal is ignored.
+void RaiseProcessPriority();
+
+// Ends the process at once with the given code, without any clean-up.
+[[noreturn]] void ExitProcessNow(int code);
+
+}  // namespace platform

@@ -1,0 +1,80 @@
+#include "platform/qt/message_box.h"
+
+#include "platform/qt/ui_call.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+
+namespace {
+std::mutex g_script_mutex;
+BoxScript g_script;
+
+BoxScript CurrentScript() {
+    std::lock_guard lock(g_script_mutex);
+    return g_script;
+}
+
+std::vector<std::pair<QMessageBox::StandardButton, BoxResult>> ButtonsOf(BoxButtons b) {
+    using SB = QMessageBox::StandardButton;
+    switch (b) {
+        case BoxButtons::Ok: return {{SB::Ok, BoxResult::Ok}};
+        case BoxButtons::OkCancel: return {{SB::Ok, BoxResult::Ok}, {SB::Cancel, BoxResult::Cancel}};
+        case BoxButtons::YesNo: return {{SB::Yes, BoxResult::Yes}, {SB::No, BoxResult::No}};
+        case BoxButtons::YesNoCancel:
+            return {{SB::Yes, BoxResult::Yes}, {SB::No, BoxResult::No}, {SB::Cancel, BoxResult::Cancel}};
+        case BoxButtons::RetryCancel: return {{SB::Retry, BoxResult::Retry}, {SB::Cancel, BoxResult::Cancel}};
+    }
+    return {{SB::Ok, BoxResult::Ok}};
+}
+
+QMessageBox::Icon IconOf(BoxIcon i) {
+    switch (i) {
+        case BoxIcon::None: return QMessageBox::NoIcon;
+        case BoxIcon::Information: return QMessageBox::Information;
+        case BoxIcon::Warning: return QMessageBox::Warning;
+        case BoxIcon::Error: return QMessageBox::Critical;
+        case BoxIcon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+}  // namespace
+
+void SetMessageBoxScript(BoxScript script) {
+    std::lock_guard lock(g_script_mutex);
+    g_script = std::move(script);
+}
+
+BoxResult ShowMessageBox(const BoxRequest& request, QWidget* parent) {
+    if (auto script = CurrentScript()) return script(request);
+
+    QMessageBox box(parent);
+    box.setIcon(IconOf(request.icon));
+    box.setText(QString::fromStdString(request.text));
+    box.setWindowTitle(request.caption.empty() ? QApplication::applicationDisplayName()
+                                               : QString::fromStdString(request.caption));
+    const auto buttons = ButtonsOf(request.buttons);
+    for (const auto& [sb, result] : buttons) box.addButton(sb);
+    const auto& def = buttons[static_cast<size_t>(request.default_button) < buttons.size()
+                                  ? static_cast<size_t>(request.default_button)
+                                  : 0];
+    box.setDefaultButton(def.first);
+    // The close box answers like Cancel (or like the only button, or No).
+    const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (const auto& [sb, result] : buttons)
+        if (sb == clicked) return result;
+    if (request.buttons == BoxButtons::Ok) return BoxResult::Ok;
+    if (request.buttons == BoxButtons::YesNo) return BoxResult::No;
+    return BoxResult::Cancel;
+}
+
+BoxResult ShowMessageBoxFromWorker(std::stop_token stop, const BoxRequest& request) {
+    auto answer = CallOnUiThread<BoxResult>(stop, [request] { return ShowMessageBox(request); });
+    return answer.value_or(BoxResult::Cancelled);
+}
+
+}  // namespace platform

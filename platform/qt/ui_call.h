@@ -1,0 +1,32 @@
+#pragma once
+
+// Runs a step on the user-interface thread and waits for it: the stand-in for
+// a worker's SendMessage. The wait ends at once with Cancelled when the
+// worker's stop is requested; a step that has not started by then never runs.
+// A step that is already running finishes on its own, so it must capture by
+// value whatever it uses.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+namespace platform {
+
+enum class UiCallStatus { Done, Cancelled };
+
+// True on the thread that runs the application's event loop.
+bool IsUiThread();
+
+// On the user-interface thread the step runs directly.
+UiCallStatus RunOnUiThread(std::stop_token stop, std::function<void()> step);
+
+template <class R>
+std::optional<R> CallOnUiThread(std::stop_token stop, std::function<R()> step) {
+    auto result = std::make_shared<std::optional<R>>();
+    auto status = RunOnUiThread(stop, [result, step = std::move(step)] { *result = step(); });
+    if (status == UiCallStatus::Cancelled) return std::nullopt;
+    return std::move(*result);
+}
+
+}  // namespace platform

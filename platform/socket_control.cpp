@@ -1,0 +1,65 @@
+#include "platform/socket_control.h"
+
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+bool ShutdownSocket(int fd) {
+    if (fd < 0) return false;
+    return ::shutdown(fd, SHUT_RDWR) == 0;
+}
+
+void CloseSocket(int fd) {
+    if (fd >= 0) ::close(fd);
+}
+
+int SocketLocalPort(int fd) {
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (fd < 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return -1;
+    if (addr.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in*>(&addr)->sin_port);
+    if (addr.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6*>(&addr)->sin6_port);
+    return -1;
+}
+
+int WaitReadable(std::span<const int> fds, std::span<std::uint8_t> ready, int timeout_ms) {
+    if (ready.size() < fds.size()) return -1;
+    std::vector<pollfd> pfds;
+    pfds.reserve(fds.size());
+    for (int fd : fds) pfds.push_back(pollfd{fd, POLLIN, 0});
+    for (auto& r : ready) r = 0;
+    const int rc = ::poll(pfds.data(), pfds.size(), timeout_ms < 0 ? -1 : timeout_ms);
+    if (rc < 0) return errno == EINTR ? 0 : -1;
+    int count = 0;
+    for (std::size_t i = 0; i < pfds.size(); ++i) {
+        if (pfds[i].fd >= 0 && (pfds[i].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
+            ready[i] = 1;
+            ++count;
+        }
+    }
+    return count;
+}
+
+WakeEvent::WakeEvent() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+WakeEvent::~WakeEvent() { CloseSocket(fd_); }
+
+void WakeEvent::Signal() {
+    if (fd_ < 0) return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(fd_, &one, sizeof one);
+}
+
+void WakeEvent::Clear() {
+    if (fd_ < 0) return;
+    std::uint64_t value = 0;
+    [[maybe_unused]] auto n = ::read(fd_, &value, sizeof value);
+}
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+#pragma once
+
+// Small socket services for code that holds a socket descriptor it did not
+// open itself (a library's connection, a listening socket): shutting it down
+// from another thread, closing it, waiting on several at once.
+
+#include <cstdint>
+#include <span>
+
+namespace platform {
+
+// Shuts both directions of the socket down, so that a call blocked on it in
+// another thread returns at once and every later call on it fails. The
+// descriptor stays open; its owner still closes it. False on a bad descriptor.
+bool ShutdownSocket(int fd);
+
+// Closes the descriptor; negative values are ignored.
+void CloseSocket(int fd);
+
+// The local port the socket is bound to, or -1.
+int SocketLocalPort(int fd);
+
+// Waits until one of the descriptors can be read (or is closed by its peer),
+// at most timeout_ms milliseconds (negative: no limit). ready[i] is set to 1
+// for each readable descriptor and 0 for the others; negative descriptors are
+// skipped. Returns the number of readable descriptors, 0 on time-out or on an
+// interrupted wait, -1 on failure.
+int WaitReadable(std::span<const int> fds, std::span<std::uint8_t> ready, int timeout_ms);
+
+// A descriptor that another thread can make readable to end a WaitReadable at
+// once.
+class WakeEvent {
+public:
+    WakeEvent();
+    ~WakeEvent();
+    WakeEvent(const WakeEvent&) = delete;
+    WakeEvent& operator=(const WakeEvent&) = delete;
+
+    bool Valid() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+    // Makes the descriptor readable (from any thread).
+    void Signal();
+    // Makes it unreadable again.
+    void Clear();
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+#pragma once
+
+// A stoppable worker thread. The owner starts it with a function that takes a
+// std::stop_token, and stops it by requesting a stop and joining. Waits inside
+// the worker use SleepFor so that a stop ends them at once. The thread runs with
+// an alternate signal stack of its own (CrashStackGuard, crash_report.h).
+
+#include <chrono>
+#include <functional>
+#include <stop_token>
+#include <thread>
+
+namespace platform {
+
+class Worker {
+public:
+    Worker() = default;
+    ~Worker() { Stop(); }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    // Starts the thread; a thread that is still running is stopped first.
+    void Start(std::function<void(std::stop_token)> body);
+    void RequestStop();
+    // Waits for the thread to end; harmless when it never started.
+    void Join();
+    void Stop() {
+        RequestStop();
+        Join();
+    }
+    bool Joinable() const { return thread_.joinable(); }
+    std::stop_token Token() const { return thread_.get_stop_token(); }
+    std::stop_source StopSource() { return thread_.get_stop_source(); }
+    std::thread::id Id() const { return thread_.get_id(); }
+
+private:
+    std::jthread thread_;
+};
+
+// Waits for the given time or until a stop is requested. Returns true when the
+// full time passed, false when the wait ended because of the stop.
+bool SleepFor(std::stop_token stop, std::chrono::milliseconds duration);
+
+}  // namespace platform

@@ -1,0 +1,106 @@
+#include "app/language_file.h"
+#include "platform/rights.h"
+#include "tests/support/temp_dir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace fs = std::filesystem;
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
+
+namespace {
+
+LanguageFileLocation At(const TempDir& dir, std::string locale) {
+    return {dir.path() / "bin", dir.path() / "config", [locale] { return locale; }};
+}
+
+}  // namespace
+
+TEST(LanguageFile, ReadingDecidesAndRewrites) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> content;  // nullopt: no file
+        std::string locale;
+        int expected;
+        std::string file_after;
+    } cases[] = {
+        {"bom en crlf", std::string("\xEF\xBB\xBF" "en\r\n"), "zh-CN", 1, "\xEF\xBB\xBF" "en\r\n"},
+        {"zh between blanks", std::string(" zh \t"), "en-US", 0, " zh \t"},
+        {"plain en", std::string("en"), "zh-CN", 1, "en"},
+        {"only the first line counts", std::string("en\nzh"), "zh-CN", 1, "en\nzh"},
+        {"upper case", std::string("EN"), "en-US", 0, "zh"},
+        {"empty file", std::string(""), "en-US", 0, "zh"},
+        {"bom alone", std::string("\xEF\xBB\xBF"), "en-US", 0, "zh"},
+        {"other text", std::string("english"), "en-US", 0, "zh"},
+        {"no file, Chinese locale", std::nullopt, "zh-CN", 0, "zh"},
+        {"no file, Taiwan locale", std::nullopt, "zh-TW", 0, "zh"},
+        {"no file, English locale", std::nullopt, "en-US", 1, "en"},
+        {"no file, German locale", std::nullopt, "de-DE", 1, "en"},
+        {"no file, unknown locale", std::nullopt, "", 1, "en"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        fs::create_directories(dir.path() / "bin");
+        const fs::path file = dir.path() / "bin" / "language.cfg";
+        if (c.content) WriteFile(file, *c.content);
+        EXPECT_EQ(AccessLanguageFile(At(dir, c.locale), false, 0), c.expected);
+        EXPECT_EQ(ReadFile(file), c.file_after);
+        EXPECT_FALSE(fs::exists(dir.path() / "config"));
+    }
+}
+
+TEST(LanguageFile, WritingReplacesTheContentWithoutLineEnd) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "bin");
+    const fs::path file = dir.path() / "bin" / "language.cfg";
+    WriteFile(file, "zh and a lot more text\r\n");
+    EXPECT_EQ(AccessLanguageFile(At(dir, "zh-CN"), true, 1), 1);
+    EXPECT_EQ(ReadFile(file), "en");
+    EXPECT_EQ(AccessLanguageFile(At(dir, "zh-CN"), true, 0), 0);
+    EXPECT_EQ(ReadFile(file), "zh");
+    EXPECT_EQ(AccessLanguageFile(At(dir, "zh-CN"), true, 7), 7);
+    EXPECT_EQ(ReadFile(file), "en");
+}
+
+// Root writes anywhere; the child drops the right to override file
+// permissions so that the program folder really cannot be written.
+TEST(LanguageFileDeathTest, ProgramFolderThatCannotBeWrittenUsesTheUserFolder) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "bin");
+    WriteFile(dir.path() / "bin" / "language.cfg", "en");  // shipped beside the program
+    fs::permissions(dir.path() / "bin", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EXIT(
+        {
+            if (!platform::DropFileAccessOverride()) std::exit(10);
+            const auto where = At(dir, "zh-CN");
+            // The shipped file is read while the user has none of their own.
+            if (AccessLanguageFile(where, false, 0) != 1) std::exit(11);
+            // A change goes to the user's folder and wins from then on.
+            AccessLanguageFile(where, true, 0);
+            if (ReadFile(dir.path() / "config" / "language.cfg") != "zh") std::exit(12);
+            if (ReadFile(dir.path() / "bin" / "language.cfg") != "en") std::exit(13);
+            if (AccessLanguageFile(where, false, 1) != 0) std::exit(14);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(LanguageFileDeathTest, NoFileAnywhereAndNoWritableFolderStillDecides) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "bin");
+    fs::permissions(dir.path() / "bin", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EXIT(
+        {
+            if (!platform::DropFileAccessOverride()) std::exit(10);
+            // Neither folder can be created or written: the locale decides.
+            if (AccessLanguageFile(At(dir, "de-DE"), false, 0) != 1) std::exit(11);
+            if (AccessLanguageFile(At(dir, "zh-CN"), false, 1) != 0) std::exit(12);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

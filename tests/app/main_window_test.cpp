@@ -1,0 +1,254 @@
+#include "app/ip_address_edit.h"
+#include "app/varnel_dlg.h"
+#include "platform/qt/message_box.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/temp_dir.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test_support::App();
+        fs::create_directories(dir_.path() / "bin");
+    }
+
+    MainWindowEnvironment Env(bool elevated = true) {
+        MainWindowEnvironment env;
+        env.is_elevated = [elevated] { return elevated; };
+        env.language_file = {dir_.path() / "bin", dir_.path() / "config", [] { return std::string("zh-CN"); }};
+        env.exit_process = [this](int code) { exit_code_ = code; };
+        env.raise_priority = [] {};
+        return env;
+    }
+
+    fs::path LanguageFile() const { return dir_.path() / "bin" / "language.cfg"; }
+
+    template <class W>
+    static W* Find(QWidget& dlg, int id) {
+        return dlg.findChild<W*>(QString::number(id));
+    }
+
+    TempDir dir_;
+    int exit_code_ = -1;
+};
+
+}  // namespace
+
+TEST_F(MainWindowTest, TextsFollowTheLanguageFile) {
+    struct Case {
+        const char* file;
+        const char* title;
+        const char* group;
+        const char* search;
+        const char* debug;
+        const char* first_column;
+        const char* last_column;
+    } cases[] = {
+        {"en", "NRKD Rigset V1.3.7 - Tesmar Norvik Kelda Technology Co., Ltd.", "Network Settings",
+         "Search Devices", " Config Devices", "No.", "Station Name/ID"},
+        {"zh", "诺维设备调试工具V1.3.7 - 泰斯市诺维科达科技有限公司", "网络参数", "搜索设备", " 调试设备",
+         "序号", "站名/站号"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteFile(LanguageFile(), c.file);
+        CVarnelDlg dlg(Env());
+        dlg.OnInitDialog();
+        EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(Find<QGroupBox>(dlg, 1007)->title(), QString::fromUtf8(c.group));
+        EXPECT_EQ(Find<QPushButton>(dlg, 3)->text(), QString::fromUtf8(c.search));
+        EXPECT_EQ(Find<QPushButton>(dlg, 1028)->text(), QString::fromUtf8(c.debug));
+        EXPECT_FALSE(Find<QPushButton>(dlg, 1028)->icon().isNull());
+        auto* list = Find<QTableWidget>(dlg, 1000);
+        ASSERT_EQ(list->columnCount(), 8);
+        EXPECT_EQ(list->horizontalHeaderItem(0)->text(), QString::fromUtf8(c.first_column));
+        EXPECT_EQ(list->horizontalHeaderItem(7)->text(), QString::fromUtf8(c.last_column));
+        EXPECT_EQ(list->columnWidth(1), 160);
+        EXPECT_EQ(Find<QLabel>(dlg, 1407)->text(), "Language");
+        auto* language = Find<QComboBox>(dlg, 1411);
+        ASSERT_EQ(language->count(), 2);
+        EXPECT_EQ(language->itemText(0), QString::fromUtf8("中文"));
+        EXPECT_EQ(language->itemText(1), "English");
+        EXPECT_EQ(language->currentIndex(), dlg.LanguageIndex());
+        dlg.OnCancel();
+    }
+}
+
+TEST_F(MainWindowTest, EnglishAndChineseLabelsOfTheNetworkGroup) {
+    WriteFile(LanguageFile(), "en");
+    CVarnelDlg dlg(Env());
+    dlg.OnInitDialog();
+    EXPECT_EQ(Find<QLabel>(dlg, 1410)->text(), "IP address");
+    EXPECT_EQ(Find<QLabel>(dlg, 1408)->text(), "Gateway");
+    EXPECT_EQ(Find<QLabel>(dlg, 1409)->text(), "Mask");
+    EXPECT_EQ(Find<QPushButton>(dlg, 1005)->text(), "Apply Settings");
+    EXPECT_EQ(Find<QPushButton>(dlg, 1006)->text(), "Reset Network");
+    EXPECT_EQ(Find<QCheckBox>(dlg, 1027)->text(), "LED Blink");
+    auto* combo = Find<QComboBox>(dlg, 1411);
+    combo->setCurrentIndex(0);
+    dlg.OnLanguageChanged();
+    EXPECT_EQ(Find<QLabel>(dlg, 1410)->text(), QString::fromUtf8("IP地址"));
+    EXPECT_EQ(Find<QLabel>(dlg, 1408)->text(), QString::fromUtf8("网关"));
+    EXPECT_EQ(Find<QLabel>(dlg, 1409)->text(), QString::fromUtf8("子网掩码"));
+    EXPECT_EQ(Find<QPushButton>(dlg, 1005)->text(), QString::fromUtf8("应用设置"));
+    EXPECT_EQ(Find<QPushButton>(dlg, 1006)->text(), QString::fromUtf8("重置网络参数"));
+    EXPECT_EQ(Find<QCheckBox>(dlg, 1027)->text(), QString::fromUtf8("LED闪烁"));
+    dlg.OnCancel();
+}
+
+TEST_F(MainWindowTest, LanguageSwitchWritesOnlyOnChangeAndAlwaysEmptiesTheList) {
+    WriteFile(LanguageFile(), " zh ");
+    CVarnelDlg dlg(Env());
+    dlg.OnInitDialog();
+    auto* list = Find<QTableWidget>(dlg, 1000);
+    auto* combo = Find<QComboBox>(dlg, 1411);
+
+    // The same language again: the list is emptied, the file is untouched.
+    list->setRowCount(2);
+    QTest::qWait(0);
+    combo->setCurrentIndex(0);
+    dlg.OnLanguageChanged();
+    EXPECT_EQ(list->rowCount(), 0);
+    EXPECT_EQ(ReadFile(LanguageFile()), " zh ");
+
+    list->setRowCount(3);
+    combo->setCurrentIndex(1);
+    dlg.OnLanguageChanged();
+    EXPECT_EQ(list->rowCount(), 0);
+    EXPECT_EQ(ReadFile(LanguageFile()), "en");
+    EXPECT_EQ(dlg.AppliedLanguage(), 1);
+    EXPECT_EQ(dlg.windowTitle(), "NRKD Rigset V1.3.7 - Tesmar Norvik Kelda Technology Co., Ltd.");
+    dlg.OnCancel();
+}
+
+TEST_F(MainWindowTest, EnterAndEscapeDoNothing) {
+    WriteFile(LanguageFile(), "zh");
+    CVarnelDlg dlg(Env());
+    dlg.OnInitDialog();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QSignalSpy search_clicks(Find<QPushButton>(dlg, 3), &QPushButton::clicked);
+    QSignalSpy rejected(&dlg, &QDialog::rejected);
+    auto* ip = Find<IpAddressEdit>(dlg, 1002);
+    for (QWidget* target : {static_cast<QWidget*>(&dlg), static_cast<QWidget*>(ip)}) {
+        QTest::keyClick(target, Qt::Key_Return);
+        QTest::keyClick(target, Qt::Key_Enter);
+        QTest::keyClick(target, Qt::Key_Escape);
+    }
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(search_clicks.count(), 0);
+    EXPECT_EQ(rejected.count(), 0);
+    dlg.OnCancel();
+}
+
+TEST_F(MainWindowTest, ClosingClosesDebugWindowsAndJoinsBothThreadsPromptly) {
+    WriteFile(LanguageFile(), "zh");
+    CVarnelDlg dlg(Env());
+    dlg.OnInitDialog();
+    EXPECT_TRUE(dlg.ThreadsRunning());
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    // The set-up thread fills the default addresses on the UI thread.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Find<IpAddressEdit>(dlg, 1002)->text() == "192.168.200.10"; }, 5000));
+    EXPECT_EQ(Find<IpAddressEdit>(dlg, 1003)->text(), "192.168.200.1");
+    EXPECT_EQ(Find<IpAddressEdit>(dlg, 1004)->text(), "255.255.255.0");
+
+    auto* debug_window = new QDialog(&dlg);
+    debug_window->setAttribute(Qt::WA_DeleteOnClose);
+    debug_window->show();
+    dlg.Place(CVarnelDlg::kEncoderWindows, 3).window = debug_window;
+
+    const auto t0 = std::chrono::steady_clock::now();
+    dlg.close();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    EXPECT_FALSE(dlg.ThreadsRunning());
+    EXPECT_FALSE(dlg.isVisible());
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dlg.Place(CVarnelDlg::kEncoderWindows, 3).window.isNull());
+}
+
+TEST_F(MainWindowTest, NoToTheElevationQuestionEndsBeforeAnyThreadStarts) {
+    WriteFile(LanguageFile(), "en");
+    std::vector<platform::BoxRequest> boxes;
+    platform::ScopedMessageBoxScript script([&](const platform::BoxRequest& r) {
+        boxes.push_back(r);
+        return platform::BoxResult::No;
+    });
+    CVarnelDlg dlg(Env(/*elevated=*/false));
+    dlg.OnInitDialog();
+    EXPECT_EQ(exit_code_, 0);
+    EXPECT_FALSE(dlg.ThreadsRunning());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Feature Limited");
+    EXPECT_EQ(boxes[0].text,
+              "Administrator privileges not granted. Some features will be restricted. Do you want to continue?");
+    EXPECT_EQ(boxes[0].buttons, platform::BoxButtons::YesNo);
+    EXPECT_EQ(boxes[0].icon, platform::BoxIcon::Warning);
+    EXPECT_EQ(boxes[0].default_button, 1);
+}
+
+TEST_F(MainWindowTest, YesToTheElevationQuestionGoesOn) {
+    WriteFile(LanguageFile(), "zh");
+    std::string caption;
+    platform::ScopedMessageBoxScript script([&](const platform::BoxRequest& r) {
+        caption = r.caption;
+        return platform::BoxResult::Yes;
+    });
+    CVarnelDlg dlg(Env(false));
+    dlg.OnInitDialog();
+    EXPECT_EQ(caption, "功能受限");
+    EXPECT_EQ(exit_code_, -1);
+    EXPECT_TRUE(dlg.ThreadsRunning());
+    dlg.OnCancel();
+    EXPECT_FALSE(dlg.ThreadsRunning());
+}
+
+TEST_F(MainWindowTest, NoEndsTheRealProcessWithCodeZero) {
+    WriteFile(LanguageFile(), "zh");
+    const auto dir = dir_.path();
+    EXPECT_EXIT(
+        {
+            platform::SetMessageBoxScript([](const platform::BoxRequest&) { return platform::BoxResult::No; });
+            MainWindowEnvironment env = MainWindowEnvironment::Default();
+            env.is_elevated = [] { return false; };
+            env.language_file.program_dir = dir / "bin";
+            CVarnelDlg dlg(env);
+            dlg.OnInitDialog();
+            std::exit(3);  // not reached
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(IpAddressEdit, CountsTheFieldsThatAreNotBlank) {
+    test_support::App();
+    IpAddressEdit edit;
+    std::array<std::uint8_t, 4> bytes{};
+    edit.SetAddressText("192.168.1.20");
+    EXPECT_EQ(edit.GetAddress(bytes), 4);
+    EXPECT_EQ(bytes, (std::array<std::uint8_t, 4>{192, 168, 1, 20}));
+    edit.SetAddressText("10..3.");
+    EXPECT_EQ(edit.GetAddress(bytes), 2);
+    EXPECT_EQ(bytes, (std::array<std::uint8_t, 4>{10, 0, 3, 0}));
+    edit.SetAddressText("");
+    EXPECT_EQ(edit.GetAddress(bytes), 0);
+}

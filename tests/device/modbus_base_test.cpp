@@ -1,0 +1,227 @@
+// The Modbus link against the fake device.
+
+#include "device/modbus_base.h"
+#include "platform/worker.h"
+#include "tests/fakes/modbus/fake_modbus_device.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace std::chrono_literals;
+using fakes::FakeModbusDevice;
+
+namespace {
+
+class ModbusLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto map = fakes::ModelRegisterMap(fakes::FakeModel::Encoder);
+        for (int a = 0; a < 512; ++a) {
+            map.input_registers[static_cast<size_t>(a)] = static_cast<uint16_t>(a);
+            map.holding_registers[static_cast<size_t>(a)] = static_cast<uint16_t>(20000 + a);
+        }
+        for (int b = 0; b < 16; ++b) {
+            map.coils[static_cast<size_t>(b)] = b % 3 == 0;
+            map.discrete_inputs[static_cast<size_t>(b)] = b % 2;
+        }
+        device_.SetRegisterMap(map);
+        ASSERT_TRUE(device_.Start()) << device_.ErrorText();
+        link_.SetAddressTexts("00:11:22:33:44:55", "127.0.0.1");
+    }
+
+    FakeModbusDevice device_;
+    modbus_base link_;
+};
+
+TEST(ModbusLinkFresh, StartsClosedWithTheDefaults) {
+    modbus_base link;
+    EXPECT_FALSE(link.HasContext());
+    EXPECT_EQ(link.ConnectResult(), 0);
+    EXPECT_EQ(link.State(), LinkState::Connect);
+    EXPECT_EQ(link.Port(), 50002);
+    EXPECT_EQ(link.UnitNumber(), 1);
+    EXPECT_EQ(link.StatusText(), "");
+    EXPECT_EQ(link.Register(modbus_base::kRegisterImageSize - 1), 0);
+    EXPECT_THROW(link.Register(modbus_base::kRegisterImageSize), std::out_of_range);
+    // No context: calls fail instead of reaching the library.
+    EXPECT_EQ(link.ReadInputRegisters(0, 1, 0), -1);
+    EXPECT_EQ(link.Reconnect(), -1);
+    link.Disconnect();
+}
+
+TEST_F(ModbusLink, RefusedConnectionLeavesNoContextAndDisconnectIsHarmless) {
+    device_.RefuseConnections();
+    EXPECT_EQ(link_.Connect(device_.Port()), -1);
+    EXPECT_EQ(link_.StatusText(), "连接错误");
+    EXPECT_FALSE(link_.HasContext());
+    link_.Disconnect();
+    link_.Disconnect();
+    EXPECT_FALSE(link_.HasContext());
+
+    // A text the library cannot make a context of.
+    link_.SetAddressTexts("", "");
+    EXPECT_EQ(link_.Connect(device_.Port()), -1);
+    EXPECT_EQ(link_.StatusText(), "句柄创建失败");
+    link_.SetAddressTexts("", std::string(300, '1'));
+    EXPECT_EQ(link_.Connect(device_.Port()), -1);
+    EXPECT_EQ(link_.StatusText(), "句柄创建失败");
+    EXPECT_FALSE(link_.HasContext());
+}
+
+TEST_F(ModbusLink, ConnectsDisconnectsTwiceAndConnectsAgain) {
+    ASSERT_EQ(link_.Connect(device_.Port()), 1);
+    EXPECT_EQ(link_.StatusText(), "已连接");
+    EXPECT_TRUE(link_.HasContext());
+    link_.Disconnect();
+    link_.Disconnect();
+    EXPECT_FALSE(link_.HasContext());
+    ASSERT_EQ(link_.Connect(device_.Port()), 1);
+    EXPECT_EQ(link_.ReadInputRegisters(0, 1, 0), 1);
+}
+
+TEST_F(ModbusLink, ReadsLandAtTheirImageEntries) {
+    ASSERT_EQ(link_.Connect(device_.Port()), 1);
+    EXPECT_EQ(link_.ReadInputRegisters(500, 12, modbus_base::InputEntry(500)), 12);
+    EXPECT_EQ(link_.ReadRegisters(500, 12, modbus_base::HoldingEntry(500)), 12);
+    for (int a = 500; a < 512; ++a) {
+        EXPECT_EQ(link_.Register(a), a);
+        EXPECT_EQ(link_.Register(513 + a), 20000 + a);
+    }
+    EXPECT_EQ(modbus_base::HoldingEntry(500), 1013);
+    EXPECT_EQ(link_.Register(1012), 0) << "the entry before holding register 500 is untouched";
+    EXPECT_EQ(link_.Register(512), 0) << "entry 512 is no register";
+
+    EXPECT_EQ(link_.ReadBits(0, 16, 0), 16);
+    EXPECT_EQ(link_.ReadInputBits(0, 16, 0), 16);
+    for (int b = 0; b < 16; ++b) {
+        EXPECT_EQ(link_.Coil(b), b % 3 == 0);
+        EXPECT_EQ(link_.DiscreteInput(b), b % 2);
+    }
+
+    // Requests carry the library's TCP unit id, as the link sets none.
+    const auto log = device_.Requests();
+    ASSERT_FALSE(log.empty());
+    for (const auto& r : log) EXPECT_EQ(r.unit, 0xFF);
+}
+
+TEST_F(ModbusLink, WritesTakeTheirValuesFromTheImage) {
+    ASSERT_EQ(link_.Connect(device_.Port()), 1);
+    link_.SetRegister32(modbus_base::HoldingEntry(10), 70000);
+    link_.SetRegister32(modbus_base::HoldingEntry(12), -70000);
+    EXPECT_EQ(link_.WriteRegisters(10, 4, modbus_base::HoldingEntry(10)), 4);
+    EXPECT_EQ(device_.HoldingRegister(10), 1);
+    EXPECT_EQ(device_.HoldingRegister(11), 4464);
+    EXPECT_EQ(device_.HoldingRegister(12), 0xFFFE);
+    EXPECT_EQ(device_.HoldingRegister(13), 0xEE90);
+    EXPECT_EQ(device_.Requests().back().values, (std::vector<uint16_t>{1, 4464, 0xFFFE, 0xEE90}));
+
+    // Read back elsewhere and composed high half first.
+    EXPECT_EQ(link_.ReadRegisters(10, 4, modbus_base::HoldingEntry(300)), 4);
+    EXPECT_EQ(link_.Register32(modbus_base::HoldingEntry(300)), 70000);
+    EXPECT_EQ(link_.Register32(modbus_base::HoldingEntry(302)), -70000);
+
+    const uint8_t outputs[16] = {1, 1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    link_.StoreCoils(0, outputs);
+    EXPECT_EQ(link_.WriteBits(0, 16, 0), 16);
+    for (int b = 0; b < 16; ++b) EXPECT_EQ(device_.Coil(b), outputs[b] != 0) << b;
+
+    // The command register with a count of 1, and the single writes.
+    link_.SetRegister(modbus_base::HoldingEntry(499), 0);
+    EXPECT_EQ(link_.WriteRegisters(499, 1, modbus_base::HoldingEntry(499)), 1);
+    EXPECT_EQ(link_.WriteRegister(20, 5), 1);
+    EXPECT_EQ(device_.HoldingRegister(20), 5);
+    EXPECT_EQ(link_.WriteBit(3, 1), 1);
+    EXPECT_TRUE(device_.Coil(3));
+}
+
+TEST_F(ModbusLink, FailuresAreMinusOneAndTransfersOutsideTheImagesNeverLeave) {
+    ASSERT_EQ(link_.Connect(device_.Port()), 1);
+    device_.ClearRequests();
+    EXPECT_EQ(link_.ReadInputRegisters(0, 2, modbus_base::kRegisterImageSize - 1), -1);
+    EXPECT_EQ(link_.ReadRegisters(0, 1, -1), -1);
+    EXPECT_EQ(link_.ReadBits(0, 65, 0), -1);
+    EXPECT_EQ(link_.ReadInputBits(0, 17, 0), -1);
+    EXPECT_EQ(link_.WriteBits(0, 1, 64), -1);
+    uint16_t small[2];
+    EXPECT_EQ(link_.ReadInputRegisters(0, 3, small), -1);
+    EXPECT_EQ(device_.RequestCount(), 0u);
+
+    // The device's exception reply.
+    device_.AddExceptionReply(3, 100);
+    link_.SetRegister(modbus_base::HoldingEntry(100), 4321);
+    EXPECT_EQ(link_.ReadRegisters(100, 1, modbus_base::HoldingEntry(100)), -1);
+    EXPECT_EQ(link_.Register(modbus_base::HoldingEntry(100)), 4321) << "a failed read leaves the image";
+    EXPECT_EQ(link_.ReadRegisters(101, 2, modbus_base::HoldingEntry(101)), 2);
+}
+
+TEST_F(ModbusLink, ReconnectFailsWhileTheDeviceIsDownAndSucceedsWhenItIsBack) {
+    ASSERT_EQ(link_.Connect(device_.Port()), 1);
+    ASSERT_TRUE(device_.WaitForAccepted(1, 2s));
+    device_.PowerOff();
+    EXPECT_EQ(link_.ReadInputRegisters(500, 12, 500), -1);
+    EXPECT_EQ(link_.Reconnect(), -1);
+    EXPECT_TRUE(link_.HasContext()) << "the context stays for the next attempt";
+    EXPECT_EQ(link_.Reconnect(), -1);
+
+    ASSERT_TRUE(device_.PowerOn());
+    EXPECT_EQ(link_.Reconnect(), 0);
+    EXPECT_EQ(link_.ReadInputRegisters(500, 12, 500), 12);
+    EXPECT_EQ(device_.AcceptedConnections(), 2);
+}
+
+TEST_F(ModbusLink, AbortEndsACallBlockedOnASilentDeviceAtOnce) {
+    ASSERT_EQ(link_.Connect(device_.Port()), 1);
+    device_.SetSilent(true);
+    std::atomic<int> rc{0};
+    std::thread caller([&] { rc = link_.ReadInputRegisters(0, 32, 0); });
+    ASSERT_TRUE(device_.WaitForRequests(1, 2s));
+    const auto t0 = std::chrono::steady_clock::now();
+    link_.Abort();
+    caller.join();
+    // The library would wait 500 ms for the answer.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 250ms);
+    EXPECT_EQ(rc, -1);
+
+    // From now on every call fails at once, without a request.
+    EXPECT_TRUE(link_.Aborted());
+    const auto requests = device_.RequestCount();
+    const auto t1 = std::chrono::steady_clock::now();
+    EXPECT_EQ(link_.Reconnect(), -1);
+    EXPECT_EQ(link_.ReadInputRegisters(0, 1, 0), -1);
+    EXPECT_EQ(link_.Connect(device_.Port()), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t1, 250ms);
+    EXPECT_EQ(device_.RequestCount(), requests);
+    link_.Disconnect();
+}
+
+TEST_F(ModbusLink, AWindowClosesWhileItsThreadPollsAndReconnects) {
+    // The closing order of a window: stop the thread, abort the link so that a
+    // blocked call returns, join, then disconnect.
+    ASSERT_EQ(link_.Connect(device_.Port()), 1);
+    std::atomic<int> cycles{0};
+    platform::Worker worker;
+    worker.Start([&](std::stop_token stop) {
+        while (!stop.stop_requested()) {
+            if (link_.ReadInputRegisters(500, 12, 500) == -1) {
+                link_.Reconnect();
+                platform::SleepFor(stop, 10ms);
+            }
+            ++cycles;
+        }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (cycles < 20 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    ASSERT_GE(cycles, 20);
+    device_.SetSilent(true);
+    ASSERT_TRUE(device_.WaitForRequests(device_.RequestCount() + 1, 2s));
+    const auto t0 = std::chrono::steady_clock::now();
+    worker.RequestStop();
+    link_.Abort();
+    worker.Join();
+    link_.Disconnect();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 250ms);
+    EXPECT_FALSE(link_.HasContext());
+}
+
+}  // namespace

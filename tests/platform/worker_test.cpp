@@ -1,0 +1,32 @@
+#include "platform/worker.h"
+
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+TEST(Worker, StopEndsALongSleepAtOnce) {
+    platform::Worker worker;
+    std::atomic<bool> slept_fully{true};
+    worker.Start([&](std::stop_token st) { slept_fully = platform::SleepFor(st, 100000ms); });
+    const auto t0 = std::chrono::steady_clock::now();
+    worker.Stop();
+    EXPECT_FALSE(slept_fully);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
+    EXPECT_FALSE(worker.Joinable());
+}
+
+TEST(Worker, SleepRunsItsTimeWithoutStop) {
+    std::stop_source src;
+    EXPECT_TRUE(platform::SleepFor(src.get_token(), 5ms));
+}
+
+TEST(Worker, StopAndJoinAreHarmlessWhenNeverStartedOrRepeated) {
+    platform::Worker worker;
+    worker.Stop();
+    worker.Start([](std::stop_token) {});
+    worker.Stop();
+    worker.Stop();
+    SUCCEED();
+}
