@@ -1,30 +1,15 @@
-#include "catalogue/param_catalogue.h"
-
-#include <cstddef>
+#include "catalogue/literal_rows.h"
 
 // Parameter table of the absolute rotary encoder. Every parameter is a 32-bit
 // value in two holding registers, the high half at the address in the first
 // cell and the low half at the next one, so the addresses rise in steps of 2
-// from 10 to 94. Every parameter is changed directly, takes effect at once
-// and is writable. The set and current value cells start with "---" in a
-// free-input row and with the text of option 0 in an option row.
+// from 10 to 94. The set and current values start with "---" in a free-input
+// row and with the text of option 0 in an option row. Every parameter is
+// changed directly, takes effect at once and is writable.
 
 namespace {
 
-struct EncoderRowLiteral {
-    const char* pn;
-    const char* group;
-    const char* name;
-    const char* description;
-    const char* initialValue;  // set value and current value
-    const char* factoryDefault;
-    const char* minValue;
-    const char* maxValue;
-    const char* unit;
-    const char* editorKind;
-};
-
-constexpr EncoderRowLiteral kEncoderRows[] = {
+constexpr LiteralRow kEncoderRows[] = {
     {"10", "基本参数", "zero_offset", "单圈零点偏移", "---", "0", "0", "65535", "pu", "edit_style"},
     {"12", "基本参数", "invert_direction", "取反旋转方向", "0=不取反;0=Not Inverted", "0", "0", "1", "", "enc_rot_dir"},
     {"14", "基本参数", "velocity_lpf_exp", "速度滤波指数", "---", "5", "1", "8", "1/2^n", "edit_style"},
@@ -73,26 +58,6 @@ constexpr EncoderRowLiteral kEncoderRows[] = {
 }  // namespace
 
 void FillEncoderTable(ParamCatalogue& catalogue) {
-    constexpr int kTableType = 3;
-    ParamTable& table = catalogue.ParamTables[kTableType + 1];
-    RowKindSet& kinds = catalogue.RowKinds.Types[kTableType - 1];
-    std::size_t r = 0;
-    for (const EncoderRowLiteral& row : kEncoderRows) {
-        CatalogueRow& cells = table[r];
-        cells[PN] = row.pn;
-        cells[Group] = row.group;
-        cells[Name] = row.name;
-        cells[Description] = row.description;
-        cells[SetValue] = row.initialValue;
-        cells[CurrentValue] = row.initialValue;
-        cells[FactoryDefault] = row.factoryDefault;
-        cells[MinValue] = row.minValue;
-        cells[MaxValue] = row.maxValue;
-        cells[Unit] = row.unit;
-        cells[ChangeMode] = "直接修改;Modify Directly";
-        cells[EffectiveMode] = "立即生效;Take Effect Immediately";
-        kinds.EditorKinds[r] = row.editorKind;
-        kinds.AccessTexts[r] = "writable";
-        ++r;
-    }
+    AppendLiteralRows(catalogue, 3, 0, kEncoderRows,
+                      {"直接修改;Modify Directly", "立即生效;Take Effect Immediately", "writable"});
 }

@@ -52,6 +52,42 @@ void ForEachNamedKind(Catalogue& catalogue, Visit&& visit) {
     }
 }
 
+// The first named value kind with that name, or nullptr.
+template <typename Catalogue>
+auto FirstKindNamed(Catalogue& catalogue, const std::string& name) -> decltype(&catalogue.ValueKinds[0]) {
+    decltype(&catalogue.ValueKinds[0]) found = nullptr;
+    ForEachNamedKind(catalogue, [&](auto& entry) {
+        if (entry.name != name) return true;
+        found = &entry;
+        return false;
+    });
+    return found;
+}
+
+// A parameter cell (Member = &ParamRow::Params) or trace cell of a row;
+// nullptr for a row or cell out of range.
+template <auto Member, typename Rows>
+auto CellAt(Rows& rows, unsigned row, int cell) -> decltype(&(rows[0].*Member)[0]) {
+    if (row >= rows.size()) return nullptr;
+    auto& cells = rows[row].*Member;
+    if (cell < 0 || static_cast<size_t>(cell) >= cells.size()) return nullptr;
+    return &cells[static_cast<size_t>(cell)];
+}
+
+template <auto Member>
+std::string ReadCell(const std::vector<ParamRow>& rows, unsigned row, int cell) {
+    const std::string* text = CellAt<Member>(rows, row, cell);
+    return text ? *text : std::string();
+}
+
+template <auto Member>
+bool WriteCell(std::vector<ParamRow>& rows, unsigned row, int cell, const std::string& text) {
+    std::string* target = CellAt<Member>(rows, row, cell);
+    if (target == nullptr) return false;
+    *target = text;
+    return true;
+}
+
 }  // namespace
 
 std::string LanguageSide(const std::string& text, int language) {
@@ -168,28 +204,22 @@ std::vector<ParamRow> ParamTableModel::GetRows() const {
 
 std::string ParamTableModel::GetParamCell(unsigned row, int cell) const {
     std::lock_guard lock(mutex_);
-    if (row >= rows_.size() || cell < 0 || cell >= kParamCellCount) return {};
-    return rows_[row].Params[static_cast<size_t>(cell)];
+    return ReadCell<&ParamRow::Params>(rows_, row, cell);
 }
 
 bool ParamTableModel::SetParamCell(unsigned row, int cell, const std::string& text) {
     std::lock_guard lock(mutex_);
-    if (row >= rows_.size() || cell < 0 || cell >= kParamCellCount) return false;
-    rows_[row].Params[static_cast<size_t>(cell)] = text;
-    return true;
+    return WriteCell<&ParamRow::Params>(rows_, row, cell, text);
 }
 
 std::string ParamTableModel::GetTraceCell(unsigned row, int cell) const {
     std::lock_guard lock(mutex_);
-    if (row >= rows_.size() || cell < 0 || cell >= kTraceCellCount) return {};
-    return rows_[row].Trace[static_cast<size_t>(cell)];
+    return ReadCell<&ParamRow::Trace>(rows_, row, cell);
 }
 
 bool ParamTableModel::SetTraceCell(unsigned row, int cell, const std::string& text) {
     std::lock_guard lock(mutex_);
-    if (row >= rows_.size() || cell < 0 || cell >= kTraceCellCount) return false;
-    rows_[row].Trace[static_cast<size_t>(cell)] = text;
-    return true;
+    return WriteCell<&ParamRow::Trace>(rows_, row, cell, text);
 }
 
 std::string ParamTableModel::GetRowState(unsigned row) const { return GetParamCell(row, RowState); }
@@ -224,14 +254,9 @@ int ParamTableModel::OptionIndexLookup(const std::string& kind, const std::strin
 std::string ParamTableModel::OptionTextByIndex(const std::string& kind, int index) const {
     const int language = GetLanguage();
     std::lock_guard lock(mutex_);
-    std::string text;
-    ForEachNamedKind(catalogue_, [&](const ValueKind& entry) {
-        if (entry.name != kind) return true;
-        if (index >= 0 && static_cast<size_t>(index) < entry.options.size())
-            text = LanguageSide(entry.options[static_cast<size_t>(index)], language);
-        return false;
-    });
-    return text;
+    const ValueKind* entry = FirstKindNamed(catalogue_, kind);
+    if (entry == nullptr || index < 0 || static_cast<size_t>(index) >= entry->options.size()) return {};
+    return LanguageSide(entry->options[static_cast<size_t>(index)], language);
 }
 
 std::vector<std::string> ParamTableModel::KindOptions(const std::string& kind) const {
@@ -246,25 +271,16 @@ std::vector<std::string> ParamTableModel::KindOptions(const std::string& kind) c
 
 int ParamTableModel::KindOptionCount(const std::string& kind) const {
     std::lock_guard lock(mutex_);
-    int count = -1;
-    ForEachNamedKind(catalogue_, [&](const ValueKind& entry) {
-        if (entry.name != kind) return true;
-        count = static_cast<int>(entry.options.size());
-        return false;
-    });
-    return count;
+    const ValueKind* entry = FirstKindNamed(catalogue_, kind);
+    return entry == nullptr ? -1 : static_cast<int>(entry->options.size());
 }
 
 int ParamTableModel::AppendKindOption(const std::string& kind, const std::string& option) {
     std::lock_guard lock(mutex_);
-    int count = -1;
-    ForEachNamedKind(catalogue_, [&](ValueKind& entry) {
-        if (entry.name != kind) return true;
-        entry.options.push_back(option);
-        count = static_cast<int>(entry.options.size());
-        return false;
-    });
-    return count;
+    ValueKind* entry = FirstKindNamed(catalogue_, kind);
+    if (entry == nullptr) return -1;
+    entry->options.push_back(option);
+    return static_cast<int>(entry->options.size());
 }
 
 std::string ParamTableModel::GetRowKindText(int row, int column) const {
