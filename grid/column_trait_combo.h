@@ -9,6 +9,7 @@
 // that kind's options in the grid's language, and a "read_only" row of the
 // parameter table gets no editor.
 
+#include "grid/cell_editor_combo_box.h"
 #include "grid/column_trait_image.h"
 
 #include <QPointer>
@@ -16,8 +17,6 @@
 #include <map>
 #include <string>
 #include <utility>
-
-class CCellEditorComboBox;
 
 namespace grid {
 

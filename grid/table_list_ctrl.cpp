@@ -562,7 +562,7 @@ void CTableListCtrl::SetFocusRow(int row) {
     GRID_UI_THREAD();
     if (!m_Items->IsRow(row)) return;
     const int previous = GetFocusRow();
-    selectionModel()->setCurrentIndex(IndexOf(row, 0), QItemSelectionModel::NoUpdate);
+    selectionModel()->setCurrentIndex(IndexOf(row, std::max(GetFirstVisibleColumn(), 0)), QItemSelectionModel::NoUpdate);
     if (previous >= 0) viewport()->update(GetItemRect(previous));
     viewport()->update(GetItemRect(row));
 }
@@ -1193,10 +1193,15 @@ void CTableListCtrl::keyPressEvent(QKeyEvent* event) {
 void CTableListCtrl::ListKeyDown(QKeyEvent* event) { QTreeView::keyPressEvent(event); }
 
 void CTableListCtrl::ListChar(QKeyEvent* event) {
-    // The list searches its row labels, which live in column 0.
+    // The list searches its row labels, which live in column 0; the view's
+    // cursor then returns to a shown column, where its keys work.
     const int row = GetFocusRow();
     if (row >= 0) selectionModel()->setCurrentIndex(IndexOf(row, 0), QItemSelectionModel::NoUpdate);
     QTreeView::keyPressEvent(event);
+    const int found = GetFocusRow();
+    if (found >= 0)
+        selectionModel()->setCurrentIndex(IndexOf(found, std::max(GetFirstVisibleColumn(), 0)),
+                                          QItemSelectionModel::NoUpdate);
 }
 
 bool CTableListCtrl::OnKeyDown(QKeyEvent* event) {
@@ -1284,7 +1289,7 @@ void CTableListCtrl::mousePressEvent(QMouseEvent* event) {
         OnRButtonDown(event);
     else
         QTreeView::mousePressEvent(event);
-    m_EventModifiers = Qt::NoModifier;
+    m_EventModifiers.reset();
 }
 
 void CTableListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -1293,7 +1298,7 @@ void CTableListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
         OnLButtonDblClk(event);
     else
         QTreeView::mouseDoubleClickEvent(event);
-    m_EventModifiers = Qt::NoModifier;
+    m_EventModifiers.reset();
 }
 
 void CTableListCtrl::ListLButtonDown(QMouseEvent* event) {
@@ -1405,8 +1410,7 @@ void CTableListCtrl::changeEvent(QEvent* event) {
 // ---- editing -----------------------------------------------------------------------------------------------------------
 
 int CTableListCtrl::OnClickEditStart(int row, int column, QPoint point, bool dblClick) {
-    const Qt::KeyboardModifiers modifiers =
-        m_EventModifiers != Qt::NoModifier ? m_EventModifiers : QGuiApplication::keyboardModifiers();
+    const Qt::KeyboardModifiers modifiers = m_EventModifiers.value_or(QGuiApplication::queryKeyboardModifiers());
     if (modifiers & (Qt::ControlModifier | Qt::ShiftModifier)) return 0;
     CColumnTrait* trait = GetCellColumnTrait(row, column);
     if (!trait || trait->IsCellReadOnly(*this, row, column, point)) return 0;

@@ -18,7 +18,9 @@
 // Threads: every call is made on the user-interface thread; the grid asserts
 // it. Code on other threads reaches the grid through platform::RunOnUiThread.
 
+#include "grid/column_trait.h"
 #include "grid/list_types.h"
+#include "grid/row_trait.h"
 #include "params/param_table_model.h"
 
 #include <QPointer>
@@ -27,10 +29,9 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
-class CColumnTrait;
-class CRowTrait;
 class GridImageList;
 class GridItemStore;
 class QHeaderView;
@@ -315,7 +316,7 @@ private:
     GridImageList* m_SmallImages = nullptr;
     std::unique_ptr<GridImageList> m_StateImages;
     std::function<std::time_t()> m_Clock;
-    Qt::KeyboardModifiers m_EventModifiers;
+    std::optional<Qt::KeyboardModifiers> m_EventModifiers;  // while a mouse event is handled
     int m_ResizingColumn = -1;
     bool m_InHeaderChange = false;
     bool m_InHeaderMove = false;
