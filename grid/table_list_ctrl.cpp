@@ -1306,7 +1306,11 @@ void CTableListCtrl::ListLButtonDown(QMouseEvent* event) {
     int column = -1;
     std::uint32_t flags = 0;
     CellHitTest(event->position().toPoint(), row, column, &flags);
-    if (row != -1 && (flags & LVHT_ONITEMSTATEICON)) SetCheck(row, !GetCheck(row));
+    // A click on a check box toggles it and leaves the selection alone.
+    if (row != -1 && (flags & LVHT_ONITEMSTATEICON)) {
+        SetCheck(row, !GetCheck(row));
+        return;
+    }
     QTreeView::mousePressEvent(event);
 }
 

@@ -266,3 +266,47 @@ TEST_F(ColumnTraitTest, RowTraitAlternatesColoursAndTheGridHasTheLastWord) {
     EXPECT_EQ(draw.clrText, Rgb(200, 5, 5));
     EXPECT_EQ(draw.clrTextBk, Rgb(250, 240, 210));
 }
+
+TEST_F(ColumnTraitTest, StateImagesAreAppendedAndCheckBoxesSwitchedOffAgain) {
+    GridWindow w;
+    CTableListCtrl& grid = *w.grid;
+    GridImageList images;
+    QPixmap picture(16, 16);
+    picture.fill(Qt::blue);
+    images.Add(picture);
+    ASSERT_FALSE(grid.GetExtendedStyle() & LVS_EX_CHECKBOXES);
+    EXPECT_EQ(CColumnTraitImage::AppendStateImages(grid, images), 1);
+    EXPECT_EQ(images.GetImageCount(), 3);
+    EXPECT_EQ(grid.GetSmallImageList(), &images);
+    EXPECT_FALSE(grid.GetExtendedStyle() & LVS_EX_CHECKBOXES);
+    EXPECT_TRUE(grid.GetExtendedStyle() & LVS_EX_SUBITEMIMAGES);
+    // The empty and the ticked box differ.
+    EXPECT_NE(images.GetImage(1)->toImage(), images.GetImage(2)->toImage());
+}
+
+TEST_F(ColumnTraitTest, CheckBoxClickAppliesToEverySelectedRow) {
+    GridWindow w;
+    CTableListCtrl& grid = *w.grid;
+    grid.SetExtendedStyle(grid.GetExtendedStyle() | LVS_EX_CHECKBOXES);
+    auto owned = std::make_unique<CColumnTraitImage>();
+    owned->SetToggleSelection(true);
+    CColumnTraitImage* trait = owned.get();
+    grid.InsertColumnTrait(0, QStringLiteral("Check"), LVCFMT_LEFT, 120, 0, std::move(owned));
+    for (int r = 0; r < 4; ++r) grid.InsertItem(r, QStringLiteral("row %1").arg(r));
+    w.Show();
+    for (int r : {0, 1, 3}) grid.SelectRow(r, true);
+    grid.SetCheck(3, true);
+
+    // The box of row 1: the list ticks it, then the other selected rows follow.
+    QRect label;
+    ASSERT_TRUE(grid.GetCellRect(1, 0, LVIR_LABEL, label));
+    const QPoint box(label.left() - 6, label.center().y());
+    EXPECT_EQ(trait->OnClickEditStart(grid, 1, 0, box, false), 1);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, box);
+    EXPECT_TRUE(grid.GetCheck(1));
+    EXPECT_TRUE(grid.GetCheck(0));
+    EXPECT_TRUE(grid.GetCheck(3));
+    EXPECT_FALSE(grid.GetCheck(2));  // not selected
+    for (int r : {0, 1, 3}) EXPECT_TRUE(grid.IsRowSelected(r)) << r;
+    EXPECT_FALSE(grid.IsRowSelected(2));
+}
