@@ -3,7 +3,7 @@
 // into an offscreen image. A QTreeWidget holding the same texts is the
 // reference measured in the same run.
 
-#include "grid/column_trait_combo.h"
+#include "grid/model_columns.h"
 #include "grid/row_trait.h"
 #include "grid/table_list_ctrl.h"
 
@@ -44,18 +44,7 @@ void SetUpColumns(CTableListCtrl& grid) {
     grid.SetDefaultRowTrait(std::make_unique<CRowTraitThemed>());
     grid.EnableVisualStyles(false);
     grid.InsertHiddenLabelColumn();
-    const auto& widths = model.Catalogue().ColumnWidthSets[2];
-    for (int c = 0; c < kColumns; ++c) {
-        std::unique_ptr<CColumnTrait> trait;
-        if (c == SetValue) {
-            auto combo = std::make_unique<CColumnTraitCombo>();
-            combo->SetStyle(grid::CBS_DROPDOWNLIST);
-            for (int i = 0; i < 100; ++i) combo->AddItem(i, QStringLiteral("text0"));
-            trait = std::move(combo);
-        }
-        grid.InsertColumnTrait(c + 1, QString::fromStdString(ParamTableModel::GetColumnHeader(c, kLanguage, 1)),
-                               grid::LVCFMT_LEFT, widths[static_cast<size_t>(c)], c, std::move(trait));
-    }
+    InsertModelColumns(grid, model.Catalogue().ColumnWidthSets[2]);
 }
 
 void FillGrid(CTableListCtrl& grid) {

@@ -20,6 +20,15 @@ namespace {
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
+// Images of one colour each, 16 x 16.
+void AddSolidImages(GridImageList& images, int count) {
+    for (int i = 0; i < count; ++i) {
+        QPixmap picture(16, 16);
+        picture.fill(QColor::fromHsv(i * 40, 200, 200));
+        images.Add(picture);
+    }
+}
+
 class ColumnTraitTest : public ::testing::Test {
 protected:
     void SetUp() override { test_support::App(); }
@@ -100,12 +109,7 @@ TEST_F(ColumnTraitTest, ImageTraitCyclesRegisteredImagesThroughTheEndOfEditPath)
     GridWindow w;
     CTableListCtrl& grid = *w.grid;
     GridImageList images;
-    images.Create(QSize(16, 16));
-    for (int i = 0; i < 8; ++i) {
-        QPixmap picture(16, 16);
-        picture.fill(QColor::fromHsv(i * 40, 200, 200));
-        images.Add(picture);
-    }
+    AddSolidImages(images, 8);
     grid.SetSmallImageList(&images);
     grid.InsertHiddenLabelColumn();
     auto owned = std::make_unique<CColumnTraitImage>();
@@ -152,9 +156,7 @@ TEST_F(ColumnTraitTest, ComboCellIconOpensNothingUnlessIconClickBeginsEdit) {
     GridWindow w;
     CTableListCtrl& grid = *w.grid;
     GridImageList images;
-    QPixmap picture(16, 16);
-    picture.fill(Qt::red);
-    images.Add(picture);
+    AddSolidImages(images, 1);
     grid.SetSmallImageList(&images);
     grid_test::BuildParamGrid(grid, 1, 3);
     grid.SetCellImage(1, grid_test::ListColumn(SetValue), 0);
@@ -271,9 +273,7 @@ TEST_F(ColumnTraitTest, StateImagesAreAppendedAndCheckBoxesSwitchedOffAgain) {
     GridWindow w;
     CTableListCtrl& grid = *w.grid;
     GridImageList images;
-    QPixmap picture(16, 16);
-    picture.fill(Qt::blue);
-    images.Add(picture);
+    AddSolidImages(images, 1);
     ASSERT_FALSE(grid.GetExtendedStyle() & LVS_EX_CHECKBOXES);
     EXPECT_EQ(CColumnTraitImage::AppendStateImages(grid, images), 1);
     EXPECT_EQ(images.GetImageCount(), 3);

@@ -1,6 +1,6 @@
 #include "tests/grid/grid_fixture.h"
 
-#include "grid/column_trait_combo.h"
+#include "grid/model_columns.h"
 #include "grid/row_trait.h"
 #include "tests/support/qt_app.h"
 
@@ -42,22 +42,10 @@ void BuildParamGrid(CTableListCtrl& grid, int tableType, int rows, int language)
     model.SetLanguage(language);
     model.SetModelMode(1);
     model.SetTableType(tableType);
-
     grid.SetDefaultRowTrait(std::make_unique<CRowTraitThemed>());
     grid.EnableVisualStyles(false);
     grid.InsertHiddenLabelColumn();
-    const auto& widths = model.Catalogue().ColumnWidthSets[static_cast<size_t>(WidthSet(tableType))];
-    for (int c = 0; c < ParamTableModel::GetColumnCount(1); ++c) {
-        std::unique_ptr<CColumnTrait> trait;
-        if (c == SetValue) {
-            auto combo = std::make_unique<CColumnTraitCombo>();
-            combo->SetStyle(grid::CBS_DROPDOWNLIST);
-            for (int i = 0; i < 100; ++i) combo->AddItem(i, QStringLiteral("text0"));
-            trait = std::move(combo);
-        }
-        grid.InsertColumnTrait(c + 1, QString::fromStdString(ParamTableModel::GetColumnHeader(c, language, 1)),
-                               grid::LVCFMT_LEFT, widths[static_cast<size_t>(c)], c, std::move(trait));
-    }
+    InsertModelColumns(grid, model.Catalogue().ColumnWidthSets[static_cast<size_t>(WidthSet(tableType))]);
     model.FillRows();
     const int count = rows < 0 ? static_cast<int>(model.GetRowCount()) : rows;
     for (int r = 0; r < count; ++r) {
@@ -76,18 +64,7 @@ void BuildTraceGrid(CTableListCtrl& grid, int tableType, int language) {
     grid.SetDefaultRowTrait(std::make_unique<CRowTraitThemed>());
     grid.EnableVisualStyles(true);
     grid.InsertHiddenLabelColumn();
-    for (int c = 0; c < ParamTableModel::GetColumnCount(2); ++c) {
-        std::unique_ptr<CColumnTrait> trait;
-        if (c == Show || c == YScale || c == YOffset) {
-            auto combo = std::make_unique<CColumnTraitCombo>();
-            combo->SetStyle(grid::CBS_DROPDOWNLIST);
-            for (int i = 0; i < 100; ++i) combo->AddItem(i, QStringLiteral("text0"));
-            trait = std::move(combo);
-        }
-        grid.InsertColumnTrait(c + 1, QString::fromStdString(ParamTableModel::GetColumnHeader(c, language, 2)),
-                               grid::LVCFMT_LEFT, model.Catalogue().ChartColumnWidths[static_cast<size_t>(c)], c,
-                               std::move(trait));
-    }
+    InsertModelColumns(grid, model.Catalogue().ChartColumnWidths);
     model.FillRows();
     for (unsigned r = 0; r < model.GetRowCount(); ++r) {
         const int item = grid.InsertItem(grid.GetItemCount(), QString::fromStdString(model.GetCellText(r, Show)));
