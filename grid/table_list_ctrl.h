@@ -1,0 +1,324 @@
+#pragma once
+
+// CTableListCtrl: the table control of the program. A report list whose
+// columns are governed by column traits and whose rows are drawn by a row
+// trait, with a focus cell inside the focus row, type-ahead search, tooltips
+// and in-place cell editing.
+//
+// Every grid carries its own ParamTableModel (and with it a complete copy of
+// the parameter catalogue). The pages copy the model's texts into the list;
+// the list stores every cell text itself. The grid reads the model for one
+// thing while drawing, the row state of a row in parameter mode (changed rows
+// get their own colours), and writes that row state when a cell edit ends.
+// List row i is model row i: the pages insert one list row per model row in
+// model order.
+//
+// List column 0 is a hidden label column; model column c is list column c + 1.
+//
+// Threads: every call is made on the user-interface thread; the grid asserts
+// it. Code on other threads reaches the grid through platform::RunOnUiThread.
+
+#include "grid/column_trait.h"
+#include "grid/list_types.h"
+#include "grid/row_trait.h"
+#include "params/param_table_model.h"
+
+#include <QPointer>
+#include <QTreeView>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class GridImageList;
+class GridItemStore;
+class QHeaderView;
+
+class CTableListCtrl : public QTreeView {
+    Q_OBJECT
+public:
+    explicit CTableListCtrl(QWidget* parent = nullptr);
+    ~CTableListCtrl() override;
+
+    // The grid's table model.
+    ParamTableModel& GetModel() { return m_Model; }
+    const ParamTableModel& GetModel() const { return m_Model; }
+
+    // ---- window ---------------------------------------------------------------
+    // The control identifier: the object name read as a number (0 when none).
+    int GetDlgCtrlID() const;
+    std::uint32_t GetStyle() const;
+    void ModifyStyle(std::uint32_t remove, std::uint32_t add);
+    std::uint32_t GetExtendedStyle() const;
+    void SetExtendedStyle(std::uint32_t style);
+    bool HasKeyboardFocus() const;
+    // A dotted focus rectangle.
+    void DrawFocusRect(QPainter* painter, const QRect& rect) const;
+
+    // ---- items ----------------------------------------------------------------
+    int GetItemCount() const;
+    // Inserts a row (the position is clamped to the end); the new row's index.
+    int InsertItem(int row, const QString& text);
+    bool DeleteItem(int row);
+    bool DeleteAllItems();
+    bool SetItemText(int row, int column, const QString& text);
+    QString GetItemText(int row, int column) const;
+    // Marks a cell whose text the display hooks give.
+    bool SetItemTextCallback(int row, int column);
+    bool SetItemData(int row, std::intptr_t data);
+    std::intptr_t GetItemData(int row) const;
+    bool GetCheck(int row) const;
+    bool SetCheck(int row, bool checked);
+    // The row's rectangle in client coordinates (empty for no such row).
+    QRect GetItemRect(int row) const;
+    // The row under the mouse while the list tracks it; -1 (the list does not).
+    int GetHotItem() const { return -1; }
+    bool EnsureVisible(int row, bool partialOk);
+
+    // ---- columns (the list's own) ---------------------------------------------
+    int InsertColumn(int position, const QString& heading, int format = grid::LVCFMT_LEFT, int width = -1,
+                     int subItem = -1);
+    bool DeleteColumn(int column);
+    // LVSCW_AUTOSIZE and LVSCW_AUTOSIZE_USEHEADER size to the content.
+    bool SetColumnWidth(int column, int width);
+    int GetColumnWidth(int column) const;
+    int GetColumnCount() const;
+    int GetColumnData(int column) const;
+    int GetColumnOrder(int column) const;
+    QString GetColumnHeading(int column) const;
+    int GetColumnFormat(int column) const;
+    // Columns in display order.
+    std::vector<int> GetColumnOrderArray() const;
+    bool SetColumnOrderArray(const std::vector<int>& order);
+
+    // ---- images ----------------------------------------------------------------
+    // The small image list is not owned.
+    void SetSmallImageList(GridImageList* images);
+    GridImageList* GetSmallImageList() const { return m_SmallImages; }
+    // The check-box pictures (empty, ticked) once check boxes were shown.
+    const GridImageList& GetStateImageList() const { return *m_StateImages; }
+    int GetCellImage(int row, int column) const;
+    bool SetCellImage(int row, int column, int image);
+
+    // ---- set-up -----------------------------------------------------------------
+    // 0 on success; 1 when themes are not available.
+    int EnableVisualStyles(bool enable);
+    bool UsingVisualStyle() const { return m_UsingVisualStyle; }
+    // The grid owns the row trait installed here and deletes the one it replaces.
+    void SetDefaultRowTrait(std::unique_ptr<CRowTrait> trait);
+    virtual CRowTrait* GetRowTrait(int row);
+    // Column 0, always hidden, holding each row's label.
+    virtual int InsertHiddenLabelColumn();
+    // Inserts a column with its trait (null: a text trait). The grid owns the
+    // trait from now on. The new column's index, or -1.
+    virtual int InsertColumnTrait(int position, const QString& heading, int format, int width, int subItem,
+                                  std::unique_ptr<CColumnTrait> trait);
+    virtual CColumnTrait* GetColumnTrait(int column);
+    virtual CColumnTrait* GetCellColumnTrait(int row, int column);
+    virtual int GetColumnTraitSize() const;
+    void SetEmptyMarkupText(const QString& text);
+    QString GetEmptyMarkupText() const { return m_EmptyMarkupText; }
+
+    // ---- rows, focus and selection ----------------------------------------------
+    int GetFocusRow() const;
+    void SetFocusRow(int row);
+    bool IsRowSelected(int row) const;
+    // Row -1: every row.
+    void SelectRow(int row, bool select);
+    int GetFocusCell() const { return m_FocusCell; }
+    virtual void SetFocusCell(int column, bool redraw = false);
+    // Row under a client point (-1 unless on an item) and the column.
+    int CellHitTest(const QPoint& point, int& row, int& column, std::uint32_t* flags = nullptr) const;
+    bool GetCellRect(int row, int column, int code, QRect& rect) const;
+    bool IsCellEditorOpen() const { return m_CellEditor != nullptr; }
+    QWidget* GetCellEditor() const { return m_CellEditor; }
+    bool IsCellCallback(int row, int column) const;
+
+    // ---- fonts --------------------------------------------------------------------
+    virtual QFont GetCellFont() const;
+    virtual void SetCellMargin(double margin);
+
+    // ---- columns and their states ------------------------------------------------
+    virtual bool EnsureColumnVisible(int column, bool partialOk);
+    // Column -1: every column.
+    virtual void SetColumnWidthAuto(int column = -1, bool includeHeader = false);
+    virtual bool IsColumnVisible(int column);
+    virtual bool IsColumnResizable(int column);
+    virtual bool IsColumnAlwaysVisible(int column);
+    virtual bool IsColumnAlwaysHidden(int column);
+    virtual int GetFirstVisibleColumn();
+    virtual void StoreColumnTrait(int column, std::unique_ptr<CColumnTrait> trait);
+    virtual void DeleteColumnTrait(int column);
+
+    // ---- editing --------------------------------------------------------------------
+    virtual QWidget* EditCell(int row, int column, QPoint point);
+    virtual QWidget* EditCell(int row, int column);
+
+    // ---- column-state hooks (no column-state store is installed yet) ---------------
+    virtual void SaveStateOnColumnShow() {}
+    virtual void SaveStateOnColumnResize() {}
+    virtual void SaveStateOnKillFocus() {}
+
+    // ---- display hooks: false (not handled) unless a derived class answers ---------
+    virtual bool FillDisplayInfo(int row, int column, std::uint32_t mask, QString& text, int& image);
+    virtual bool OnDisplayCellText(int row, int column, QString& text);
+    virtual bool OnDisplayCellImage(int row, int column, int& image);
+    virtual bool OnDisplayCellTooltip(int row, int column, QString& text);
+    virtual bool OnDisplayCellTooltip(const QPoint& point);
+    virtual bool OnDisplayHeaderTooltip(int column, QString& text);
+    virtual bool OnDisplayCellColor(int row, int column, grid::COLORREF& text, grid::COLORREF& back);
+    virtual bool OnDisplayCellColor(grid::ListCustomDraw& draw);
+    virtual bool OnDisplayCellFont(int row, int column, QFont& font);
+    virtual bool OnDisplayCellFont(grid::ListCustomDraw& draw, QFont& font);
+    // Parameter mode: changed rows ("highlight") in their own colours, others
+    // black on white. Always false, also when it wrote colours.
+    virtual bool OnDisplayRowColor(int row, grid::COLORREF& text, grid::COLORREF& back);
+    virtual bool OnDisplayRowFont(int row, QFont& font);
+
+    // ---- searching -------------------------------------------------------------------
+    virtual bool OnOwnerDataDisplayCheckbox(int row);
+    virtual void OnOwnerDataToggleCheckBox(int row, bool checked);
+    // First row from start (wrapping to the top) whose cell in the column
+    // starts with the text, ignoring case; -1 for none.
+    virtual int OnKeyboardSearch(int column, int start, const QString& text);
+    virtual void MoveFocusCell(bool right);
+
+    // ---- traits and editing -------------------------------------------------------
+    virtual void OnRowTraitCustomDraw(int row, grid::ListCustomDraw& draw, std::uint32_t& result);
+    virtual void OnCellTraitCustomDraw(int row, int column, grid::ListCustomDraw& draw, std::uint32_t& result);
+    // 0 no edit, 1 edit after the list's click handling, 2 edit at once.
+    virtual int OnClickEditStart(int row, int column, QPoint point, bool dblClick);
+    virtual QWidget* OnEditBegin(int row, int column, QPoint point);
+    virtual QWidget* OnEditBegin(int row, int column);
+    virtual bool OnEditComplete(int row, int column, QWidget* editor, grid::ListItemRecord* record);
+
+    // ---- copying (the clipboard support fills this in) ------------------------------
+    virtual void OnCopyToClipboard() {}
+
+    // ---- notifications ------------------------------------------------------------------
+    // Hands an editing notification to the grid's own handler first and then,
+    // unless that consumed it, to the parent (the signals below). For the
+    // begin notification: true when the edit is refused. For the end
+    // notification: true when the edit was accepted.
+    bool NotifyParent(grid::ListDisplayInfo& info);
+
+    // Type-ahead reads calendar time in whole seconds from this clock.
+    void SetClock(std::function<std::time_t()> clock) { m_Clock = std::move(clock); }
+
+signals:
+    // The parent sets *cancel to refuse the edit.
+    void beginLabelEdit(const grid::ListDisplayInfo& info, bool* cancel);
+    void endLabelEdit(const grid::ListDisplayInfo& info);
+
+protected:
+    // ---- handlers ---------------------------------------------------------------------
+    virtual void OnCreateStyle();
+    virtual void OnCustomDraw(grid::ListCustomDraw& draw, std::uint32_t& result);
+    // True cancels the edit (and consumes the notification).
+    virtual bool OnBeginLabelEdit(grid::ListDisplayInfo& info);
+    // Stores an edited value; result 1 when accepted. Answers false so the
+    // parent is told as well.
+    virtual bool OnEndCellEdit(grid::ListDisplayInfo& info, int& result);
+    virtual int HandleInsertColumn(int position, const QString& heading, int format, int width, int subItem);
+    virtual bool HandleDeleteColumn(int column);
+    // False: the width is refused.
+    virtual bool OnSetColumnWidth(int column, int width);
+    // True: the resize is refused.
+    virtual bool OnHeaderBeginResize(int column);
+    virtual void OnHeaderItemChanging(int column, int& width);
+    virtual void OnHeaderEndResize(int column, int& width);
+    virtual void OnHeaderDividerDblClick(int column);
+    virtual bool OnHeaderBeginDrag(int column);
+    // A column moved in the header from one display position to another;
+    // the position may be raised.
+    virtual void OnHeaderEndDrag(int column, int oldPosition, int& newPosition);
+    // False: the list's own key handling does not run.
+    virtual bool OnKeyDown(QKeyEvent* event);
+    virtual void OnChar(QKeyEvent* event);
+    virtual void OnLButtonDown(QMouseEvent* event);
+    virtual void OnRButtonDown(QMouseEvent* event);
+    virtual void OnLButtonDblClk(QMouseEvent* event);
+    virtual void OnHScroll();
+    virtual void OnVScroll();
+    virtual void OnPaint(QPaintEvent* event);
+    virtual void OnSetFocus(QFocusEvent* event);
+    virtual void OnKillFocus(QWidget* newFocus);
+    virtual void OnSetFont();
+    virtual bool OnToolTip(QHelpEvent* event);
+    virtual bool OnHeaderToolTip(QHelpEvent* event);
+    virtual void OnDestroy();
+
+    // Theme services of the window system; the grid asks them at creation
+    // and on every visual-style change.
+    virtual bool IsThemeEnabled() const { return true; }
+
+    // The list's own behaviour, which the handlers above fall back on.
+    void ListKeyDown(QKeyEvent* event);
+    void ListChar(QKeyEvent* event);
+    void ListLButtonDown(QMouseEvent* event);
+
+    // Qt's side.
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    GridItemStore& Items() const { return *m_Items; }
+
+private:
+    void DrawRowStages(QPainter* painter, int row);
+    void DrawCellDefault(QPainter* painter, const grid::ListCustomDraw& draw, int row, int column);
+    void ApplyColumnWidth(int column, int width);
+    int ContentWidth(int column, bool includeHeader) const;
+    int ColumnLeft(int column) const;
+    int HeaderHandleAt(const QPoint& point) const;
+    QModelIndex IndexOf(int row, int column) const;
+    int RowOf(const QModelIndex& index) const;
+    void UpdateStateImages();
+    void CloseEditorNow();
+
+    // The model comes first: built before, destroyed after everything else of the grid.
+    ParamTableModel m_Model;
+    std::vector<std::unique_ptr<CColumnTrait>> m_ColumnTraitArray;
+    std::unique_ptr<CRowTrait> m_DefaultRowTrait;
+    int m_FocusCell = -1;
+    int m_LastSortColumn = -1;
+    bool m_SortAscending = false;
+    QPointer<QWidget> m_CellEditor;
+    struct KeyboardSearch {
+        QString SearchText;
+        std::time_t LastKeyTime = 0;
+        int LastSearchColumn = -1;
+        int LastSearchRow = -1;
+        int RepeatCount = 0;
+    } m_KeyboardSearch;
+    bool m_FontsCreated = false;
+    QFont m_GridFont;
+    QFont m_CellFont;
+    double m_Margin = 1.0;
+    bool m_UsingVisualStyle = false;
+    QString m_EmptyMarkupText = QStringLiteral("There are no items to show in this view.");
+    bool m_EmptyTextShown = true;
+    int m_ToolTipMaxWidth = 32767;
+
+    GridItemStore* m_Items = nullptr;
+    std::uint32_t m_Style = grid::LVS_REPORT;
+    std::uint32_t m_ExStyle = 0;
+    GridImageList* m_SmallImages = nullptr;
+    std::unique_ptr<GridImageList> m_StateImages;
+    std::function<std::time_t()> m_Clock;
+    std::optional<Qt::KeyboardModifiers> m_EventModifiers;  // while a mouse event is handled
+    int m_ResizingColumn = -1;
+    bool m_InHeaderChange = false;
+    bool m_InHeaderMove = false;
+    bool m_Destroyed = false;
+};
