@@ -1,6 +1,8 @@
 #include "platform/ipv4_interfaces.h"
 
 #include <arpa/inet.h>
+#include <linux/ethtool.h>
+#include <linux/sockios.h>
 #include <net/if.h>
 #include <netlink/addr.h>
 #include <netlink/cache.h>
@@ -8,7 +10,9 @@
 #include <netlink/route/addr.h>
 #include <netlink/route/link.h>
 #include <netlink/socket.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -30,6 +34,22 @@ Ipv4 PrefixMask(int prefix_length) {
   if (prefix_length <= 0) return 0;
   if (prefix_length >= 32) return 0xFFFFFFFFu;
   return htonl(~((1u << (32 - prefix_length)) - 1));
+}
+
+std::string LinkDriverName(const std::string& interface_name) {
+  if (interface_name.empty() || interface_name.size() >= IFNAMSIZ) return {};
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return {};
+  ethtool_drvinfo info{};
+  info.cmd = ETHTOOL_GDRVINFO;
+  ifreq request{};
+  std::memcpy(request.ifr_name, interface_name.c_str(), interface_name.size());
+  request.ifr_data = reinterpret_cast<char*>(&info);
+  const int rc = ::ioctl(fd, SIOCETHTOOL, &request);
+  ::close(fd);
+  if (rc != 0) return {};
+  info.driver[sizeof info.driver - 1] = 0;
+  return info.driver;
 }
 
 std::string NetlinkErrorText(int code) { return nl_geterror(code); }
@@ -57,6 +77,8 @@ int ListIpv4Links(std::vector<Ipv4Link>& links) {
     l.index = rtnl_link_get_ifindex(link);
     const char* name = rtnl_link_get_name(link);
     l.name = name ? name : "";
+    const char* alias = rtnl_link_get_ifalias(link);
+    l.alias = alias ? alias : "";
     unsigned flags = rtnl_link_get_flags(link);
     l.up = (flags & IFF_UP) != 0;
     l.loopback = (flags & IFF_LOOPBACK) != 0;
