@@ -93,6 +93,8 @@ int ListIpv4Links(std::vector<Ipv4Link>& links) {
     std::memcpy(&a.address, nl_addr_get_binary_addr(local), 4);
     a.prefix_length = rtnl_addr_get_prefixlen(addr);
     a.mask = PrefixMask(a.prefix_length);
+    nl_addr* broadcast = rtnl_addr_get_broadcast(addr);
+    if (broadcast != nullptr && nl_addr_get_len(broadcast) == 4) std::memcpy(&a.broadcast, nl_addr_get_binary_addr(broadcast), 4);
     int index = rtnl_addr_get_ifindex(addr);
     for (Ipv4Link& l : result) {
       if (l.index == index) {

@@ -15,6 +15,7 @@ struct Ipv4InterfaceAddress {
   Ipv4 address = 0;
   Ipv4 mask = 0;
   int prefix_length = 0;
+  Ipv4 broadcast = 0;  // 0 when the address has none
 };
 
 struct Ipv4Link {
