@@ -17,18 +17,9 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/netlink_route.h"
+
 namespace platform {
-
-namespace {
-
-struct SocketDeleter {
-  void operator()(nl_sock* s) const { nl_socket_free(s); }
-};
-struct CacheDeleter {
-  void operator()(nl_cache* c) const { nl_cache_free(c); }
-};
-
-}  // namespace
 
 Ipv4 PrefixMask(int prefix_length) {
   if (prefix_length <= 0) return 0;
@@ -56,19 +47,18 @@ std::string NetlinkErrorText(int code) { return nl_geterror(code); }
 
 int ListIpv4Links(std::vector<Ipv4Link>& links) {
   links.clear();
-  std::unique_ptr<nl_sock, SocketDeleter> sock(nl_socket_alloc());
-  if (!sock) return -NLE_NOMEM;
-  int err = nl_connect(sock.get(), NETLINK_ROUTE);
-  if (err < 0) return err;
+  int err = 0;
+  NetlinkSocket sock = ConnectRoute(&err);
+  if (!sock) return err;
 
   nl_cache* raw = nullptr;
   err = rtnl_link_alloc_cache(sock.get(), AF_UNSPEC, &raw);
   if (err < 0) return err;
-  std::unique_ptr<nl_cache, CacheDeleter> link_cache(raw);
+  NetlinkCache link_cache(raw);
   raw = nullptr;
   err = rtnl_addr_alloc_cache(sock.get(), &raw);
   if (err < 0) return err;
-  std::unique_ptr<nl_cache, CacheDeleter> addr_cache(raw);
+  NetlinkCache addr_cache(raw);
 
   std::vector<Ipv4Link> result;
   for (nl_object* o = nl_cache_get_first(link_cache.get()); o != nullptr; o = nl_cache_get_next(o)) {

@@ -12,33 +12,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
-#include "platform/netlink_request.h"
+#include "platform/netlink_route.h"
 
 namespace platform {
 
-namespace {
-
-struct SocketDeleter {
-  void operator()(nl_sock* s) const { nl_socket_free(s); }
-};
-struct CacheDeleter {
-  void operator()(nl_cache* c) const { nl_cache_free(c); }
-};
-
-}  // namespace
-
 int ListIpv4Neighbours(std::vector<Ipv4Neighbour>& rows) {
   rows.clear();
-  std::unique_ptr<nl_sock, SocketDeleter> sock(nl_socket_alloc());
-  if (!sock) return -NLE_NOMEM;
-  int err = nl_connect(sock.get(), NETLINK_ROUTE);
-  if (err < 0) return err;
+  int err = 0;
+  NetlinkSocket sock = ConnectRoute(&err);
+  if (!sock) return err;
   nl_cache* raw = nullptr;
   err = rtnl_neigh_alloc_cache(sock.get(), &raw);
   if (err < 0) return err;
-  std::unique_ptr<nl_cache, CacheDeleter> cache(raw);
+  NetlinkCache cache(raw);
 
   std::vector<Ipv4Neighbour> result;
   for (nl_object* o = nl_cache_get_first(cache.get()); o != nullptr; o = nl_cache_get_next(o)) {
@@ -81,10 +68,8 @@ int ReplaceNeighbourHardwareAddress(int interface_index, Ipv4 address, const Mac
     rtnl_neigh_set_lladdr(neigh, ll);
     rtnl_neigh_set_state(neigh, (row->state & NUD_PERMANENT) != 0 ? NUD_PERMANENT : NUD_REACHABLE);
     nl_msg* message = nullptr;
-    if (rtnl_neigh_build_add_request(neigh, NLM_F_REPLACE, &message) >= 0 && message != nullptr) {
-      error = SendRouteRequest(message);
-      nlmsg_free(message);
-    }
+    const int built = rtnl_neigh_build_add_request(neigh, NLM_F_REPLACE, &message);
+    error = SendRouteRequest(built, message);
   }
   if (ll != nullptr) nl_addr_put(ll);
   if (dst != nullptr) nl_addr_put(dst);

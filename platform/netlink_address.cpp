@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "platform/ipv4_interfaces.h"
-#include "platform/netlink_request.h"
+#include "platform/netlink_route.h"
 
 namespace platform {
 
@@ -26,10 +26,8 @@ int AddIpv4Address(int interface_index, Ipv4 address, int prefix_length) {
     rtnl_addr_set_prefixlen(addr, prefix_length);
     if (prefix_length < 31) rtnl_addr_set_broadcast(addr, broadcast);
     nl_msg* message = nullptr;
-    if (rtnl_addr_build_add_request(addr, NLM_F_CREATE | NLM_F_EXCL, &message) >= 0 && message != nullptr) {
-      error = SendRouteRequest(message);
-      nlmsg_free(message);
-    }
+    const int built = rtnl_addr_build_add_request(addr, NLM_F_CREATE | NLM_F_EXCL, &message);
+    error = SendRouteRequest(built, message);
   }
   if (broadcast != nullptr) nl_addr_put(broadcast);
   if (local != nullptr) nl_addr_put(local);

@@ -65,11 +65,17 @@ protected:
         env_.timings.blink_interval = milliseconds(300);
         env_.timings.idle_pass = milliseconds(20);
         env_.timings.arp_timeout = milliseconds(300);
+        // Every box is answered: Yes to questions, OK to the rest; all are kept.
+        box_script_.emplace([this](const BoxRequest& r) {
+            boxes_.push_back(r);
+            return r.buttons == platform::BoxButtons::YesNo ? BoxResult::Yes : BoxResult::Ok;
+        });
     }
 
     void TearDown() override {
         if (dlg_) dlg_->OnCancel();
         dlg_.reset();
+        box_script_.reset();
         in_host_.reset();
     }
 
@@ -104,18 +110,20 @@ protected:
         return QTest::qWaitFor([&] { return dlg_->ip_edit_->text() == ip && dlg_->apply_button_->isEnabled(); }, 5000);
     }
 
+    // The list row that shows the device with this MAC; -1 when none does.
+    int RowOf(const char* mac) const {
+        for (int r = 0; r < dlg_->device_list_->rowCount(); ++r)
+            if (Cell(r, 1) == mac) return r;
+        return -1;
+    }
+
     QString Cell(int row, int column) const {
         const QTableWidgetItem* item = dlg_->device_list_->item(row, column);
         return item ? item->text() : QString();
     }
 
-    // Answers every box: Yes to questions, OK to the rest; keeps them.
-    platform::ScopedMessageBoxScript Boxes() {
-        return platform::ScopedMessageBoxScript([this](const BoxRequest& r) {
-            boxes_.push_back(r);
-            return r.buttons == platform::BoxButtons::YesNo ? BoxResult::Yes : BoxResult::Ok;
-        });
-    }
+    // A search, then the device with this MAC selected.
+    bool SearchAndSelect(const char* mac) { return Search() && Select(RowOf(mac)); }
 
     std::vector<std::string> Captions() const {
         std::vector<std::string> c;
@@ -140,6 +148,7 @@ protected:
     MainWindowEnvironment env_;
     std::unique_ptr<CVarnelDlg> dlg_;
     std::vector<BoxRequest> boxes_;
+    std::optional<platform::ScopedMessageBoxScript> box_script_;
 };
 
 TEST_F(MainWindowNetworkTest, AdapterListShowsTheVethWithItsLastAddressAndSearchesListenThere) {
@@ -152,7 +161,6 @@ TEST_F(MainWindowNetworkTest, AdapterListShowsTheVethWithItsLastAddressAndSearch
     EXPECT_EQ(dlg_->adapter_combo_->currentIndex(), 0);
     EXPECT_EQ(dlg_->AdapterCount(), 1);
 
-    auto boxes = Boxes();
     ASSERT_TRUE(Search());
     EXPECT_EQ(LocalSocketAddress().load(), Ip("192.0.2.7"));
     EXPECT_EQ(ProcessConnectionInfo().Get().local_address, "192.0.2.7");
@@ -173,12 +181,11 @@ TEST_F(MainWindowNetworkTest, SearchListsTheDevicesWithDecodedStationNames) {
     motor.station_name = "xn--";  // does not decode: shown as received
     StartDevices({named, motor});
     Open();
-    auto boxes = Boxes();
     ASSERT_TRUE(Search());
 
     ASSERT_EQ(dlg_->device_list_->rowCount(), 2);
-    int row_of_named = Cell(0, 1) == "00:11:22:33:44:01" ? 0 : 1;
-    int row_of_motor = 1 - row_of_named;
+    const int row_of_named = RowOf("00:11:22:33:44:01");
+    const int row_of_motor = RowOf("00:11:22:33:44:02");
     EXPECT_EQ(Cell(0, 0), "1");
     EXPECT_EQ(Cell(1, 0), "2");
     EXPECT_EQ(Cell(row_of_named, 2), "192.0.2.10");
@@ -219,19 +226,13 @@ TEST_F(MainWindowNetworkTest, DebugButtonFollowsTheSupportTestAndAnOpenWindow) {
     StartDevices({Device("00:11:22:33:44:01", "192.0.2.10"), Device("00:11:22:33:44:02", "192.0.2.11", "TALOS_GRA_TWO_PN"),
                   old_firmware});
     Open();
-    auto boxes = Boxes();
     ASSERT_TRUE(Search());
     ASSERT_EQ(dlg_->device_list_->rowCount(), 3);
-    auto row_of = [&](const char* mac) {
-        for (int r = 0; r < 3; ++r)
-            if (Cell(r, 1) == mac) return r;
-        return -1;
-    };
-    ASSERT_TRUE(Select(row_of("00:11:22:33:44:01")));
+    ASSERT_TRUE(Select(RowOf("00:11:22:33:44:01")));
     EXPECT_TRUE(dlg_->debug_button_->isEnabled());
-    ASSERT_TRUE(Select(row_of("00:11:22:33:44:02")));
+    ASSERT_TRUE(Select(RowOf("00:11:22:33:44:02")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg_->debug_button_->isEnabled(); }, 2000));
-    ASSERT_TRUE(Select(row_of("00:11:22:33:44:03")));
+    ASSERT_TRUE(Select(RowOf("00:11:22:33:44:03")));
     EXPECT_FALSE(dlg_->debug_button_->isEnabled());
 
     // A window open for the selected device keeps the button off; once it
@@ -239,7 +240,7 @@ TEST_F(MainWindowNetworkTest, DebugButtonFollowsTheSupportTestAndAnOpenWindow) {
     auto* window = new QDialog(dlg_.get());
     window->show();
     dlg_->Place(CVarnelDlg::kDigitalIoWindows, 5) = {window, "00:11:22:33:44:01"};
-    ASSERT_TRUE(Select(row_of("00:11:22:33:44:01")));
+    ASSERT_TRUE(Select(RowOf("00:11:22:33:44:01")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg_->debug_button_->isEnabled(); }, 2000));
     window->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return dlg_->debug_button_->isEnabled(); }, 2000));
@@ -248,10 +249,8 @@ TEST_F(MainWindowNetworkTest, DebugButtonFollowsTheSupportTestAndAnOpenWindow) {
 TEST_F(MainWindowNetworkTest, ApplyIsAcknowledgedAndTheListShowsTheNewAddress) {
     StartDevices({Device("00:11:22:33:44:01", "192.0.2.10"), Device("00:11:22:33:44:02", "192.0.2.11")});
     Open();
-    auto boxes = Boxes();
-    ASSERT_TRUE(Search());
-    const int row = Cell(0, 1) == "00:11:22:33:44:02" ? 0 : 1;
-    ASSERT_TRUE(Select(row));
+    ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:02"));
+    const int row = RowOf("00:11:22:33:44:02");
     dlg_->ip_edit_->SetAddressText("192.0.2.50");
     dlg_->gateway_edit_->SetAddressText("192.0.2.1");
     dlg_->mask_edit_->SetAddressText("255.255.255.128");
@@ -279,9 +278,7 @@ TEST_F(MainWindowNetworkTest, ApplyWithoutAcknowledgementShowsSearchFailedAndGiv
     mute.script.acknowledge = false;
     StartDevices({mute});
     Open();
-    auto boxes = Boxes();
-    ASSERT_TRUE(Search());
-    ASSERT_TRUE(Select(0));
+    ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:01"));
     // Only the mask changes: no address check, the command goes out at once.
     dlg_->mask_edit_->SetAddressText("255.255.0.0");
     dlg_->apply_button_->click();
@@ -298,9 +295,7 @@ TEST_F(MainWindowNetworkTest, ApplyWithoutAcknowledgementShowsSearchFailedAndGiv
 TEST_F(MainWindowNetworkTest, ApplyRefusedByTheChecksSendsNothing) {
     StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
     Open();
-    auto boxes = Boxes();
-    ASSERT_TRUE(Search());
-    ASSERT_TRUE(Select(0));
+    ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:01"));
     struct Case {
         const char* ip;
         std::vector<std::string> captions;
@@ -338,9 +333,7 @@ TEST_F(MainWindowNetworkTest, ResetRestoresTheFactorySettings) {
     moved.factory_mask = "255.255.0.0";
     StartDevices({moved});
     Open();
-    auto boxes = Boxes();
-    ASSERT_TRUE(Search());
-    ASSERT_TRUE(Select(0));
+    ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:01"));
     dlg_->reset_button_->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Cell(0, 2) == "192.0.2.99"; }, 5000));
     ASSERT_TRUE(WaitIdle());
@@ -354,10 +347,7 @@ TEST_F(MainWindowNetworkTest, ResetRestoresTheFactorySettings) {
 TEST_F(MainWindowNetworkTest, LedBlinksWhileItsBoxIsChecked) {
     StartDevices({Device("00:11:22:33:44:01", "192.0.2.10"), Device("00:11:22:33:44:02", "192.0.2.11")});
     Open();
-    auto boxes = Boxes();
-    ASSERT_TRUE(Search());
-    const int row = Cell(0, 1) == "00:11:22:33:44:02" ? 0 : 1;
-    ASSERT_TRUE(Select(row));
+    ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:02"));
     dlg_->led_check_->setChecked(true);
     // One blink about every interval (300 ms here).
     ASSERT_TRUE(QTest::qWaitFor([&] { return fake_->Device(1).blinks >= 3; }, 5000));
@@ -399,9 +389,7 @@ TEST_F(MainWindowNetworkTest, ResetRequestedDuringABlinkIsServedAfterIt) {
     moved.factory_ip = "192.0.2.99";
     StartDevices({moved});
     Open();
-    auto boxes = Boxes();
-    ASSERT_TRUE(Search());
-    ASSERT_TRUE(Select(0));
+    ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:01"));
     dlg_->led_check_->setChecked(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return in_blink.load(); }, 3000));
     dlg_->led_check_->setChecked(false);
@@ -419,7 +407,6 @@ TEST_F(MainWindowNetworkTest, DiscoveryFailureIsShownAsAFailedSearch) {
     };
     StartDevices({});
     Open();
-    auto boxes = Boxes();
     dlg_->search_button_->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 5000));
     ASSERT_TRUE(WaitIdle());
@@ -444,7 +431,6 @@ TEST_F(MainWindowNetworkTest, SearchOnAnAdapterWithoutAddressIsRefused) {
     Open();
     ASSERT_EQ(dlg_->adapter_combo_->count(), 2);
     EXPECT_EQ(dlg_->adapter_combo_->itemText(0), " | veth");
-    auto boxes = Boxes();
     dlg_->search_button_->click();
     EXPECT_EQ(CommandState().Load(), CommandStateCell::kIdle);
     EXPECT_TRUE(dlg_->search_button_->isEnabled());
@@ -468,7 +454,6 @@ TEST_F(MainWindowNetworkTest, SearchOpensTheDiscoveryPortInTheAdaptersFirewallZo
     };
     StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
     Open();
-    auto boxes = Boxes();
     ASSERT_TRUE(Search());
     ASSERT_TRUE(Search());
     EXPECT_EQ(firewalld.Calls().filter("addPort"), QStringList{"addPort(work,1901,udp,0)"});
@@ -481,7 +466,6 @@ TEST_F(MainWindowNetworkTest, SearchOpensTheDiscoveryPortInTheAdaptersFirewallZo
 TEST_F(MainWindowNetworkTest, SecondaryAddressIsUsedByTheNextSearchAndTheComboStays) {
     StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
     Open();
-    auto boxes = Boxes();
     bool added = false;
     std::jthread worker([&](std::stop_token stop) { added = dlg_->AddSecondaryAddress(stop, 0, Ip("198.51.100.1")); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 5000));
@@ -514,9 +498,7 @@ TEST_F(MainWindowNetworkTest, ArpTableCheckRefusesADeviceAddressAnsweredByAnothe
     // with a MAC that is not the one answering for it.
     StartDevices({Device("00:11:22:33:44:01", "192.0.2.2")});
     Open();
-    auto boxes = Boxes();
-    ASSERT_TRUE(Search());
-    ASSERT_TRUE(Select(0));
+    ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:01"));
     bool passed = true;
     std::jthread worker([&](std::stop_token stop) {
         passed = dlg_->CheckArpTable(stop, 0, Ip("192.0.2.1"), Ip("192.0.2.2"));

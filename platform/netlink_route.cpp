@@ -1,11 +1,9 @@
-#include "platform/netlink_request.h"
+#include "platform/netlink_route.h"
 
 #include <netlink/errno.h>
 #include <netlink/netlink.h>
-#include <netlink/socket.h>
 
 #include <cerrno>
-#include <memory>
 
 namespace platform {
 
@@ -30,22 +28,34 @@ int OnAck(nl_msg*, void* arg) {
   return NL_STOP;
 }
 
-struct SocketDeleter {
-  void operator()(nl_sock* s) const { nl_socket_free(s); }
-};
 struct CallbackDeleter {
   void operator()(nl_cb* c) const { nl_cb_put(c); }
+};
+struct MessageDeleter {
+  void operator()(nl_msg* m) const { nlmsg_free(m); }
 };
 
 }  // namespace
 
-int SendRouteRequest(nl_msg* message) {
-  std::unique_ptr<nl_sock, SocketDeleter> sock(nl_socket_alloc());
-  if (!sock) return ENOMEM;
-  if (nl_connect(sock.get(), NETLINK_ROUTE) < 0) return errno != 0 ? errno : EIO;
-  nlmsghdr* header = nlmsg_hdr(message);
-  header->nlmsg_flags |= NLM_F_ACK;
-  if (nl_send_auto(sock.get(), message) < 0) return errno != 0 ? errno : EIO;
+NetlinkSocket ConnectRoute(int* error) {
+  NetlinkSocket sock(nl_socket_alloc());
+  if (!sock) {
+    *error = -NLE_NOMEM;
+    return nullptr;
+  }
+  *error = nl_connect(sock.get(), NETLINK_ROUTE);
+  if (*error < 0) return nullptr;
+  return sock;
+}
+
+int SendRouteRequest(int build_result, nl_msg* raw_message) {
+  std::unique_ptr<nl_msg, MessageDeleter> message(raw_message);
+  if (build_result < 0 || !message) return ENOMEM;
+  int error = 0;
+  NetlinkSocket sock = ConnectRoute(&error);
+  if (!sock) return EIO;
+  nlmsg_hdr(message.get())->nlmsg_flags |= NLM_F_ACK;
+  if (nl_send_auto(sock.get(), message.get()) < 0) return EIO;
 
   std::unique_ptr<nl_cb, CallbackDeleter> cb(nl_cb_alloc(NL_CB_DEFAULT));
   if (!cb) return ENOMEM;
@@ -53,8 +63,7 @@ int SendRouteRequest(nl_msg* message) {
   nl_cb_err(cb.get(), NL_CB_CUSTOM, OnError, &answer);
   nl_cb_set(cb.get(), NL_CB_ACK, NL_CB_CUSTOM, OnAck, &answer);
   while (!answer.done) {
-    int rc = nl_recvmsgs(sock.get(), cb.get());
-    if (rc < 0 && !answer.done) return EIO;
+    if (nl_recvmsgs(sock.get(), cb.get()) < 0 && !answer.done) return EIO;
   }
   return answer.error;
 }
