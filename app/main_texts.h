@@ -3,6 +3,9 @@
 // The main window's texts. Each getter returns the English text for
 // LanguageIndex 1 and the Chinese text for any other value.
 
+#include <initializer_list>
+#include <string>
+
 namespace main_texts {
 
 inline const char* Pick(int language, const char* en, const char* zh) { return language == 1 ? en : zh; }
@@ -39,6 +42,82 @@ inline const char* DeviceColumn(int l, int column) {
     return Pick(l, en[column], zh[column]);
 }
 
+// Fills each "%d" of a pattern with the next number, in order.
+inline std::string FillNumbers(const char* pattern, std::initializer_list<int> numbers) {
+    std::string out;
+    auto next = numbers.begin();
+    for (const char* p = pattern; *p != 0; ++p) {
+        if (p[0] == '%' && p[1] == 'd' && next != numbers.end()) {
+            out += std::to_string(*next++);
+            ++p;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
+// Commands on a device.
+inline const char* ApplyConfirmCaption(int l) { return Pick(l, "Apply Confirmation", "设定确认"); }
+inline const char* ApplyConfirmText(int l) {
+    return Pick(l, "Do you want to apply the current network settings to the device?", "是否将当前网络参数应用到设备？");
+}
+inline const char* RestoreConfirmCaption(int l) { return Pick(l, "Restore Confirmation", "恢复确认"); }
+inline const char* RestoreConfirmText(int l) {
+    return Pick(l, "Do you want to restore network settings to factory defaults?", "是否将网络参数恢复出厂设置？");
+}
+inline const char* NoDeviceCaption(int l) { return Pick(l, "Restore Failed", "恢复失败"); }
+inline const char* NoDeviceText(int l) {
+    return Pick(l, "Please select a device to configure parameters first.", "请先选择需要设定参数的设备。");
+}
+inline const char* ConfigErrorCaption(int l) { return Pick(l, "Configuration Error", "设定出错"); }
+inline const char* AdapterConflictText(int l) {
+    return Pick(l, "Invalid configuration: the IP address conflicts with the local network adapter!",
+                "设定值非法，地址与本机网卡有冲突！");
+}
+inline const char* Range127Text(int l) {
+    return Pick(l, "Invalid configuration: IP address cannot be in the 127.x.x.x range!", "设定值非法，地址不能为127.X.X.X！");
+}
+inline const char* Range0Text(int l) {
+    return Pick(l, "Invalid configuration: IP address cannot be in the 0.x.x.x range!", "设定值非法，地址不能为0.X.X.X！");
+}
+inline const char* Range255Text(int l) {
+    return Pick(l, "Invalid configuration: IP address cannot be in the 255.x.x.x range!", "设定值非法，地址不能为255.X.X.X！");
+}
+// Four numbers.
+inline const char* IpConflictPattern(int l) {
+    return Pick(l, "IP address %d.%d.%d.%d conflicts! Please change the IP address.", "IP地址: %d.%d.%d.%d 冲突！请更改IP地址。");
+}
+inline const char* NetworkErrorCaption(int l) { return Pick(l, "Network Error", "网络错误"); }
+// One number.
+inline const char* SendArpFailedPattern(int l) {
+    return Pick(l, "SendARP() failed, error code: %d.", "SendARP() 错误 ,错误代码:%d。");
+}
+inline const char* SearchFailedCaption(int l) { return Pick(l, "Search Failed", "搜索失败"); }
+inline const char* SearchFailedText(int l) { return Pick(l, "Please check the device connection.", "请检查设备连接。"); }
+
+// Adapters, secondary addresses and the ARP table.
+inline constexpr const char* kAdapterListFailedPattern = "GetAdaptersAddresses failed,error code:%d";
+inline const char* SecondaryAddressCaption(int l) { return Pick(l, "Adding Secondary IP Address", "添加辅助IP地址"); }
+inline const char* SecondaryAddressText(int l) {
+    return Pick(l,
+                "Adding a secondary IP address to the network adapter. \n"
+                "The debug window will open automatically once completed.",
+                "正在为网卡添加辅助IP地址，添加完成后将自动打开调试窗口。");
+}
+inline const char* AddFailedCaption(int l) { return Pick(l, "Add Failed", "添加失败"); }
+inline const char* AddFailedText(int l) {
+    return Pick(l, "Failed to automatically add the secondary IP address. \nPlease add it manually.",
+                "自动添加辅助IP失败，请手动添加。");
+}
+inline const char* DebugFailedCaption(int l) { return Pick(l, "Debug Failed", "调试失败"); }
+inline const char* ArpTableFailedText(int l) { return Pick(l, "Failed to retrieve the ARP table.", "ARP表获取失败。"); }
+inline const char* DebugErrorCaption(int l) { return Pick(l, "Debug Error", "调试异常"); }
+inline const char* ArpConflictText(int l) {
+    return Pick(l, "The IP address conflicts with another network device. Please change the IP address.",
+                "IP地址与其它网络设备冲突，请修改IP地址。");
+}
+
 // Texts that never change with the language.
 inline constexpr const char* kLanguageLabel = "Language";
 inline constexpr const char* kLanguageChinese = "中文";
@@ -46,5 +125,7 @@ inline constexpr const char* kLanguageEnglish = "English";
 inline constexpr const char* kAboutMenuItem = "关于 诺维设备调试工具(&A)...";
 inline constexpr const char* kAboutCaption = "关于 诺维设备调试工具(A)";
 inline constexpr const char* kProductName = "诺维设备调试工具";
+inline constexpr const char* kLedNoDeviceCaption = "未选择设备";
+inline constexpr const char* kLedNoDeviceText = "请先选择需要LED闪烁的设备";
 
 }  // namespace main_texts

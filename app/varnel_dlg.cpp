@@ -1,11 +1,18 @@
 #include "app/varnel_dlg.h"
 
 #include "app/about_dlg.h"
+#include "app/command_state.h"
 #include "app/ip_address_edit.h"
 #include "app/main_texts.h"
+#include "discovery/adapter_table.h"
+#include "discovery/connection_info.h"
+#include "discovery/device_name_codec.h"
+#include "discovery/firewall_rule.h"
 #include "discovery/model_names.h"
+#include "platform/ipv4_interfaces.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/qt/firewalld_client.h"
 #include "platform/qt/locale.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"
@@ -24,7 +31,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QStringDecoder>
 #include <QVBoxLayout>
+#include <iostream>
 
 namespace {
 
@@ -51,6 +60,7 @@ MainWindowEnvironment MainWindowEnvironment::Default() {
     env.language_file = {platform::ProgramDir(), platform::UserConfigDir(), platform::UserDefaultLocaleName};
     env.exit_process = [](int code) { platform::ExitProcessNow(code); };
     env.raise_priority = platform::RaiseProcessPriority;
+    env.firewall = []() -> std::unique_ptr<platform::FirewallZones> { return platform::FirewalldClient::OnSystemBus(); };
     return env;
 }
 
@@ -164,6 +174,7 @@ bool CVarnelDlg::OnInitDialog() {
 
     if (env_.raise_priority) env_.raise_priority();
 
+    CommandState().Store(CommandStateCell::kIdle);
     network_init_thread_.Start([this](std::stop_token st) { NetworkInitThread(st, this); });
     command_thread_.Start([this](std::stop_token st) { CommandWorkerThread(st, this); });
 
@@ -242,9 +253,214 @@ void CVarnelDlg::OnCancel() {
     QDialog::done(QDialog::Rejected);
 }
 
-void CVarnelDlg::OnSearchClicked() {}
-void CVarnelDlg::OnApplySettingsClicked() {}
-void CVarnelDlg::OnResetNetworkClicked() {}
+void CVarnelDlg::OnSearchClicked() {
+    SetSearchControlsEnabled(false);
+    StartSearch();
+}
+
+void CVarnelDlg::StartSearch() {
+    EnsureFirewallRule();
+    CommandStateCell& state = CommandState();
+    state.Store(CommandStateCell::kBusy);
+
+    const int index = adapter_combo_->currentIndex();
+    SelectedAdapterIndex() = index;
+    std::optional<platform::Ipv4> local;
+    if (index >= 0 && index < adapter_count_) local = hostnet::ProcessAdapterTable().LastAddress(index);
+    if (!local) {
+        // No adapter, or one without an IPv4 address: nothing to search on.
+        state.Store(CommandStateCell::kIdle);
+        SetSearchControlsEnabled(true);
+        return;
+    }
+    LocalSocketAddress() = *local;
+
+    ssdp::ProcessDeviceTable().Clear();
+    device_list_->setRowCount(0);
+    ProcessConnectionInfo().Update([&](ConnectionInfo& info) {
+        info.device_ip.clear();
+        info.gateway.clear();
+        info.mask.clear();
+        info.mac.clear();
+        info.local_address = platform::FormatIpv4(*local);
+        info.adapter_index = index;
+        info.USER_ARGUMENT5 = ssdp::DiscoveryCommand::kSearch;
+    });
+    state.Store(CommandStateCell::kSearch);
+}
+
+void CVarnelDlg::OnApplySettingsClicked() {
+    const int l = language_index_;
+    const platform::BoxRequest ask{main_texts::ApplyConfirmText(l), main_texts::ApplyConfirmCaption(l),
+                                   platform::BoxButtons::YesNo, platform::BoxIcon::None, 0};
+    if (platform::ShowMessageBox(ask, this) == platform::BoxResult::Yes) PrepareNetworkCommand(1);
+}
+
+void CVarnelDlg::OnResetNetworkClicked() {
+    const int l = language_index_;
+    const platform::BoxRequest ask{main_texts::RestoreConfirmText(l), main_texts::RestoreConfirmCaption(l),
+                                   platform::BoxButtons::YesNo, platform::BoxIcon::None, 0};
+    if (platform::ShowMessageBox(ask, this) == platform::BoxResult::Yes) PrepareNetworkCommand(2);
+}
+
+void CVarnelDlg::PrepareNetworkCommand(int command) {
+    CommandStateCell& state = CommandState();
+    if (command == 2) {
+        ProcessConnectionInfo().Update(
+            [](ConnectionInfo& info) { info.USER_ARGUMENT5 = ssdp::DiscoveryCommand::kResetNetwork; });
+        state.Store(CommandStateCell::kReset);
+        return;
+    }
+    if (command != 1) return;
+    const int l = language_index_;
+    if (GetSelectedDeviceRow() < 0) {
+        platform::ShowMessageBox({main_texts::NoDeviceText(l), main_texts::NoDeviceCaption(l), platform::BoxButtons::Ok,
+                                  platform::BoxIcon::Warning, 0},
+                                 this);
+        return;
+    }
+    state.Store(CommandStateCell::kBusy);
+    SetCommandControlsEnabled(false);
+    auto field = [](const IpAddressEdit* edit) {
+        return edit->text().toStdString().substr(0, ConnectionInfo::kMaxArgumentLength);
+    };
+    const std::string ip = field(ip_edit_), gateway = field(gateway_edit_), mask = field(mask_edit_);
+    ProcessConnectionInfo().Update([&](ConnectionInfo& info) {
+        info.USER_ARGUMENT2 = ip;
+        info.USER_ARGUMENT3 = gateway;
+        info.USER_ARGUMENT4 = mask;
+    });
+    // The command thread checks the address (an ARP request waits) and then
+    // sends it.
+    state.Store(CommandStateCell::kApply);
+}
+
+int CVarnelDlg::GetSelectedDeviceRow() const {
+    const QItemSelectionModel* selection = device_list_->selectionModel();
+    for (int row = device_list_->rowCount() - 1; row >= 0; --row) {
+        if (selection->isRowSelected(row, QModelIndex())) return row;
+    }
+    return -1;
+}
+
+namespace {
+
+QString SlotText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The station name as the list shows it: decoded when the codec can,
+// otherwise as received.
+QString StationNameText(std::string_view encoded) {
+    static const DeviceNameCodec codec;
+    const DeviceNameResult decoded = codec.Decode(std::string(encoded));
+    if (decoded.success && !decoded.text.empty()) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        QString text = utf8(QByteArrayView(decoded.text.data(), static_cast<qsizetype>(decoded.text.size())));
+        if (!utf8.hasError()) return text;
+    }
+    return SlotText(encoded);
+}
+
+}  // namespace
+
+void CVarnelDlg::FillDeviceList() {
+    const auto table = ssdp::ProcessDeviceTable().Snapshot();
+    int added = 0;
+    for (int i = 0; i < ssdp::DeviceTable::kUsableSlots; ++i) {
+        const ssdp::DeviceSlot& slot = table[static_cast<size_t>(i)];
+        if (ssdp::FieldText(slot.mac).empty()) continue;
+        const int row = std::min(i, device_list_->rowCount());
+        device_list_->insertRow(row);
+        const QString texts[8] = {QString::number(i + 1),
+                                  SlotText(ssdp::FieldText(slot.mac)),
+                                  SlotText(ssdp::FieldText(slot.ip)),
+                                  SlotText(ssdp::FieldText(slot.gateway)),
+                                  SlotText(ssdp::FieldText(slot.mask)),
+                                  SlotText(ssdp::FieldText(slot.device_type)),
+                                  SlotText(ssdp::FieldText(slot.firmware_version)),
+                                  StationNameText(ssdp::FieldText(slot.station_name))};
+        for (int c = 0; c < 8; ++c) device_list_->setItem(row, c, new QTableWidgetItem(texts[c]));
+        ++added;
+    }
+    if (added > 0) device_list_->resizeColumnsToContents();
+}
+
+void CVarnelDlg::EnumerateAdapters(std::stop_token stop) {
+    std::vector<hostnet::AdapterRecord> records;
+    const int error = hostnet::ReadAdapters(records);
+    if (error != 0) {
+        std::cerr << "adapter list: " << platform::NetlinkErrorText(error) << std::endl;
+        platform::ShowMessageBoxFromWorker(
+            stop, {main_texts::FillNumbers(main_texts::kAdapterListFailedPattern, {error < 0 ? -error : error}), "",
+                   platform::BoxButtons::Ok, platform::BoxIcon::None, 0});
+        return;
+    }
+    QStringList lines;
+    for (const hostnet::AdapterRecord& r : records) lines << QString::fromStdString(r.ComboLine());
+    hostnet::ProcessAdapterTable().Assign(std::move(records));
+    adapter_count_ = hostnet::ProcessAdapterTable().Count();
+    platform::RunOnUiThread(stop, [this, lines] {
+        adapter_combo_->clear();
+        adapter_combo_->addItems(lines);
+        adapter_combo_->setCurrentIndex(lines.isEmpty() ? -1 : 0);
+    });
+}
+
+bool CVarnelDlg::EnsureFirewallRule() {
+    if (!firewall_made_) {
+        firewall_made_ = true;
+        if (env_.firewall) firewall_ = env_.firewall();
+    }
+    std::string interface_name;
+    if (auto record = hostnet::ProcessAdapterTable().Record(adapter_combo_->currentIndex())) {
+        interface_name = record->friendly_name;
+    }
+    return hostnet::EnsureFirewallRule(firewall_.get(), interface_name);
+}
+
+bool CVarnelDlg::AddSecondaryAddress(std::stop_token stop, int adapter_index, platform::Ipv4 candidate) {
+    const int l = language_index_;
+    const int error = hostnet::AddSecondaryAddress(hostnet::ProcessAdapterTable(), adapter_index, candidate);
+    if (error != 0) {
+        std::cerr << "add " << platform::FormatIpv4(candidate) << "/24: " << platform::ErrorNumberText(error)
+                  << std::endl;
+        platform::ShowMessageBoxFromWorker(stop, {main_texts::AddFailedText(l), main_texts::AddFailedCaption(l),
+                                                  platform::BoxButtons::Ok, platform::BoxIcon::Error, 0});
+        return false;
+    }
+    platform::ShowMessageBoxFromWorker(stop, {main_texts::SecondaryAddressText(l),
+                                              main_texts::SecondaryAddressCaption(l), platform::BoxButtons::Ok,
+                                              platform::BoxIcon::None, 0});
+    return true;
+}
+
+bool CVarnelDlg::CheckArpTable(std::stop_token stop, int adapter_index, platform::Ipv4 source,
+                               platform::Ipv4 target) {
+    const int l = language_index_;
+    const ConnectionInfo info = ProcessConnectionInfo().Get();
+    hostnet::ArpTableCheckRequest request;
+    if (auto record = hostnet::ProcessAdapterTable().Record(adapter_index)) {
+        request.interface_index = record->interface_index;
+    }
+    request.source = source;
+    request.target = target;
+    request.device_ip = info.device_ip;
+    request.device_mac = info.mac;
+    request.probe_timeout = env_.timings.arp_timeout;
+    switch (hostnet::CheckArpTable(request, env_.arp_probe, env_.neighbours, stop)) {
+        case hostnet::ArpTableVerdict::kPass: return true;
+        case hostnet::ArpTableVerdict::kUnreadable:
+            platform::ShowMessageBoxFromWorker(stop, {main_texts::ArpTableFailedText(l),
+                                                      main_texts::DebugFailedCaption(l), platform::BoxButtons::Ok,
+                                                      platform::BoxIcon::Error, 0});
+            return false;
+        case hostnet::ArpTableVerdict::kConflict:
+            platform::ShowMessageBoxFromWorker(stop, {main_texts::ArpConflictText(l), main_texts::DebugErrorCaption(l),
+                                                      platform::BoxButtons::Ok, platform::BoxIcon::Error, 0});
+            return false;
+    }
+    return false;
+}
+
 void CVarnelDlg::OnDebugDeviceClicked() {}
 
 void CVarnelDlg::OnDeviceListDblClk(int row) {
@@ -283,6 +499,7 @@ void CVarnelDlg::contextMenuEvent(QContextMenuEvent* event) {
 void CVarnelDlg::NetworkInitThread(std::stop_token stop, CVarnelDlg* dlg) {
     models::GetAllModelNames();
     // Sockets need no start-up here.
+    dlg->EnumerateAdapters(stop);
     platform::RunOnUiThread(stop, [dlg] {
         dlg->SetupDeviceListColumns();
         dlg->SetDefaultNetworkTexts();
@@ -291,7 +508,4 @@ void CVarnelDlg::NetworkInitThread(std::stop_token stop, CVarnelDlg* dlg) {
     }
 }
 
-void CommandWorkerThread(std::stop_token stop, CVarnelDlg*) {
-    while (platform::SleepFor(stop, std::chrono::milliseconds(100))) {
-    }
-}
+

@@ -5,6 +5,9 @@
 // network set-up thread and the command thread.
 
 #include "app/language_file.h"
+#include "discovery/arp_check.h"
+#include "discovery/discovery_exchange.h"
+#include "platform/firewall_zones.h"
 #include "platform/worker.h"
 
 #include <QDialog>
@@ -12,7 +15,10 @@
 #include <QPointer>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <stop_token>
 #include <string>
 
 class QCheckBox;
@@ -23,12 +29,31 @@ class QPushButton;
 class QTableWidget;
 class IpAddressEdit;
 
+// Time limits of the command thread.
+struct CommandTimings {
+    int search_ms = ssdp::kSearchDurationMs;
+    int setting_ms = ssdp::kSettingDurationMs;
+    int blink_ms = ssdp::kBlinkDurationMs;
+    std::chrono::milliseconds blink_interval{5000};  // a set LED box blinks this often
+    std::chrono::milliseconds idle_pass{100};
+    std::chrono::milliseconds arp_timeout{1000};
+};
+
+using ExchangeRunner = std::function<ssdp::ExchangeResult(const ssdp::ExchangeSettings&, ssdp::DeviceTable&,
+                                                          const ssdp::ServiceFinder::Callback&)>;
+
 // What the main window takes from its surroundings; tests replace parts.
 struct MainWindowEnvironment {
     std::function<bool()> is_elevated;
     LanguageFileLocation language_file;
     std::function<void(int)> exit_process;  // ends the process at once
     std::function<void()> raise_priority;
+    // The host firewall; none when empty (or when the factory gives none).
+    std::function<std::unique_ptr<platform::FirewallZones>()> firewall;
+    hostnet::ArpProbe arp_probe = hostnet::SystemArpProbe();
+    hostnet::NeighbourReader neighbours = hostnet::SystemNeighbourReader();
+    ExchangeRunner run_exchange = ssdp::RunDiscoveryExchange;
+    CommandTimings timings;
 
     static MainWindowEnvironment Default();
 };
@@ -71,6 +96,29 @@ public:
     void OnDebugDeviceClicked();
     void OnDeviceListDblClk(int row);
 
+    // Searching and the commands on a device (user-interface thread).
+    void StartSearch();
+    void PrepareNetworkCommand(int command);  // 1 apply settings, 2 reset network settings
+    int GetSelectedDeviceRow() const;
+    void FillDeviceList();
+
+    // The PC's adapters and firewall.
+    // Reads the adapters on the calling (worker) thread, then fills the
+    // adapter list on the user-interface thread.
+    void EnumerateAdapters(std::stop_token stop);
+    bool EnsureFirewallRule();
+    int AdapterCount() const { return adapter_count_.load(); }
+
+    // Steps of opening a debug window. They wait for ARP answers or for the
+    // kernel, so they run on a worker thread; their boxes are shown on the
+    // user-interface thread.
+    // Adds `candidate` (prefix 24) to the adapter and appends it to its
+    // addresses; false (with a box) when the kernel refuses it.
+    bool AddSecondaryAddress(std::stop_token stop, int adapter_index, platform::Ipv4 candidate);
+    // False (with a box) when the ARP table cannot be read or another station
+    // answers for the device's address.
+    bool CheckArpTable(std::stop_token stop, int adapter_index, platform::Ipv4 source, platform::Ipv4 target);
+
     int LanguageIndex() const { return language_index_; }
     int AppliedLanguage() const { return applied_language_; }
     WindowPlace& Place(WindowClass cls, int index) { return window_places_[cls][static_cast<size_t>(index)]; }
@@ -102,9 +150,32 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    friend void CommandWorkerThread(std::stop_token stop, CVarnelDlg* dlg);
+
     void BuildControls();
     void ConnectHandlers();
     static void NetworkInitThread(std::stop_token stop, CVarnelDlg* dlg);
+
+    // The command thread (varnel_dlg_commands.cpp).
+    struct BlinkTimer {
+        bool pending = false;
+        std::chrono::steady_clock::time_point last_request{};
+    };
+    void CommandLoop(std::stop_token stop);
+    void IdlePass(std::stop_token stop, int& last_row, BlinkTimer& blink);
+    int TrackSelection(int last_row);  // user-interface thread
+    void ServeSearch(std::stop_token stop);
+    void ServeBlink(std::stop_token stop);
+    void ServeSetting(std::stop_token stop, int state);
+    bool CheckApply(std::stop_token stop);
+    ssdp::ExchangeResult RunDiscovery(std::stop_token stop, int timeout_ms, const char* command);
+    // Returns the state to idle when it still is `served`, and gives the
+    // controls back once the thread is idle.
+    void FinishCommand(std::stop_token stop, int served);
+    void RestoreControlsWhenIdle(std::stop_token stop);
+    void SetSearchControlsEnabled(bool enabled);  // the eight controls a search disables
+    void SetCommandControlsEnabled(bool enabled);  // the five controls an apply disables
+    bool PlaceHoldsOpenWindow(const WindowPlace& place) const;
 
     MainWindowEnvironment env_;
     std::array<std::array<WindowPlace, kWindowPlaces>, 4> window_places_;
@@ -112,9 +183,12 @@ private:
     std::atomic<int> adapter_count_{0};
     platform::Worker network_init_thread_;
     platform::Worker command_thread_;
-    int language_index_ = 0;
+    std::atomic<int> language_index_{0};
     int applied_language_ = 0;
     bool closing_ = false;
+    bool controls_owed_ = false;  // command thread only
+    std::unique_ptr<platform::FirewallZones> firewall_;  // user-interface thread only
+    bool firewall_made_ = false;
 };
 
 // The command thread's body.

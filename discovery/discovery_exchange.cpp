@@ -12,6 +12,7 @@ ExchangeResult RunDiscoveryExchange(const ExchangeSettings& settings, DeviceTabl
     setup.arguments = settings.arguments;
     setup.local_address = settings.local_address;
     setup.table = &table;
+    setup.stop = settings.stop;
     ServiceFinder finder(settings.url, settings.product, settings.version, settings.search_target,
                          settings.device_type_filter, setup);
     finder.SendSearchRequest();

@@ -5,6 +5,7 @@
 // answers for the given time, drop the finder.
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 
 #include "discovery/device_table.h"
@@ -24,6 +25,8 @@ struct ExchangeSettings {
   // Copied into the finder when the exchange starts.
   DiscoveryArguments arguments;
   int duration_ms = kSearchDurationMs;
+  // Ends the collection early (see FinderSetup::stop).
+  std::stop_token stop;
 };
 
 struct ExchangeResult {

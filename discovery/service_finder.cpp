@@ -138,6 +138,7 @@ std::int32_t ServiceFinder::Impl::CollectAnswers(const Callback& callback, int d
       }
     }
     if (wait_failed) result = 0;
+    if (setup_.stop.stop_requested()) return result;
     if (Clock::now() - start >= std::chrono::milliseconds(duration_ms)) {
       return setup_.arguments.IsSettingCommand() ? -1 : result;
     }

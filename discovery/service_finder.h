@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <stop_token>
 #include <string>
 
 #include "discovery/device_table.h"
@@ -67,6 +68,9 @@ struct FinderSetup {
   Ipv4 local_address = 0;
   // Table that answers fill; nullptr: answers only reach the callback.
   DeviceTable* table = nullptr;
+  // A stop request ends the collection of answers after the current wait
+  // (at most 50 ms), as if its time had run out.
+  std::stop_token stop;
 };
 
 class ServiceFinder {

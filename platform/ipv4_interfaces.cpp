@@ -1,6 +1,8 @@
 #include "platform/ipv4_interfaces.h"
 
 #include <arpa/inet.h>
+#include <linux/ethtool.h>
+#include <linux/sockios.h>
 #include <net/if.h>
 #include <netlink/addr.h>
 #include <netlink/cache.h>
@@ -8,23 +10,16 @@
 #include <netlink/route/addr.h>
 #include <netlink/route/link.h>
 #include <netlink/socket.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
 
+#include "platform/netlink_route.h"
+
 namespace platform {
-
-namespace {
-
-struct SocketDeleter {
-  void operator()(nl_sock* s) const { nl_socket_free(s); }
-};
-struct CacheDeleter {
-  void operator()(nl_cache* c) const { nl_cache_free(c); }
-};
-
-}  // namespace
 
 Ipv4 PrefixMask(int prefix_length) {
   if (prefix_length <= 0) return 0;
@@ -32,23 +27,38 @@ Ipv4 PrefixMask(int prefix_length) {
   return htonl(~((1u << (32 - prefix_length)) - 1));
 }
 
+std::string LinkDriverName(const std::string& interface_name) {
+  if (interface_name.empty() || interface_name.size() >= IFNAMSIZ) return {};
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return {};
+  ethtool_drvinfo info{};
+  info.cmd = ETHTOOL_GDRVINFO;
+  ifreq request{};
+  std::memcpy(request.ifr_name, interface_name.c_str(), interface_name.size());
+  request.ifr_data = reinterpret_cast<char*>(&info);
+  const int rc = ::ioctl(fd, SIOCETHTOOL, &request);
+  ::close(fd);
+  if (rc != 0) return {};
+  info.driver[sizeof info.driver - 1] = 0;
+  return info.driver;
+}
+
 std::string NetlinkErrorText(int code) { return nl_geterror(code); }
 
 int ListIpv4Links(std::vector<Ipv4Link>& links) {
   links.clear();
-  std::unique_ptr<nl_sock, SocketDeleter> sock(nl_socket_alloc());
-  if (!sock) return -NLE_NOMEM;
-  int err = nl_connect(sock.get(), NETLINK_ROUTE);
-  if (err < 0) return err;
+  int err = 0;
+  NetlinkSocket sock = ConnectRoute(&err);
+  if (!sock) return err;
 
   nl_cache* raw = nullptr;
   err = rtnl_link_alloc_cache(sock.get(), AF_UNSPEC, &raw);
   if (err < 0) return err;
-  std::unique_ptr<nl_cache, CacheDeleter> link_cache(raw);
+  NetlinkCache link_cache(raw);
   raw = nullptr;
   err = rtnl_addr_alloc_cache(sock.get(), &raw);
   if (err < 0) return err;
-  std::unique_ptr<nl_cache, CacheDeleter> addr_cache(raw);
+  NetlinkCache addr_cache(raw);
 
   std::vector<Ipv4Link> result;
   for (nl_object* o = nl_cache_get_first(link_cache.get()); o != nullptr; o = nl_cache_get_next(o)) {
@@ -57,6 +67,8 @@ int ListIpv4Links(std::vector<Ipv4Link>& links) {
     l.index = rtnl_link_get_ifindex(link);
     const char* name = rtnl_link_get_name(link);
     l.name = name ? name : "";
+    const char* alias = rtnl_link_get_ifalias(link);
+    l.alias = alias ? alias : "";
     unsigned flags = rtnl_link_get_flags(link);
     l.up = (flags & IFF_UP) != 0;
     l.loopback = (flags & IFF_LOOPBACK) != 0;
@@ -71,6 +83,8 @@ int ListIpv4Links(std::vector<Ipv4Link>& links) {
     std::memcpy(&a.address, nl_addr_get_binary_addr(local), 4);
     a.prefix_length = rtnl_addr_get_prefixlen(addr);
     a.mask = PrefixMask(a.prefix_length);
+    nl_addr* broadcast = rtnl_addr_get_broadcast(addr);
+    if (broadcast != nullptr && nl_addr_get_len(broadcast) == 4) std::memcpy(&a.broadcast, nl_addr_get_binary_addr(broadcast), 4);
     int index = rtnl_addr_get_ifindex(addr);
     for (Ipv4Link& l : result) {
       if (l.index == index) {

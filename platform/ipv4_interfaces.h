@@ -15,11 +15,13 @@ struct Ipv4InterfaceAddress {
   Ipv4 address = 0;
   Ipv4 mask = 0;
   int prefix_length = 0;
+  Ipv4 broadcast = 0;  // 0 when the address has none
 };
 
 struct Ipv4Link {
   int index = 0;
   std::string name;
+  std::string alias;  // the interface alias ("ip link set NAME alias TEXT"), often empty
   bool up = false;
   bool loopback = false;
   std::vector<Ipv4InterfaceAddress> addresses;
@@ -28,6 +30,10 @@ struct Ipv4Link {
 // Fills `links` with every interface of the calling thread's network
 // namespace. Returns 0, or a negative libnl error code (links is then empty).
 int ListIpv4Links(std::vector<Ipv4Link>& links);
+
+// Name of the driver behind an interface ("veth", "e1000e", ...), as ethtool
+// reports it; empty when the interface has none or cannot be asked.
+std::string LinkDriverName(const std::string& interface_name);
 
 // Text of a libnl error code.
 std::string NetlinkErrorText(int code);

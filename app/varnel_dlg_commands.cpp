@@ -1,0 +1,271 @@
+// The main window's command thread: it serves the command state that the
+// buttons set (search, LED blink, apply or reset a device's network
+// settings), keeps a set LED box blinking, and follows the selection in the
+// device list.
+
+#include "app/apply_check.h"
+#include "app/command_state.h"
+#include "app/ip_address_edit.h"
+#include "app/main_texts.h"
+#include "app/varnel_dlg.h"
+#include "discovery/adapter_table.h"
+#include "discovery/connection_info.h"
+#include "discovery/model_names.h"
+#include "platform/qt/message_box.h"
+#include "platform/qt/ui_call.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <exception>
+#include <iostream>
+
+namespace {
+
+constexpr int kNoRow = 199;
+
+using Clock = std::chrono::steady_clock;
+
+// The window-place table of a device type's family; -1 for the families
+// that have no debug window.
+int WindowClassOf(std::string_view device_type) {
+    if (models::IsEncoderModel(device_type)) return CVarnelDlg::kEncoderWindows;
+    if (models::IsMixedIoModel(device_type)) return CVarnelDlg::kMixedIoWindows;
+    if (models::IsDigitalIoModel(device_type)) return CVarnelDlg::kDigitalIoWindows;
+    if (models::GetMotorDriverSubModel(device_type) != 0) return CVarnelDlg::kMotorDriverWindows;
+    return -1;
+}
+
+bool IsSupported(const ssdp::DeviceSlot& slot) {
+    return models::IsDeviceSupported(ssdp::FieldText(slot.device_type), ssdp::FieldText(slot.firmware_version));
+}
+
+}  // namespace
+
+void CommandWorkerThread(std::stop_token stop, CVarnelDlg* dlg) { dlg->CommandLoop(std::move(stop)); }
+
+void CVarnelDlg::CommandLoop(std::stop_token stop) {
+    CommandStateCell& commands = CommandState();
+    int last_row = kNoRow;
+    BlinkTimer blink;
+    while (!stop.stop_requested()) {
+        const int state = commands.Load();
+        switch (state) {
+            case CommandStateCell::kIdle:
+                if (controls_owed_) RestoreControlsWhenIdle(stop);
+                IdlePass(stop, last_row, blink);
+                // A handler's request ends the rest at once.
+                commands.WaitWhile(stop, CommandStateCell::kIdle, env_.timings.idle_pass);
+                break;
+            case CommandStateCell::kSearch: ServeSearch(stop); break;
+            case CommandStateCell::kBlink: ServeBlink(stop); break;
+            case CommandStateCell::kApply:
+            case CommandStateCell::kReset: ServeSetting(stop, state); break;
+            default:
+                // Busy (a handler is filling the arguments) or a value that
+                // means nothing: wait for the next change.
+                commands.WaitWhile(stop, state);
+                break;
+        }
+    }
+}
+
+void CVarnelDlg::IdlePass(std::stop_token stop, int& last_row, BlinkTimer& blink) {
+    struct View {
+        bool led_checked = false;
+        int row = -1;
+    };
+    const auto view =
+        platform::CallOnUiThread<View>(stop, [this] { return View{led_check_->isChecked(), GetSelectedDeviceRow()}; });
+    if (!view) return;
+
+    // A set LED box blinks the selected device about every blink interval.
+    const auto now = Clock::now();
+    if (blink.pending && now - blink.last_request > env_.timings.blink_interval) {
+        blink.pending = false;
+    } else if (!blink.pending && view->led_checked) {
+        if (view->row < 0) {
+            platform::ShowMessageBoxFromWorker(stop, {main_texts::kLedNoDeviceText, main_texts::kLedNoDeviceCaption,
+                                                      platform::BoxButtons::Ok, platform::BoxIcon::None, 0});
+            platform::RunOnUiThread(stop, [this] { led_check_->setChecked(false); });
+        } else {
+            blink.last_request = now;
+            blink.pending = CommandState().CompareExchange(CommandStateCell::kIdle, CommandStateCell::kBlink);
+        }
+    }
+
+    if (auto row = platform::CallOnUiThread<int>(stop, [this, last_row] { return TrackSelection(last_row); })) {
+        last_row = *row;
+    }
+}
+
+int CVarnelDlg::TrackSelection(int last_row) {
+    // A handler that has taken the controls for its command keeps them.
+    const int state = CommandState().Load();
+    if (state != CommandStateCell::kIdle && state != CommandStateCell::kBlink) return last_row;
+
+    const int row = GetSelectedDeviceRow();
+    if (row < 0) {
+        apply_button_->setEnabled(false);
+        reset_button_->setEnabled(false);
+        led_check_->setChecked(false);
+        led_check_->setEnabled(false);
+        ip_edit_->setEnabled(false);
+        gateway_edit_->setEnabled(false);
+        mask_edit_->setEnabled(false);
+        debug_button_->setEnabled(false);
+        return kNoRow;
+    }
+    if (row >= ssdp::DeviceTable::kSlotCount) return last_row;
+    const ssdp::DeviceSlot slot = ssdp::ProcessDeviceTable().Slot(row);
+    if (row != last_row) {
+        ProcessConnectionInfo().Update([&](ConnectionInfo& info) { info.TakeDevice(slot); });
+        ip_edit_->SetAddressText(QString::fromUtf8(ssdp::FieldText(slot.ip)));
+        gateway_edit_->SetAddressText(QString::fromUtf8(ssdp::FieldText(slot.gateway)));
+        mask_edit_->SetAddressText(QString::fromUtf8(ssdp::FieldText(slot.mask)));
+        apply_button_->setEnabled(true);
+        reset_button_->setEnabled(true);
+        led_check_->setChecked(false);
+        led_check_->setEnabled(true);
+        ip_edit_->setEnabled(true);
+        gateway_edit_->setEnabled(true);
+        mask_edit_->setEnabled(true);
+        debug_button_->setEnabled(IsSupported(slot));
+        return row;
+    }
+
+    // The same device: its debug button stays off while its window is open.
+    const int cls = WindowClassOf(ssdp::FieldText(slot.device_type));
+    if (cls < 0) return last_row;
+    for (const WindowPlace& place : window_places_[static_cast<size_t>(cls)]) {
+        if (place.mac != ssdp::FieldText(slot.mac)) continue;
+        debug_button_->setEnabled(!PlaceHoldsOpenWindow(place) && IsSupported(slot));
+        break;
+    }
+    return last_row;
+}
+
+bool CVarnelDlg::PlaceHoldsOpenWindow(const WindowPlace& place) const {
+    return !place.window.isNull() && place.window->isVisible();
+}
+
+void CVarnelDlg::ServeSearch(std::stop_token stop) {
+    RunDiscovery(stop, env_.timings.search_ms, ssdp::DiscoveryCommand::kSearch);
+    if (stop.stop_requested()) return;
+    platform::RunOnUiThread(stop, [this] { FillDeviceList(); });
+    FinishCommand(stop, CommandStateCell::kSearch);
+}
+
+void CVarnelDlg::ServeBlink(std::stop_token stop) {
+    const auto row = platform::CallOnUiThread<int>(stop, [this] { return GetSelectedDeviceRow(); });
+    if (row && *row >= 0 && *row < ssdp::DeviceTable::kSlotCount) {
+        const std::string mac(ssdp::FieldText(ssdp::ProcessDeviceTable().Slot(*row).mac));
+        ProcessConnectionInfo().Update([&](ConnectionInfo& info) { info.mac = mac; });
+        RunDiscovery(stop, env_.timings.blink_ms, ssdp::DiscoveryCommand::kBlink);
+    }
+    // A request that a handler made meanwhile stays for the next pass.
+    CommandState().CompareExchange(CommandStateCell::kBlink, CommandStateCell::kIdle);
+}
+
+void CVarnelDlg::ServeSetting(std::stop_token stop, int state) {
+    if (state == CommandStateCell::kApply && !CheckApply(stop)) {
+        if (stop.stop_requested()) return;
+        CommandState().CompareExchange(CommandStateCell::kApply, CommandStateCell::kIdle);
+        platform::RunOnUiThread(stop, [this] {
+            if (CommandState().Load() == CommandStateCell::kIdle) SetCommandControlsEnabled(true);
+        });
+        return;
+    }
+    if (state == CommandStateCell::kApply) {
+        ProcessConnectionInfo().Update(
+            [](ConnectionInfo& info) { info.USER_ARGUMENT5 = ssdp::DiscoveryCommand::kSetNetwork; });
+    }
+    RunDiscovery(stop, env_.timings.setting_ms,
+                 state == CommandStateCell::kApply ? ssdp::DiscoveryCommand::kSetNetwork
+                                                   : ssdp::DiscoveryCommand::kResetNetwork);
+    if (stop.stop_requested()) return;
+    platform::RunOnUiThread(stop, [this] {
+        device_list_->setRowCount(0);
+        FillDeviceList();
+    });
+    FinishCommand(stop, state);
+}
+
+bool CVarnelDlg::CheckApply(std::stop_token stop) {
+    const ConnectionInfo info = ProcessConnectionInfo().Get();
+    const hostnet::AdapterTable& adapters = hostnet::ProcessAdapterTable();
+    const int adapter = SelectedAdapterIndex();
+    ApplyCheckInput input;
+    input.new_ip = info.USER_ARGUMENT2;
+    input.device_ip = info.device_ip;
+    input.adapter_addresses = adapters.AllAddresses();
+    if (auto record = adapters.Record(adapter)) {
+        input.interface_index = record->interface_index;
+        input.source = record->LastAddress().value_or(0);
+    }
+    input.language = language_index_;
+    input.probe_timeout = env_.timings.arp_timeout;
+    return CheckNewDeviceAddress(input, env_.arp_probe, [stop](const platform::BoxRequest& box) {
+        platform::ShowMessageBoxFromWorker(stop, box);
+    }, stop);
+}
+
+ssdp::ExchangeResult CVarnelDlg::RunDiscovery(std::stop_token stop, int timeout_ms, const char* command) {
+    const ConnectionInfo info = ProcessConnectionInfo().Get();
+    ssdp::ExchangeSettings settings;
+    settings.local_address = LocalSocketAddress();
+    settings.arguments = info.Arguments();
+    settings.arguments.USER_ARGUMENT5 = command;
+    settings.duration_ms = timeout_ms;
+    settings.stop = stop;
+    ssdp::ExchangeResult result;
+    try {
+        result = env_.run_exchange(settings, ssdp::ProcessDeviceTable(), [](const auto& event) {
+            std::cout << "Received ServiceUpdateEvent:\n" << event << std::endl;
+        });
+    } catch (const std::exception& e) {
+        result.result = 0;
+        result.errors = e.what();
+    }
+    if (!result.errors.empty()) std::cerr << "discovery: " << result.errors << std::endl;
+    if (stop.stop_requested()) return result;
+    // A blink waits for one pass only and reports nothing.
+    if (result.Failed() && settings.arguments.Command() != 2) {
+        const int l = language_index_;
+        platform::ShowMessageBoxFromWorker(stop, {main_texts::SearchFailedText(l), main_texts::SearchFailedCaption(l),
+                                                  platform::BoxButtons::Ok, platform::BoxIcon::Warning, 0});
+    }
+    return result;
+}
+
+void CVarnelDlg::FinishCommand(std::stop_token stop, int served) {
+    CommandState().CompareExchange(served, CommandStateCell::kIdle);
+    controls_owed_ = true;
+    RestoreControlsWhenIdle(stop);
+}
+
+void CVarnelDlg::RestoreControlsWhenIdle(std::stop_token stop) {
+    // Checked on the user-interface thread, where the handlers run: while a
+    // handler's request waits, its own service gives the controls back.
+    const auto restored = platform::CallOnUiThread<bool>(stop, [this] {
+        if (CommandState().Load() != CommandStateCell::kIdle) return false;
+        SetSearchControlsEnabled(true);
+        return true;
+    });
+    controls_owed_ = !restored.value_or(false);
+}
+
+void CVarnelDlg::SetSearchControlsEnabled(bool enabled) {
+    SetCommandControlsEnabled(enabled);
+    ip_edit_->setEnabled(enabled);
+    gateway_edit_->setEnabled(enabled);
+    mask_edit_->setEnabled(enabled);
+}
+
+void CVarnelDlg::SetCommandControlsEnabled(bool enabled) {
+    search_button_->setEnabled(enabled);
+    apply_button_->setEnabled(enabled);
+    reset_button_->setEnabled(enabled);
+    led_check_->setEnabled(enabled);
+    debug_button_->setEnabled(enabled);
+}

@@ -1,0 +1,526 @@
+// The main window against fake devices in private network namespaces: the
+// window runs in a "host" namespace joined by a veth pair to the devices'
+// namespace, so nothing it sends leaves the test.
+
+#include "app/command_state.h"
+#include "app/ip_address_edit.h"
+#include "app/varnel_dlg.h"
+#include "discovery/adapter_table.h"
+#include "discovery/connection_info.h"
+#include "discovery/device_name_codec.h"
+#include "platform/qt/firewalld_client.h"
+#include "platform/qt/message_box.h"
+#include "tests/fakes/discovery/fake_discovery_device.h"
+#include "tests/fakes/firewalld/private_bus.h"
+#include "tests/fakes/netns/netns_gtest.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/temp_dir.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using fake_discovery::FakeDevice;
+using fake_discovery::FakeDiscoveryResponder;
+using platform::BoxRequest;
+using platform::BoxResult;
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+platform::Ipv4 Ip(const char* text) { return *platform::ParseIpv4(text); }
+
+class MainWindowNetworkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test_support::App();
+        std::string error;
+        net_ = netns_fixture::VethPair::Create(&error);
+        RIGSET_NETNS_REQUIRE(net_, error);
+        fake_ = std::make_unique<FakeDiscoveryResponder>(net_->Devices(), net_->DeviceAddress());
+        // The user-interface thread, and with it the window's threads, live
+        // in the host namespace.
+        in_host_.emplace(net_->Host());
+        ASSERT_TRUE(in_host_->Entered());
+        std::filesystem::create_directories(dir_.path() / "bin");
+        test_support::WriteFile(dir_.path() / "bin" / "language.cfg", "en");
+
+        env_.is_elevated = [] { return true; };
+        env_.language_file = {dir_.path() / "bin", dir_.path() / "config", [] { return std::string("en-US"); }};
+        env_.exit_process = [](int) {};
+        env_.raise_priority = [] {};
+        env_.timings.search_ms = 300;
+        env_.timings.setting_ms = 300;
+        env_.timings.blink_interval = milliseconds(300);
+        env_.timings.idle_pass = milliseconds(20);
+        env_.timings.arp_timeout = milliseconds(300);
+        // Every box is answered: Yes to questions, OK to the rest; all are kept.
+        box_script_.emplace([this](const BoxRequest& r) {
+            boxes_.push_back(r);
+            return r.buttons == platform::BoxButtons::YesNo ? BoxResult::Yes : BoxResult::Ok;
+        });
+    }
+
+    void TearDown() override {
+        if (dlg_) dlg_->OnCancel();
+        dlg_.reset();
+        box_script_.reset();
+        in_host_.reset();
+    }
+
+    void StartDevices(const std::vector<FakeDevice>& devices) {
+        for (const FakeDevice& d : devices) fake_->AddDevice(d);
+        std::string error;
+        ASSERT_TRUE(fake_->Start(&error)) << error;
+    }
+
+    // Opens the window and waits for its adapter list.
+    void Open() {
+        dlg_ = std::make_unique<CVarnelDlg>(env_);
+        dlg_->OnInitDialog();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->adapter_combo_->count() > 0; }, 5000));
+        ASSERT_TRUE(WaitIdle());
+    }
+
+    bool WaitIdle(int ms = 5000) {
+        return QTest::qWaitFor(
+            [&] { return CommandState().Load() == CommandStateCell::kIdle && dlg_->search_button_->isEnabled(); }, ms);
+    }
+
+    bool Search() {
+        dlg_->search_button_->click();
+        // The search state is served and the controls come back.
+        return QTest::qWaitFor([&] { return CommandState().Load() != CommandStateCell::kSearch; }, 5000) && WaitIdle();
+    }
+
+    bool Select(int row) {
+        dlg_->device_list_->selectRow(row);
+        const QString ip = dlg_->device_list_->item(row, 2)->text();
+        return QTest::qWaitFor([&] { return dlg_->ip_edit_->text() == ip && dlg_->apply_button_->isEnabled(); }, 5000);
+    }
+
+    // The list row that shows the device with this MAC; -1 when none does.
+    int RowOf(const char* mac) const {
+        for (int r = 0; r < dlg_->device_list_->rowCount(); ++r)
+            if (Cell(r, 1) == mac) return r;
+        return -1;
+    }
+
+    QString Cell(int row, int column) const {
+        const QTableWidgetItem* item = dlg_->device_list_->item(row, column);
+        return item ? item->text() : QString();
+    }
+
+    // A search, then the device with this MAC selected.
+    bool SearchAndSelect(const char* mac) { return Search() && Select(RowOf(mac)); }
+
+    std::vector<std::string> Captions() const {
+        std::vector<std::string> c;
+        for (const BoxRequest& b : boxes_) c.push_back(b.caption);
+        return c;
+    }
+
+    static FakeDevice Device(const std::string& mac, const std::string& ip, const std::string& type = "TALOS_GRA_ONE") {
+        FakeDevice d;
+        d.mac = mac;
+        d.ip = ip;
+        d.device_type = type;
+        d.usn = "uuid:" + mac;
+        d.station_name = "Station" + ip.substr(ip.rfind('.') + 1);
+        return d;
+    }
+
+    test_support::TempDir dir_;
+    std::unique_ptr<netns_fixture::VethPair> net_;
+    std::unique_ptr<FakeDiscoveryResponder> fake_;
+    std::optional<platform::NetNamespace::Scope> in_host_;
+    MainWindowEnvironment env_;
+    std::unique_ptr<CVarnelDlg> dlg_;
+    std::vector<BoxRequest> boxes_;
+    std::optional<platform::ScopedMessageBoxScript> box_script_;
+};
+
+TEST_F(MainWindowNetworkTest, AdapterListShowsTheVethWithItsLastAddressAndSearchesListenThere) {
+    std::string error;
+    ASSERT_TRUE(net_->AddHostAddress("192.0.2.7/24", &error)) << error;
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
+    Open();
+    ASSERT_EQ(dlg_->adapter_combo_->count(), 1);
+    EXPECT_EQ(dlg_->adapter_combo_->itemText(0), "192.0.2.7 | veth");
+    EXPECT_EQ(dlg_->adapter_combo_->currentIndex(), 0);
+    EXPECT_EQ(dlg_->AdapterCount(), 1);
+
+    ASSERT_TRUE(Search());
+    EXPECT_EQ(LocalSocketAddress().load(), Ip("192.0.2.7"));
+    EXPECT_EQ(ProcessConnectionInfo().Get().local_address, "192.0.2.7");
+    EXPECT_EQ(SelectedAdapterIndex().load(), 0);
+    EXPECT_EQ(dlg_->device_list_->rowCount(), 1);
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(MainWindowNetworkTest, SearchListsTheDevicesWithDecodedStationNames) {
+    const DeviceNameCodec codec;
+    const DeviceNameResult encoded = codec.Encode("泵站一");
+    ASSERT_TRUE(encoded.success) << encoded.status;
+    FakeDevice named = Device("00:11:22:33:44:01", "192.0.2.10");
+    named.station_name = encoded.text;
+    named.firmware_version = "1.0.3";
+    FakeDevice motor = Device("00:11:22:33:44:02", "192.0.2.11", "VOR_K40_MBTCP");
+    motor.gateway = "192.0.2.1";
+    motor.station_name = "xn--";  // does not decode: shown as received
+    StartDevices({named, motor});
+    Open();
+    ASSERT_TRUE(Search());
+
+    ASSERT_EQ(dlg_->device_list_->rowCount(), 2);
+    const int row_of_named = RowOf("00:11:22:33:44:01");
+    const int row_of_motor = RowOf("00:11:22:33:44:02");
+    EXPECT_EQ(Cell(0, 0), "1");
+    EXPECT_EQ(Cell(1, 0), "2");
+    EXPECT_EQ(Cell(row_of_named, 2), "192.0.2.10");
+    EXPECT_EQ(Cell(row_of_named, 3), "192.0.2.254");
+    EXPECT_EQ(Cell(row_of_named, 4), "255.255.255.0");
+    EXPECT_EQ(Cell(row_of_named, 5), "TALOS_GRA_ONE");
+    EXPECT_EQ(Cell(row_of_named, 6), "1.0.3");
+    EXPECT_EQ(Cell(row_of_named, 7), QString::fromUtf8("泵站一"));
+    EXPECT_EQ(Cell(row_of_motor, 1), "00:11:22:33:44:02");
+    EXPECT_EQ(Cell(row_of_motor, 3), "192.0.2.1");
+    EXPECT_EQ(Cell(row_of_motor, 5), "VOR_K40_MBTCP");
+    EXPECT_EQ(Cell(row_of_motor, 7), "xn--");
+    // Columns fit their content.
+    EXPECT_GE(dlg_->device_list_->columnWidth(7), dlg_->device_list_->horizontalHeader()->sectionSizeHint(7));
+
+    // Nothing selected after a search: the selection controls are off.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg_->apply_button_->isEnabled(); }, 2000));
+    EXPECT_FALSE(dlg_->reset_button_->isEnabled());
+    EXPECT_FALSE(dlg_->led_check_->isEnabled());
+    EXPECT_FALSE(dlg_->debug_button_->isEnabled());
+
+    // Selecting a row copies the device into the record and the fields.
+    ASSERT_TRUE(Select(row_of_named));
+    const ConnectionInfo info = ProcessConnectionInfo().Get();
+    EXPECT_EQ(info.mac, "00:11:22:33:44:01");
+    EXPECT_EQ(info.device_ip, "192.0.2.10");
+    EXPECT_EQ(info.station_name, encoded.text);
+    EXPECT_EQ(info.device_ipv4, (std::array<std::uint8_t, 4>{192, 0, 2, 10}));
+    EXPECT_EQ(dlg_->gateway_edit_->text(), "192.0.2.254");
+    EXPECT_EQ(dlg_->mask_edit_->text(), "255.255.255.0");
+    EXPECT_TRUE(dlg_->debug_button_->isEnabled());
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(MainWindowNetworkTest, DebugButtonFollowsTheSupportTestAndAnOpenWindow) {
+    FakeDevice old_firmware = Device("00:11:22:33:44:03", "192.0.2.12", "PELIK_RUNAR_PN");
+    old_firmware.firmware_version = "1.1.0";
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10"), Device("00:11:22:33:44:02", "192.0.2.11", "TALOS_GRA_TWO_PN"),
+                  old_firmware});
+    Open();
+    ASSERT_TRUE(Search());
+    ASSERT_EQ(dlg_->device_list_->rowCount(), 3);
+    ASSERT_TRUE(Select(RowOf("00:11:22:33:44:01")));
+    EXPECT_TRUE(dlg_->debug_button_->isEnabled());
+    ASSERT_TRUE(Select(RowOf("00:11:22:33:44:02")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg_->debug_button_->isEnabled(); }, 2000));
+    ASSERT_TRUE(Select(RowOf("00:11:22:33:44:03")));
+    EXPECT_FALSE(dlg_->debug_button_->isEnabled());
+
+    // A window open for the selected device keeps the button off; once it
+    // is closed the button comes back.
+    auto* window = new QDialog(dlg_.get());
+    window->show();
+    dlg_->Place(CVarnelDlg::kDigitalIoWindows, 5) = {window, "00:11:22:33:44:01"};
+    ASSERT_TRUE(Select(RowOf("00:11:22:33:44:01")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg_->debug_button_->isEnabled(); }, 2000));
+    window->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dlg_->debug_button_->isEnabled(); }, 2000));
+}
+
+TEST_F(MainWindowNetworkTest, ApplyIsAcknowledgedAndTheListShowsTheNewAddress) {
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10"), Device("00:11:22:33:44:02", "192.0.2.11")});
+    Open();
+    ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:02"));
+    const int row = RowOf("00:11:22:33:44:02");
+    dlg_->ip_edit_->SetAddressText("192.0.2.50");
+    dlg_->gateway_edit_->SetAddressText("192.0.2.1");
+    dlg_->mask_edit_->SetAddressText("255.255.255.128");
+    dlg_->apply_button_->click();
+    EXPECT_FALSE(dlg_->search_button_->isEnabled());  // taken until the command is served
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake_->Device(1).ip == "192.0.2.50"; }, 5000));
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(Captions(), std::vector<std::string>{"Apply Confirmation"});
+    EXPECT_EQ(boxes_[0].text, "Do you want to apply the current network settings to the device?");
+    EXPECT_EQ(fake_->Device(1).gateway, "192.0.2.1");
+    EXPECT_EQ(fake_->Device(1).mask, "255.255.255.128");
+    ASSERT_EQ(dlg_->device_list_->rowCount(), 2);
+    EXPECT_EQ(Cell(row, 1), "00:11:22:33:44:02");
+    EXPECT_EQ(Cell(row, 2), "192.0.2.50");
+    EXPECT_EQ(Cell(row, 4), "255.255.255.128");
+    EXPECT_EQ(Cell(1 - row, 2), "192.0.2.10");
+    const auto requests = fake_->Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().headers.at("USER_ARGUMENT1"), "00:11:22:33:44:02");
+    EXPECT_EQ(requests.back().headers.at("USER_ARGUMENT5"), "1");
+}
+
+TEST_F(MainWindowNetworkTest, ApplyWithoutAcknowledgementShowsSearchFailedAndGivesTheControlsBack) {
+    FakeDevice mute = Device("00:11:22:33:44:01", "192.0.2.10");
+    mute.script.acknowledge = false;
+    StartDevices({mute});
+    Open();
+    ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:01"));
+    // Only the mask changes: no address check, the command goes out at once.
+    dlg_->mask_edit_->SetAddressText("255.255.0.0");
+    dlg_->apply_button_->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.size() == 2; }, 5000));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Apply Confirmation", "Search Failed"}));
+    EXPECT_EQ(boxes_[1].text, "Please check the device connection.");
+    EXPECT_EQ(boxes_[1].icon, platform::BoxIcon::Warning);
+    EXPECT_EQ(dlg_->device_list_->rowCount(), 1);
+    EXPECT_EQ(Cell(0, 4), "255.255.255.0");
+    EXPECT_TRUE(dlg_->search_button_->isEnabled());
+}
+
+TEST_F(MainWindowNetworkTest, ApplyRefusedByTheChecksSendsNothing) {
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
+    Open();
+    ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:01"));
+    struct Case {
+        const char* ip;
+        std::vector<std::string> captions;
+        const char* last_text;
+    } cases[] = {
+        {"127.0.0.1", {"Apply Confirmation", "Configuration Error"},
+         "Invalid configuration: IP address cannot be in the 127.x.x.x range!"},
+        {"192.0.2.1", {"Apply Confirmation", "Configuration Error"},
+         "Invalid configuration: the IP address conflicts with the local network adapter!"},
+        // The devices' namespace answers for its own address.
+        {"192.0.2.2", {"Apply Confirmation", "Configuration Error"},
+         "IP address 192.0.2.2 conflicts! Please change the IP address."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ip);
+        boxes_.clear();
+        const std::size_t sent = fake_->Requests().size();
+        dlg_->ip_edit_->SetAddressText(c.ip);
+        dlg_->apply_button_->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.size() == c.captions.size(); }, 5000));
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(Captions(), c.captions);
+        EXPECT_EQ(boxes_.back().text, c.last_text);
+        EXPECT_EQ(fake_->Requests().size(), sent);
+        EXPECT_TRUE(dlg_->apply_button_->isEnabled());
+        EXPECT_TRUE(dlg_->reset_button_->isEnabled());
+        EXPECT_TRUE(dlg_->led_check_->isEnabled());
+    }
+    EXPECT_EQ(fake_->Device(0).ip, "192.0.2.10");
+}
+
+TEST_F(MainWindowNetworkTest, ResetRestoresTheFactorySettings) {
+    FakeDevice moved = Device("00:11:22:33:44:01", "192.0.2.10");
+    moved.factory_ip = "192.0.2.99";
+    moved.factory_mask = "255.255.0.0";
+    StartDevices({moved});
+    Open();
+    ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:01"));
+    dlg_->reset_button_->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Cell(0, 2) == "192.0.2.99"; }, 5000));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Restore Confirmation"});
+    EXPECT_EQ(boxes_[0].text, "Do you want to restore network settings to factory defaults?");
+    EXPECT_EQ(Cell(0, 4), "255.255.0.0");
+    EXPECT_EQ(fake_->Device(0).ip, "192.0.2.99");
+    EXPECT_EQ(fake_->Requests().back().headers.at("USER_ARGUMENT5"), "3");
+}
+
+TEST_F(MainWindowNetworkTest, LedBlinksWhileItsBoxIsChecked) {
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10"), Device("00:11:22:33:44:02", "192.0.2.11")});
+    Open();
+    ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:02"));
+    dlg_->led_check_->setChecked(true);
+    // One blink about every interval (300 ms here).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake_->Device(1).blinks >= 3; }, 5000));
+    EXPECT_EQ(fake_->Device(0).blinks, 0);
+    dlg_->led_check_->setChecked(false);
+    QTest::qWait(400);
+    const int blinks = fake_->Device(1).blinks;
+    QTest::qWait(800);
+    EXPECT_EQ(fake_->Device(1).blinks, blinks);
+    EXPECT_TRUE(boxes_.empty());  // a blink reports nothing
+    EXPECT_TRUE(dlg_->search_button_->isEnabled());
+
+    // Checked with no device selected: the Chinese-only box, and the box is
+    // cleared again.
+    dlg_->device_list_->clearSelection();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg_->led_check_->isEnabled(); }, 2000));
+    dlg_->led_check_->setEnabled(true);
+    dlg_->led_check_->setChecked(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 2000));
+    EXPECT_EQ(boxes_[0].caption, "未选择设备");
+    EXPECT_EQ(boxes_[0].text, "请先选择需要LED闪烁的设备");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg_->led_check_->isChecked(); }, 2000));
+}
+
+TEST_F(MainWindowNetworkTest, ResetRequestedDuringABlinkIsServedAfterIt) {
+    // Blinks take long here, so that the reset arrives while one is served.
+    std::atomic<bool> in_blink{false};
+    env_.run_exchange = [&](const ssdp::ExchangeSettings& s, ssdp::DeviceTable& t,
+                            const ssdp::ServiceFinder::Callback& cb) {
+        if (s.arguments.USER_ARGUMENT5 == "2") {
+            in_blink = true;
+            std::this_thread::sleep_for(milliseconds(400));
+        }
+        auto r = ssdp::RunDiscoveryExchange(s, t, cb);
+        in_blink = false;
+        return r;
+    };
+    FakeDevice moved = Device("00:11:22:33:44:01", "192.0.2.10");
+    moved.factory_ip = "192.0.2.99";
+    StartDevices({moved});
+    Open();
+    ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:01"));
+    dlg_->led_check_->setChecked(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return in_blink.load(); }, 3000));
+    dlg_->led_check_->setChecked(false);
+    dlg_->reset_button_->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake_->Device(0).ip == "192.0.2.99"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Cell(0, 2) == "192.0.2.99"; }, 5000));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Restore Confirmation"});
+}
+
+TEST_F(MainWindowNetworkTest, DiscoveryFailureIsShownAsAFailedSearch) {
+    env_.run_exchange = [](const ssdp::ExchangeSettings&, ssdp::DeviceTable&,
+                           const ssdp::ServiceFinder::Callback&) -> ssdp::ExchangeResult {
+        throw std::runtime_error("interface list unreadable");
+    };
+    StartDevices({});
+    Open();
+    dlg_->search_button_->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 5000));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Search Failed"});
+    EXPECT_EQ(dlg_->device_list_->rowCount(), 0);
+    EXPECT_TRUE(dlg_->search_button_->isEnabled());
+}
+
+TEST_F(MainWindowNetworkTest, SearchOnAnAdapterWithoutAddressIsRefused) {
+    std::string error;
+    auto bare = netns_fixture::CreateNamespace(&error);
+    ASSERT_TRUE(bare) << error;
+    ASSERT_TRUE(bare->AddVethPair("spare0", *bare, "spare1", &error)) << error;
+    in_host_.reset();
+    in_host_.emplace(*bare);
+    ASSERT_TRUE(in_host_->Entered());
+    bool sent = false;
+    env_.run_exchange = [&](const ssdp::ExchangeSettings&, ssdp::DeviceTable&, const ssdp::ServiceFinder::Callback&) {
+        sent = true;
+        return ssdp::ExchangeResult{1, ""};
+    };
+    Open();
+    ASSERT_EQ(dlg_->adapter_combo_->count(), 2);
+    EXPECT_EQ(dlg_->adapter_combo_->itemText(0), " | veth");
+    dlg_->search_button_->click();
+    EXPECT_EQ(CommandState().Load(), CommandStateCell::kIdle);
+    EXPECT_TRUE(dlg_->search_button_->isEnabled());
+    EXPECT_TRUE(dlg_->ip_edit_->isEnabled());
+    QTest::qWait(200);
+    EXPECT_FALSE(sent);
+    EXPECT_TRUE(boxes_.empty());
+    dlg_->OnCancel();
+    dlg_.reset();
+}
+
+TEST_F(MainWindowNetworkTest, SearchOpensTheDiscoveryPortInTheAdaptersFirewallZone) {
+    test_bus::PrivateBus bus;
+    std::string error;
+    ASSERT_TRUE(bus.Start(&error)) << error;
+    test_bus::FakeFirewalld firewalld;
+    ASSERT_TRUE(firewalld.Start(bus.Address(), {"--interface", "rig0=work"}, &error)) << error;
+    const QString address = bus.Address();
+    env_.firewall = [address]() -> std::unique_ptr<platform::FirewallZones> {
+        return platform::FirewalldClient::OnBus(address);
+    };
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
+    Open();
+    ASSERT_TRUE(Search());
+    ASSERT_TRUE(Search());
+    EXPECT_EQ(firewalld.Calls().filter("addPort"), QStringList{"addPort(work,1901,udp,0)"});
+    EXPECT_EQ(dlg_->device_list_->rowCount(), 1);
+    EXPECT_TRUE(dlg_->EnsureFirewallRule());
+    dlg_->OnCancel();
+    dlg_.reset();
+}
+
+TEST_F(MainWindowNetworkTest, SecondaryAddressIsUsedByTheNextSearchAndTheComboStays) {
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
+    Open();
+    bool added = false;
+    std::jthread worker([&](std::stop_token stop) { added = dlg_->AddSecondaryAddress(stop, 0, Ip("198.51.100.1")); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 5000));
+    worker.join();
+    EXPECT_TRUE(added);
+    EXPECT_EQ(boxes_[0].caption, "Adding Secondary IP Address");
+    EXPECT_EQ(boxes_[0].text,
+              "Adding a secondary IP address to the network adapter. \nThe debug window will open automatically once "
+              "completed.");
+    EXPECT_EQ(dlg_->adapter_combo_->itemText(0), "192.0.2.1 | veth");
+    EXPECT_EQ(hostnet::ProcessAdapterTable().LastAddress(0), Ip("198.51.100.1"));
+
+    ASSERT_TRUE(Search());
+    EXPECT_EQ(LocalSocketAddress().load(), Ip("198.51.100.1"));
+    EXPECT_EQ(dlg_->device_list_->rowCount(), 1);
+
+    // The kernel refuses the same address again: the failure box.
+    boxes_.clear();
+    std::jthread again([&](std::stop_token stop) { added = dlg_->AddSecondaryAddress(stop, 0, Ip("198.51.100.1")); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 5000));
+    again.join();
+    EXPECT_FALSE(added);
+    EXPECT_EQ(boxes_[0].caption, "Add Failed");
+    EXPECT_EQ(boxes_[0].icon, platform::BoxIcon::Error);
+    EXPECT_EQ(hostnet::ProcessAdapterTable().Record(0)->address_count, 2);
+}
+
+TEST_F(MainWindowNetworkTest, ArpTableCheckRefusesADeviceAddressAnsweredByAnotherMac) {
+    // A device that reports the address which the devices' namespace owns,
+    // with a MAC that is not the one answering for it.
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.2")});
+    Open();
+    ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:01"));
+    bool passed = true;
+    std::jthread worker([&](std::stop_token stop) {
+        passed = dlg_->CheckArpTable(stop, 0, Ip("192.0.2.1"), Ip("192.0.2.2"));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 5000));
+    worker.join();
+    EXPECT_FALSE(passed);
+    EXPECT_EQ(boxes_[0].caption, "Debug Error");
+    EXPECT_EQ(boxes_[0].text, "The IP address conflicts with another network device. Please change the IP address.");
+}
+
+TEST_F(MainWindowNetworkTest, ClosingDuringASearchReturnsPromptly) {
+    env_.timings.search_ms = 10000;
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
+    Open();
+    dlg_->search_button_->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake_->Requests().size() >= 1; }, 5000));
+    const auto t0 = Clock::now();
+    dlg_->OnCancel();
+    EXPECT_LT(Clock::now() - t0, milliseconds(1000));
+    EXPECT_FALSE(dlg_->ThreadsRunning());
+    dlg_.reset();
+}
+
+}  // namespace
