@@ -13,10 +13,11 @@ void CEditEx::focusInEvent(QFocusEvent* event) {
 
 void CEditEx::keyReleaseEvent(QKeyEvent* event) {
     // The point of the main keyboard and the keypad's decimal key (a comma on
-    // some keypads).
+    // some keypads). A held key repeats presses, each with a release of its
+    // own: only the real release counts.
     const bool point = event->key() == Qt::Key_Period ||
                        (event->key() == Qt::Key_Comma && (event->modifiers() & Qt::KeypadModifier));
-    if (point && text().startsWith(QLatin1Char('.'))) {
+    if (point && !event->isAutoRepeat() && text().startsWith(QLatin1Char('.'))) {
         setText(text().mid(1));
         platform::BoxRequest box;
         box.text = kLeadingPointText;

@@ -5,6 +5,8 @@
 #include "platform/qt/message_box.h"
 #include "tests/support/qt_app.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -172,6 +174,29 @@ TEST(EditEx, ALeadingPointIsRemovedWithABoxOnEveryKeyRelease) {
     QTest::keyClicks(&edit, ".25");
     EXPECT_EQ(edit.text(), QStringLiteral("5.25"));
     EXPECT_EQ(boxes.texts.size(), 2u);
+}
+
+TEST(EditEx, AHeldPointKeyIsHandledWhenItIsReleased) {
+    App();
+    BoxRecorder boxes;
+    CEditEx edit;
+    edit.show();
+    // Holding the key: repeated presses, each followed by a release that the
+    // window system marks as a repeat.
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Period, Qt::NoModifier, QStringLiteral("."), i > 0);
+        QApplication::sendEvent(&edit, &press);
+        QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Period, Qt::NoModifier, QStringLiteral("."), true);
+        QApplication::sendEvent(&edit, &repeat);
+    }
+    EXPECT_EQ(edit.text(), QStringLiteral("..."));
+    EXPECT_TRUE(boxes.texts.empty());
+
+    // Letting it go.
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Period, Qt::NoModifier, QStringLiteral("."), false);
+    QApplication::sendEvent(&edit, &release);
+    EXPECT_EQ(edit.text(), QStringLiteral(".."));
+    EXPECT_EQ(boxes.texts.size(), 1u);
 }
 
 }  // namespace
