@@ -243,8 +243,11 @@ void CVarnelDlg::OnLanguageChanged() {
 void CVarnelDlg::OnCancel() {
     if (closing_) return;
     closing_ = true;
-    for (int cls : {kMotorDriverWindows, kEncoderWindows, kMixedIoWindows, kDigitalIoWindows}) {
-        for (auto& place : window_places_[static_cast<size_t>(cls)]) {
+    // Place by place; at each place the motor driver first, then encoder,
+    // mixed I/O and 16/16 digital I/O.
+    for (size_t index = 0; index < kWindowPlaces; ++index) {
+        for (int cls : {kMotorDriverWindows, kEncoderWindows, kMixedIoWindows, kDigitalIoWindows}) {
+            WindowPlace& place = window_places_[static_cast<size_t>(cls)][index];
             if (place.window) place.window->close();
         }
     }

@@ -16,6 +16,8 @@
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using test_support::ReadFile;
@@ -185,6 +187,29 @@ TEST_F(MainWindowTest, ClosingClosesDebugWindowsAndJoinsBothThreadsPromptly) {
     QTest::qWait(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dlg.Place(CVarnelDlg::kEncoderWindows, 3).window.isNull());
+}
+
+TEST_F(MainWindowTest, ClosingClosesDebugWindowsPlaceByPlace) {
+    WriteFile(LanguageFile(), "zh");
+    CVarnelDlg dlg(Env());
+    dlg.OnInitDialog();
+    std::vector<std::string> closed;
+    auto open = [&](CVarnelDlg::WindowClass cls, int index, const char* name) {
+        auto* window = new QDialog(&dlg);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(window, &QDialog::finished, [&closed, name] { closed.push_back(name); });
+        window->show();
+        dlg.Place(cls, index).window = window;
+    };
+    open(CVarnelDlg::kDigitalIoWindows, 0, "io16 0");
+    open(CVarnelDlg::kMotorDriverWindows, 1, "motor 1");
+    open(CVarnelDlg::kEncoderWindows, 0, "encoder 0");
+    open(CVarnelDlg::kMotorDriverWindows, 0, "motor 0");
+    open(CVarnelDlg::kMixedIoWindows, 1, "mixed 1");
+    open(CVarnelDlg::kDigitalIoWindows, 31, "io16 31");
+    dlg.close();
+    EXPECT_EQ(closed, (std::vector<std::string>{"motor 0", "encoder 0", "io16 0", "motor 1", "mixed 1", "io16 31"}));
+    EXPECT_FALSE(dlg.ThreadsRunning());
 }
 
 TEST_F(MainWindowTest, NoToTheElevationQuestionEndsBeforeAnyThreadStarts) {
