@@ -2,7 +2,9 @@
 
 #include "platform/qt/ui_call.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <mutex>
@@ -31,6 +33,15 @@ std::vector<std::pair<QMessageBox::StandardButton, BoxResult>> ButtonsOf(BoxButt
     }
     return {{SB::Ok, BoxResult::Ok}};
 }
+
+// A Yes/No question has no way out but its two buttons: Escape does nothing.
+class SwallowEscape : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 QMessageBox::Icon IconOf(BoxIcon i) {
     switch (i) {
@@ -63,6 +74,12 @@ BoxResult ShowMessageBox(const BoxRequest& request, QWidget* parent) {
                                   ? static_cast<size_t>(request.default_button)
                                   : 0];
     box.setDefaultButton(def.first);
+    SwallowEscape swallow_escape;
+    if (request.buttons == BoxButtons::YesNo) {
+        box.setWindowFlag(Qt::WindowCloseButtonHint, false);
+        box.installEventFilter(&swallow_escape);
+        for (QAbstractButton* button : box.buttons()) button->installEventFilter(&swallow_escape);
+    }
     // The close box answers like Cancel (or like the only button, or No).
     const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
     for (const auto& [sb, result] : buttons)

@@ -3,7 +3,9 @@
 #include "platform/worker.h"
 #include "tests/support/qt_app.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QTimer>
 #include <QTest>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -74,4 +76,31 @@ TEST(MessageBox, AScriptAnswersBoxesFromWorkersOnTheUiThread) {
     EXPECT_EQ(seen[0].caption, "caption");
     EXPECT_EQ(seen[0].default_button, 1);
     EXPECT_TRUE(answered_on_ui);
+}
+
+TEST(MessageBox, EscapeDoesNotAnswerAYesNoQuestion) {
+    App();
+    bool stayed_open = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box, Qt::Key_Escape);
+        stayed_open = box->isVisible();
+        for (auto* button : box->findChildren<QAbstractButton*>())
+            if (button->text().contains("Yes")) button->click();
+    });
+    const auto answer = platform::ShowMessageBox({"question", "caption", platform::BoxButtons::YesNo,
+                                                 platform::BoxIcon::Warning, 1});
+    EXPECT_TRUE(stayed_open);
+    EXPECT_EQ(answer, platform::BoxResult::Yes);
+}
+
+TEST(MessageBox, EscapeCancelsAnOkCancelBox) {
+    App();
+    QTimer::singleShot(0, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(platform::ShowMessageBox({"text", "caption", platform::BoxButtons::OkCancel,
+                                        platform::BoxIcon::None, 0}),
+              platform::BoxResult::Cancel);
 }
