@@ -221,7 +221,7 @@ ssdp::ExchangeResult CVarnelDlg::RunDiscovery(std::stop_token stop, int timeout_
     ssdp::ExchangeResult result;
     try {
         result = env_.run_exchange(settings, ssdp::ProcessDeviceTable(), [](const auto& event) {
-            std::cout << "Received ServiceUpdateEvent:\n" << event << std::endl;
+            std::cout << "Received ServiceUpdateEvent:\n" << event << "\n\n" << ssdp::kConsolePrompt << std::flush;
         });
     } catch (const std::exception& e) {
         result.result = 0;

@@ -25,8 +25,10 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -508,6 +510,31 @@ TEST_F(MainWindowNetworkTest, ArpTableCheckRefusesADeviceAddressAnsweredByAnothe
     EXPECT_FALSE(passed);
     EXPECT_EQ(boxes_[0].caption, "Debug Error");
     EXPECT_EQ(boxes_[0].text, "The IP address conflicts with another network device. Please change the IP address.");
+}
+
+TEST_F(MainWindowNetworkTest, SearchWritesItsDiagnosticLinesToStandardOutput) {
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
+    // Redirected before the window's threads start and restored after they
+    // have been joined, so no thread writes while the stream changes.
+    std::ostringstream out;
+    std::streambuf* const saved = std::cout.rdbuf(out.rdbuf());
+    Open();
+    const bool searched = Search();
+    dlg_->OnCancel();
+    dlg_.reset();
+    std::cout.rdbuf(saved);
+    ASSERT_TRUE(searched);
+
+    const std::string text = out.str();
+    EXPECT_NE(text.find("Send MSearch\nservice_command>"), std::string::npos) << text;
+    // The answer: its line, the event text, two line ends and the prompt.
+    const std::size_t event = text.find("Received ServiceUpdateEvent:\nresponse OK USN: uuid:00:11:22:33:44:01\n");
+    ASSERT_NE(event, std::string::npos) << text;
+    const std::size_t product = text.find("\nPRODUCT:", event);
+    ASSERT_NE(product, std::string::npos) << text;
+    const std::size_t end = text.find('\n', product + 1);
+    ASSERT_NE(end, std::string::npos) << text;
+    EXPECT_EQ(text.substr(end, 19), "\n\n\nservice_command>") << text;
 }
 
 TEST_F(MainWindowNetworkTest, ClosingDuringASearchReturnsPromptly) {
