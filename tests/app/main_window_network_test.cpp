@@ -325,8 +325,34 @@ TEST_F(MainWindowNetworkTest, ApplyRefusedByTheChecksSendsNothing) {
         EXPECT_TRUE(dlg_->apply_button_->isEnabled());
         EXPECT_TRUE(dlg_->reset_button_->isEnabled());
         EXPECT_TRUE(dlg_->led_check_->isEnabled());
+        EXPECT_TRUE(dlg_->debug_button_->isEnabled());  // a supported device
     }
     EXPECT_EQ(fake_->Device(0).ip, "192.0.2.10");
+}
+
+TEST_F(MainWindowNetworkTest, RefusedCommandsGiveTheDebugButtonBackOnlyToASupportedDevice) {
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10", "TALOS_GRA_TWO_PN")});
+    Open();
+    ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:01"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg_->debug_button_->isEnabled(); }, 2000));
+
+    // An apply refused by the address checks keeps the selection.
+    dlg_->ip_edit_->SetAddressText("127.0.0.1");
+    dlg_->apply_button_->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.size() == 2; }, 5000));
+    ASSERT_TRUE(WaitIdle());
+    QTest::qWait(200);  // several idle passes
+    EXPECT_TRUE(dlg_->apply_button_->isEnabled());
+    EXPECT_FALSE(dlg_->debug_button_->isEnabled());
+
+    // So does a search refused for want of an adapter.
+    dlg_->adapter_combo_->setCurrentIndex(-1);
+    dlg_->search_button_->click();
+    ASSERT_TRUE(WaitIdle());
+    QTest::qWait(200);
+    EXPECT_EQ(dlg_->device_list_->rowCount(), 1);
+    EXPECT_TRUE(dlg_->apply_button_->isEnabled());
+    EXPECT_FALSE(dlg_->debug_button_->isEnabled());
 }
 
 TEST_F(MainWindowNetworkTest, ResetRestoresTheFactorySettings) {
