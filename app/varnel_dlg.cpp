@@ -274,6 +274,7 @@ void CVarnelDlg::StartSearch() {
         // No adapter, or one without an IPv4 address: nothing to search on.
         state.Store(CommandStateCell::kIdle);
         SetSearchControlsEnabled(true);
+        UpdateDebugButtonForSelection();
         return;
     }
     LocalSocketAddress() = *local;

@@ -176,6 +176,11 @@ private:
     void SetSearchControlsEnabled(bool enabled);  // the eight controls a search disables
     void SetCommandControlsEnabled(bool enabled);  // the five controls an apply disables
     bool PlaceHoldsOpenWindow(const WindowPlace& place) const;
+    // The first window place of the device's family that holds its MAC.
+    const WindowPlace* PlaceOf(const ssdp::DeviceSlot& slot) const;
+    // A refused command leaves the selection: the debug button follows the
+    // selected device (supported, no open window) rather than staying on.
+    void UpdateDebugButtonForSelection();
 
     MainWindowEnvironment env_;
     std::array<std::array<WindowPlace, kWindowPlaces>, 4> window_places_;

@@ -135,14 +135,27 @@ int CVarnelDlg::TrackSelection(int last_row) {
     }
 
     // The same device: its debug button stays off while its window is open.
-    const int cls = WindowClassOf(ssdp::FieldText(slot.device_type));
-    if (cls < 0) return last_row;
-    for (const WindowPlace& place : window_places_[static_cast<size_t>(cls)]) {
-        if (place.mac != ssdp::FieldText(slot.mac)) continue;
-        debug_button_->setEnabled(!PlaceHoldsOpenWindow(place) && IsSupported(slot));
-        break;
+    if (const WindowPlace* place = PlaceOf(slot)) {
+        debug_button_->setEnabled(!PlaceHoldsOpenWindow(*place) && IsSupported(slot));
     }
     return last_row;
+}
+
+const CVarnelDlg::WindowPlace* CVarnelDlg::PlaceOf(const ssdp::DeviceSlot& slot) const {
+    const int cls = WindowClassOf(ssdp::FieldText(slot.device_type));
+    if (cls < 0) return nullptr;
+    for (const WindowPlace& place : window_places_[static_cast<size_t>(cls)]) {
+        if (place.mac == ssdp::FieldText(slot.mac)) return &place;
+    }
+    return nullptr;
+}
+
+void CVarnelDlg::UpdateDebugButtonForSelection() {
+    const int row = GetSelectedDeviceRow();
+    if (row < 0 || row >= ssdp::DeviceTable::kSlotCount) return;  // the next idle pass turns it off
+    const ssdp::DeviceSlot slot = ssdp::ProcessDeviceTable().Slot(row);
+    const WindowPlace* place = PlaceOf(slot);
+    debug_button_->setEnabled(IsSupported(slot) && (place == nullptr || !PlaceHoldsOpenWindow(*place)));
 }
 
 bool CVarnelDlg::PlaceHoldsOpenWindow(const WindowPlace& place) const {
@@ -172,7 +185,9 @@ void CVarnelDlg::ServeSetting(std::stop_token stop, int state) {
         if (stop.stop_requested()) return;
         CommandState().CompareExchange(CommandStateCell::kApply, CommandStateCell::kIdle);
         platform::RunOnUiThread(stop, [this] {
-            if (CommandState().Load() == CommandStateCell::kIdle) SetCommandControlsEnabled(true);
+            if (CommandState().Load() != CommandStateCell::kIdle) return;
+            SetCommandControlsEnabled(true);
+            UpdateDebugButtonForSelection();
         });
         return;
     }
@@ -221,7 +236,7 @@ ssdp::ExchangeResult CVarnelDlg::RunDiscovery(std::stop_token stop, int timeout_
     ssdp::ExchangeResult result;
     try {
         result = env_.run_exchange(settings, ssdp::ProcessDeviceTable(), [](const auto& event) {
-            std::cout << "Received ServiceUpdateEvent:\n" << event << std::endl;
+            std::cout << "Received ServiceUpdateEvent:\n" << event << "\n\n" << ssdp::kConsolePrompt << std::flush;
         });
     } catch (const std::exception& e) {
         result.result = 0;

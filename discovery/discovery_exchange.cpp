@@ -1,6 +1,7 @@
 #include "discovery/discovery_exchange.h"
 
 #include <exception>
+#include <iostream>
 
 namespace ssdp {
 
@@ -16,6 +17,7 @@ ExchangeResult RunDiscoveryExchange(const ExchangeSettings& settings, DeviceTabl
     ServiceFinder finder(settings.url, settings.product, settings.version, settings.search_target,
                          settings.device_type_filter, setup);
     finder.SendSearchRequest();
+    std::cout << "Send MSearch\n" << kConsolePrompt << std::flush;
     finder.RefreshInterfaces();
     r.result = finder.CollectAnswers(callback, settings.duration_ms);
     r.errors = finder.TakeErrors();

@@ -29,6 +29,9 @@ inline std::string DiscoverySearchTarget() {
 inline constexpr const char* kDiscoveryProduct = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
 inline constexpr const char* kDiscoveryVersion = "aa";
 
+// The prompt that follows the exchange's diagnostic lines on standard output.
+inline constexpr const char* kConsolePrompt = "service_command>";
+
 // Time limits of one exchange, in milliseconds: answers are collected in
 // waits of at most kAnswerWaitMs until the exchange's duration has passed.
 inline constexpr int kAnswerWaitMs = 50;

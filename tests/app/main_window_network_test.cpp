@@ -25,8 +25,10 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -323,8 +325,34 @@ TEST_F(MainWindowNetworkTest, ApplyRefusedByTheChecksSendsNothing) {
         EXPECT_TRUE(dlg_->apply_button_->isEnabled());
         EXPECT_TRUE(dlg_->reset_button_->isEnabled());
         EXPECT_TRUE(dlg_->led_check_->isEnabled());
+        EXPECT_TRUE(dlg_->debug_button_->isEnabled());  // a supported device
     }
     EXPECT_EQ(fake_->Device(0).ip, "192.0.2.10");
+}
+
+TEST_F(MainWindowNetworkTest, RefusedCommandsGiveTheDebugButtonBackOnlyToASupportedDevice) {
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10", "TALOS_GRA_TWO_PN")});
+    Open();
+    ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:01"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg_->debug_button_->isEnabled(); }, 2000));
+
+    // An apply refused by the address checks keeps the selection.
+    dlg_->ip_edit_->SetAddressText("127.0.0.1");
+    dlg_->apply_button_->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.size() == 2; }, 5000));
+    ASSERT_TRUE(WaitIdle());
+    QTest::qWait(200);  // several idle passes
+    EXPECT_TRUE(dlg_->apply_button_->isEnabled());
+    EXPECT_FALSE(dlg_->debug_button_->isEnabled());
+
+    // So does a search refused for want of an adapter.
+    dlg_->adapter_combo_->setCurrentIndex(-1);
+    dlg_->search_button_->click();
+    ASSERT_TRUE(WaitIdle());
+    QTest::qWait(200);
+    EXPECT_EQ(dlg_->device_list_->rowCount(), 1);
+    EXPECT_TRUE(dlg_->apply_button_->isEnabled());
+    EXPECT_FALSE(dlg_->debug_button_->isEnabled());
 }
 
 TEST_F(MainWindowNetworkTest, ResetRestoresTheFactorySettings) {
@@ -508,6 +536,31 @@ TEST_F(MainWindowNetworkTest, ArpTableCheckRefusesADeviceAddressAnsweredByAnothe
     EXPECT_FALSE(passed);
     EXPECT_EQ(boxes_[0].caption, "Debug Error");
     EXPECT_EQ(boxes_[0].text, "The IP address conflicts with another network device. Please change the IP address.");
+}
+
+TEST_F(MainWindowNetworkTest, SearchWritesItsDiagnosticLinesToStandardOutput) {
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
+    // Redirected before the window's threads start and restored after they
+    // have been joined, so no thread writes while the stream changes.
+    std::ostringstream out;
+    std::streambuf* const saved = std::cout.rdbuf(out.rdbuf());
+    Open();
+    const bool searched = Search();
+    dlg_->OnCancel();
+    dlg_.reset();
+    std::cout.rdbuf(saved);
+    ASSERT_TRUE(searched);
+
+    const std::string text = out.str();
+    EXPECT_NE(text.find("Send MSearch\nservice_command>"), std::string::npos) << text;
+    // The answer: its line, the event text, two line ends and the prompt.
+    const std::size_t event = text.find("Received ServiceUpdateEvent:\nresponse OK USN: uuid:00:11:22:33:44:01\n");
+    ASSERT_NE(event, std::string::npos) << text;
+    const std::size_t product = text.find("\nPRODUCT:", event);
+    ASSERT_NE(product, std::string::npos) << text;
+    const std::size_t end = text.find('\n', product + 1);
+    ASSERT_NE(end, std::string::npos) << text;
+    EXPECT_EQ(text.substr(end, 19), "\n\n\nservice_command>") << text;
 }
 
 TEST_F(MainWindowNetworkTest, ClosingDuringASearchReturnsPromptly) {
