@@ -138,8 +138,8 @@ std::int32_t ServiceFinder::Impl::CollectAnswers(const Callback& callback, int d
       }
     }
     if (wait_failed) result = 0;
-    if (setup_.stop.stop_requested()) return result;
-    if (Clock::now() - start >= std::chrono::milliseconds(duration_ms)) {
+    // A stop ends the collection as if the time had run out.
+    if (setup_.stop.stop_requested() || Clock::now() - start >= std::chrono::milliseconds(duration_ms)) {
       return setup_.arguments.IsSettingCommand() ? -1 : result;
     }
     if (wait_failed) return result;

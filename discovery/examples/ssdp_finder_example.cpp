@@ -4,6 +4,7 @@
 // the group on port 1900.
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <future>
 #include <iostream>
@@ -29,7 +30,8 @@ bool Worker(ssdp::ServiceFinder& finder, const std::atomic<bool>& running) {
       last_send = Clock::now();
       std::cout << "Send MSearch" << std::endl << kPrompt << std::flush;
     }
-    finder.CollectAnswers(
+    const Clock::time_point pass_start = Clock::now();
+    const std::int32_t collected = finder.CollectAnswers(
         [](const ssdp::ServiceFinder::ServiceUpdateEvent& event) {
           std::cout << "Received ServiceUpdateEvent:" << std::endl
                     << event << std::endl
@@ -37,6 +39,11 @@ bool Worker(ssdp::ServiceFinder& finder, const std::atomic<bool>& running) {
                     << kPrompt << std::flush;
         },
         1000);
+    // A failed wait (no listener) returns at once: wait out the second
+    // instead of spinning.
+    while (collected == 0 && running && Clock::now() - pass_start < std::chrono::seconds(1)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   }
   return true;
 }

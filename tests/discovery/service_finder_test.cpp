@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <sstream>
+#include <stop_token>
 #include <thread>
 
 #include "discovery/discovery_exchange.h"
@@ -211,6 +212,34 @@ TEST_F(FinderTest, UnacknowledgedSettingsFail) {
   EXPECT_EQ(fake_->Device(0).ip, "192.0.2.50");  // applied, but silent
   EXPECT_EQ(FieldText(table_.Slot(0).ip), d.ip);
   EXPECT_EQ(Exchange(Setting("3", d.mac), 0).result, -1);
+}
+
+// A stop ends the collection as if its time had run out: a settings command
+// that no device acknowledged is not reported as done.
+TEST_F(FinderTest, StoppedSettingsCommandIsNotReportedAsDone) {
+  FakeDevice d;
+  d.script.acknowledge = false;
+  fake_->AddDevice(d);
+  Start();
+  ASSERT_EQ(Exchange(Search(), kSearchMs).result, 1);
+  platform::NetNamespace::Scope in_host(net_->Host());
+  std::stop_source stop;
+  stop.request_stop();
+  struct Case {
+    const char* command;
+    int result;
+  };
+  const Case cases[] = {{"1", -1}, {"3", -1}, {"0", 1}, {"2", 1}};
+  for (const Case& c : cases) {
+    ssdp::ExchangeSettings settings;
+    settings.local_address = net_->HostAddress();
+    settings.arguments = Setting(c.command, d.mac);
+    settings.duration_ms = 3000;
+    settings.stop = stop.get_token();
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(ssdp::RunDiscoveryExchange(settings, table_, nullptr).result, c.result) << c.command;
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500)) << c.command;
+  }
 }
 
 // Another device's acknowledgement neither updates a slot nor ends the
