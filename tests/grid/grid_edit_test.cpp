@@ -324,6 +324,10 @@ TEST_F(GridEditTest, ReadOnlyRowOpensNoEditorByClickOrF2) {
 
 TEST_F(GridEditTest, ClicksWithCtrlOrShiftAndDoubleClicksOpenNoEditor) {
     const QPoint point = grid_test::CellCentre(grid(), kFreeNumberRow, ListColumn(SetValue));
+    // Outside an input event the grid reads the modifiers of the last one: a
+    // plain key on another control clears any that an earlier test left held.
+    QTest::keyClick(w.elsewhere, Qt::Key_F24);
+    ASSERT_EQ(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);
     // A single click on the set value edits; a double click and the text columns do not.
     EXPECT_EQ(grid().OnClickEditStart(kFreeNumberRow, ListColumn(SetValue), point, false), 1);
     EXPECT_EQ(grid().OnClickEditStart(kFreeNumberRow, ListColumn(SetValue), point, true), 0);
