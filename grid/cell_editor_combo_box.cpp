@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStyle>
 #include <algorithm>
 
@@ -133,6 +134,15 @@ void CCellEditorComboBox::keyPressEvent(QKeyEvent* event) {
     }
     if (!event->text().isEmpty() && event->text()[0].isPrint()) m_Modified = true;
     QComboBox::keyPressEvent(event);
+    // A key the box does not use ends here: passed on, it would reach the grid
+    // (its parent), which would move its focus or open another editor.
+    event->accept();
+}
+
+void CCellEditorComboBox::mousePressEvent(QMouseEvent* event) {
+    QComboBox::mousePressEvent(event);
+    // Likewise a click that the box does not use (the right button).
+    event->accept();
 }
 
 void CCellEditorComboBox::OnChar(QChar character) {

@@ -290,6 +290,13 @@ QRect CTableListCtrl::GetItemRect(int row) const {
     return {};
 }
 
+void CTableListCtrl::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    QScrollBar* bar = horizontalScrollBar();
+    const int x = bar->value();
+    QTreeView::scrollTo(index, hint);
+    bar->setValue(x);
+}
+
 bool CTableListCtrl::EnsureVisible(int row, bool partialOk) {
     GRID_UI_THREAD();
     if (!m_Items->IsRow(row)) return false;
@@ -673,7 +680,8 @@ void CTableListCtrl::SetCellMargin(double margin) {
     if (windowFont.pixelSize() > 0)
         scaled.setPixelSize(std::max(1, static_cast<int>(windowFont.pixelSize() * margin)));
     else if (windowFont.pointSizeF() > 0)
-        scaled.setPointSizeF(std::max(1.0, static_cast<double>(static_cast<int>(windowFont.pointSizeF() * margin))));
+        // Point sizes may have fractions: cutting them off would shrink the font at scale 1.
+        scaled.setPointSizeF(std::max(1.0, windowFont.pointSizeF() * margin));
     m_GridFont = scaled;
     m_FontsCreated = true;
     m_Margin = -1.0;
@@ -1190,9 +1198,14 @@ void CTableListCtrl::keyPressEvent(QKeyEvent* event) {
         ListKeyDown(event);
 }
 
-void CTableListCtrl::ListKeyDown(QKeyEvent* event) { QTreeView::keyPressEvent(event); }
+void CTableListCtrl::ListKeyDown(QKeyEvent* event) {
+    // The list copies nothing itself: the grid's copy (OnKeyDown) has done it.
+    if (event->matches(QKeySequence::Copy)) return;
+    QTreeView::keyPressEvent(event);
+}
 
 void CTableListCtrl::ListChar(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) return;
     // The list searches its row labels, which live in column 0; the view's
     // cursor then returns to a shown column, where its keys work.
     const int row = GetFocusRow();

@@ -76,6 +76,9 @@ public:
     // The row under the mouse while the list tracks it; -1 (the list does not).
     int GetHotItem() const { return -1; }
     bool EnsureVisible(int row, bool partialOk);
+    // Scrolls rows into view vertically only; columns scroll on request
+    // (EnsureColumnVisible), so moving the focus row keeps the focus cell in sight.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = QAbstractItemView::EnsureVisible) override;
 
     // ---- columns (the list's own) ---------------------------------------------
     int InsertColumn(int position, const QString& heading, int format = grid::LVCFMT_LEFT, int width = -1,

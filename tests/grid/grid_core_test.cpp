@@ -274,6 +274,20 @@ TEST_F(GridCoreTest, DividerDragsRespectMinMaxAndNonResizableColumns) {
     EXPECT_EQ(grid.GetColumnWidth(ListColumn(PN)), content);
 }
 
+TEST_F(GridCoreTest, FontsFollowTheWindowFontAtScaleOne) {
+    GridWindow w;
+    grid_test::BuildParamGrid(*w.grid, 1, 3);
+    for (double points : {10.5, 9.0, 7.25}) {
+        SCOPED_TRACE(points);
+        QFont font = w.grid->font();
+        font.setPointSizeF(points);
+        w.grid->setFont(font);
+        EXPECT_DOUBLE_EQ(w.grid->font().pointSizeF(), points);
+        EXPECT_DOUBLE_EQ(w.grid->header()->font().pointSizeF(), points);
+        EXPECT_DOUBLE_EQ(w.grid->GetCellFont().pointSizeF(), points);
+    }
+}
+
 namespace {
 
 class CountingRowTrait : public CRowTraitThemed {

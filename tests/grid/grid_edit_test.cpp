@@ -228,6 +228,44 @@ TEST_F(GridEditTest, OpeningTheDropDownDoesNotEndTheEdit) {
     EXPECT_EQ(RowState(kChoiceRow), "highlight");
 }
 
+TEST_F(GridEditTest, KeysAndClicksInAnOpenEditorNeverReachTheGrid) {
+    // Keys the editor does not use, and clicks on it, stay with the editor:
+    // the grid neither moves its focus nor opens a second editor. The lists
+    // stay closed, so the keys go to the box itself.
+    auto* trait = dynamic_cast<CColumnTraitCombo*>(grid().GetColumnTrait(ListColumn(SetValue)));
+    ASSERT_NE(trait, nullptr);
+    trait->SetShowDropDown(0);
+    for (int row : {kFreeNumberRow, kChoiceRow}) {
+        SCOPED_TRACE(row);
+        ends.clear();
+        QPointer<CCellEditorComboBox> editor = ClickEditor(row);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_FALSE(editor->view()->isVisible());
+        // At the first entry Up changes nothing in the list; the free-number box ignores it.
+        editor->setCurrentIndex(editor->count() > 0 ? 0 : -1);
+        if (row == kFreeNumberRow) editor->setEditText(QStringLiteral("4"));
+        for (Qt::Key key : {Qt::Key_F2, Qt::Key_Up, Qt::Key_PageUp, Qt::Key_Right, Qt::Key_Left}) {
+            SCOPED_TRACE(key);
+            QTest::keyClick(grid_test::KeyTarget(), key);
+            Settle();
+            EXPECT_EQ(grid().GetCellEditor(), editor.data());
+            EXPECT_EQ(grid().viewport()->findChildren<CCellEditorComboBox*>().size(), 1);
+            EXPECT_EQ(grid().GetFocusRow(), row);
+            EXPECT_EQ(grid().GetFocusCell(), ListColumn(SetValue));
+            EXPECT_TRUE(ends.empty());
+        }
+        ASSERT_FALSE(editor.isNull());
+        QTest::mouseClick(editor, Qt::RightButton, Qt::NoModifier, QPoint(4, 4));
+        Settle();
+        EXPECT_TRUE(grid().IsCellEditorOpen());
+        EXPECT_TRUE(ends.empty());
+        QTest::keyClick(grid_test::KeyTarget(), Qt::Key_Escape);
+        Settle();
+        EXPECT_FALSE(grid().IsCellEditorOpen());
+        EXPECT_EQ(ends.size(), 1u);
+    }
+}
+
 TEST_F(GridEditTest, ListOpensOnceAndIsAsWideAsItsWidestEntry) {
     CCellEditorComboBox* editor = ClickEditor(kChoiceRow);
     ASSERT_NE(editor, nullptr);
@@ -286,6 +324,10 @@ TEST_F(GridEditTest, ReadOnlyRowOpensNoEditorByClickOrF2) {
 
 TEST_F(GridEditTest, ClicksWithCtrlOrShiftAndDoubleClicksOpenNoEditor) {
     const QPoint point = grid_test::CellCentre(grid(), kFreeNumberRow, ListColumn(SetValue));
+    // Outside an input event the grid reads the modifiers of the last one: a
+    // plain key on another control clears any that an earlier test left held.
+    QTest::keyClick(w.elsewhere, Qt::Key_F24);
+    ASSERT_EQ(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);
     // A single click on the set value edits; a double click and the text columns do not.
     EXPECT_EQ(grid().OnClickEditStart(kFreeNumberRow, ListColumn(SetValue), point, false), 1);
     EXPECT_EQ(grid().OnClickEditStart(kFreeNumberRow, ListColumn(SetValue), point, true), 0);

@@ -3,8 +3,10 @@
 #include "tests/support/qt_app.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
 #include <gtest/gtest.h>
@@ -186,4 +188,78 @@ TEST_F(GridKeysTest, TooltipsShowTheCellTextAndTheHeading) {
     QHeaderView* header = g.header();
     const QPoint onHeading(header->sectionViewportPosition(2) + 10, header->height() / 2);
     EXPECT_EQ(tipAt(header->viewport(), onHeading), QStringLiteral("Column 2"));
+}
+
+TEST_F(GridKeysTest, RowMovesKeepTheColumnsScrolledIntoView) {
+    // A narrow grid scrolled right to the search column: moving the focus row
+    // scrolls rows only, so the focus cell stays in sight.
+    CTableListCtrl& g = grid();
+    w.window->resize(260, 400);
+    QApplication::processEvents();
+    g.SetFocusCell(3);
+    g.EnsureColumnVisible(3, false);
+    QScrollBar* bar = g.horizontalScrollBar();
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+
+    Type('b');  // type-ahead
+    EXPECT_EQ(g.GetFocusRow(), 1);
+    EXPECT_EQ(bar->value(), scrolled);
+    QTest::keyClick(&g, Qt::Key_Down);
+    EXPECT_EQ(g.GetFocusRow(), 2);
+    EXPECT_EQ(bar->value(), scrolled);
+    QTest::keyClick(&g, Qt::Key_End);
+    EXPECT_EQ(g.GetFocusRow(), 7);
+    EXPECT_EQ(bar->value(), scrolled);
+    g.SetFocusRow(4);  // as a page does after a refill
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_TRUE(g.EnsureVisible(0, false));
+    EXPECT_EQ(bar->value(), scrolled);
+    g.SetFocusCell(-1);
+    Type('6');  // the list's own search on the labels
+    EXPECT_EQ(g.GetFocusRow(), 6);
+    EXPECT_EQ(bar->value(), scrolled);
+}
+
+namespace {
+
+// A grid whose copy puts a text of its own on the clipboard.
+class CopyingGrid : public CTableListCtrl {
+public:
+    using CTableListCtrl::CTableListCtrl;
+    void OnCopyToClipboard() override {
+        ++copies;
+        QApplication::clipboard()->setText(QStringLiteral("copied by the grid"));
+    }
+    int copies = 0;
+};
+
+}  // namespace
+
+TEST(GridCopyKeyTest, CtrlCCopiesThroughTheGridOnly) {
+    // The list's own handling of Ctrl+C copies nothing, whatever the focus cell.
+    test_support::App();
+    QWidget window;
+    auto* g = new CopyingGrid(&window);
+    g->resize(600, 300);
+    g->InsertHiddenLabelColumn();
+    g->InsertColumnTrait(1, QStringLiteral("Name"), LVCFMT_LEFT, 120, 0, nullptr);
+    for (int r = 0; r < 3; ++r) {
+        g->InsertItem(r, QString::number(r));
+        g->SetItemText(r, 1, QStringLiteral("row %1").arg(r));
+    }
+    window.show();
+    QApplication::setActiveWindow(&window);
+    (void)QTest::qWaitForWindowActive(&window);
+    g->setFocus();
+    g->SetFocusRow(2);
+    int expected = 0;
+    for (int focusCell : {-1, 0, 1}) {
+        SCOPED_TRACE(focusCell);
+        g->SetFocusCell(focusCell);
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::keyClick(g, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(g->copies, ++expected);
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("copied by the grid"));
+    }
 }
