@@ -83,3 +83,18 @@ function(rigset_gtest name)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_file}")
   endif()
 endfunction()
+
+# Adds every folder below the current one that has a CMakeLists.txt, in name
+# order, except the folders named in EXCEPT.
+#   rigset_add_subfolders([EXCEPT name...])
+function(rigset_add_subfolders)
+  cmake_parse_arguments(ARG "" "" "EXCEPT" ${ARGN})
+  file(GLOB dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT dirs)
+  foreach(d IN LISTS dirs)
+    get_filename_component(n ${d} NAME)
+    if(IS_DIRECTORY ${d} AND EXISTS ${d}/CMakeLists.txt AND NOT n IN_LIST ARG_EXCEPT)
+      add_subdirectory(${n})
+    endif()
+  endforeach()
+endfunction()
