@@ -20,9 +20,8 @@ bool CheckNewDeviceAddress(const ApplyCheckInput& input, const hostnet::ArpProbe
 
     int n[4] = {0, 0, 0, 0};
     std::sscanf(input.new_ip.c_str(), "%d.%d.%d.%d", &n[0], &n[1], &n[2], &n[3]);
-    const platform::Ipv4 address =
-        platform::MakeIpv4(static_cast<std::uint8_t>(n[0]), static_cast<std::uint8_t>(n[1]),
-                           static_cast<std::uint8_t>(n[2]), static_cast<std::uint8_t>(n[3]));
+    const platform::Ipv4 address = platform::MakeIpv4(static_cast<std::uint8_t>(n[0]), static_cast<std::uint8_t>(n[1]),
+                                                      static_cast<std::uint8_t>(n[2]), static_cast<std::uint8_t>(n[3]));
 
     bool valid = true;
     for (platform::Ipv4 own : input.adapter_addresses) {
@@ -42,7 +41,8 @@ bool CheckNewDeviceAddress(const ApplyCheckInput& input, const hostnet::ArpProbe
         case 255:
             box(Warning(main_texts::Range255Text(l), main_texts::ConfigErrorCaption(l)));
             return false;
-        default: break;
+        default:
+            break;
     }
 
     platform::ArpProbeRequest request;
@@ -53,8 +53,7 @@ bool CheckNewDeviceAddress(const ApplyCheckInput& input, const hostnet::ArpProbe
     const platform::ArpProbeResult answer = probe(request, stop);
     if (stop.stop_requested()) return false;
     if (answer.code == platform::kArpAnswered) {
-        box(Warning(main_texts::FillNumbers(main_texts::IpConflictPattern(l),
-                                            {n[0], n[1], n[2], n[3]}),
+        box(Warning(main_texts::FillNumbers(main_texts::IpConflictPattern(l), {n[0], n[1], n[2], n[3]}),
                     main_texts::ConfigErrorCaption(l)));
         return false;
     }

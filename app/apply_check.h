@@ -16,11 +16,11 @@
 #include "platform/qt/message_box.h"
 
 struct ApplyCheckInput {
-    std::string new_ip;     // USER_ARGUMENT2
-    std::string device_ip;  // the selected device's current address
+    std::string new_ip;                             // USER_ARGUMENT2
+    std::string device_ip;                          // the selected device's current address
     std::vector<platform::Ipv4> adapter_addresses;  // every address of every adapter
-    int interface_index = 0;      // the chosen adapter
-    platform::Ipv4 source = 0;    // its last listed address
+    int interface_index = 0;                        // the chosen adapter
+    platform::Ipv4 source = 0;                      // its last listed address
     int language = 0;
     std::chrono::milliseconds probe_timeout{1000};
 };

@@ -1,5 +1,3 @@
 #include "app/varnel_app.h"
 
-int main(int argc, char** argv) {
-    return CVarnelApp::Run(argc, argv);
-}
+int main(int argc, char** argv) { return CVarnelApp::Run(argc, argv); }

@@ -60,7 +60,8 @@ inline std::string FillNumbers(const char* pattern, std::initializer_list<int> n
 // Commands on a device.
 inline const char* ApplyConfirmCaption(int l) { return Pick(l, "Apply Confirmation", "设定确认"); }
 inline const char* ApplyConfirmText(int l) {
-    return Pick(l, "Do you want to apply the current network settings to the device?", "是否将当前网络参数应用到设备？");
+    return Pick(l, "Do you want to apply the current network settings to the device?",
+                "是否将当前网络参数应用到设备？");
 }
 inline const char* RestoreConfirmCaption(int l) { return Pick(l, "Restore Confirmation", "恢复确认"); }
 inline const char* RestoreConfirmText(int l) {
@@ -76,17 +77,21 @@ inline const char* AdapterConflictText(int l) {
                 "设定值非法，地址与本机网卡有冲突！");
 }
 inline const char* Range127Text(int l) {
-    return Pick(l, "Invalid configuration: IP address cannot be in the 127.x.x.x range!", "设定值非法，地址不能为127.X.X.X！");
+    return Pick(l, "Invalid configuration: IP address cannot be in the 127.x.x.x range!",
+                "设定值非法，地址不能为127.X.X.X！");
 }
 inline const char* Range0Text(int l) {
-    return Pick(l, "Invalid configuration: IP address cannot be in the 0.x.x.x range!", "设定值非法，地址不能为0.X.X.X！");
+    return Pick(l, "Invalid configuration: IP address cannot be in the 0.x.x.x range!",
+                "设定值非法，地址不能为0.X.X.X！");
 }
 inline const char* Range255Text(int l) {
-    return Pick(l, "Invalid configuration: IP address cannot be in the 255.x.x.x range!", "设定值非法，地址不能为255.X.X.X！");
+    return Pick(l, "Invalid configuration: IP address cannot be in the 255.x.x.x range!",
+                "设定值非法，地址不能为255.X.X.X！");
 }
 // Four numbers.
 inline const char* IpConflictPattern(int l) {
-    return Pick(l, "IP address %d.%d.%d.%d conflicts! Please change the IP address.", "IP地址: %d.%d.%d.%d 冲突！请更改IP地址。");
+    return Pick(l, "IP address %d.%d.%d.%d conflicts! Please change the IP address.",
+                "IP地址: %d.%d.%d.%d 冲突！请更改IP地址。");
 }
 inline const char* NetworkErrorCaption(int l) { return Pick(l, "Network Error", "网络错误"); }
 // One number.
@@ -94,7 +99,9 @@ inline const char* SendArpFailedPattern(int l) {
     return Pick(l, "SendARP() failed, error code: %d.", "SendARP() 错误 ,错误代码:%d。");
 }
 inline const char* SearchFailedCaption(int l) { return Pick(l, "Search Failed", "搜索失败"); }
-inline const char* SearchFailedText(int l) { return Pick(l, "Please check the device connection.", "请检查设备连接。"); }
+inline const char* SearchFailedText(int l) {
+    return Pick(l, "Please check the device connection.", "请检查设备连接。");
+}
 
 // Adapters, secondary addresses and the ARP table.
 inline constexpr const char* kAdapterListFailedPattern = "GetAdaptersAddresses failed,error code:%d";

@@ -60,7 +60,9 @@ MainWindowEnvironment MainWindowEnvironment::Default() {
     env.language_file = {platform::ProgramDir(), platform::UserConfigDir(), platform::UserDefaultLocaleName};
     env.exit_process = [](int code) { platform::ExitProcessNow(code); };
     env.raise_priority = platform::RaiseProcessPriority;
-    env.firewall = []() -> std::unique_ptr<platform::FirewallZones> { return platform::FirewalldClient::OnSystemBus(); };
+    env.firewall = []() -> std::unique_ptr<platform::FirewallZones> {
+        return platform::FirewalldClient::OnSystemBus();
+    };
     return env;
 }
 
@@ -164,8 +166,8 @@ bool CVarnelDlg::OnInitDialog() {
 
     if (!IsProcessElevated()) {
         const platform::BoxRequest question{main_texts::ElevationText(language_index_),
-                                            main_texts::ElevationCaption(language_index_),
-                                            platform::BoxButtons::YesNo, platform::BoxIcon::Warning, 1};
+                                            main_texts::ElevationCaption(language_index_), platform::BoxButtons::YesNo,
+                                            platform::BoxIcon::Warning, 1};
         if (platform::ShowMessageBox(question, this) != platform::BoxResult::Yes) {
             env_.exit_process(0);
             return false;  // reached only when a test replaces the exit
@@ -431,14 +433,13 @@ bool CVarnelDlg::AddSecondaryAddress(std::stop_token stop, int adapter_index, pl
                                                   platform::BoxButtons::Ok, platform::BoxIcon::Error, 0});
         return false;
     }
-    platform::ShowMessageBoxFromWorker(stop, {main_texts::SecondaryAddressText(l),
-                                              main_texts::SecondaryAddressCaption(l), platform::BoxButtons::Ok,
-                                              platform::BoxIcon::None, 0});
+    platform::ShowMessageBoxFromWorker(
+        stop, {main_texts::SecondaryAddressText(l), main_texts::SecondaryAddressCaption(l), platform::BoxButtons::Ok,
+               platform::BoxIcon::None, 0});
     return true;
 }
 
-bool CVarnelDlg::CheckArpTable(std::stop_token stop, int adapter_index, platform::Ipv4 source,
-                               platform::Ipv4 target) {
+bool CVarnelDlg::CheckArpTable(std::stop_token stop, int adapter_index, platform::Ipv4 source, platform::Ipv4 target) {
     const int l = language_index_;
     const ConnectionInfo info = ProcessConnectionInfo().Get();
     hostnet::ArpTableCheckRequest request;
@@ -451,11 +452,12 @@ bool CVarnelDlg::CheckArpTable(std::stop_token stop, int adapter_index, platform
     request.device_mac = info.mac;
     request.probe_timeout = env_.timings.arp_timeout;
     switch (hostnet::CheckArpTable(request, env_.arp_probe, env_.neighbours, stop)) {
-        case hostnet::ArpTableVerdict::kPass: return true;
+        case hostnet::ArpTableVerdict::kPass:
+            return true;
         case hostnet::ArpTableVerdict::kUnreadable:
-            platform::ShowMessageBoxFromWorker(stop, {main_texts::ArpTableFailedText(l),
-                                                      main_texts::DebugFailedCaption(l), platform::BoxButtons::Ok,
-                                                      platform::BoxIcon::Error, 0});
+            platform::ShowMessageBoxFromWorker(
+                stop, {main_texts::ArpTableFailedText(l), main_texts::DebugFailedCaption(l), platform::BoxButtons::Ok,
+                       platform::BoxIcon::Error, 0});
             return false;
         case hostnet::ArpTableVerdict::kConflict:
             platform::ShowMessageBoxFromWorker(stop, {main_texts::ArpConflictText(l), main_texts::DebugErrorCaption(l),
@@ -508,8 +510,5 @@ void CVarnelDlg::NetworkInitThread(std::stop_token stop, CVarnelDlg* dlg) {
         dlg->SetupDeviceListColumns();
         dlg->SetDefaultNetworkTexts();
     });
-    while (platform::SleepFor(stop, std::chrono::milliseconds(100000))) {
-    }
+    while (platform::SleepFor(stop, std::chrono::milliseconds(100000))) {}
 }
-
-

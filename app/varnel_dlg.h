@@ -125,23 +125,23 @@ public:
     bool ThreadsRunning() const { return network_init_thread_.Joinable() || command_thread_.Joinable(); }
 
     // Controls (ids of the dialog template as object names).
-    QComboBox* adapter_combo_ = nullptr;      // 1008
-    QTableWidget* device_list_ = nullptr;     // 1000
-    QPushButton* apply_button_ = nullptr;     // 1005
-    QPushButton* reset_button_ = nullptr;     // 1006
-    IpAddressEdit* ip_edit_ = nullptr;        // 1002
-    IpAddressEdit* gateway_edit_ = nullptr;   // 1003
-    IpAddressEdit* mask_edit_ = nullptr;      // 1004
-    QCheckBox* led_check_ = nullptr;          // 1027
-    QGroupBox* network_group_ = nullptr;      // 1007
-    QGroupBox* device_group_ = nullptr;       // 1009
-    QLabel* ip_label_ = nullptr;              // 1410
-    QLabel* gateway_label_ = nullptr;         // 1408
-    QLabel* mask_label_ = nullptr;            // 1409
-    QLabel* language_label_ = nullptr;        // 1407
-    QComboBox* language_combo_ = nullptr;     // 1411
-    QPushButton* search_button_ = nullptr;    // 3
-    QPushButton* debug_button_ = nullptr;     // 1028
+    QComboBox* adapter_combo_ = nullptr;     // 1008
+    QTableWidget* device_list_ = nullptr;    // 1000
+    QPushButton* apply_button_ = nullptr;    // 1005
+    QPushButton* reset_button_ = nullptr;    // 1006
+    IpAddressEdit* ip_edit_ = nullptr;       // 1002
+    IpAddressEdit* gateway_edit_ = nullptr;  // 1003
+    IpAddressEdit* mask_edit_ = nullptr;     // 1004
+    QCheckBox* led_check_ = nullptr;         // 1027
+    QGroupBox* network_group_ = nullptr;     // 1007
+    QGroupBox* device_group_ = nullptr;      // 1009
+    QLabel* ip_label_ = nullptr;             // 1410
+    QLabel* gateway_label_ = nullptr;        // 1408
+    QLabel* mask_label_ = nullptr;           // 1409
+    QLabel* language_label_ = nullptr;       // 1407
+    QComboBox* language_combo_ = nullptr;    // 1411
+    QPushButton* search_button_ = nullptr;   // 3
+    QPushButton* debug_button_ = nullptr;    // 1028
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -173,7 +173,7 @@ private:
     // controls back once the thread is idle.
     void FinishCommand(std::stop_token stop, int served);
     void RestoreControlsWhenIdle(std::stop_token stop);
-    void SetSearchControlsEnabled(bool enabled);  // the eight controls a search disables
+    void SetSearchControlsEnabled(bool enabled);   // the eight controls a search disables
     void SetCommandControlsEnabled(bool enabled);  // the five controls an apply disables
     bool PlaceHoldsOpenWindow(const WindowPlace& place) const;
     // The first window place of the device's family that holds its MAC.
@@ -191,7 +191,7 @@ private:
     std::atomic<int> language_index_{0};
     int applied_language_ = 0;
     bool closing_ = false;
-    bool controls_owed_ = false;  // command thread only
+    bool controls_owed_ = false;                         // command thread only
     std::unique_ptr<platform::FirewallZones> firewall_;  // user-interface thread only
     bool firewall_made_ = false;
 };

@@ -57,10 +57,16 @@ void CVarnelDlg::CommandLoop(std::stop_token stop) {
                 // A handler's request ends the rest at once.
                 commands.WaitWhile(stop, CommandStateCell::kIdle, env_.timings.idle_pass);
                 break;
-            case CommandStateCell::kSearch: ServeSearch(stop); break;
-            case CommandStateCell::kBlink: ServeBlink(stop); break;
+            case CommandStateCell::kSearch:
+                ServeSearch(stop);
+                break;
+            case CommandStateCell::kBlink:
+                ServeBlink(stop);
+                break;
             case CommandStateCell::kApply:
-            case CommandStateCell::kReset: ServeSetting(stop, state); break;
+            case CommandStateCell::kReset:
+                ServeSetting(stop, state);
+                break;
             default:
                 // Busy (a handler is filling the arguments) or a value that
                 // means nothing: wait for the next change.
@@ -75,8 +81,9 @@ void CVarnelDlg::IdlePass(std::stop_token stop, int& last_row, BlinkTimer& blink
         bool led_checked = false;
         int row = -1;
     };
-    const auto view =
-        platform::CallOnUiThread<View>(stop, [this] { return View{led_check_->isChecked(), GetSelectedDeviceRow()}; });
+    const auto view = platform::CallOnUiThread<View>(stop, [this] {
+        return View{led_check_->isChecked(), GetSelectedDeviceRow()};
+    });
     if (!view) return;
 
     // A set LED box blinks the selected device about every blink interval.
@@ -220,9 +227,9 @@ bool CVarnelDlg::CheckApply(std::stop_token stop) {
     }
     input.language = language_index_;
     input.probe_timeout = env_.timings.arp_timeout;
-    return CheckNewDeviceAddress(input, env_.arp_probe, [stop](const platform::BoxRequest& box) {
-        platform::ShowMessageBoxFromWorker(stop, box);
-    }, stop);
+    return CheckNewDeviceAddress(
+        input, env_.arp_probe,
+        [stop](const platform::BoxRequest& box) { platform::ShowMessageBoxFromWorker(stop, box); }, stop);
 }
 
 ssdp::ExchangeResult CVarnelDlg::RunDiscovery(std::stop_token stop, int timeout_ms, const char* command) {

@@ -10,14 +10,14 @@ constexpr const char* kModifyDirectly = "直接修改;Modify Directly";
 
 const char* EffectText(Effect effect) {
     switch (effect) {
-    case Effect::Immediately:
-        return "立即生效;Take Effect Immediately";
-    case Effect::NextEnable:
-        return "下次使能生效;Next enable takes effect";
-    case Effect::NextEnableStop:
-        return "下次使能生效;Next enable takes effect.";
-    case Effect::AfterReboot:
-        return "重启生效;Takes effect after reboot.";
+        case Effect::Immediately:
+            return "立即生效;Take Effect Immediately";
+        case Effect::NextEnable:
+            return "下次使能生效;Next enable takes effect";
+        case Effect::NextEnableStop:
+            return "下次使能生效;Next enable takes effect.";
+        case Effect::AfterReboot:
+            return "重启生效;Takes effect after reboot.";
     }
     return "";
 }
@@ -25,9 +25,9 @@ const char* EffectText(Effect effect) {
 // One of the three rows of a program step; the step number goes between the
 // square brackets of the name and of both halves of the description.
 struct StepRow {
-    const char* nameTail;      // after "program_block_step[k]"
-    const char* chineseTail;   // after "程序步[k]"
-    const char* englishTail;   // after "Program block step[k]"
+    const char* nameTail;     // after "program_block_step[k]"
+    const char* chineseTail;  // after "程序步[k]"
+    const char* englishTail;  // after "Program block step[k]"
     const char* factoryDefault;
     const char* minValue;
     const char* maxValue;
@@ -43,8 +43,8 @@ constexpr StepRow kStepRows[] = {
 constexpr int kProgramSteps = 16;
 
 void WriteRow(ParamCatalogue& catalogue, int tableType, int row, const std::string& pn, const std::string& name,
-              const std::string& description, const char* factoryDefault, const char* minValue,
-              const char* maxValue, const char* unit, Effect effect, const char* editorKind) {
+              const std::string& description, const char* factoryDefault, const char* minValue, const char* maxValue,
+              const char* unit, Effect effect, const char* editorKind) {
     CatalogueRow& cells = TableOf(catalogue, tableType).at(static_cast<size_t>(row));
     cells[PN] = pn;
     cells[Name] = name;

@@ -82,7 +82,7 @@ struct ParamCatalogue {
 
 // Table fillers, one per source file. Each fills the rows of its TableTypes in
 // ParamTables and their editor kinds and access texts in RowKinds.
-void FillIoModuleTables(ParamCatalogue& catalogue);      // TableTypes 1 and 2
-void FillEncoderTable(ParamCatalogue& catalogue);        // TableType 3
-void FillMotorDriverTables45(ParamCatalogue& catalogue); // TableTypes 4 and 5
-void FillMotorDriverTable6(ParamCatalogue& catalogue);   // TableType 6
+void FillIoModuleTables(ParamCatalogue& catalogue);       // TableTypes 1 and 2
+void FillEncoderTable(ParamCatalogue& catalogue);         // TableType 3
+void FillMotorDriverTables45(ParamCatalogue& catalogue);  // TableTypes 4 and 5
+void FillMotorDriverTable6(ParamCatalogue& catalogue);    // TableType 6

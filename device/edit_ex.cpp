@@ -15,8 +15,8 @@ void CEditEx::keyReleaseEvent(QKeyEvent* event) {
     // The point of the main keyboard and the keypad's decimal key (a comma on
     // some keypads). A held key repeats presses, each with a release of its
     // own: only the real release counts.
-    const bool point = event->key() == Qt::Key_Period ||
-                       (event->key() == Qt::Key_Comma && (event->modifiers() & Qt::KeypadModifier));
+    const bool point =
+        event->key() == Qt::Key_Period || (event->key() == Qt::Key_Comma && (event->modifiers() & Qt::KeypadModifier));
     if (point && !event->isAutoRepeat() && text().startsWith(QLatin1Char('.'))) {
         setText(text().mid(1));
         platform::BoxRequest box;

@@ -21,48 +21,48 @@ inline constexpr int kMaxAdapters = 32;
 inline constexpr int kMaxAdapterAddresses = 32;
 
 struct AdapterRecord {
-  // Number of addresses held (at most kMaxAdapterAddresses).
-  std::uint8_t address_count = 0;
-  // Network byte order, places 0 .. address_count - 1.
-  std::array<Ipv4, kMaxAdapterAddresses> addresses{};
-  // Only the text of the last address listed at enumeration is filled
-  // ("a.b.c.d"); the others, and that of an added address, stay empty.
-  std::array<std::string, kMaxAdapterAddresses> address_texts;
-  // The interface alias, else the driver's name, else the interface name.
-  std::string description;
-  // The interface name.
-  std::string friendly_name;
-  int interface_index = 0;
+    // Number of addresses held (at most kMaxAdapterAddresses).
+    std::uint8_t address_count = 0;
+    // Network byte order, places 0 .. address_count - 1.
+    std::array<Ipv4, kMaxAdapterAddresses> addresses{};
+    // Only the text of the last address listed at enumeration is filled
+    // ("a.b.c.d"); the others, and that of an added address, stay empty.
+    std::array<std::string, kMaxAdapterAddresses> address_texts;
+    // The interface alias, else the driver's name, else the interface name.
+    std::string description;
+    // The interface name.
+    std::string friendly_name;
+    int interface_index = 0;
 
-  // The address at place address_count - 1: the one the adapter list shows,
-  // searches listen on and ARP requests leave from.
-  std::optional<Ipv4> LastAddress() const;
-  // The adapter list's line: the last address text, " | ", the description.
-  std::string ComboLine() const;
+    // The address at place address_count - 1: the one the adapter list shows,
+    // searches listen on and ARP requests leave from.
+    std::optional<Ipv4> LastAddress() const;
+    // The adapter list's line: the last address text, " | ", the description.
+    std::string ComboLine() const;
 };
 
 // The process-wide adapter table. Every access takes its lock; records are
 // handed out as copies.
 class AdapterTable {
- public:
-  AdapterTable() = default;
-  AdapterTable(const AdapterTable&) = delete;
-  AdapterTable& operator=(const AdapterTable&) = delete;
+public:
+    AdapterTable() = default;
+    AdapterTable(const AdapterTable&) = delete;
+    AdapterTable& operator=(const AdapterTable&) = delete;
 
-  // Replaces the whole table (records beyond kMaxAdapters are dropped).
-  void Assign(std::vector<AdapterRecord> records);
-  int Count() const;
-  std::optional<AdapterRecord> Record(int index) const;
-  std::optional<Ipv4> LastAddress(int index) const;
-  // Appends an address to an adapter; false when the index is out of range
-  // or the adapter already holds kMaxAdapterAddresses.
-  bool AppendAddress(int index, Ipv4 address);
-  // Every address of every adapter, adapter by adapter.
-  std::vector<Ipv4> AllAddresses() const;
+    // Replaces the whole table (records beyond kMaxAdapters are dropped).
+    void Assign(std::vector<AdapterRecord> records);
+    int Count() const;
+    std::optional<AdapterRecord> Record(int index) const;
+    std::optional<Ipv4> LastAddress(int index) const;
+    // Appends an address to an adapter; false when the index is out of range
+    // or the adapter already holds kMaxAdapterAddresses.
+    bool AppendAddress(int index, Ipv4 address);
+    // Every address of every adapter, adapter by adapter.
+    std::vector<Ipv4> AllAddresses() const;
 
- private:
-  mutable std::mutex mutex_;
-  std::vector<AdapterRecord> records_;
+private:
+    mutable std::mutex mutex_;
+    std::vector<AdapterRecord> records_;
 };
 
 AdapterTable& ProcessAdapterTable();

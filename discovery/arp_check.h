@@ -33,14 +33,14 @@ int CompareArpEntry(const platform::Ipv4Neighbour& row, const std::string& devic
 enum class ArpTableVerdict { kPass, kConflict, kUnreadable };
 
 struct ArpTableCheckRequest {
-  int interface_index = 0;
-  Ipv4 source = 0;  // the adapter's last listed address
-  Ipv4 target = 0;  // the address the opening will talk to
-  std::string device_ip;
-  std::string device_mac;
-  std::chrono::milliseconds probe_timeout{1000};
-  // How long the probe goes on listening after the first answer.
-  std::chrono::milliseconds probe_linger{100};
+    int interface_index = 0;
+    Ipv4 source = 0;  // the adapter's last listed address
+    Ipv4 target = 0;  // the address the opening will talk to
+    std::string device_ip;
+    std::string device_mac;
+    std::chrono::milliseconds probe_timeout{1000};
+    // How long the probe goes on listening after the first answer.
+    std::chrono::milliseconds probe_linger{100};
 };
 
 // Sends one probe to the target (its result decides nothing by itself), then

@@ -13,25 +13,25 @@ namespace {
 
 // A whole text of decimal digits as a number; nullopt otherwise.
 std::optional<int> DecimalNumber(std::string_view text) {
-  int value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
 }
 
 // Copies `bytes` bytes of a zero-filled message field into a slot field.
 template <std::size_t N, std::size_t M>
 void CopyBytes(char (&to)[N], const char (&from)[M], std::size_t bytes) {
-  static_assert(N >= M);
-  if (bytes > M) bytes = M;
-  std::memcpy(to, from, bytes);
+    static_assert(N >= M);
+    if (bytes > M) bytes = M;
+    std::memcpy(to, from, bytes);
 }
 
 bool StoreIpv4(DeviceSlot& slot) {
-  std::optional<platform::Ipv4> a = platform::ParseIpv4(FieldText(slot.ip));
-  if (!a) return false;
-  std::memcpy(slot.ipv4, &*a, 4);
-  return true;
+    std::optional<platform::Ipv4> a = platform::ParseIpv4(FieldText(slot.ip));
+    if (!a) return false;
+    std::memcpy(slot.ipv4, &*a, 4);
+    return true;
 }
 
 }  // namespace
@@ -41,121 +41,121 @@ void DeviceSlot::Clear() { std::memset(static_cast<void*>(this), 0, sizeof *this
 int DiscoveryArguments::Command() const { return DecimalNumber(USER_ARGUMENT5).value_or(-1); }
 
 bool DiscoveryArguments::IsSettingCommand() const {
-  int c = Command();
-  return c == 1 || c == 3;
+    int c = Command();
+    return c == 1 || c == 3;
 }
 
 bool ReduceLocation(std::string_view location, std::string& address) {
-  std::string out;
-  std::size_t pos = 0;
-  for (int part = 0; part < 4; ++part) {
-    if (part > 0) {
-      if (pos >= location.size() || location[pos] != '.') return false;
-      ++pos;
+    std::string out;
+    std::size_t pos = 0;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0) {
+            if (pos >= location.size() || location[pos] != '.') return false;
+            ++pos;
+        }
+        std::size_t start = pos;
+        int value = 0;
+        while (pos < location.size() && pos - start < 3 && location[pos] >= '0' && location[pos] <= '9') {
+            value = value * 10 + (location[pos] - '0');
+            ++pos;
+        }
+        if (pos == start || value > 255) return false;
+        if (pos < location.size() && location[pos] >= '0' && location[pos] <= '9') return false;
+        if (part > 0) out += '.';
+        out += std::to_string(value);
     }
-    std::size_t start = pos;
-    int value = 0;
-    while (pos < location.size() && pos - start < 3 && location[pos] >= '0' && location[pos] <= '9') {
-      value = value * 10 + (location[pos] - '0');
-      ++pos;
-    }
-    if (pos == start || value > 255) return false;
-    if (pos < location.size() && location[pos] >= '0' && location[pos] <= '9') return false;
-    if (part > 0) out += '.';
-    out += std::to_string(value);
-  }
-  address = out;
-  return true;
+    address = out;
+    return true;
 }
 
 void DeviceTable::Clear() {
-  std::lock_guard lock(mutex_);
-  for (DeviceSlot& s : slots_) s.Clear();
+    std::lock_guard lock(mutex_);
+    for (DeviceSlot& s : slots_) s.Clear();
 }
 
 DeviceSlot DeviceTable::Slot(int index) const {
-  std::lock_guard lock(mutex_);
-  return slots_.at(static_cast<std::size_t>(index));
+    std::lock_guard lock(mutex_);
+    return slots_.at(static_cast<std::size_t>(index));
 }
 
 std::array<DeviceSlot, DeviceTable::kSlotCount> DeviceTable::Snapshot() const {
-  std::lock_guard lock(mutex_);
-  return slots_;
+    std::lock_guard lock(mutex_);
+    return slots_;
 }
 
 int DeviceTable::UsedCount() const {
-  std::lock_guard lock(mutex_);
-  int n = 0;
-  for (const DeviceSlot& s : slots_) n += s.IsFree() ? 0 : 1;
-  return n;
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (const DeviceSlot& s : slots_) n += s.IsFree() ? 0 : 1;
+    return n;
 }
 
 AnswerOutcome DeviceTable::ApplyAnswer(const Message& answer, const DiscoveryArguments& arguments) {
-  std::optional<int> flag = DecimalNumber(FieldText(answer.flag));
-  if (!flag) return AnswerOutcome::kContinue;
-  if (*flag == kReplyStop) return AnswerOutcome::kStop;
-  bool found = *flag == kReplyFound;
-  bool acknowledged = *flag == kReplyAcknowledged || *flag == kReplyAcknowledged2;
-  if (!found && !acknowledged) return AnswerOutcome::kContinue;
+    std::optional<int> flag = DecimalNumber(FieldText(answer.flag));
+    if (!flag) return AnswerOutcome::kContinue;
+    if (*flag == kReplyStop) return AnswerOutcome::kStop;
+    bool found = *flag == kReplyFound;
+    bool acknowledged = *flag == kReplyAcknowledged || *flag == kReplyAcknowledged2;
+    if (!found && !acknowledged) return AnswerOutcome::kContinue;
 
-  std::string_view mac = FieldText(answer.mac);
-  // An acknowledgement counts only from the device that the settings command
-  // in progress addresses; during a search or a blink it changes nothing.
-  if (acknowledged && (!arguments.IsSettingCommand() || mac != arguments.USER_ARGUMENT1)) {
-    return AnswerOutcome::kContinue;
-  }
-
-  std::lock_guard lock(mutex_);
-  DeviceSlot* holder = nullptr;
-  for (int i = 0; i < kUsableSlots; ++i) {
-    if (FieldText(slots_[i].mac) == mac) {
-      holder = &slots_[i];
-      break;
+    std::string_view mac = FieldText(answer.mac);
+    // An acknowledgement counts only from the device that the settings command
+    // in progress addresses; during a search or a blink it changes nothing.
+    if (acknowledged && (!arguments.IsSettingCommand() || mac != arguments.USER_ARGUMENT1)) {
+        return AnswerOutcome::kContinue;
     }
-  }
 
-  if (found) {
-    if (holder != nullptr) return AnswerOutcome::kContinue;  // the first answer stays
-    std::string address;
-    if (!ReduceLocation(FieldText(answer.location), address)) return AnswerOutcome::kContinue;
-    DeviceSlot* slot = nullptr;
+    std::lock_guard lock(mutex_);
+    DeviceSlot* holder = nullptr;
     for (int i = 0; i < kUsableSlots; ++i) {
-      if (slots_[i].IsFree()) {
-        slot = &slots_[i];
-        break;
-      }
+        if (FieldText(slots_[i].mac) == mac) {
+            holder = &slots_[i];
+            break;
+        }
     }
-    if (slot == nullptr) return AnswerOutcome::kContinue;  // all 31 slots taken
-    slot->Clear();
-    CopyText(slot->device_address, address, 20);
-    CopyBytes(slot->ip, answer.ip, 15);
-    CopyBytes(slot->gateway, answer.gateway, 20);
-    CopyBytes(slot->mask, answer.mask, 20);
-    CopyBytes(slot->mac, answer.mac, 20);
-    CopyBytes(slot->device_type, answer.device_type, 128);
-    CopyBytes(slot->station_name, answer.info_3, 241);
-    CopyBytes(slot->firmware_version, answer.firmware_version, 128);
-    if (!StoreIpv4(*slot)) {
-      std::cerr << "Failed to parse IP address." << std::endl;
-      return AnswerOutcome::kBadIpAddress;
-    }
-    return AnswerOutcome::kContinue;
-  }
 
-  if (holder == nullptr) return AnswerOutcome::kContinue;
-  CopyText(holder->ip, FieldText(answer.ip));
-  CopyText(holder->gateway, FieldText(answer.gateway));
-  CopyText(holder->mask, FieldText(answer.mask));
-  if (!StoreIpv4(*holder)) {
-    std::cerr << "Failed to parse IP address." << std::endl;
-    return AnswerOutcome::kBadIpAddress;
-  }
-  return AnswerOutcome::kAcknowledged;
+    if (found) {
+        if (holder != nullptr) return AnswerOutcome::kContinue;  // the first answer stays
+        std::string address;
+        if (!ReduceLocation(FieldText(answer.location), address)) return AnswerOutcome::kContinue;
+        DeviceSlot* slot = nullptr;
+        for (int i = 0; i < kUsableSlots; ++i) {
+            if (slots_[i].IsFree()) {
+                slot = &slots_[i];
+                break;
+            }
+        }
+        if (slot == nullptr) return AnswerOutcome::kContinue;  // all 31 slots taken
+        slot->Clear();
+        CopyText(slot->device_address, address, 20);
+        CopyBytes(slot->ip, answer.ip, 15);
+        CopyBytes(slot->gateway, answer.gateway, 20);
+        CopyBytes(slot->mask, answer.mask, 20);
+        CopyBytes(slot->mac, answer.mac, 20);
+        CopyBytes(slot->device_type, answer.device_type, 128);
+        CopyBytes(slot->station_name, answer.info_3, 241);
+        CopyBytes(slot->firmware_version, answer.firmware_version, 128);
+        if (!StoreIpv4(*slot)) {
+            std::cerr << "Failed to parse IP address." << std::endl;
+            return AnswerOutcome::kBadIpAddress;
+        }
+        return AnswerOutcome::kContinue;
+    }
+
+    if (holder == nullptr) return AnswerOutcome::kContinue;
+    CopyText(holder->ip, FieldText(answer.ip));
+    CopyText(holder->gateway, FieldText(answer.gateway));
+    CopyText(holder->mask, FieldText(answer.mask));
+    if (!StoreIpv4(*holder)) {
+        std::cerr << "Failed to parse IP address." << std::endl;
+        return AnswerOutcome::kBadIpAddress;
+    }
+    return AnswerOutcome::kAcknowledged;
 }
 
 DeviceTable& ProcessDeviceTable() {
-  static DeviceTable table;
-  return table;
+    static DeviceTable table;
+    return table;
 }
 
 }  // namespace ssdp

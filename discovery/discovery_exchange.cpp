@@ -7,25 +7,25 @@ namespace ssdp {
 
 ExchangeResult RunDiscoveryExchange(const ExchangeSettings& settings, DeviceTable& table,
                                     const ServiceFinder::Callback& callback) {
-  ExchangeResult r;
-  try {
-    FinderSetup setup;
-    setup.arguments = settings.arguments;
-    setup.local_address = settings.local_address;
-    setup.table = &table;
-    setup.stop = settings.stop;
-    ServiceFinder finder(settings.url, settings.product, settings.version, settings.search_target,
-                         settings.device_type_filter, setup);
-    finder.SendSearchRequest();
-    std::cout << "Send MSearch\n" << kConsolePrompt << std::flush;
-    finder.RefreshInterfaces();
-    r.result = finder.CollectAnswers(callback, settings.duration_ms);
-    r.errors = finder.TakeErrors();
-  } catch (const std::exception& e) {
-    r.result = 0;
-    r.errors = e.what();
-  }
-  return r;
+    ExchangeResult r;
+    try {
+        FinderSetup setup;
+        setup.arguments = settings.arguments;
+        setup.local_address = settings.local_address;
+        setup.table = &table;
+        setup.stop = settings.stop;
+        ServiceFinder finder(settings.url, settings.product, settings.version, settings.search_target,
+                             settings.device_type_filter, setup);
+        finder.SendSearchRequest();
+        std::cout << "Send MSearch\n" << kConsolePrompt << std::flush;
+        finder.RefreshInterfaces();
+        r.result = finder.CollectAnswers(callback, settings.duration_ms);
+        r.errors = finder.TakeErrors();
+    } catch (const std::exception& e) {
+        r.result = 0;
+        r.errors = e.what();
+    }
+    return r;
 }
 
 }  // namespace ssdp

@@ -15,27 +15,27 @@
 namespace ssdp {
 
 struct ExchangeSettings {
-  std::string url = kDiscoveryUrl;
-  std::string product = kDiscoveryProduct;
-  std::string version = kDiscoveryVersion;
-  std::string search_target = DiscoverySearchTarget();
-  std::string device_type_filter;
-  // Address of the chosen adapter (the listener's).
-  Ipv4 local_address = 0;
-  // Copied into the finder when the exchange starts.
-  DiscoveryArguments arguments;
-  int duration_ms = kSearchDurationMs;
-  // Ends the collection early (see FinderSetup::stop).
-  std::stop_token stop;
+    std::string url = kDiscoveryUrl;
+    std::string product = kDiscoveryProduct;
+    std::string version = kDiscoveryVersion;
+    std::string search_target = DiscoverySearchTarget();
+    std::string device_type_filter;
+    // Address of the chosen adapter (the listener's).
+    Ipv4 local_address = 0;
+    // Copied into the finder when the exchange starts.
+    DiscoveryArguments arguments;
+    int duration_ms = kSearchDurationMs;
+    // Ends the collection early (see FinderSetup::stop).
+    std::stop_token stop;
 };
 
 struct ExchangeResult {
-  // 1 ended normally; 0 failed (see errors); -1 a settings command that no
-  // device acknowledged in time.
-  std::int32_t result = 0;
-  // The finder's error texts, or the text of what stopped the exchange.
-  std::string errors;
-  bool Failed() const { return result != 1; }
+    // 1 ended normally; 0 failed (see errors); -1 a settings command that no
+    // device acknowledged in time.
+    std::int32_t result = 0;
+    // The finder's error texts, or the text of what stopped the exchange.
+    std::string errors;
+    bool Failed() const { return result != 1; }
 };
 
 // Runs one exchange. Never throws for what the library reports by exception

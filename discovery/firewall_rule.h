@@ -13,8 +13,8 @@ inline constexpr const char* kDiscoveryPortText = "1901";
 inline constexpr const char* kDiscoveryProtocol = "udp";
 
 struct FirewallRuleState {
-  bool found = false;    // the zone could be asked about the port
-  bool enabled = false;  // and the port is open there
+    bool found = false;    // the zone could be asked about the port
+    bool enabled = false;  // and the port is open there
 };
 
 FirewallRuleState FindFirewallRule(platform::FirewallZones& firewall, const std::string& zone);

@@ -18,9 +18,7 @@ const std::vector<std::string>& FamilyList() {
 
 const std::vector<ModelRule>& ModelRuleTable() {
     static const std::vector<ModelRule> rules = [] {
-        auto one = [](const char* family) {
-            return ModelRule{family, {"PN|MBTCP"}, {"_"}, 1};
-        };
+        auto one = [](const char* family) { return ModelRule{family, {"PN|MBTCP"}, {"_"}, 1}; };
         return std::vector<ModelRule>{
             one("TALOS_GRA_ONE"),
             one("TALOS_GRA_TWO"),
@@ -56,8 +54,7 @@ std::vector<std::string> SplitOptionList(std::string_view list) {
     return pieces;
 }
 
-static void ExpandFrom(const ModelRule& rule, int k, std::vector<std::string>& chosen,
-                       std::vector<std::string>& out) {
+static void ExpandFrom(const ModelRule& rule, int k, std::vector<std::string>& chosen, std::vector<std::string>& out) {
     if (k >= rule.list_count) {
         std::string name = rule.family;
         for (int i = 0; i < rule.list_count; ++i) name += rule.separators[i] + chosen[i];

@@ -20,97 +20,96 @@ namespace ssdp {
 
 // What a service says about itself.
 class ServiceDescription {
- public:
-  ServiceDescription() = default;
-  ServiceDescription(std::string location, std::string usn, std::string search_target,
-                     std::string product, std::string version, std::string sm_id = {},
-                     std::string device_type = {}, std::string firmware_version = {},
-                     std::string info_1 = {}, std::string info_2 = {}, std::string info_3 = {});
-  virtual ~ServiceDescription() = default;
-  ServiceDescription(const ServiceDescription&) = default;
-  ServiceDescription& operator=(const ServiceDescription&) = default;
+public:
+    ServiceDescription() = default;
+    ServiceDescription(std::string location, std::string usn, std::string search_target, std::string product,
+                       std::string version, std::string sm_id = {}, std::string device_type = {},
+                       std::string firmware_version = {}, std::string info_1 = {}, std::string info_2 = {},
+                       std::string info_3 = {});
+    virtual ~ServiceDescription() = default;
+    ServiceDescription(const ServiceDescription&) = default;
+    ServiceDescription& operator=(const ServiceDescription&) = default;
 
-  std::string Location() const { return location_; }
-  std::string Usn() const { return usn_; }
-  std::string SearchTarget() const { return search_target_; }
-  std::string SmId() const { return sm_id_; }
-  std::string DeviceType() const { return device_type_; }
-  std::string FirmwareVersion() const { return firmware_version_; }
-  std::string Info1() const { return info_1_; }
-  std::string Info2() const { return info_2_; }
-  std::string Info3() const { return info_3_; }
-  std::string Product() const { return product_; }
-  std::string Version() const { return version_; }
+    std::string Location() const { return location_; }
+    std::string Usn() const { return usn_; }
+    std::string SearchTarget() const { return search_target_; }
+    std::string SmId() const { return sm_id_; }
+    std::string DeviceType() const { return device_type_; }
+    std::string FirmwareVersion() const { return firmware_version_; }
+    std::string Info1() const { return info_1_; }
+    std::string Info2() const { return info_2_; }
+    std::string Info3() const { return info_3_; }
+    std::string Product() const { return product_; }
+    std::string Version() const { return version_; }
 
-  // Same search target and USN.
-  bool operator==(const ServiceDescription& other) const;
+    // Same search target and USN.
+    bool operator==(const ServiceDescription& other) const;
 
- private:
-  std::string location_;
-  std::string usn_;
-  std::string search_target_;
-  std::string sm_id_;
-  std::string device_type_;
-  std::string firmware_version_;
-  std::string info_1_;
-  std::string info_2_;
-  std::string info_3_;
-  std::string product_;
-  std::string version_;
+private:
+    std::string location_;
+    std::string usn_;
+    std::string search_target_;
+    std::string sm_id_;
+    std::string device_type_;
+    std::string firmware_version_;
+    std::string info_1_;
+    std::string info_2_;
+    std::string info_3_;
+    std::string product_;
+    std::string version_;
 };
 
 // Where a finder listens and what it works on, besides its texts.
 struct FinderSetup {
-  // The five request arguments; the finder keeps its own copy.
-  DiscoveryArguments arguments;
-  // Address of the chosen adapter: the listener joins the group there and
-  // keeps only what arrives on that adapter.
-  Ipv4 local_address = 0;
-  // Table that answers fill; nullptr: answers only reach the callback.
-  DeviceTable* table = nullptr;
-  // A stop request ends the collection of answers after the current wait
-  // (at most 50 ms), as if its time had run out.
-  std::stop_token stop;
+    // The five request arguments; the finder keeps its own copy.
+    DiscoveryArguments arguments;
+    // Address of the chosen adapter: the listener joins the group there and
+    // keeps only what arrives on that adapter.
+    Ipv4 local_address = 0;
+    // Table that answers fill; nullptr: answers only reach the callback.
+    DeviceTable* table = nullptr;
+    // A stop request ends the collection of answers after the current wait
+    // (at most 50 ms), as if its time had run out.
+    std::stop_token stop;
 };
 
 class ServiceFinder {
- public:
-  struct ServiceUpdateEvent {
-    enum Kind : std::int32_t { kAlive = 0, kByeBye = 1, kResponse = 2 };
-    ServiceDescription description;
-    std::int32_t kind = kAlive;
-  };
-  using Callback = std::function<void(const ServiceUpdateEvent&)>;
+public:
+    struct ServiceUpdateEvent {
+        enum Kind : std::int32_t { kAlive = 0, kByeBye = 1, kResponse = 2 };
+        ServiceDescription description;
+        std::int32_t kind = kAlive;
+    };
+    using Callback = std::function<void(const ServiceUpdateEvent&)>;
 
-  // Parses the URL (it must hold an IPv4 host and a port), builds the request
-  // and the interface list and opens the listener. Throws on a bad URL, on a
-  // request text with a control byte, and when the interface list cannot be
-  // read; a listener that cannot be opened is recorded in the errors.
-  ServiceFinder(const std::string& url, const std::string& product, const std::string& version,
-                const std::string& search_target, const std::string& device_type_filter,
-                const FinderSetup& setup);
-  virtual ~ServiceFinder();
-  ServiceFinder(const ServiceFinder&) = delete;
-  ServiceFinder& operator=(const ServiceFinder&) = delete;
+    // Parses the URL (it must hold an IPv4 host and a port), builds the request
+    // and the interface list and opens the listener. Throws on a bad URL, on a
+    // request text with a control byte, and when the interface list cannot be
+    // read; a listener that cannot be opened is recorded in the errors.
+    ServiceFinder(const std::string& url, const std::string& product, const std::string& version,
+                  const std::string& search_target, const std::string& device_type_filter, const FinderSetup& setup);
+    virtual ~ServiceFinder();
+    ServiceFinder(const ServiceFinder&) = delete;
+    ServiceFinder& operator=(const ServiceFinder&) = delete;
 
-  // Sends the request once from every local address, the loopback entry
-  // first; true when no send failed (failures are kept per address).
-  bool SendSearchRequest();
-  // Rebuilds the interface list; reopens the listener when it changed.
-  void RefreshInterfaces();
-  // Collects answers for duration_ms (waits of at most 50 ms). 1 the
-  // exchange ended normally, 0 the listener could not be waited on, -1 the
-  // time ran out on a settings command (1 or 3) that no device acknowledged.
-  std::int32_t CollectAnswers(const Callback& callback, int duration_ms);
-  std::string GetUrl() const;
-  // Every error text in key order, joined; the errors are emptied.
-  std::string TakeErrors();
-  // The request as sent.
-  std::string RequestText() const;
+    // Sends the request once from every local address, the loopback entry
+    // first; true when no send failed (failures are kept per address).
+    bool SendSearchRequest();
+    // Rebuilds the interface list; reopens the listener when it changed.
+    void RefreshInterfaces();
+    // Collects answers for duration_ms (waits of at most 50 ms). 1 the
+    // exchange ended normally, 0 the listener could not be waited on, -1 the
+    // time ran out on a settings command (1 or 3) that no device acknowledged.
+    std::int32_t CollectAnswers(const Callback& callback, int duration_ms);
+    std::string GetUrl() const;
+    // Every error text in key order, joined; the errors are emptied.
+    std::string TakeErrors();
+    // The request as sent.
+    std::string RequestText() const;
 
- private:
-  class Impl;
-  std::unique_ptr<Impl> impl_;
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 // "response OK " and the event's texts, one per line.

@@ -13,10 +13,10 @@ namespace ssdp {
 // The parts of a group URL ("http://239.255.255.250:1901") that an endpoint
 // needs.
 struct GroupUrl {
-  std::string host;
-  std::string port_text;
-  std::uint16_t port = 0;
-  Ipv4 group = 0;
+    std::string host;
+    std::string port_text;
+    std::uint16_t port = 0;
+    Ipv4 group = 0;
 };
 
 // Parses the URL; throws std::invalid_argument "invalid stoi argument" when
@@ -39,27 +39,27 @@ std::string ListenerFailureText(Ipv4 local_address, std::uint16_t port, int erro
 // What the finder and the service side both keep: the group, the local
 // addresses, the listener and the error texts.
 struct GroupEndpoint {
-  // Parses the URL (see ParseGroupUrl) and builds the interface list; the
-  // listener stays closed until OpenListener.
-  GroupEndpoint(const std::string& url, Ipv4 local_address);
+    // Parses the URL (see ParseGroupUrl) and builds the interface list; the
+    // listener stays closed until OpenListener.
+    GroupEndpoint(const std::string& url, Ipv4 local_address);
 
-  // Opens the listener on the local address; a failure is recorded under
-  // the URL text. Returns the listener's result (0 or -1).
-  int OpenListener();
-  // Rebuilds the interface list; reopens the listener when it changed.
-  void RefreshInterfaces();
-  // Sends the text from every local address to the group, recording each
-  // failure under the address text; true when none failed.
-  bool SendFromEveryInterface(const std::string& text);
+    // Opens the listener on the local address; a failure is recorded under
+    // the URL text. Returns the listener's result (0 or -1).
+    int OpenListener();
+    // Rebuilds the interface list; reopens the listener when it changed.
+    void RefreshInterfaces();
+    // Sends the text from every local address to the group, recording each
+    // failure under the address text; true when none failed.
+    bool SendFromEveryInterface(const std::string& text);
 
-  GroupUrl url;
-  std::string url_text;
-  Ipv4 local_address = 0;
-  InterfaceList interfaces;
-  MulticastSocket listener;
-  int listener_result = -1;
-  std::string listener_failure;
-  ErrorMap errors;
+    GroupUrl url;
+    std::string url_text;
+    Ipv4 local_address = 0;
+    InterfaceList interfaces;
+    MulticastSocket listener;
+    int listener_result = -1;
+    std::string listener_failure;
+    ErrorMap errors;
 };
 
 }  // namespace ssdp

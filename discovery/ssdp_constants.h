@@ -22,7 +22,7 @@ inline constexpr const char* kMakerUrnNamespace = "schemas-norvik-com";
 
 // "urn:" + kMakerUrnNamespace + ":service:DiscoveryAndConfiguration".
 inline std::string DiscoverySearchTarget() {
-  return std::string("urn:") + kMakerUrnNamespace + ":service:DiscoveryAndConfiguration";
+    return std::string("urn:") + kMakerUrnNamespace + ":service:DiscoveryAndConfiguration";
 }
 
 // Product and version texts of the program's request (USER-AGENT line).

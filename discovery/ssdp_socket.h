@@ -19,35 +19,35 @@ using Ipv4 = platform::Ipv4;  // network byte order
 
 // One local IPv4 address.
 class NetworkInterface {
- public:
-  struct Record {
-    std::string name;
-    std::string address_text;
-    std::string mask_text;
-    Ipv4 address = 0;
-    Ipv4 mask = 0;
-  };
+public:
+    struct Record {
+        std::string name;
+        std::string address_text;
+        std::string mask_text;
+        Ipv4 address = 0;
+        Ipv4 mask = 0;
+    };
 
-  NetworkInterface() = default;
-  // The 4-byte forms are the classic conversion of the texts (all bits set
-  // for a text that does not convert).
-  NetworkInterface(std::string name, std::string address_text, std::string mask_text);
-  NetworkInterface(std::string name, Ipv4 address, Ipv4 mask);
-  virtual ~NetworkInterface() = default;
-  NetworkInterface(const NetworkInterface&) = default;
-  NetworkInterface& operator=(const NetworkInterface&) = default;
+    NetworkInterface() = default;
+    // The 4-byte forms are the classic conversion of the texts (all bits set
+    // for a text that does not convert).
+    NetworkInterface(std::string name, std::string address_text, std::string mask_text);
+    NetworkInterface(std::string name, Ipv4 address, Ipv4 mask);
+    virtual ~NetworkInterface() = default;
+    NetworkInterface(const NetworkInterface&) = default;
+    NetworkInterface& operator=(const NetworkInterface&) = default;
 
-  const std::string& Name() const { return record_.name; }
-  const std::string& AddressText() const { return record_.address_text; }
-  const std::string& MaskText() const { return record_.mask_text; }
-  Ipv4 Address() const { return record_.address; }
-  Ipv4 Mask() const { return record_.mask; }
+    const std::string& Name() const { return record_.name; }
+    const std::string& AddressText() const { return record_.address_text; }
+    const std::string& MaskText() const { return record_.mask_text; }
+    Ipv4 Address() const { return record_.address; }
+    Ipv4 Mask() const { return record_.mask; }
 
-  // Same name, address and mask (4-byte forms).
-  bool operator==(const NetworkInterface& other) const;
+    // Same name, address and mask (4-byte forms).
+    bool operator==(const NetworkInterface& other) const;
 
- private:
-  Record record_;
+private:
+    Record record_;
 };
 
 using InterfaceList = std::vector<NetworkInterface>;
@@ -74,53 +74,53 @@ std::pair<std::string, std::string> GetOsVersion();
 // A UDP socket that has joined the discovery group on one local address.
 // Closed (all zero) after construction and after Close.
 class MulticastSocket {
- public:
-  MulticastSocket() = default;
-  ~MulticastSocket() { Close(); }
-  MulticastSocket(const MulticastSocket&) = delete;
-  MulticastSocket& operator=(const MulticastSocket&) = delete;
+public:
+    MulticastSocket() = default;
+    ~MulticastSocket() { Close(); }
+    MulticastSocket(const MulticastSocket&) = delete;
+    MulticastSocket& operator=(const MulticastSocket&) = delete;
 
-  // Binds 0.0.0.0:port (address reuse on), joins the group on the local
-  // discovery address, takes only the groups it joined, and from then on
-  // keeps only datagrams that arrived on the interface of that address.
-  // 0 when open, -1 otherwise (the socket is then closed and LastError()
-  // holds the error number of the step that failed).
-  int OpenListener(Ipv4 group_address, std::uint16_t port, Ipv4 local_address);
+    // Binds 0.0.0.0:port (address reuse on), joins the group on the local
+    // discovery address, takes only the groups it joined, and from then on
+    // keeps only datagrams that arrived on the interface of that address.
+    // 0 when open, -1 otherwise (the socket is then closed and LastError()
+    // holds the error number of the step that failed).
+    int OpenListener(Ipv4 group_address, std::uint16_t port, Ipv4 local_address);
 
-  // Reads one waiting datagram without blocking. The flag is false when
-  // nothing could be read, the datagram was empty, filled the whole buffer
-  // of 2048 bytes, came in on another interface, or is not a message.
-  // Throws std::runtime_error "invalid state of multicast port" when closed.
-  std::pair<bool, Message> Receive();
+    // Reads one waiting datagram without blocking. The flag is false when
+    // nothing could be read, the datagram was empty, filled the whole buffer
+    // of 2048 bytes, came in on another interface, or is not a message.
+    // Throws std::runtime_error "invalid state of multicast port" when closed.
+    std::pair<bool, Message> Receive();
 
-  // Sends the text as one datagram from the local address (a fresh socket,
-  // multicast loop-back on, outgoing interface = that address) to the
-  // group address and the given port. Throws std::runtime_error on failure.
-  void SendFrom(const char* data, Ipv4 local_address, std::uint16_t port) const;
-  void SendFrom(const std::string& data, Ipv4 local_address, std::uint16_t port) const {
-    SendFrom(data.c_str(), local_address, port);
-  }
+    // Sends the text as one datagram from the local address (a fresh socket,
+    // multicast loop-back on, outgoing interface = that address) to the
+    // group address and the given port. Throws std::runtime_error on failure.
+    void SendFrom(const char* data, Ipv4 local_address, std::uint16_t port) const;
+    void SendFrom(const std::string& data, Ipv4 local_address, std::uint16_t port) const {
+        SendFrom(data.c_str(), local_address, port);
+    }
 
-  // Waits at most timeout_ms until a datagram can be read; on kError
-  // LastError() holds the error number.
-  platform::UdpSocket::Wait WaitReadable(int timeout_ms);
+    // Waits at most timeout_ms until a datagram can be read; on kError
+    // LastError() holds the error number.
+    platform::UdpSocket::Wait WaitReadable(int timeout_ms);
 
-  void Close();
-  bool IsOpen() const { return socket_.IsOpen(); }
-  Ipv4 GroupAddress() const { return group_address_; }
-  std::uint16_t Port() const { return port_; }
-  Ipv4 LocalAddress() const { return local_address_; }
-  int LastError() const { return last_error_; }
+    void Close();
+    bool IsOpen() const { return socket_.IsOpen(); }
+    Ipv4 GroupAddress() const { return group_address_; }
+    std::uint16_t Port() const { return port_; }
+    Ipv4 LocalAddress() const { return local_address_; }
+    int LastError() const { return last_error_; }
 
-  static constexpr std::size_t kReceiveBufferSize = 2048;
+    static constexpr std::size_t kReceiveBufferSize = 2048;
 
- private:
-  platform::UdpSocket socket_;
-  Ipv4 group_address_ = 0;
-  std::uint16_t port_ = 0;
-  Ipv4 local_address_ = 0;
-  int interface_index_ = 0;
-  int last_error_ = 0;
+private:
+    platform::UdpSocket socket_;
+    Ipv4 group_address_ = 0;
+    std::uint16_t port_ = 0;
+    Ipv4 local_address_ = 0;
+    int interface_index_ = 0;
+    int last_error_ = 0;
 };
 
 }  // namespace ssdp

@@ -33,7 +33,10 @@ void CCellEditorComboBoxEdit::focusOutEvent(QFocusEvent* event) {
 // ---- the combo box -------------------------------------------------------------------
 
 CCellEditorComboBox::CCellEditorComboBox(int row, int column, int maxWidth, int maxVisibleItems, int showDropDown)
-    : m_Row(row), m_Column(column), m_MaxWidth(maxWidth), m_MaxVisibleItems(maxVisibleItems),
+    : m_Row(row),
+      m_Column(column),
+      m_MaxWidth(maxWidth),
+      m_MaxVisibleItems(maxVisibleItems),
       m_ShowDropDown(showDropDown) {}
 
 CCellEditorComboBox::~CCellEditorComboBox() {

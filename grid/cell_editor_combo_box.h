@@ -47,7 +47,7 @@ public:
 
     void showPopup() override;
 
-    QString m_EditorKind;   // "edit_style" for a free-number row
+    QString m_EditorKind;  // "edit_style" for a free-number row
     QString m_MaxText;
     QString m_MinText;
     QString m_InitialText;  // the text when the list first dropped down

@@ -25,15 +25,15 @@ class CColumnTraitCombo;
 // What the grid reads and writes of every column.
 struct ColumnState {
     bool Visible = true;
-    int OrgWidth = 0;         // width remembered while the column is hidden
-    int OrgPosition = -1;     // display position remembered while hidden; -1 none
+    int OrgWidth = 0;      // width remembered while the column is hidden
+    int OrgPosition = -1;  // display position remembered while hidden; -1 none
     bool AlwaysHidden = false;
     bool AlwaysVisible = false;
     bool Sortable = true;
     bool Editable = true;
     bool Resizable = true;
-    int MinWidth = -1;        // -1: no limit
-    int MaxWidth = -1;        // -1: no limit
+    int MinWidth = -1;  // -1: no limit
+    int MaxWidth = -1;  // -1: no limit
 };
 
 // One handler per trait class; every handler does nothing unless overridden.

@@ -46,7 +46,8 @@ int CColumnTraitText::OnSortRows(const QString& first, const QString& second, bo
         const int order = a < b ? -1 : (a > b ? 1 : 0);
         return ascending ? order : -order;
     }
-    const int order = ascending ? first.compare(second, Qt::CaseInsensitive) : second.compare(first, Qt::CaseInsensitive);
+    const int order =
+        ascending ? first.compare(second, Qt::CaseInsensitive) : second.compare(first, Qt::CaseInsensitive);
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
@@ -83,9 +84,8 @@ QRect CColumnTraitText::GetCellEditRect(CTableListCtrl& grid, int row, int colum
     if (grid.GetExtendedStyle() & LVS_EX_GRIDLINES) bottom -= SM_CXBORDER;
 
     const bool hasImageList = grid.GetSmallImageList() != nullptr;
-    if ((column == 0 && hasImageList) ||
-        (column > 0 && (grid.GetExtendedStyle() & LVS_EX_SUBITEMIMAGES) && hasImageList &&
-         grid.GetCellImage(row, column) != -1)) {
+    if ((column == 0 && hasImageList) || (column > 0 && (grid.GetExtendedStyle() & LVS_EX_SUBITEMIMAGES) &&
+                                          hasImageList && grid.GetCellImage(row, column) != -1)) {
         left += SM_CXBORDER;
     } else if (column != grid.GetFirstVisibleColumn()) {
         left -= SM_CXBORDER;

@@ -128,9 +128,9 @@ inline constexpr int LVN_BEGINLABELEDITW = 1;
 inline constexpr int LVN_ENDLABELEDITW = 2;
 
 struct ListDisplayInfo {
-    int code = 0;             // LVN_BEGINLABELEDITW or LVN_ENDLABELEDITW
+    int code = 0;                    // LVN_BEGINLABELEDITW or LVN_ENDLABELEDITW
     const void* hwndFrom = nullptr;  // the grid
-    int idFrom = 0;           // the grid's control identifier
+    int idFrom = 0;                  // the grid's control identifier
     ListItemRecord item;
 };
 

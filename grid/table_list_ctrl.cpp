@@ -385,8 +385,7 @@ int CTableListCtrl::ContentWidth(int column, bool includeHeader) const {
     int width = 0;
     for (int row = 0; row < m_Items->RowCount(); ++row) {
         int cell = metrics.horizontalAdvance(m_Items->Text(row, column)) + padding;
-        if (m_SmallImages && m_Items->Image(row, column) != -1 &&
-            (column == 0 || (m_ExStyle & LVS_EX_SUBITEMIMAGES)))
+        if (m_SmallImages && m_Items->Image(row, column) != -1 && (column == 0 || (m_ExStyle & LVS_EX_SUBITEMIMAGES)))
             cell += m_SmallImages->GetImageSize().width();
         width = std::max(width, cell);
     }
@@ -569,7 +568,8 @@ void CTableListCtrl::SetFocusRow(int row) {
     GRID_UI_THREAD();
     if (!m_Items->IsRow(row)) return;
     const int previous = GetFocusRow();
-    selectionModel()->setCurrentIndex(IndexOf(row, std::max(GetFirstVisibleColumn(), 0)), QItemSelectionModel::NoUpdate);
+    selectionModel()->setCurrentIndex(IndexOf(row, std::max(GetFirstVisibleColumn(), 0)),
+                                      QItemSelectionModel::NoUpdate);
     if (previous >= 0) viewport()->update(GetItemRect(previous));
     viewport()->update(GetItemRect(row));
 }
@@ -653,8 +653,10 @@ bool CTableListCtrl::GetCellRect(int row, int column, int code, QRect& rect) con
                 return true;
             }
             int left = bounds.left() + stateWidth;
-            if (m_SmallImages && showsImage) left += 2 + iconWidth;
-            else if (column == 0 && m_SmallImages) left += 2 + iconWidth;
+            if (m_SmallImages && showsImage)
+                left += 2 + iconWidth;
+            else if (column == 0 && m_SmallImages)
+                left += 2 + iconWidth;
             rect = QRect(QPoint(std::min(left, bounds.right() + 1), bounds.top()), bounds.bottomRight());
             return true;
         }
@@ -963,8 +965,7 @@ void CTableListCtrl::DrawRowStages(QPainter* painter, int row) {
 void CTableListCtrl::DrawCellDefault(QPainter* painter, const ListCustomDraw& draw, int row, int column) {
     const QRect cell = draw.rc;
     const QPalette& pal = palette();
-    const bool selected =
-        (draw.uItemState & CDIS_SELECTED) && ((m_ExStyle & LVS_EX_FULLROWSELECT) || column == 0);
+    const bool selected = (draw.uItemState & CDIS_SELECTED) && ((m_ExStyle & LVS_EX_FULLROWSELECT) || column == 0);
     QColor back = IsRgbColor(draw.clrTextBk) ? ToQColor(draw.clrTextBk) : pal.color(QPalette::Base);
     QColor text = IsRgbColor(draw.clrText) ? ToQColor(draw.clrText) : pal.color(QPalette::Text);
     if (selected && (HasKeyboardFocus() || IsCellEditorOpen())) {
@@ -1394,7 +1395,8 @@ void CTableListCtrl::OnHScroll() {
 
 void CTableListCtrl::OnVScroll() { setFocus(Qt::MouseFocusReason); }
 
-// ---- focus -------------------------------------------------------------------------------------------------------------
+// ---- focus
+// -------------------------------------------------------------------------------------------------------------
 
 void CTableListCtrl::focusInEvent(QFocusEvent* event) { OnSetFocus(event); }
 
@@ -1424,7 +1426,8 @@ void CTableListCtrl::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) OnSetFont();
 }
 
-// ---- editing -----------------------------------------------------------------------------------------------------------
+// ---- editing
+// -----------------------------------------------------------------------------------------------------------
 
 int CTableListCtrl::OnClickEditStart(int row, int column, QPoint point, bool dblClick) {
     const Qt::KeyboardModifiers modifiers = m_EventModifiers.value_or(QGuiApplication::queryKeyboardModifiers());

@@ -177,9 +177,9 @@ void ParamTableModel::FillRows() {
             std::array<std::string, kTraceCellCount> cells;
             for (int c = 0; c < kTraceCellCount; ++c) {
                 const int text = record * kTraceCellCount + c;
-                cells[static_cast<size_t>(c)] = LanguageSide(
-                    preset[static_cast<size_t>(text / kChartPresetCells)][static_cast<size_t>(text % kChartPresetCells)],
-                    language);
+                cells[static_cast<size_t>(c)] = LanguageSide(preset[static_cast<size_t>(text / kChartPresetCells)]
+                                                                   [static_cast<size_t>(text % kChartPresetCells)],
+                                                             language);
             }
             if (cells[Show].empty()) break;
             rows.emplace_back(cells);
@@ -224,9 +224,7 @@ bool ParamTableModel::SetTraceCell(unsigned row, int cell, const std::string& te
 
 std::string ParamTableModel::GetRowState(unsigned row) const { return GetParamCell(row, RowState); }
 
-bool ParamTableModel::SetRowState(unsigned row, const std::string& state) {
-    return SetParamCell(row, RowState, state);
-}
+bool ParamTableModel::SetRowState(unsigned row, const std::string& state) { return SetParamCell(row, RowState, state); }
 
 const ParamCatalogue& ParamTableModel::Catalogue() const { return catalogue_; }
 
@@ -238,9 +236,9 @@ int ParamTableModel::OptionIndexLookup(const std::string& kind, const std::strin
         for (size_t j = 0; j < entry.options.size(); ++j) {
             const std::string& option = entry.options[j];
             const auto split = option.find(';');
-            const bool match = split == std::string::npos
-                                   ? option == text
-                                   : option.compare(0, split, text) == 0 || option.compare(split + 1, std::string::npos, text) == 0;
+            const bool match = split == std::string::npos ? option == text
+                                                          : option.compare(0, split, text) == 0 ||
+                                                                option.compare(split + 1, std::string::npos, text) == 0;
             if (match) {
                 found = static_cast<int>(j);
                 return false;
@@ -317,22 +315,29 @@ std::string ParamTableModel::GetRowAccessText(int row, int /*column*/) const {
 
 int ParamTableModel::GetKeyColumnCount() const {
     switch (GetModelMode()) {
-        case 0: return -1;
-        case 1: return 1;
-        case 2: return static_cast<int>(catalogue_.ChartKeys.Columns.size());
-        default: ImpossibleState();
+        case 0:
+            return -1;
+        case 1:
+            return 1;
+        case 2:
+            return static_cast<int>(catalogue_.ChartKeys.Columns.size());
+        default:
+            ImpossibleState();
     }
 }
 
 int ParamTableModel::GetKeyColumn(int index) const {
     switch (GetModelMode()) {
-        case 0: return -1;
-        case 1: return index == 0 ? catalogue_.RowKinds.KeyColumns : -1;
+        case 0:
+            return -1;
+        case 1:
+            return index == 0 ? catalogue_.RowKinds.KeyColumns : -1;
         case 2: {
             const auto& columns = catalogue_.ChartKeys.Columns;
             return index >= 0 && static_cast<size_t>(index) < columns.size() ? columns[static_cast<size_t>(index)] : -1;
         }
-        default: ImpossibleState();
+        default:
+            ImpossibleState();
     }
 }
 

@@ -27,20 +27,20 @@ inline constexpr int kArpAnswered = 0;
 inline constexpr int kArpNoAnswer = 67;
 
 struct ArpProbeRequest {
-  int interface_index = 0;
-  Ipv4 source = 0;  // sender protocol address of the request
-  Ipv4 target = 0;  // the address asked for
-  // Total time to wait for a first answer; the request is repeated every
-  // third of it, so that one lost frame does not decide.
-  std::chrono::milliseconds timeout{1000};
-  // After the first answer, go on listening this long for other stations
-  // that answer for the same address (0: return at the first answer).
-  std::chrono::milliseconds linger{0};
+    int interface_index = 0;
+    Ipv4 source = 0;  // sender protocol address of the request
+    Ipv4 target = 0;  // the address asked for
+    // Total time to wait for a first answer; the request is repeated every
+    // third of it, so that one lost frame does not decide.
+    std::chrono::milliseconds timeout{1000};
+    // After the first answer, go on listening this long for other stations
+    // that answer for the same address (0: return at the first answer).
+    std::chrono::milliseconds linger{0};
 };
 
 struct ArpProbeResult {
-  int code = kArpNoAnswer;
-  std::vector<MacAddress> answers;  // distinct, in the order they came
+    int code = kArpNoAnswer;
+    std::vector<MacAddress> answers;  // distinct, in the order they came
 };
 
 // Runs one probe. A stop request ends the wait at once with ECANCELED.

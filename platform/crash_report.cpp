@@ -72,8 +72,8 @@ public:
         return *this;
     }
     ReportWriter& Dec(long long value) {
-        unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                                                 : static_cast<unsigned long long>(value);
+        unsigned long long magnitude =
+            value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
         if (value < 0) Char('-');
         char digits[24];
         int n = 0;
@@ -123,12 +123,18 @@ private:
 
 const char* SignalName(int sig) {
     switch (sig) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
-    case SIGABRT: return "SIGABRT";
-    default: return "unknown signal";
+        case SIGSEGV:
+            return "SIGSEGV";
+        case SIGBUS:
+            return "SIGBUS";
+        case SIGFPE:
+            return "SIGFPE";
+        case SIGILL:
+            return "SIGILL";
+        case SIGABRT:
+            return "SIGABRT";
+        default:
+            return "unknown signal";
     }
 }
 
@@ -294,7 +300,8 @@ std::string DescribeTermination() {
 
 std::size_t AltStackSize() {
     long suggested = sysconf(_SC_SIGSTKSZ);
-    std::size_t size = std::max<std::size_t>(kMinAltStackSize, suggested > 0 ? 4 * static_cast<std::size_t>(suggested) : 0);
+    std::size_t size =
+        std::max<std::size_t>(kMinAltStackSize, suggested > 0 ? 4 * static_cast<std::size_t>(suggested) : 0);
     std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     return (size + page - 1) / page * page;
 }
@@ -345,8 +352,7 @@ void WriteCrashReport(const CrashEvent& event) {
 }
 
 bool InstallCrashHandler(const std::filesystem::path& report_path, CrashFilter filter) {
-    if (report_path.empty() || !CopyText(g_report_path, sizeof g_report_path, report_path.native()))
-        return false;
+    if (report_path.empty() || !CopyText(g_report_path, sizeof g_report_path, report_path.native())) return false;
     if (!CopyText(g_program_path, sizeof g_program_path, ProgramPath().native())) g_program_path[0] = '\0';
     g_filter.store(filter);
 

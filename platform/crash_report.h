@@ -29,12 +29,12 @@ namespace platform {
 // One fatal event, as the handler sees it.
 struct CrashEvent {
     int signal = 0;
-    int code = 0;                          // si_code
-    const void* fault_address = nullptr;   // si_addr; set only for a fault raised by the CPU
-    bool sent_by_process = false;          // the signal came from kill/raise/abort
-    long sender_pid = 0;                   // valid when sent_by_process
-    long thread_id = 0;                    // kernel thread id of the crashing thread
-    const char* reason = nullptr;          // why std::terminate was called, else null
+    int code = 0;                         // si_code
+    const void* fault_address = nullptr;  // si_addr; set only for a fault raised by the CPU
+    bool sent_by_process = false;         // the signal came from kill/raise/abort
+    long sender_pid = 0;                  // valid when sent_by_process
+    long thread_id = 0;                   // kernel thread id of the crashing thread
+    const char* reason = nullptr;         // why std::terminate was called, else null
 };
 
 // Runs on the crashing thread, on its alternate stack, with the crash signals
@@ -52,8 +52,7 @@ void WriteCrashReport(const CrashEvent& event);
 // filter is what runs on a crash. May be called again to change the path or
 // the filter. Returns false when the path is too long or a handler could not
 // be installed.
-bool InstallCrashHandler(const std::filesystem::path& report_path,
-                         CrashFilter filter = &WriteCrashReport);
+bool InstallCrashHandler(const std::filesystem::path& report_path, CrashFilter filter = &WriteCrashReport);
 
 // Gives the calling thread an alternate signal stack for its lifetime and
 // restores the thread's previous one when it goes. Does nothing on a thread

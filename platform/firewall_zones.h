@@ -10,19 +10,19 @@
 namespace platform {
 
 class FirewallZones {
- public:
-  virtual ~FirewallZones() = default;
+public:
+    virtual ~FirewallZones() = default;
 
-  // True when the firewall manager runs and can be asked.
-  virtual bool Available() = 0;
-  // The zone of the interface, or the default zone when the interface is in
-  // none (or no interface is given); nullopt when the firewall cannot tell.
-  virtual std::optional<std::string> ZoneOfInterface(const std::string& interface_name) = 0;
-  // Whether "port/protocol" is open in the zone; nullopt on failure.
-  virtual std::optional<bool> QueryPort(const std::string& zone, const std::string& port,
-                                        const std::string& protocol) = 0;
-  // Opens "port/protocol" in the zone (runtime only); false on failure.
-  virtual bool AddPort(const std::string& zone, const std::string& port, const std::string& protocol) = 0;
+    // True when the firewall manager runs and can be asked.
+    virtual bool Available() = 0;
+    // The zone of the interface, or the default zone when the interface is in
+    // none (or no interface is given); nullopt when the firewall cannot tell.
+    virtual std::optional<std::string> ZoneOfInterface(const std::string& interface_name) = 0;
+    // Whether "port/protocol" is open in the zone; nullopt on failure.
+    virtual std::optional<bool> QueryPort(const std::string& zone, const std::string& port,
+                                          const std::string& protocol) = 0;
+    // Opens "port/protocol" in the zone (runtime only); false on failure.
+    virtual bool AddPort(const std::string& zone, const std::string& port, const std::string& protocol) = 0;
 };
 
 }  // namespace platform

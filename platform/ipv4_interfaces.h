@@ -12,19 +12,19 @@
 namespace platform {
 
 struct Ipv4InterfaceAddress {
-  Ipv4 address = 0;
-  Ipv4 mask = 0;
-  int prefix_length = 0;
-  Ipv4 broadcast = 0;  // 0 when the address has none
+    Ipv4 address = 0;
+    Ipv4 mask = 0;
+    int prefix_length = 0;
+    Ipv4 broadcast = 0;  // 0 when the address has none
 };
 
 struct Ipv4Link {
-  int index = 0;
-  std::string name;
-  std::string alias;  // the interface alias ("ip link set NAME alias TEXT"), often empty
-  bool up = false;
-  bool loopback = false;
-  std::vector<Ipv4InterfaceAddress> addresses;
+    int index = 0;
+    std::string name;
+    std::string alias;  // the interface alias ("ip link set NAME alias TEXT"), often empty
+    bool up = false;
+    bool loopback = false;
+    std::vector<Ipv4InterfaceAddress> addresses;
 };
 
 // Fills `links` with every interface of the calling thread's network

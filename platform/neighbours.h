@@ -12,10 +12,10 @@
 namespace platform {
 
 struct Ipv4Neighbour {
-  int interface_index = 0;
-  Ipv4 address = 0;
-  MacAddress hardware_address{};  // all zero while the entry has none
-  int state = 0;                  // NUD_* bits of the kernel
+    int interface_index = 0;
+    Ipv4 address = 0;
+    MacAddress hardware_address{};  // all zero while the entry has none
+    int state = 0;                  // NUD_* bits of the kernel
 };
 
 // Fills `rows` with every IPv4 entry, sorted by interface index and then by

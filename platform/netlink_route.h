@@ -14,10 +14,10 @@
 namespace platform {
 
 struct NetlinkSocketDeleter {
-  void operator()(nl_sock* s) const { nl_socket_free(s); }
+    void operator()(nl_sock* s) const { nl_socket_free(s); }
 };
 struct NetlinkCacheDeleter {
-  void operator()(nl_cache* c) const { nl_cache_free(c); }
+    void operator()(nl_cache* c) const { nl_cache_free(c); }
 };
 using NetlinkSocket = std::unique_ptr<nl_sock, NetlinkSocketDeleter>;
 using NetlinkCache = std::unique_ptr<nl_cache, NetlinkCacheDeleter>;

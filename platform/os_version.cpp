@@ -7,14 +7,14 @@
 namespace platform {
 
 KernelVersion RunningKernelVersion() {
-  KernelVersion v;
-  utsname u{};
-  if (uname(&u) == 0) {
-    if (std::sscanf(u.release, "%d.%d", &v.major, &v.minor) < 2) v.minor = 0;
-    if (v.major < 0) v.major = 0;
-    if (v.minor < 0) v.minor = 0;
-  }
-  return v;
+    KernelVersion v;
+    utsname u{};
+    if (uname(&u) == 0) {
+        if (std::sscanf(u.release, "%d.%d", &v.major, &v.minor) < 2) v.minor = 0;
+        if (v.major < 0) v.major = 0;
+        if (v.minor < 0) v.minor = 0;
+    }
+    return v;
 }
 
 }  // namespace platform

@@ -5,8 +5,8 @@
 namespace platform {
 
 struct KernelVersion {
-  int major = 0;
-  int minor = 0;
+    int major = 0;
+    int minor = 0;
 };
 
 // Major and minor number of the running kernel (uname); 0.0 when unknown.

@@ -33,12 +33,9 @@ static fs::path XdgDir(const char* var, const char* fallback) {
 fs::path UserConfigDir() { return XdgDir("XDG_CONFIG_HOME", ".config"); }
 fs::path UserStateDir() { return XdgDir("XDG_STATE_HOME", ".local/state"); }
 
-bool IsDirWritable(const fs::path& dir) {
-    return faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-}
+bool IsDirWritable(const fs::path& dir) { return faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0; }
 
-fs::path WritableFileBesideProgram(const fs::path& program_dir, const fs::path& fallback_dir,
-                                   const std::string& name) {
+fs::path WritableFileBesideProgram(const fs::path& program_dir, const fs::path& fallback_dir, const std::string& name) {
     if (IsDirWritable(program_dir)) return program_dir / name;
     std::error_code ec;
     fs::create_directories(fallback_dir, ec);

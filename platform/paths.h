@@ -20,7 +20,6 @@ bool IsDirWritable(const std::filesystem::path& dir);
 // The file `name` beside the program when that folder can be written, else in
 // `fallback_dir` (created when missing).
 std::filesystem::path WritableFileBesideProgram(const std::filesystem::path& program_dir,
-                                                const std::filesystem::path& fallback_dir,
-                                                const std::string& name);
+                                                const std::filesystem::path& fallback_dir, const std::string& name);
 
 }  // namespace platform

@@ -30,59 +30,59 @@ Ipv4 MakeIpv4(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d);
 std::string ErrorNumberText(int error);
 
 class UdpSocket {
- public:
-  enum class Wait { kReady, kTimeout, kError };
+public:
+    enum class Wait { kReady, kTimeout, kError };
 
-  // What recvmsg told about one datagram.
-  struct Datagram {
-    long bytes = -1;        // bytes read, -1 on failure
-    bool truncated = false; // the datagram did not fit the buffer
-    int interface_index = 0;// interface it arrived on (0: unknown)
-    Ipv4 sender = 0;
-    std::uint16_t sender_port = 0;
-  };
+    // What recvmsg told about one datagram.
+    struct Datagram {
+        long bytes = -1;          // bytes read, -1 on failure
+        bool truncated = false;   // the datagram did not fit the buffer
+        int interface_index = 0;  // interface it arrived on (0: unknown)
+        Ipv4 sender = 0;
+        std::uint16_t sender_port = 0;
+    };
 
-  UdpSocket() = default;
-  ~UdpSocket();
-  UdpSocket(UdpSocket&& other) noexcept;
-  UdpSocket& operator=(UdpSocket&& other) noexcept;
-  UdpSocket(const UdpSocket&) = delete;
-  UdpSocket& operator=(const UdpSocket&) = delete;
+    UdpSocket() = default;
+    ~UdpSocket();
+    UdpSocket(UdpSocket&& other) noexcept;
+    UdpSocket& operator=(UdpSocket&& other) noexcept;
+    UdpSocket(const UdpSocket&) = delete;
+    UdpSocket& operator=(const UdpSocket&) = delete;
 
-  // Every call returns false on failure and keeps the error number, which
-  // LastError() returns until the next failure.
-  bool Open();
-  bool IsOpen() const { return fd_ >= 0; }
-  bool SetNonBlocking();
-  bool SetReuseAddress();
-  bool Bind(Ipv4 address, std::uint16_t port);
-  // IP_ADD_MEMBERSHIP with the group and the interface given by its address.
-  bool JoinGroup(Ipv4 group, Ipv4 interface_address);
-  // IP_MULTICAST_ALL: with false the socket only gets the groups it joined.
-  bool SetMulticastAll(bool on);
-  // IP_PKTINFO, so that ReceiveFrom reports the arrival interface.
-  bool SetReceivePacketInfo();
-  bool SetMulticastLoop(bool on);
-  bool SetMulticastInterface(Ipv4 address);
-  bool SendTo(const void* data, std::size_t size, Ipv4 address, std::uint16_t port);
-  Datagram ReceiveFrom(void* buffer, std::size_t capacity);
-  // Waits until a datagram can be read, at most timeout_ms. An interrupted
-  // wait counts as a time-out; a closed socket is an error.
-  Wait WaitReadable(int timeout_ms);
-  // Wakes a thread that waits on the socket (shutdown), keeps it open.
-  void Shutdown();
-  void Close();
+    // Every call returns false on failure and keeps the error number, which
+    // LastError() returns until the next failure.
+    bool Open();
+    bool IsOpen() const { return fd_ >= 0; }
+    bool SetNonBlocking();
+    bool SetReuseAddress();
+    bool Bind(Ipv4 address, std::uint16_t port);
+    // IP_ADD_MEMBERSHIP with the group and the interface given by its address.
+    bool JoinGroup(Ipv4 group, Ipv4 interface_address);
+    // IP_MULTICAST_ALL: with false the socket only gets the groups it joined.
+    bool SetMulticastAll(bool on);
+    // IP_PKTINFO, so that ReceiveFrom reports the arrival interface.
+    bool SetReceivePacketInfo();
+    bool SetMulticastLoop(bool on);
+    bool SetMulticastInterface(Ipv4 address);
+    bool SendTo(const void* data, std::size_t size, Ipv4 address, std::uint16_t port);
+    Datagram ReceiveFrom(void* buffer, std::size_t capacity);
+    // Waits until a datagram can be read, at most timeout_ms. An interrupted
+    // wait counts as a time-out; a closed socket is an error.
+    Wait WaitReadable(int timeout_ms);
+    // Wakes a thread that waits on the socket (shutdown), keeps it open.
+    void Shutdown();
+    void Close();
 
-  Ipv4 LocalAddress() const;
-  std::uint16_t LocalPort() const;
-  int LastError() const { return last_error_; }
-  int Handle() const { return fd_; }
+    Ipv4 LocalAddress() const;
+    std::uint16_t LocalPort() const;
+    int LastError() const { return last_error_; }
+    int Handle() const { return fd_; }
 
- private:
-  bool Fail();
+private:
+    bool Fail();
 
-  int fd_ = -1;
-  int last_error_ = 0;
+    int fd_ = -1;
+    int last_error_ = 0;
 };
 
 }  // namespace platform

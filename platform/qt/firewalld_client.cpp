@@ -15,72 +15,72 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 std::unique_ptr<FirewalldClient> FirewalldClient::OnSystemBus(int timeout_ms) {
-  return std::unique_ptr<FirewalldClient>(new FirewalldClient(QDBusConnection::systemBus(), QString(), timeout_ms));
+    return std::unique_ptr<FirewalldClient>(new FirewalldClient(QDBusConnection::systemBus(), QString(), timeout_ms));
 }
 
 std::unique_ptr<FirewalldClient> FirewalldClient::OnBus(const QString& address, int timeout_ms) {
-  static std::atomic<int> counter{0};
-  const QString name = QStringLiteral("rigset-firewalld-%1").arg(counter.fetch_add(1));
-  return std::unique_ptr<FirewalldClient>(
-      new FirewalldClient(QDBusConnection::connectToBus(address, name), name, timeout_ms));
+    static std::atomic<int> counter{0};
+    const QString name = QStringLiteral("rigset-firewalld-%1").arg(counter.fetch_add(1));
+    return std::unique_ptr<FirewalldClient>(
+        new FirewalldClient(QDBusConnection::connectToBus(address, name), name, timeout_ms));
 }
 
 FirewalldClient::FirewalldClient(QDBusConnection connection, QString private_name, int timeout_ms)
     : connection_(std::move(connection)), private_name_(std::move(private_name)), timeout_ms_(timeout_ms) {}
 
 FirewalldClient::~FirewalldClient() {
-  if (!private_name_.isEmpty()) {
-    connection_ = QDBusConnection(QString());
-    QDBusConnection::disconnectFromBus(private_name_);
-  }
+    if (!private_name_.isEmpty()) {
+        connection_ = QDBusConnection(QString());
+        QDBusConnection::disconnectFromBus(private_name_);
+    }
 }
 
 bool FirewalldClient::Available() {
-  if (!connection_.isConnected()) return false;
-  QDBusConnectionInterface* bus = connection_.interface();
-  if (bus == nullptr) return false;
-  QDBusReply<bool> registered = bus->isServiceRegistered(QString::fromLatin1(kService));
-  return registered.isValid() && registered.value();
+    if (!connection_.isConnected()) return false;
+    QDBusConnectionInterface* bus = connection_.interface();
+    if (bus == nullptr) return false;
+    QDBusReply<bool> registered = bus->isServiceRegistered(QString::fromLatin1(kService));
+    return registered.isValid() && registered.value();
 }
 
 std::optional<QVariantList> FirewalldClient::Call(const char* interface, const char* method,
                                                   const QVariantList& arguments) {
-  if (!connection_.isConnected()) return std::nullopt;
-  QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
-                                                     QString::fromLatin1(interface), QString::fromLatin1(method));
-  call.setArguments(arguments);
-  QDBusMessage reply = connection_.call(call, QDBus::Block, timeout_ms_);
-  if (reply.type() != QDBusMessage::ReplyMessage) {
-    std::cerr << "firewalld " << method << ": " << reply.errorName().toStdString() << " "
-              << reply.errorMessage().toStdString() << std::endl;
-    return std::nullopt;
-  }
-  return reply.arguments();
+    if (!connection_.isConnected()) return std::nullopt;
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                                                       QString::fromLatin1(interface), QString::fromLatin1(method));
+    call.setArguments(arguments);
+    QDBusMessage reply = connection_.call(call, QDBus::Block, timeout_ms_);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        std::cerr << "firewalld " << method << ": " << reply.errorName().toStdString() << " "
+                  << reply.errorMessage().toStdString() << std::endl;
+        return std::nullopt;
+    }
+    return reply.arguments();
 }
 
 std::optional<std::string> FirewalldClient::ZoneOfInterface(const std::string& interface_name) {
-  if (!interface_name.empty()) {
-    auto zone = Call(kZoneInterface, "getZoneOfInterface", {Q(interface_name)});
-    if (!zone || zone->isEmpty()) return std::nullopt;
-    const QString name = zone->first().toString();
-    if (!name.isEmpty()) return name.toStdString();
-  }
-  auto fallback = Call(kInterface, "getDefaultZone", {});
-  if (!fallback || fallback->isEmpty()) return std::nullopt;
-  const QString name = fallback->first().toString();
-  if (name.isEmpty()) return std::nullopt;
-  return name.toStdString();
+    if (!interface_name.empty()) {
+        auto zone = Call(kZoneInterface, "getZoneOfInterface", {Q(interface_name)});
+        if (!zone || zone->isEmpty()) return std::nullopt;
+        const QString name = zone->first().toString();
+        if (!name.isEmpty()) return name.toStdString();
+    }
+    auto fallback = Call(kInterface, "getDefaultZone", {});
+    if (!fallback || fallback->isEmpty()) return std::nullopt;
+    const QString name = fallback->first().toString();
+    if (name.isEmpty()) return std::nullopt;
+    return name.toStdString();
 }
 
 std::optional<bool> FirewalldClient::QueryPort(const std::string& zone, const std::string& port,
                                                const std::string& protocol) {
-  auto answer = Call(kZoneInterface, "queryPort", {Q(zone), Q(port), Q(protocol)});
-  if (!answer || answer->isEmpty() || answer->first().typeId() != QMetaType::Bool) return std::nullopt;
-  return answer->first().toBool();
+    auto answer = Call(kZoneInterface, "queryPort", {Q(zone), Q(port), Q(protocol)});
+    if (!answer || answer->isEmpty() || answer->first().typeId() != QMetaType::Bool) return std::nullopt;
+    return answer->first().toBool();
 }
 
 bool FirewalldClient::AddPort(const std::string& zone, const std::string& port, const std::string& protocol) {
-  return Call(kZoneInterface, "addPort", {Q(zone), Q(port), Q(protocol), QVariant::fromValue(0)}).has_value();
+    return Call(kZoneInterface, "addPort", {Q(zone), Q(port), Q(protocol), QVariant::fromValue(0)}).has_value();
 }
 
 }  // namespace platform

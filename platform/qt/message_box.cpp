@@ -24,12 +24,16 @@ BoxScript CurrentScript() {
 std::vector<std::pair<QMessageBox::StandardButton, BoxResult>> ButtonsOf(BoxButtons b) {
     using SB = QMessageBox::StandardButton;
     switch (b) {
-        case BoxButtons::Ok: return {{SB::Ok, BoxResult::Ok}};
-        case BoxButtons::OkCancel: return {{SB::Ok, BoxResult::Ok}, {SB::Cancel, BoxResult::Cancel}};
-        case BoxButtons::YesNo: return {{SB::Yes, BoxResult::Yes}, {SB::No, BoxResult::No}};
+        case BoxButtons::Ok:
+            return {{SB::Ok, BoxResult::Ok}};
+        case BoxButtons::OkCancel:
+            return {{SB::Ok, BoxResult::Ok}, {SB::Cancel, BoxResult::Cancel}};
+        case BoxButtons::YesNo:
+            return {{SB::Yes, BoxResult::Yes}, {SB::No, BoxResult::No}};
         case BoxButtons::YesNoCancel:
             return {{SB::Yes, BoxResult::Yes}, {SB::No, BoxResult::No}, {SB::Cancel, BoxResult::Cancel}};
-        case BoxButtons::RetryCancel: return {{SB::Retry, BoxResult::Retry}, {SB::Cancel, BoxResult::Cancel}};
+        case BoxButtons::RetryCancel:
+            return {{SB::Retry, BoxResult::Retry}, {SB::Cancel, BoxResult::Cancel}};
     }
     return {{SB::Ok, BoxResult::Ok}};
 }
@@ -45,11 +49,16 @@ protected:
 
 QMessageBox::Icon IconOf(BoxIcon i) {
     switch (i) {
-        case BoxIcon::None: return QMessageBox::NoIcon;
-        case BoxIcon::Information: return QMessageBox::Information;
-        case BoxIcon::Warning: return QMessageBox::Warning;
-        case BoxIcon::Error: return QMessageBox::Critical;
-        case BoxIcon::Question: return QMessageBox::Question;
+        case BoxIcon::None:
+            return QMessageBox::NoIcon;
+        case BoxIcon::Information:
+            return QMessageBox::Information;
+        case BoxIcon::Warning:
+            return QMessageBox::Warning;
+        case BoxIcon::Error:
+            return QMessageBox::Critical;
+        case BoxIcon::Question:
+            return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }

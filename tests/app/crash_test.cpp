@@ -123,10 +123,8 @@ void WriteToBadAddress() {
 }
 
 const SignalCase kSignalCases[] = {
-    {SIGSEGV, "SIGSEGV", &WriteToBadAddress},
-    {SIGBUS, "SIGBUS", [] { std::raise(SIGBUS); }},
-    {SIGFPE, "SIGFPE", [] { std::raise(SIGFPE); }},
-    {SIGILL, "SIGILL", [] { std::raise(SIGILL); }},
+    {SIGSEGV, "SIGSEGV", &WriteToBadAddress},       {SIGBUS, "SIGBUS", [] { std::raise(SIGBUS); }},
+    {SIGFPE, "SIGFPE", [] { std::raise(SIGFPE); }}, {SIGILL, "SIGILL", [] { std::raise(SIGILL); }},
     {SIGABRT, "SIGABRT", [] { std::abort(); }},
 };
 
@@ -164,12 +162,22 @@ TEST_F(CrashReport, ASecondCrashReplacesTheFirstReport) {
         std::ofstream old(report_, std::ios::binary);
         for (int i = 0; i < 100000; ++i) old << "older report line\n";
     }
-    EXPECT_EXIT({ Install(report_); WriteToBadAddress(); }, testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_EXIT(
+        {
+            Install(report_);
+            WriteToBadAddress();
+        },
+        testing::KilledBySignal(SIGSEGV), "");
     std::string first = ReadFile(report_);
     EXPECT_EQ(first.find("older report"), std::string::npos);
     EXPECT_EQ(Field(first, "signal"), "11 (SIGSEGV)");
 
-    EXPECT_EXIT({ Install(report_); std::abort(); }, testing::KilledBySignal(SIGABRT), "");
+    EXPECT_EXIT(
+        {
+            Install(report_);
+            std::abort();
+        },
+        testing::KilledBySignal(SIGABRT), "");
     std::string second = ReadFile(report_);
     ExpectCompleteReport(second, SIGABRT, "SIGABRT");
     EXPECT_EQ(second.find("SIGSEGV"), std::string::npos);
@@ -181,7 +189,12 @@ TEST_F(CrashReport, ALinkInThePlaceOfTheReportIsReplacedNotFollowed) {
     fs::path victim = dir_ / "victim.txt";
     { std::ofstream(victim) << "keep me"; }
     fs::create_symlink(victim, report_);
-    EXPECT_EXIT({ Install(report_); std::abort(); }, testing::KilledBySignal(SIGABRT), "");
+    EXPECT_EXIT(
+        {
+            Install(report_);
+            std::abort();
+        },
+        testing::KilledBySignal(SIGABRT), "");
     EXPECT_EQ(ReadFile(victim), "keep me");
     EXPECT_FALSE(fs::is_symlink(report_));
     ExpectCompleteReport(ReadFile(report_), SIGABRT, "SIGABRT");
@@ -219,7 +232,12 @@ TEST_F(CrashReport, UncaughtExceptionOfAnyTypeOnAPlainThread) {
 }
 
 TEST_F(CrashReport, TerminateWithoutAnException) {
-    EXPECT_EXIT({ Install(report_); std::terminate(); }, testing::KilledBySignal(SIGABRT), "");
+    EXPECT_EXIT(
+        {
+            Install(report_);
+            std::terminate();
+        },
+        testing::KilledBySignal(SIGABRT), "");
     std::string report = ReadFile(report_);
     ExpectCompleteReport(report, SIGABRT, "SIGABRT");
     EXPECT_EQ(Field(report, "reason"), "std::terminate called without an active exception");

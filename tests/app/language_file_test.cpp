@@ -27,7 +27,12 @@ TEST(LanguageFile, ReadingDecidesAndRewrites) {
         int expected;
         std::string file_after;
     } cases[] = {
-        {"bom en crlf", std::string("\xEF\xBB\xBF" "en\r\n"), "zh-CN", 1, "\xEF\xBB\xBF" "en\r\n"},
+        {"bom en crlf",
+         std::string("\xEF\xBB\xBF"
+                     "en\r\n"),
+         "zh-CN", 1,
+         "\xEF\xBB\xBF"
+         "en\r\n"},
         {"zh between blanks", std::string(" zh \t"), "en-US", 0, " zh \t"},
         {"plain en", std::string("en"), "zh-CN", 1, "en"},
         {"only the first line counts", std::string("en\nzh"), "zh-CN", 1, "en\nzh"},

@@ -225,8 +225,8 @@ TEST_F(MainWindowNetworkTest, SearchListsTheDevicesWithDecodedStationNames) {
 TEST_F(MainWindowNetworkTest, DebugButtonFollowsTheSupportTestAndAnOpenWindow) {
     FakeDevice old_firmware = Device("00:11:22:33:44:03", "192.0.2.12", "PELIK_RUNAR_PN");
     old_firmware.firmware_version = "1.1.0";
-    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10"), Device("00:11:22:33:44:02", "192.0.2.11", "TALOS_GRA_TWO_PN"),
-                  old_firmware});
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10"),
+                  Device("00:11:22:33:44:02", "192.0.2.11", "TALOS_GRA_TWO_PN"), old_firmware});
     Open();
     ASSERT_TRUE(Search());
     ASSERT_EQ(dlg_->device_list_->rowCount(), 3);
@@ -303,12 +303,15 @@ TEST_F(MainWindowNetworkTest, ApplyRefusedByTheChecksSendsNothing) {
         std::vector<std::string> captions;
         const char* last_text;
     } cases[] = {
-        {"127.0.0.1", {"Apply Confirmation", "Configuration Error"},
+        {"127.0.0.1",
+         {"Apply Confirmation", "Configuration Error"},
          "Invalid configuration: IP address cannot be in the 127.x.x.x range!"},
-        {"192.0.2.1", {"Apply Confirmation", "Configuration Error"},
+        {"192.0.2.1",
+         {"Apply Confirmation", "Configuration Error"},
          "Invalid configuration: the IP address conflicts with the local network adapter!"},
         // The devices' namespace answers for its own address.
-        {"192.0.2.2", {"Apply Confirmation", "Configuration Error"},
+        {"192.0.2.2",
+         {"Apply Confirmation", "Configuration Error"},
          "IP address 192.0.2.2 conflicts! Please change the IP address."},
     };
     for (const Case& c : cases) {
@@ -528,9 +531,8 @@ TEST_F(MainWindowNetworkTest, ArpTableCheckRefusesADeviceAddressAnsweredByAnothe
     Open();
     ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:01"));
     bool passed = true;
-    std::jthread worker([&](std::stop_token stop) {
-        passed = dlg_->CheckArpTable(stop, 0, Ip("192.0.2.1"), Ip("192.0.2.2"));
-    });
+    std::jthread worker(
+        [&](std::stop_token stop) { passed = dlg_->CheckArpTable(stop, 0, Ip("192.0.2.1"), Ip("192.0.2.2")); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 5000));
     worker.join();
     EXPECT_FALSE(passed);

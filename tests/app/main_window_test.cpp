@@ -65,10 +65,10 @@ TEST_F(MainWindowTest, TextsFollowTheLanguageFile) {
         const char* first_column;
         const char* last_column;
     } cases[] = {
-        {"en", "NRKD Rigset V1.3.7 - Tesmar Norvik Kelda Technology Co., Ltd.", "Network Settings",
-         "Search Devices", " Config Devices", "No.", "Station Name/ID"},
-        {"zh", "诺维设备调试工具V1.3.7 - 泰斯市诺维科达科技有限公司", "网络参数", "搜索设备", " 调试设备",
-         "序号", "站名/站号"},
+        {"en", "NRKD Rigset V1.3.7 - Tesmar Norvik Kelda Technology Co., Ltd.", "Network Settings", "Search Devices",
+         " Config Devices", "No.", "Station Name/ID"},
+        {"zh", "诺维设备调试工具V1.3.7 - 泰斯市诺维科达科技有限公司", "网络参数", "搜索设备", " 调试设备", "序号",
+         "站名/站号"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -58,17 +58,17 @@ TEST(SetValueDialog, OkTakesAWellFormedIntegerElseTheFocusText) {
     App();
     const ParseCase cases[] = {
         {"-45", -45, "-45"},
-        {"12.5", 120, "120"},                  // a point is no digit
-        {"", 120, "120"},                      // cleared
-        {"-", 120, "120"},                     // a lone minus
+        {"12.5", 120, "120"},  // a point is no digit
+        {"", 120, "120"},      // cleared
+        {"-", 120, "120"},     // a lone minus
         {"+7", 120, "120"},
         {"4 5", 120, "120"},
         {"--5", 120, "120"},
         {"0", 0, "0"},
-        {"40000", 40000, "40000"},             // above the shown maximum: the caller limits it
+        {"40000", 40000, "40000"},  // above the shown maximum: the caller limits it
         {"2147483647", 2147483647, "2147483647"},
         {"-2147483648", -2147483647 - 1, "-2147483648"},
-        {"2147483648", 120, "120"},            // too large for 32 bits
+        {"2147483648", 120, "120"},  // too large for 32 bits
         {"99999999999999999999", 120, "120"},
         {"-2147483649", 120, "120"},
     };
@@ -117,7 +117,8 @@ TEST(SetValueDialog, RangeStaticsAndTextsFollowTheMinimumAndTheLanguage) {
         EXPECT_EQ(Child<QLabel>(dialog, "1389")->text(), QStringLiteral("0"));
         EXPECT_EQ(Child<QLabel>(dialog, "1390")->text(), QStringLiteral("~"));
         EXPECT_EQ(Child<QLabel>(dialog, "1391")->text(), QStringLiteral("32767"));
-        for (const char* id : {"1389", "1390", "1391", "1392"}) EXPECT_TRUE(Child<QLabel>(dialog, id)->isVisible()) << id;
+        for (const char* id : {"1389", "1390", "1391", "1392"})
+            EXPECT_TRUE(Child<QLabel>(dialog, id)->isVisible()) << id;
         EXPECT_EQ(Child<QPushButton>(dialog, "1")->text(), QStringLiteral("确定"));
         EXPECT_EQ(Child<QPushButton>(dialog, "2")->text(), QStringLiteral("取消"));
     }
@@ -128,7 +129,8 @@ TEST(SetValueDialog, RangeStaticsAndTextsFollowTheMinimumAndTheLanguage) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Confirm Set Value"));
         EXPECT_EQ(Child<QLabel>(dialog, "1452")->text(), QStringLiteral("Set Value"));
         EXPECT_EQ(Child<QLabel>(dialog, "1392")->text(), QStringLiteral("Set Range"));
-        for (const char* id : {"1389", "1390", "1391", "1392"}) EXPECT_FALSE(Child<QLabel>(dialog, id)->isVisible()) << id;
+        for (const char* id : {"1389", "1390", "1391", "1392"})
+            EXPECT_FALSE(Child<QLabel>(dialog, id)->isVisible()) << id;
         EXPECT_TRUE(Child<QLabel>(dialog, "1452")->isVisible());
         // The buttons keep their Chinese texts.
         EXPECT_EQ(Child<QPushButton>(dialog, "1")->text(), QStringLiteral("确定"));

@@ -15,257 +15,257 @@ using ssdp::FieldText;
 using ssdp::Message;
 
 struct Answer {
-  std::string mac = "00:11:22:33:44:01";
-  std::string ip = "192.168.1.20";
-  std::string gateway = "192.168.1.1";
-  std::string mask = "255.255.255.0";
-  std::string location = "192.168.1.20";
-  std::string flag = "1";
-  std::string type = "TALOS_GRA_ONE";
-  std::string firmware = "1.0.3";
-  std::string name = "Station1";
-  bool with_mac = true;
+    std::string mac = "00:11:22:33:44:01";
+    std::string ip = "192.168.1.20";
+    std::string gateway = "192.168.1.1";
+    std::string mask = "255.255.255.0";
+    std::string location = "192.168.1.20";
+    std::string flag = "1";
+    std::string type = "TALOS_GRA_ONE";
+    std::string firmware = "1.0.3";
+    std::string name = "Station1";
+    bool with_mac = true;
 };
 
 Message Make(const Answer& a) {
-  std::string d = "HTTP/1.1 200 OK\r\nLOCATION:" + a.location + "\r\nIP:" + a.ip + "\r\nGATEWAY:" + a.gateway +
-                  "\r\nMASK:" + a.mask + "\r\nFLAG:" + a.flag + "\r\nDEV_TYPE:" + a.type + "\r\nFW_VERSION:" +
-                  a.firmware + "\r\nINFO_3:" + a.name + "\r\n";
-  if (a.with_mac) d += "MAC:" + a.mac + "\r\n";
-  d += "\r\n";
-  Message m;
-  EXPECT_TRUE(ssdp::ParseMessage(m, d.data(), d.size()));
-  return m;
+    std::string d = "HTTP/1.1 200 OK\r\nLOCATION:" + a.location + "\r\nIP:" + a.ip + "\r\nGATEWAY:" + a.gateway +
+                    "\r\nMASK:" + a.mask + "\r\nFLAG:" + a.flag + "\r\nDEV_TYPE:" + a.type +
+                    "\r\nFW_VERSION:" + a.firmware + "\r\nINFO_3:" + a.name + "\r\n";
+    if (a.with_mac) d += "MAC:" + a.mac + "\r\n";
+    d += "\r\n";
+    Message m;
+    EXPECT_TRUE(ssdp::ParseMessage(m, d.data(), d.size()));
+    return m;
 }
 
 Answer Device(int n) {
-  Answer a;
-  a.mac = "00:11:22:33:44:" + std::string(n < 10 ? "0" : "") + std::to_string(n);
-  a.ip = "192.168.1." + std::to_string(20 + n);
-  a.location = a.ip;
-  return a;
+    Answer a;
+    a.mac = "00:11:22:33:44:" + std::string(n < 10 ? "0" : "") + std::to_string(n);
+    a.ip = "192.168.1." + std::to_string(20 + n);
+    a.location = a.ip;
+    return a;
 }
 
 DiscoveryArguments Command(const char* command, const std::string& mac = "") {
-  DiscoveryArguments args;
-  args.USER_ARGUMENT1 = mac;
-  args.USER_ARGUMENT5 = command;
-  return args;
+    DiscoveryArguments args;
+    args.USER_ARGUMENT1 = mac;
+    args.USER_ARGUMENT5 = command;
+    return args;
 }
 
 TEST(DeviceTable, SearchAnswersFillSlotsInOrder) {
-  DeviceTable t;
-  DiscoveryArguments search = Command("0");
-  for (int n = 0; n < 3; ++n) EXPECT_EQ(t.ApplyAnswer(Make(Device(n)), search), AnswerOutcome::kContinue);
-  // A second answer of the first device changes nothing.
-  Answer again = Device(0);
-  again.ip = "192.168.1.99";
-  EXPECT_EQ(t.ApplyAnswer(Make(again), search), AnswerOutcome::kContinue);
+    DeviceTable t;
+    DiscoveryArguments search = Command("0");
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(t.ApplyAnswer(Make(Device(n)), search), AnswerOutcome::kContinue);
+    // A second answer of the first device changes nothing.
+    Answer again = Device(0);
+    again.ip = "192.168.1.99";
+    EXPECT_EQ(t.ApplyAnswer(Make(again), search), AnswerOutcome::kContinue);
 
-  EXPECT_EQ(t.UsedCount(), 3);
-  for (int n = 0; n < 3; ++n) {
-    ssdp::DeviceSlot s = t.Slot(n);
-    EXPECT_EQ(FieldText(s.mac), Device(n).mac);
-    EXPECT_EQ(FieldText(s.ip), Device(n).ip);
-    EXPECT_EQ(FieldText(s.device_address), Device(n).ip);
-    EXPECT_EQ(FieldText(s.gateway), "192.168.1.1");
-    EXPECT_EQ(FieldText(s.mask), "255.255.255.0");
-    EXPECT_EQ(FieldText(s.device_type), "TALOS_GRA_ONE");
-    EXPECT_EQ(FieldText(s.firmware_version), "1.0.3");
-    EXPECT_EQ(FieldText(s.station_name), "Station1");
-    EXPECT_EQ(s.ipv4[0], 192);
-    EXPECT_EQ(s.ipv4[3], 20 + n);
-  }
+    EXPECT_EQ(t.UsedCount(), 3);
+    for (int n = 0; n < 3; ++n) {
+        ssdp::DeviceSlot s = t.Slot(n);
+        EXPECT_EQ(FieldText(s.mac), Device(n).mac);
+        EXPECT_EQ(FieldText(s.ip), Device(n).ip);
+        EXPECT_EQ(FieldText(s.device_address), Device(n).ip);
+        EXPECT_EQ(FieldText(s.gateway), "192.168.1.1");
+        EXPECT_EQ(FieldText(s.mask), "255.255.255.0");
+        EXPECT_EQ(FieldText(s.device_type), "TALOS_GRA_ONE");
+        EXPECT_EQ(FieldText(s.firmware_version), "1.0.3");
+        EXPECT_EQ(FieldText(s.station_name), "Station1");
+        EXPECT_EQ(s.ipv4[0], 192);
+        EXPECT_EQ(s.ipv4[3], 20 + n);
+    }
 }
 
 TEST(DeviceTable, ThirtySecondDeviceIsNotStored) {
-  DeviceTable t;
-  for (int n = 0; n < 32; ++n) t.ApplyAnswer(Make(Device(n)), Command("0"));
-  EXPECT_EQ(t.UsedCount(), 31);
-  EXPECT_TRUE(t.Slot(31).IsFree());
-  EXPECT_EQ(FieldText(t.Slot(30).mac), Device(30).mac);
+    DeviceTable t;
+    for (int n = 0; n < 32; ++n) t.ApplyAnswer(Make(Device(n)), Command("0"));
+    EXPECT_EQ(t.UsedCount(), 31);
+    EXPECT_TRUE(t.Slot(31).IsFree());
+    EXPECT_EQ(FieldText(t.Slot(30).mac), Device(30).mac);
 }
 
 TEST(DeviceTable, LocationLosesItsPort) {
-  DeviceTable t;
-  Answer a = Device(1);
-  a.location = "192.168.001.20:1901";
-  t.ApplyAnswer(Make(a), Command("0"));
-  EXPECT_EQ(FieldText(t.Slot(0).device_address), "192.168.1.20");
+    DeviceTable t;
+    Answer a = Device(1);
+    a.location = "192.168.001.20:1901";
+    t.ApplyAnswer(Make(a), Command("0"));
+    EXPECT_EQ(FieldText(t.Slot(0).device_address), "192.168.1.20");
 }
 
 // A location that is no address gives the slot nothing to be marked with:
 // such an answer is not stored.
 TEST(DeviceTable, UnreadableLocationIsNotStored) {
-  DeviceTable t;
-  for (const char* location : {"http://192.168.1.20/x", "192.168.1", "300.1.1.1", ""}) {
-    Answer a = Device(1);
-    a.location = location;
-    EXPECT_EQ(t.ApplyAnswer(Make(a), Command("0")), AnswerOutcome::kContinue);
-  }
-  EXPECT_EQ(t.UsedCount(), 0);
+    DeviceTable t;
+    for (const char* location : {"http://192.168.1.20/x", "192.168.1", "300.1.1.1", ""}) {
+        Answer a = Device(1);
+        a.location = location;
+        EXPECT_EQ(t.ApplyAnswer(Make(a), Command("0")), AnswerOutcome::kContinue);
+    }
+    EXPECT_EQ(t.UsedCount(), 0);
 }
 
 TEST(DeviceTable, FlagTwoStopsWhateverTheMac) {
-  DeviceTable t;
-  Answer a = Device(5);
-  a.flag = "2";
-  EXPECT_EQ(t.ApplyAnswer(Make(a), Command("0")), AnswerOutcome::kStop);
-  EXPECT_EQ(t.UsedCount(), 0);
+    DeviceTable t;
+    Answer a = Device(5);
+    a.flag = "2";
+    EXPECT_EQ(t.ApplyAnswer(Make(a), Command("0")), AnswerOutcome::kStop);
+    EXPECT_EQ(t.UsedCount(), 0);
 }
 
 TEST(DeviceTable, OtherFlagsChangeNothing) {
-  DeviceTable t;
-  for (const char* flag : {"0", "5", "x", "1a", "-1"}) {
-    Answer a = Device(1);
-    a.flag = flag;
-    EXPECT_EQ(t.ApplyAnswer(Make(a), Command("0")), AnswerOutcome::kContinue) << flag;
-  }
-  std::string d = "HTTP/1.1 200 OK\r\nLOCATION:1.2.3.4\r\nMAC:m\r\nIP:1.2.3.4\r\n";
-  Message m;
-  ssdp::ParseMessage(m, d.data(), d.size());
-  EXPECT_EQ(t.ApplyAnswer(m, Command("0")), AnswerOutcome::kContinue);
-  EXPECT_EQ(t.UsedCount(), 0);
+    DeviceTable t;
+    for (const char* flag : {"0", "5", "x", "1a", "-1"}) {
+        Answer a = Device(1);
+        a.flag = flag;
+        EXPECT_EQ(t.ApplyAnswer(Make(a), Command("0")), AnswerOutcome::kContinue) << flag;
+    }
+    std::string d = "HTTP/1.1 200 OK\r\nLOCATION:1.2.3.4\r\nMAC:m\r\nIP:1.2.3.4\r\n";
+    Message m;
+    ssdp::ParseMessage(m, d.data(), d.size());
+    EXPECT_EQ(t.ApplyAnswer(m, Command("0")), AnswerOutcome::kContinue);
+    EXPECT_EQ(t.UsedCount(), 0);
 }
 
 // The acknowledgement of the addressed device updates its slot (only the
 // network settings) and ends the exchange.
 TEST(DeviceTable, AcknowledgementFromAddressedDevice) {
-  for (const char* flag : {"3", "4"}) {
-    DeviceTable t;
-    for (int n = 0; n < 6; ++n) t.ApplyAnswer(Make(Device(n)), Command("0"));
-    Answer ack = Device(4);
-    ack.flag = flag;
-    ack.ip = "10.0.0.44";
-    ack.gateway = "10.0.0.1";
-    ack.mask = "255.0.0.0";
-    ack.location = "10.0.0.44";
-    ack.type = "OTHER";
-    EXPECT_EQ(t.ApplyAnswer(Make(ack), Command(flag[0] == '3' ? "1" : "3", Device(4).mac)),
-              AnswerOutcome::kAcknowledged);
-    ssdp::DeviceSlot s = t.Slot(4);
-    EXPECT_EQ(FieldText(s.ip), "10.0.0.44");
-    EXPECT_EQ(FieldText(s.gateway), "10.0.0.1");
-    EXPECT_EQ(FieldText(s.mask), "255.0.0.0");
-    EXPECT_EQ(s.ipv4[0], 10);
-    EXPECT_EQ(s.ipv4[3], 44);
-    EXPECT_EQ(FieldText(s.device_address), Device(4).ip);
-    EXPECT_EQ(FieldText(s.device_type), "TALOS_GRA_ONE");
-  }
+    for (const char* flag : {"3", "4"}) {
+        DeviceTable t;
+        for (int n = 0; n < 6; ++n) t.ApplyAnswer(Make(Device(n)), Command("0"));
+        Answer ack = Device(4);
+        ack.flag = flag;
+        ack.ip = "10.0.0.44";
+        ack.gateway = "10.0.0.1";
+        ack.mask = "255.0.0.0";
+        ack.location = "10.0.0.44";
+        ack.type = "OTHER";
+        EXPECT_EQ(t.ApplyAnswer(Make(ack), Command(flag[0] == '3' ? "1" : "3", Device(4).mac)),
+                  AnswerOutcome::kAcknowledged);
+        ssdp::DeviceSlot s = t.Slot(4);
+        EXPECT_EQ(FieldText(s.ip), "10.0.0.44");
+        EXPECT_EQ(FieldText(s.gateway), "10.0.0.1");
+        EXPECT_EQ(FieldText(s.mask), "255.0.0.0");
+        EXPECT_EQ(s.ipv4[0], 10);
+        EXPECT_EQ(s.ipv4[3], 44);
+        EXPECT_EQ(FieldText(s.device_address), Device(4).ip);
+        EXPECT_EQ(FieldText(s.device_type), "TALOS_GRA_ONE");
+    }
 }
 
 // An acknowledgement counts only from the device that a settings command in
 // progress addresses.
 TEST(DeviceTable, StrayAcknowledgementsChangeNothing) {
-  struct Case {
-    const char* what;
-    DiscoveryArguments args;
-    int from;
-  };
-  const Case cases[] = {
-      {"during a search", Command("0"), 2},
-      {"during a blink", Command("2", Device(2).mac), 2},
-      {"from another device", Command("1", Device(1).mac), 2},
-      {"from another device on reset", Command("3", Device(1).mac), 2},
-  };
-  for (const Case& c : cases) {
-    DeviceTable t;
-    for (int n = 0; n < 3; ++n) t.ApplyAnswer(Make(Device(n)), Command("0"));
-    Answer ack = Device(c.from);
-    ack.flag = "3";
-    ack.ip = "10.9.9.9";
-    EXPECT_EQ(t.ApplyAnswer(Make(ack), c.args), AnswerOutcome::kContinue) << c.what;
-    for (int n = 0; n < 3; ++n) EXPECT_EQ(FieldText(t.Slot(n).ip), Device(n).ip) << c.what;
-  }
+    struct Case {
+        const char* what;
+        DiscoveryArguments args;
+        int from;
+    };
+    const Case cases[] = {
+        {"during a search", Command("0"), 2},
+        {"during a blink", Command("2", Device(2).mac), 2},
+        {"from another device", Command("1", Device(1).mac), 2},
+        {"from another device on reset", Command("3", Device(1).mac), 2},
+    };
+    for (const Case& c : cases) {
+        DeviceTable t;
+        for (int n = 0; n < 3; ++n) t.ApplyAnswer(Make(Device(n)), Command("0"));
+        Answer ack = Device(c.from);
+        ack.flag = "3";
+        ack.ip = "10.9.9.9";
+        EXPECT_EQ(t.ApplyAnswer(Make(ack), c.args), AnswerOutcome::kContinue) << c.what;
+        for (int n = 0; n < 3; ++n) EXPECT_EQ(FieldText(t.Slot(n).ip), Device(n).ip) << c.what;
+    }
 }
 
 TEST(DeviceTable, AcknowledgementForUnknownMacChangesNothing) {
-  DeviceTable t;
-  t.ApplyAnswer(Make(Device(0)), Command("0"));
-  Answer ack = Device(7);
-  ack.flag = "3";
-  EXPECT_EQ(t.ApplyAnswer(Make(ack), Command("1", Device(7).mac)), AnswerOutcome::kContinue);
-  EXPECT_EQ(t.UsedCount(), 1);
+    DeviceTable t;
+    t.ApplyAnswer(Make(Device(0)), Command("0"));
+    Answer ack = Device(7);
+    ack.flag = "3";
+    EXPECT_EQ(t.ApplyAnswer(Make(ack), Command("1", Device(7).mac)), AnswerOutcome::kContinue);
+    EXPECT_EQ(t.UsedCount(), 1);
 }
 
 // Without a "mac" header the answer matches every free slot: a search answer
 // is not added.
 TEST(DeviceTable, AnswerWithoutMac) {
-  DeviceTable t;
-  Answer a = Device(0);
-  a.with_mac = false;
-  EXPECT_EQ(t.ApplyAnswer(Make(a), Command("0")), AnswerOutcome::kContinue);
-  EXPECT_EQ(t.UsedCount(), 0);
-  // An acknowledgement without a MAC does not match a set command's MAC.
-  t.ApplyAnswer(Make(Device(1)), Command("0"));
-  a.flag = "3";
-  EXPECT_EQ(t.ApplyAnswer(Make(a), Command("1", Device(1).mac)), AnswerOutcome::kContinue);
+    DeviceTable t;
+    Answer a = Device(0);
+    a.with_mac = false;
+    EXPECT_EQ(t.ApplyAnswer(Make(a), Command("0")), AnswerOutcome::kContinue);
+    EXPECT_EQ(t.UsedCount(), 0);
+    // An acknowledgement without a MAC does not match a set command's MAC.
+    t.ApplyAnswer(Make(Device(1)), Command("0"));
+    a.flag = "3";
+    EXPECT_EQ(t.ApplyAnswer(Make(a), Command("1", Device(1).mac)), AnswerOutcome::kContinue);
 }
 
 TEST(DeviceTable, LongIpIsCutToFifteenBytes) {
-  DeviceTable t;
-  Answer a = Device(0);
-  a.ip = "192.168.100.2001";  // 16 characters; the first 15 are an address
-  EXPECT_EQ(t.ApplyAnswer(Make(a), Command("0")), AnswerOutcome::kContinue);
-  EXPECT_EQ(FieldText(t.Slot(0).ip), "192.168.100.200");
-  EXPECT_EQ(t.Slot(0).ipv4[3], 200);
+    DeviceTable t;
+    Answer a = Device(0);
+    a.ip = "192.168.100.2001";  // 16 characters; the first 15 are an address
+    EXPECT_EQ(t.ApplyAnswer(Make(a), Command("0")), AnswerOutcome::kContinue);
+    EXPECT_EQ(FieldText(t.Slot(0).ip), "192.168.100.200");
+    EXPECT_EQ(t.Slot(0).ipv4[3], 200);
 
-  DeviceTable u;
-  Answer b = Device(0);
-  b.ip = "192.168.1.20abcd";
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(u.ApplyAnswer(Make(b), Command("0")), AnswerOutcome::kBadIpAddress);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to parse IP address.\n");
-  EXPECT_EQ(FieldText(u.Slot(0).ip), "192.168.1.20abc");
-  EXPECT_EQ(u.Slot(0).ipv4[0], 0);
+    DeviceTable u;
+    Answer b = Device(0);
+    b.ip = "192.168.1.20abcd";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(u.ApplyAnswer(Make(b), Command("0")), AnswerOutcome::kBadIpAddress);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to parse IP address.\n");
+    EXPECT_EQ(FieldText(u.Slot(0).ip), "192.168.1.20abc");
+    EXPECT_EQ(u.Slot(0).ipv4[0], 0);
 }
 
 TEST(DeviceTable, LongTextsAreCutToTheirWidths) {
-  DeviceTable t;
-  Answer a = Device(0);
-  a.mac = std::string(40, 'M');
-  a.gateway = std::string(40, 'G');
-  a.type = std::string(200, 'T');
-  a.name = std::string(200, 'N');
-  t.ApplyAnswer(Make(a), Command("0"));
-  ssdp::DeviceSlot s = t.Slot(0);
-  EXPECT_EQ(FieldText(s.mac), std::string(20, 'M'));
-  EXPECT_EQ(FieldText(s.gateway), std::string(20, 'G'));
-  EXPECT_EQ(FieldText(s.device_type), std::string(127, 'T'));
-  EXPECT_EQ(FieldText(s.station_name), std::string(127, 'N'));
+    DeviceTable t;
+    Answer a = Device(0);
+    a.mac = std::string(40, 'M');
+    a.gateway = std::string(40, 'G');
+    a.type = std::string(200, 'T');
+    a.name = std::string(200, 'N');
+    t.ApplyAnswer(Make(a), Command("0"));
+    ssdp::DeviceSlot s = t.Slot(0);
+    EXPECT_EQ(FieldText(s.mac), std::string(20, 'M'));
+    EXPECT_EQ(FieldText(s.gateway), std::string(20, 'G'));
+    EXPECT_EQ(FieldText(s.device_type), std::string(127, 'T'));
+    EXPECT_EQ(FieldText(s.station_name), std::string(127, 'N'));
 }
 
 TEST(DiscoveryArguments, Commands) {
-  EXPECT_TRUE(Command("1").IsSettingCommand());
-  EXPECT_TRUE(Command("3").IsSettingCommand());
-  EXPECT_FALSE(Command("0").IsSettingCommand());
-  EXPECT_FALSE(Command("2").IsSettingCommand());
-  EXPECT_FALSE(Command("").IsSettingCommand());
-  EXPECT_EQ(Command("x").Command(), -1);
+    EXPECT_TRUE(Command("1").IsSettingCommand());
+    EXPECT_TRUE(Command("3").IsSettingCommand());
+    EXPECT_FALSE(Command("0").IsSettingCommand());
+    EXPECT_FALSE(Command("2").IsSettingCommand());
+    EXPECT_FALSE(Command("").IsSettingCommand());
+    EXPECT_EQ(Command("x").Command(), -1);
 }
 
 // The exchange writes the table on its thread while the window reads it.
 TEST(DeviceTableThreads, WriterAndReaders) {
-  DeviceTable t;
-  std::atomic<bool> done{false};
-  std::thread reader([&] {
-    while (!done) {
-      auto snapshot = t.Snapshot();
-      for (const ssdp::DeviceSlot& s : snapshot) {
-        // A used slot is always whole.
-        if (!s.IsFree()) {
-          EXPECT_FALSE(FieldText(s.mac).empty());
+    DeviceTable t;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done) {
+            auto snapshot = t.Snapshot();
+            for (const ssdp::DeviceSlot& s : snapshot) {
+                // A used slot is always whole.
+                if (!s.IsFree()) {
+                    EXPECT_FALSE(FieldText(s.mac).empty());
+                }
+            }
         }
-      }
+    });
+    for (int round = 0; round < 50; ++round) {
+        t.Clear();
+        for (int n = 0; n < 31; ++n) t.ApplyAnswer(Make(Device(n)), Command("0"));
     }
-  });
-  for (int round = 0; round < 50; ++round) {
-    t.Clear();
-    for (int n = 0; n < 31; ++n) t.ApplyAnswer(Make(Device(n)), Command("0"));
-  }
-  done = true;
-  reader.join();
-  EXPECT_EQ(t.UsedCount(), 31);
+    done = true;
+    reader.join();
+    EXPECT_EQ(t.UsedCount(), 31);
 }
 
 }  // namespace

@@ -11,71 +11,71 @@
 namespace {
 
 class FirewallRuleTest : public testing::Test {
- protected:
-  void SetUp() override {
-    test_support::App();
-    std::string error;
-    ASSERT_TRUE(bus_.Start(&error)) << error;
-  }
+protected:
+    void SetUp() override {
+        test_support::App();
+        std::string error;
+        ASSERT_TRUE(bus_.Start(&error)) << error;
+    }
 
-  void StartFirewalld(const QStringList& options) {
-    std::string error;
-    ASSERT_TRUE(firewalld_.Start(bus_.Address(), options, &error)) << error;
-    client_ = platform::FirewalldClient::OnBus(bus_.Address());
-  }
+    void StartFirewalld(const QStringList& options) {
+        std::string error;
+        ASSERT_TRUE(firewalld_.Start(bus_.Address(), options, &error)) << error;
+        client_ = platform::FirewalldClient::OnBus(bus_.Address());
+    }
 
-  QStringList AddPortCalls() const { return firewalld_.Calls().filter(QStringLiteral("addPort")); }
+    QStringList AddPortCalls() const { return firewalld_.Calls().filter(QStringLiteral("addPort")); }
 
-  test_bus::PrivateBus bus_;
-  test_bus::FakeFirewalld firewalld_;
-  std::unique_ptr<platform::FirewalldClient> client_;
+    test_bus::PrivateBus bus_;
+    test_bus::FakeFirewalld firewalld_;
+    std::unique_ptr<platform::FirewalldClient> client_;
 };
 
 TEST_F(FirewallRuleTest, AbsentPortIsAddedToTheInterfacesZoneOnce) {
-  StartFirewalld({"--interface", "rig0=work"});
-  EXPECT_TRUE(hostnet::EnsureFirewallRule(client_.get(), "rig0"));
-  EXPECT_EQ(client_->QueryPort("work", "1901", "udp"), std::optional<bool>(true));
-  // A second search finds the port open and leaves it.
-  EXPECT_TRUE(hostnet::EnsureFirewallRule(client_.get(), "rig0"));
-  EXPECT_EQ(AddPortCalls(), QStringList{"addPort(work,1901,udp,0)"});
-  EXPECT_EQ(client_->QueryPort("public", "1901", "udp"), std::optional<bool>(false));
+    StartFirewalld({"--interface", "rig0=work"});
+    EXPECT_TRUE(hostnet::EnsureFirewallRule(client_.get(), "rig0"));
+    EXPECT_EQ(client_->QueryPort("work", "1901", "udp"), std::optional<bool>(true));
+    // A second search finds the port open and leaves it.
+    EXPECT_TRUE(hostnet::EnsureFirewallRule(client_.get(), "rig0"));
+    EXPECT_EQ(AddPortCalls(), QStringList{"addPort(work,1901,udp,0)"});
+    EXPECT_EQ(client_->QueryPort("public", "1901", "udp"), std::optional<bool>(false));
 }
 
 TEST_F(FirewallRuleTest, OpenPortIsLeftAlone) {
-  StartFirewalld({"--interface", "rig0=work", "--port", "work=1901/udp"});
-  EXPECT_TRUE(hostnet::EnsureFirewallRule(client_.get(), "rig0"));
-  EXPECT_TRUE(AddPortCalls().isEmpty());
-  EXPECT_TRUE(firewalld_.Calls().contains("queryPort(work,1901,udp)"));
+    StartFirewalld({"--interface", "rig0=work", "--port", "work=1901/udp"});
+    EXPECT_TRUE(hostnet::EnsureFirewallRule(client_.get(), "rig0"));
+    EXPECT_TRUE(AddPortCalls().isEmpty());
+    EXPECT_TRUE(firewalld_.Calls().contains("queryPort(work,1901,udp)"));
 }
 
 TEST_F(FirewallRuleTest, InterfaceInNoZoneUsesTheDefaultZone) {
-  StartFirewalld({"--default-zone", "home", "--interface", "eth9=dmz"});
-  EXPECT_TRUE(hostnet::EnsureFirewallRule(client_.get(), "rig0"));
-  EXPECT_EQ(AddPortCalls(), QStringList{"addPort(home,1901,udp,0)"});
+    StartFirewalld({"--default-zone", "home", "--interface", "eth9=dmz"});
+    EXPECT_TRUE(hostnet::EnsureFirewallRule(client_.get(), "rig0"));
+    EXPECT_EQ(AddPortCalls(), QStringList{"addPort(home,1901,udp,0)"});
 }
 
 TEST_F(FirewallRuleTest, UnknownZoneIsReportedAsNotFoundAndNothingIsAdded) {
-  StartFirewalld({});
-  EXPECT_EQ(client_->QueryPort("nosuchzone", "1901", "udp"), std::nullopt);
-  const hostnet::FirewallRuleState state = hostnet::FindFirewallRule(*client_, "nosuchzone");
-  EXPECT_FALSE(state.found);
-  EXPECT_FALSE(client_->AddPort("nosuchzone", "1901", "udp"));
+    StartFirewalld({});
+    EXPECT_EQ(client_->QueryPort("nosuchzone", "1901", "udp"), std::nullopt);
+    const hostnet::FirewallRuleState state = hostnet::FindFirewallRule(*client_, "nosuchzone");
+    EXPECT_FALSE(state.found);
+    EXPECT_FALSE(client_->AddPort("nosuchzone", "1901", "udp"));
 }
 
 TEST_F(FirewallRuleTest, NoFirewalldOnTheBusGivesFalse) {
-  // The bus runs, but nothing owns firewalld's name.
-  auto client = platform::FirewalldClient::OnBus(bus_.Address());
-  EXPECT_FALSE(client->Available());
-  EXPECT_FALSE(hostnet::EnsureFirewallRule(client.get(), "rig0"));
-  EXPECT_FALSE(hostnet::EnsureFirewallRule(nullptr, "rig0"));
+    // The bus runs, but nothing owns firewalld's name.
+    auto client = platform::FirewalldClient::OnBus(bus_.Address());
+    EXPECT_FALSE(client->Available());
+    EXPECT_FALSE(hostnet::EnsureFirewallRule(client.get(), "rig0"));
+    EXPECT_FALSE(hostnet::EnsureFirewallRule(nullptr, "rig0"));
 }
 
 TEST(FirewalldClient, UnreachableBusIsUnavailable) {
-  test_support::App();
-  auto client = platform::FirewalldClient::OnBus("unix:path=/nonexistent/rigset-test-bus");
-  EXPECT_FALSE(client->Available());
-  EXPECT_EQ(client->ZoneOfInterface("rig0"), std::nullopt);
-  EXPECT_FALSE(hostnet::EnsureFirewallRule(client.get(), "rig0"));
+    test_support::App();
+    auto client = platform::FirewalldClient::OnBus("unix:path=/nonexistent/rigset-test-bus");
+    EXPECT_FALSE(client->Available());
+    EXPECT_EQ(client->ZoneOfInterface("rig0"), std::nullopt);
+    EXPECT_FALSE(hostnet::EnsureFirewallRule(client.get(), "rig0"));
 }
 
 }  // namespace

@@ -23,270 +23,268 @@ using std::chrono::milliseconds;
 Ipv4 Ip(const char* text) { return *platform::ParseIpv4(text); }
 
 class HostNetworkTest : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string error;
-    net_ = netns_fixture::VethPair::Create(&error);
-    RIGSET_NETNS_REQUIRE(net_, error);
-  }
+protected:
+    void SetUp() override {
+        std::string error;
+        net_ = netns_fixture::VethPair::Create(&error);
+        RIGSET_NETNS_REQUIRE(net_, error);
+    }
 
-  // Runs fn in the host namespace on this thread.
-  template <class F>
-  void InHost(F&& fn) {
-    platform::NetNamespace::Scope scope(net_->Host());
-    ASSERT_TRUE(scope.Entered());
-    fn();
-  }
+    // Runs fn in the host namespace on this thread.
+    template <class F>
+    void InHost(F&& fn) {
+        platform::NetNamespace::Scope scope(net_->Host());
+        ASSERT_TRUE(scope.Entered());
+        fn();
+    }
 
-  int HostLinkIndex() {
-    int index = 0;
-    InHost([&] {
-      std::vector<platform::Ipv4Link> links;
-      ASSERT_EQ(platform::ListIpv4Links(links), 0);
-      for (const auto& l : links) {
-        if (l.name == netns_fixture::kHostLink) index = l.index;
-      }
-    });
-    return index;
-  }
+    int HostLinkIndex() {
+        int index = 0;
+        InHost([&] {
+            std::vector<platform::Ipv4Link> links;
+            ASSERT_EQ(platform::ListIpv4Links(links), 0);
+            for (const auto& l : links) {
+                if (l.name == netns_fixture::kHostLink) index = l.index;
+            }
+        });
+        return index;
+    }
 
-  platform::ArpProbeResult Probe(const char* target, milliseconds timeout = milliseconds(300),
-                                 std::stop_token stop = {}) {
-    platform::ArpProbeRequest r;
-    r.interface_index = HostLinkIndex();
-    r.source = net_->HostAddress();
-    r.target = Ip(target);
-    r.timeout = timeout;
-    platform::ArpProbeResult result;
-    InHost([&] { result = platform::SendArpProbe(r, stop); });
-    return result;
-  }
+    platform::ArpProbeResult Probe(const char* target, milliseconds timeout = milliseconds(300),
+                                   std::stop_token stop = {}) {
+        platform::ArpProbeRequest r;
+        r.interface_index = HostLinkIndex();
+        r.source = net_->HostAddress();
+        r.target = Ip(target);
+        r.timeout = timeout;
+        platform::ArpProbeResult result;
+        InHost([&] { result = platform::SendArpProbe(r, stop); });
+        return result;
+    }
 
-  std::unique_ptr<netns_fixture::VethPair> net_;
+    std::unique_ptr<netns_fixture::VethPair> net_;
 };
 
 TEST_F(HostNetworkTest, AdaptersInKernelOrderWithTheirLastAddressAndNoLoopback) {
-  std::string error;
-  ASSERT_TRUE(net_->AddHostAddress("192.0.2.7/24", &error)) << error;
-  ASSERT_TRUE(net_->Host().AddVethPair("spare0", net_->Host(), "spare1", &error)) << error;
+    std::string error;
+    ASSERT_TRUE(net_->AddHostAddress("192.0.2.7/24", &error)) << error;
+    ASSERT_TRUE(net_->Host().AddVethPair("spare0", net_->Host(), "spare1", &error)) << error;
 
-  std::vector<hostnet::AdapterRecord> records;
-  InHost([&] { ASSERT_EQ(hostnet::ReadAdapters(records), 0); });
-  ASSERT_EQ(records.size(), 3u);  // rig0, spare1, spare0 (loopback left out)
-  const hostnet::AdapterRecord& rig = records[0];
-  EXPECT_EQ(rig.friendly_name, "rig0");
-  EXPECT_EQ(rig.interface_index, HostLinkIndex());
-  ASSERT_EQ(rig.address_count, 2);
-  EXPECT_EQ(rig.addresses[0], Ip("192.0.2.1"));
-  EXPECT_EQ(rig.addresses[1], Ip("192.0.2.7"));
-  EXPECT_EQ(rig.address_texts[0], "");
-  EXPECT_EQ(rig.address_texts[1], "192.0.2.7");
-  EXPECT_EQ(rig.description, "veth");  // no alias: the driver's name
-  EXPECT_EQ(rig.ComboLine(), "192.0.2.7 | veth");
-  EXPECT_EQ(rig.LastAddress(), Ip("192.0.2.7"));
-  EXPECT_LT(records[0].interface_index, records[1].interface_index);
-  EXPECT_LT(records[1].interface_index, records[2].interface_index);
-  for (std::size_t i = 1; i < 3; ++i) {
-    EXPECT_EQ(records[i].address_count, 0);
-    EXPECT_EQ(records[i].LastAddress(), std::nullopt);
-    EXPECT_EQ(records[i].ComboLine(), " | veth");
-  }
+    std::vector<hostnet::AdapterRecord> records;
+    InHost([&] { ASSERT_EQ(hostnet::ReadAdapters(records), 0); });
+    ASSERT_EQ(records.size(), 3u);  // rig0, spare1, spare0 (loopback left out)
+    const hostnet::AdapterRecord& rig = records[0];
+    EXPECT_EQ(rig.friendly_name, "rig0");
+    EXPECT_EQ(rig.interface_index, HostLinkIndex());
+    ASSERT_EQ(rig.address_count, 2);
+    EXPECT_EQ(rig.addresses[0], Ip("192.0.2.1"));
+    EXPECT_EQ(rig.addresses[1], Ip("192.0.2.7"));
+    EXPECT_EQ(rig.address_texts[0], "");
+    EXPECT_EQ(rig.address_texts[1], "192.0.2.7");
+    EXPECT_EQ(rig.description, "veth");  // no alias: the driver's name
+    EXPECT_EQ(rig.ComboLine(), "192.0.2.7 | veth");
+    EXPECT_EQ(rig.LastAddress(), Ip("192.0.2.7"));
+    EXPECT_LT(records[0].interface_index, records[1].interface_index);
+    EXPECT_LT(records[1].interface_index, records[2].interface_index);
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(records[i].address_count, 0);
+        EXPECT_EQ(records[i].LastAddress(), std::nullopt);
+        EXPECT_EQ(records[i].ComboLine(), " | veth");
+    }
 
-  ASSERT_EQ(net_->Host().RunProgram({"ip", "link", "set", "rig0", "alias", "Lab port"}), 0);
-  InHost([&] { ASSERT_EQ(hostnet::ReadAdapters(records), 0); });
-  EXPECT_EQ(records[0].description, "Lab port");
+    ASSERT_EQ(net_->Host().RunProgram({"ip", "link", "set", "rig0", "alias", "Lab port"}), 0);
+    InHost([&] { ASSERT_EQ(hostnet::ReadAdapters(records), 0); });
+    EXPECT_EQ(records[0].description, "Lab port");
 }
 
 TEST_F(HostNetworkTest, SecondaryAddressIsAppendedOnlyOnceTheKernelHasIt) {
-  hostnet::AdapterTable table;
-  InHost([&] {
-    std::vector<hostnet::AdapterRecord> records;
-    ASSERT_EQ(hostnet::ReadAdapters(records), 0);
-    table.Assign(records);
-    EXPECT_EQ(hostnet::AddSecondaryAddress(table, 0, Ip("198.51.100.1")), 0);
-    // The same address again: the kernel's own error, nothing appended.
-    EXPECT_EQ(hostnet::AddSecondaryAddress(table, 0, Ip("198.51.100.1")), EEXIST);
-    EXPECT_EQ(hostnet::AddSecondaryAddress(table, 4, Ip("198.51.100.9")), EINVAL);
+    hostnet::AdapterTable table;
+    InHost([&] {
+        std::vector<hostnet::AdapterRecord> records;
+        ASSERT_EQ(hostnet::ReadAdapters(records), 0);
+        table.Assign(records);
+        EXPECT_EQ(hostnet::AddSecondaryAddress(table, 0, Ip("198.51.100.1")), 0);
+        // The same address again: the kernel's own error, nothing appended.
+        EXPECT_EQ(hostnet::AddSecondaryAddress(table, 0, Ip("198.51.100.1")), EEXIST);
+        EXPECT_EQ(hostnet::AddSecondaryAddress(table, 4, Ip("198.51.100.9")), EINVAL);
 
-    std::vector<platform::Ipv4Link> links;
-    ASSERT_EQ(platform::ListIpv4Links(links), 0);
-    bool found = false;
-    for (const auto& l : links) {
-      for (const auto& a : l.addresses) {
-        if (a.address != Ip("198.51.100.1")) continue;
-        found = true;
-        EXPECT_EQ(l.name, "rig0");
-        EXPECT_EQ(a.prefix_length, 24);
-        EXPECT_EQ(a.broadcast, Ip("198.51.100.255"));
-      }
-    }
-    EXPECT_TRUE(found);
-  });
-  auto rig = table.Record(0);
-  ASSERT_TRUE(rig);
-  ASSERT_EQ(rig->address_count, 2);
-  EXPECT_EQ(rig->LastAddress(), Ip("198.51.100.1"));
-  EXPECT_EQ(rig->address_texts[1], "");  // an added address gets no text
-  EXPECT_EQ(rig->ComboLine(), " | veth");
+        std::vector<platform::Ipv4Link> links;
+        ASSERT_EQ(platform::ListIpv4Links(links), 0);
+        bool found = false;
+        for (const auto& l : links) {
+            for (const auto& a : l.addresses) {
+                if (a.address != Ip("198.51.100.1")) continue;
+                found = true;
+                EXPECT_EQ(l.name, "rig0");
+                EXPECT_EQ(a.prefix_length, 24);
+                EXPECT_EQ(a.broadcast, Ip("198.51.100.255"));
+            }
+        }
+        EXPECT_TRUE(found);
+    });
+    auto rig = table.Record(0);
+    ASSERT_TRUE(rig);
+    ASSERT_EQ(rig->address_count, 2);
+    EXPECT_EQ(rig->LastAddress(), Ip("198.51.100.1"));
+    EXPECT_EQ(rig->address_texts[1], "");  // an added address gets no text
+    EXPECT_EQ(rig->ComboLine(), " | veth");
 
-  // The new address reaches a device in that network.
-  std::string error;
-  ASSERT_TRUE(net_->AddDeviceAddress("198.51.100.2/24", &error)) << error;
-  platform::ArpProbeRequest r;
-  r.interface_index = rig->interface_index;
-  r.source = *rig->LastAddress();
-  r.target = Ip("198.51.100.2");
-  r.timeout = milliseconds(1000);
-  InHost([&] { EXPECT_EQ(platform::SendArpProbe(r).code, platform::kArpAnswered); });
+    // The new address reaches a device in that network.
+    std::string error;
+    ASSERT_TRUE(net_->AddDeviceAddress("198.51.100.2/24", &error)) << error;
+    platform::ArpProbeRequest r;
+    r.interface_index = rig->interface_index;
+    r.source = *rig->LastAddress();
+    r.target = Ip("198.51.100.2");
+    r.timeout = milliseconds(1000);
+    InHost([&] { EXPECT_EQ(platform::SendArpProbe(r).code, platform::kArpAnswered); });
 }
 
 TEST_F(HostNetworkTest, FullAdapterRecordRefusesBeforeTheKernelIsAsked) {
-  hostnet::AdapterTable table;
-  hostnet::AdapterRecord full;
-  full.interface_index = HostLinkIndex();
-  full.address_count = hostnet::kMaxAdapterAddresses;
-  table.Assign({full});
-  InHost([&] { EXPECT_EQ(hostnet::AddSecondaryAddress(table, 0, Ip("198.51.100.1")), ENOSPC); });
-  InHost([&] { EXPECT_EQ(platform::InterfaceIndexOfAddress(Ip("198.51.100.1")), 0); });
+    hostnet::AdapterTable table;
+    hostnet::AdapterRecord full;
+    full.interface_index = HostLinkIndex();
+    full.address_count = hostnet::kMaxAdapterAddresses;
+    table.Assign({full});
+    InHost([&] { EXPECT_EQ(hostnet::AddSecondaryAddress(table, 0, Ip("198.51.100.1")), ENOSPC); });
+    InHost([&] { EXPECT_EQ(platform::InterfaceIndexOfAddress(Ip("198.51.100.1")), 0); });
 }
 
 TEST_F(HostNetworkTest, ArpProbeAnsweredUnansweredAndFailed) {
-  platform::ArpProbeResult answered = Probe("192.0.2.2");
-  EXPECT_EQ(answered.code, platform::kArpAnswered);
-  ASSERT_EQ(answered.answers.size(), 1u);
-  EXPECT_NE(answered.answers[0], platform::MacAddress{});
+    platform::ArpProbeResult answered = Probe("192.0.2.2");
+    EXPECT_EQ(answered.code, platform::kArpAnswered);
+    ASSERT_EQ(answered.answers.size(), 1u);
+    EXPECT_NE(answered.answers[0], platform::MacAddress{});
 
-  const auto start = Clock::now();
-  platform::ArpProbeResult silent = Probe("192.0.2.77", milliseconds(300));
-  const auto waited = Clock::now() - start;
-  EXPECT_EQ(silent.code, platform::kArpNoAnswer);
-  EXPECT_TRUE(silent.answers.empty());
-  EXPECT_GE(waited, milliseconds(300));
-  EXPECT_LT(waited, milliseconds(1500));
+    const auto start = Clock::now();
+    platform::ArpProbeResult silent = Probe("192.0.2.77", milliseconds(300));
+    const auto waited = Clock::now() - start;
+    EXPECT_EQ(silent.code, platform::kArpNoAnswer);
+    EXPECT_TRUE(silent.answers.empty());
+    EXPECT_GE(waited, milliseconds(300));
+    EXPECT_LT(waited, milliseconds(1500));
 
-  platform::ArpProbeRequest bad;
-  bad.target = Ip("192.0.2.2");
-  InHost([&] { EXPECT_EQ(platform::SendArpProbe(bad).code, ENODEV); });
-  bad.interface_index = 999999;
-  InHost([&] {
-    const int code = platform::SendArpProbe(bad).code;
-    EXPECT_NE(code, platform::kArpAnswered);
-    EXPECT_NE(code, platform::kArpNoAnswer);
-  });
+    platform::ArpProbeRequest bad;
+    bad.target = Ip("192.0.2.2");
+    InHost([&] { EXPECT_EQ(platform::SendArpProbe(bad).code, ENODEV); });
+    bad.interface_index = 999999;
+    InHost([&] {
+        const int code = platform::SendArpProbe(bad).code;
+        EXPECT_NE(code, platform::kArpAnswered);
+        EXPECT_NE(code, platform::kArpNoAnswer);
+    });
 
-  // A stop ends a long wait at once.
-  std::stop_source source;
-  std::thread stopper([&] {
-    std::this_thread::sleep_for(milliseconds(100));
-    source.request_stop();
-  });
-  const auto t0 = Clock::now();
-  EXPECT_EQ(Probe("192.0.2.77", milliseconds(10000), source.get_token()).code, ECANCELED);
-  EXPECT_LT(Clock::now() - t0, milliseconds(2000));
-  stopper.join();
+    // A stop ends a long wait at once.
+    std::stop_source source;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(milliseconds(100));
+        source.request_stop();
+    });
+    const auto t0 = Clock::now();
+    EXPECT_EQ(Probe("192.0.2.77", milliseconds(10000), source.get_token()).code, ECANCELED);
+    EXPECT_LT(Clock::now() - t0, milliseconds(2000));
+    stopper.join();
 }
 
 TEST_F(HostNetworkTest, ArpTableCheckRefusesAnAddressAnsweredByAnotherMac) {
-  const platform::MacAddress station = Probe("192.0.2.2").answers.at(0);
-  std::string lower = platform::FormatMac(station);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const platform::MacAddress station = Probe("192.0.2.2").answers.at(0);
+    std::string lower = platform::FormatMac(station);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 
-  hostnet::ArpTableCheckRequest check;
-  check.interface_index = HostLinkIndex();
-  check.source = net_->HostAddress();
-  check.target = Ip("192.0.2.2");
-  check.device_ip = "192.0.2.2";
-  check.probe_timeout = milliseconds(500);
-  auto verdict = [&](const std::string& mac) {
-    check.device_mac = mac;
-    hostnet::ArpTableVerdict v{};
-    InHost([&] { v = hostnet::CheckArpTable(check, hostnet::SystemArpProbe(), hostnet::SystemNeighbourReader()); });
-    return v;
-  };
-  EXPECT_EQ(verdict(platform::FormatMac(station)), hostnet::ArpTableVerdict::kPass);
-  EXPECT_EQ(verdict(lower), hostnet::ArpTableVerdict::kPass);  // letter case does not matter
-  EXPECT_EQ(verdict("02:00:00:00:00:99"), hostnet::ArpTableVerdict::kConflict);
+    hostnet::ArpTableCheckRequest check;
+    check.interface_index = HostLinkIndex();
+    check.source = net_->HostAddress();
+    check.target = Ip("192.0.2.2");
+    check.device_ip = "192.0.2.2";
+    check.probe_timeout = milliseconds(500);
+    auto verdict = [&](const std::string& mac) {
+        check.device_mac = mac;
+        hostnet::ArpTableVerdict v{};
+        InHost([&] { v = hostnet::CheckArpTable(check, hostnet::SystemArpProbe(), hostnet::SystemNeighbourReader()); });
+        return v;
+    };
+    EXPECT_EQ(verdict(platform::FormatMac(station)), hostnet::ArpTableVerdict::kPass);
+    EXPECT_EQ(verdict(lower), hostnet::ArpTableVerdict::kPass);  // letter case does not matter
+    EXPECT_EQ(verdict("02:00:00:00:00:99"), hostnet::ArpTableVerdict::kConflict);
 
-  // Nobody at the address and no entry: nothing against it.
-  check.target = Ip("192.0.2.77");
-  check.device_ip = "192.0.2.77";
-  EXPECT_EQ(verdict("02:00:00:00:00:99"), hostnet::ArpTableVerdict::kPass);
+    // Nobody at the address and no entry: nothing against it.
+    check.target = Ip("192.0.2.77");
+    check.device_ip = "192.0.2.77";
+    EXPECT_EQ(verdict("02:00:00:00:00:99"), hostnet::ArpTableVerdict::kPass);
 }
 
 TEST_F(HostNetworkTest, UpdateArpEntryReplacesTheHardwareAddressOfAnExistingEntry) {
-  ASSERT_EQ(net_->Host().RunProgram({"ip", "neigh", "add", "192.0.2.50", "lladdr", "02:00:00:00:00:50", "dev",
-                                     "rig0", "nud", "permanent"}),
-            0);
-  const int index = HostLinkIndex();
-  InHost([&] {
-    EXPECT_EQ(hostnet::UpdateArpEntry(index, "192.0.2.50", "02-00-00-00-00-5A"), 1);
-    EXPECT_EQ(hostnet::UpdateArpEntry(index, "192.0.2.51", "02-00-00-00-00-5A"), 0);
-    EXPECT_EQ(hostnet::UpdateArpEntry(index, "192.0.2.50", "02:00:00:00:00:5B"), -1);
-    std::vector<platform::Ipv4Neighbour> rows;
-    ASSERT_EQ(platform::ListIpv4Neighbours(rows), 0);
-    bool found = false;
-    for (const auto& r : rows) {
-      if (r.address != Ip("192.0.2.50")) continue;
-      found = true;
-      EXPECT_EQ(r.interface_index, index);
-      EXPECT_EQ(platform::FormatMac(r.hardware_address), "02:00:00:00:00:5A");
-    }
-    EXPECT_TRUE(found);
-  });
+    ASSERT_EQ(net_->Host().RunProgram({"ip", "neigh", "add", "192.0.2.50", "lladdr", "02:00:00:00:00:50", "dev", "rig0",
+                                       "nud", "permanent"}),
+              0);
+    const int index = HostLinkIndex();
+    InHost([&] {
+        EXPECT_EQ(hostnet::UpdateArpEntry(index, "192.0.2.50", "02-00-00-00-00-5A"), 1);
+        EXPECT_EQ(hostnet::UpdateArpEntry(index, "192.0.2.51", "02-00-00-00-00-5A"), 0);
+        EXPECT_EQ(hostnet::UpdateArpEntry(index, "192.0.2.50", "02:00:00:00:00:5B"), -1);
+        std::vector<platform::Ipv4Neighbour> rows;
+        ASSERT_EQ(platform::ListIpv4Neighbours(rows), 0);
+        bool found = false;
+        for (const auto& r : rows) {
+            if (r.address != Ip("192.0.2.50")) continue;
+            found = true;
+            EXPECT_EQ(r.interface_index, index);
+            EXPECT_EQ(platform::FormatMac(r.hardware_address), "02:00:00:00:00:5A");
+        }
+        EXPECT_TRUE(found);
+    });
 }
 
 // The decision of one neighbour row, and the order in which rows decide.
 TEST(ArpTableRows, CompareArpEntry) {
-  platform::Ipv4Neighbour row;
-  row.address = Ip("192.0.2.10");
-  row.hardware_address = {0x00, 0x11, 0x22, 0xAA, 0xBB, 0xCC};
-  struct Case {
-    const char* mac;
-    const char* ip;
-    int expected;
-  } cases[] = {
-      {"00:11:22:AA:BB:CC", "192.0.2.10", 1},
-      {"00:11:22:aa:bb:cc", "192.0.2.10", 1},
-      {"00:11:22:AA:BB:CD", "192.0.2.10", -1},
-      {"00-11-22-AA-BB-CC", "192.0.2.10", -1},
-      {"00:11:22:AA:BB:CC", "192.0.2.11", 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.mac) + " " + c.ip);
-    EXPECT_EQ(hostnet::CompareArpEntry(row, c.mac, c.ip), c.expected);
-  }
-  row.hardware_address = {};
-  EXPECT_EQ(hostnet::CompareArpEntry(row, "00:11:22:AA:BB:CC", "192.0.2.10"), 0);
+    platform::Ipv4Neighbour row;
+    row.address = Ip("192.0.2.10");
+    row.hardware_address = {0x00, 0x11, 0x22, 0xAA, 0xBB, 0xCC};
+    struct Case {
+        const char* mac;
+        const char* ip;
+        int expected;
+    } cases[] = {
+        {"00:11:22:AA:BB:CC", "192.0.2.10", 1},  {"00:11:22:aa:bb:cc", "192.0.2.10", 1},
+        {"00:11:22:AA:BB:CD", "192.0.2.10", -1}, {"00-11-22-AA-BB-CC", "192.0.2.10", -1},
+        {"00:11:22:AA:BB:CC", "192.0.2.11", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mac) + " " + c.ip);
+        EXPECT_EQ(hostnet::CompareArpEntry(row, c.mac, c.ip), c.expected);
+    }
+    row.hardware_address = {};
+    EXPECT_EQ(hostnet::CompareArpEntry(row, "00:11:22:AA:BB:CC", "192.0.2.10"), 0);
 }
 
 TEST(ArpTableRows, KernelRowsDecideBeforeProbeAnswersAndAnUnreadableTableFails) {
-  hostnet::ArpTableCheckRequest check;
-  check.target = Ip("192.0.2.10");
-  check.device_ip = "192.0.2.10";
-  check.device_mac = "00:11:22:33:44:55";
-  const platform::MacAddress device{0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
-  const platform::MacAddress other{0x02, 0, 0, 0, 0, 0x99};
-  auto answers = [](std::vector<platform::MacAddress> macs) -> hostnet::ArpProbe {
-    return [macs](const platform::ArpProbeRequest&, std::stop_token) {
-      return platform::ArpProbeResult{macs.empty() ? platform::kArpNoAnswer : platform::kArpAnswered, macs};
+    hostnet::ArpTableCheckRequest check;
+    check.target = Ip("192.0.2.10");
+    check.device_ip = "192.0.2.10";
+    check.device_mac = "00:11:22:33:44:55";
+    const platform::MacAddress device{0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+    const platform::MacAddress other{0x02, 0, 0, 0, 0, 0x99};
+    auto answers = [](std::vector<platform::MacAddress> macs) -> hostnet::ArpProbe {
+        return [macs](const platform::ArpProbeRequest&, std::stop_token) {
+            return platform::ArpProbeResult{macs.empty() ? platform::kArpNoAnswer : platform::kArpAnswered, macs};
+        };
     };
-  };
-  auto table = [](std::vector<platform::Ipv4Neighbour> rows, int code = 0) -> hostnet::NeighbourReader {
-    return [rows, code](std::vector<platform::Ipv4Neighbour>& out) {
-      out = rows;
-      return code;
+    auto table = [](std::vector<platform::Ipv4Neighbour> rows, int code = 0) -> hostnet::NeighbourReader {
+        return [rows, code](std::vector<platform::Ipv4Neighbour>& out) {
+            out = rows;
+            return code;
+        };
     };
-  };
-  platform::Ipv4Neighbour zero_row;  // incomplete entry of the device's address
-  zero_row.address = Ip("192.0.2.10");
-  platform::Ipv4Neighbour device_row = zero_row;
-  device_row.hardware_address = device;
+    platform::Ipv4Neighbour zero_row;  // incomplete entry of the device's address
+    zero_row.address = Ip("192.0.2.10");
+    platform::Ipv4Neighbour device_row = zero_row;
+    device_row.hardware_address = device;
 
-  EXPECT_EQ(hostnet::CheckArpTable(check, answers({other}), table({zero_row})), hostnet::ArpTableVerdict::kConflict);
-  EXPECT_EQ(hostnet::CheckArpTable(check, answers({other}), table({device_row})), hostnet::ArpTableVerdict::kPass);
-  EXPECT_EQ(hostnet::CheckArpTable(check, answers({device, other}), table({})), hostnet::ArpTableVerdict::kPass);
-  EXPECT_EQ(hostnet::CheckArpTable(check, answers({}), table({zero_row})), hostnet::ArpTableVerdict::kPass);
-  EXPECT_EQ(hostnet::CheckArpTable(check, answers({device}), table({}, -1)), hostnet::ArpTableVerdict::kUnreadable);
+    EXPECT_EQ(hostnet::CheckArpTable(check, answers({other}), table({zero_row})), hostnet::ArpTableVerdict::kConflict);
+    EXPECT_EQ(hostnet::CheckArpTable(check, answers({other}), table({device_row})), hostnet::ArpTableVerdict::kPass);
+    EXPECT_EQ(hostnet::CheckArpTable(check, answers({device, other}), table({})), hostnet::ArpTableVerdict::kPass);
+    EXPECT_EQ(hostnet::CheckArpTable(check, answers({}), table({zero_row})), hostnet::ArpTableVerdict::kPass);
+    EXPECT_EQ(hostnet::CheckArpTable(check, answers({device}), table({}, -1)), hostnet::ArpTableVerdict::kUnreadable);
 }
 
 }  // namespace

@@ -82,12 +82,10 @@ TEST(ModelNames, AllNamesAreThirtyFourSortedWithMbtcpBeforePn) {
 }
 
 TEST(ModelNames, ExpansionOrderAndFallback) {
-    EXPECT_EQ(ExpandModelName("VOR_K"),
-              (std::vector<std::string>{"VOR_K40_PN", "VOR_K40_MBTCP", "VOR_K50_PN", "VOR_K50_MBTCP",
-                                        "VOR_K60_PN", "VOR_K60_MBTCP"}));
+    EXPECT_EQ(ExpandModelName("VOR_K"), (std::vector<std::string>{"VOR_K40_PN", "VOR_K40_MBTCP", "VOR_K50_PN",
+                                                                  "VOR_K50_MBTCP", "VOR_K60_PN", "VOR_K60_MBTCP"}));
     EXPECT_EQ(ExpandModelName("VORZ").front(), "VORZ_03_PN");
-    EXPECT_EQ(ExpandModelName("TALOS_GRA_ONE"),
-              (std::vector<std::string>{"TALOS_GRA_ONE_PN", "TALOS_GRA_ONE_MBTCP"}));
+    EXPECT_EQ(ExpandModelName("TALOS_GRA_ONE"), (std::vector<std::string>{"TALOS_GRA_ONE_PN", "TALOS_GRA_ONE_MBTCP"}));
     EXPECT_EQ(ExpandModelName("OTHER"), (std::vector<std::string>{"OTHER-a", "OTHER-b"}));
     EXPECT_EQ(SplitOptionList(""), std::vector<std::string>{});
     EXPECT_EQ(SplitOptionList("a||b"), (std::vector<std::string>{"a", "", "b"}));

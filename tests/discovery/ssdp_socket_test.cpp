@@ -18,170 +18,170 @@ const Ipv4 kGroup = *ParseIpv4(ssdp::kDiscoveryGroup);
 const std::uint16_t kPort = ssdp::kDiscoveryPort;
 
 std::string Describe(const ssdp::InterfaceList& list) {
-  std::string s;
-  for (const ssdp::NetworkInterface& i : list) s += i.Name() + " " + i.AddressText() + "/" + i.MaskText() + "; ";
-  return s;
+    std::string s;
+    for (const ssdp::NetworkInterface& i : list) s += i.Name() + " " + i.AddressText() + "/" + i.MaskText() + "; ";
+    return s;
 }
 
 // Sends bytes from the device end of the veth pair.
 void SendFromDevice(const netns_fixture::VethPair& net, const std::string& bytes, Ipv4 to) {
-  net.Devices().Run([&] {
-    platform::UdpSocket s;
-    ASSERT_TRUE(s.Open());
-    ASSERT_TRUE(s.SetMulticastInterface(net.DeviceAddress()));
-    ASSERT_TRUE(s.SendTo(bytes.data(), bytes.size(), to, kPort)) << platform::ErrorNumberText(s.LastError());
-  });
+    net.Devices().Run([&] {
+        platform::UdpSocket s;
+        ASSERT_TRUE(s.Open());
+        ASSERT_TRUE(s.SetMulticastInterface(net.DeviceAddress()));
+        ASSERT_TRUE(s.SendTo(bytes.data(), bytes.size(), to, kPort)) << platform::ErrorNumberText(s.LastError());
+    });
 }
 
 // Waits for one datagram on the listener and receives it.
 std::pair<bool, ssdp::Message> ReceiveOne(ssdp::MulticastSocket& listener) {
-  if (listener.WaitReadable(1000) != platform::UdpSocket::Wait::kReady) return {false, ssdp::Message()};
-  return listener.Receive();
+    if (listener.WaitReadable(1000) != platform::UdpSocket::Wait::kReady) return {false, ssdp::Message()};
+    return listener.Receive();
 }
 
 std::string Padded(std::size_t size) {
-  std::string head = "HTTP/1.1 200 OK\r\nMAC:aa\r\nX:";
-  return head + std::string(size - head.size() - 4, 'p') + "\r\n\r\n";
+    std::string head = "HTTP/1.1 200 OK\r\nMAC:aa\r\nX:";
+    return head + std::string(size - head.size() - 4, 'p') + "\r\n\r\n";
 }
 
 TEST(NetworkInterfaces, LoopbackFirstThenKernelOrder) {
-  RIGSET_NETNS_OR_SKIP(net, netns_fixture::VethPair::Create);
-  platform::NetNamespace::Scope in_host(net->Host());
-  ASSERT_TRUE(in_host.Entered());
+    RIGSET_NETNS_OR_SKIP(net, netns_fixture::VethPair::Create);
+    platform::NetNamespace::Scope in_host(net->Host());
+    ASSERT_TRUE(in_host.Entered());
 
-  ssdp::InterfaceList list;
-  EXPECT_TRUE(ssdp::UpdateNetworkInterfaces(list));
-  EXPECT_EQ(Describe(list), "localhost 127.0.0.1/255.0.0.0; rig0 192.0.2.1/255.255.255.0; ");
-  EXPECT_EQ(list[1].Address(), net->HostAddress());
-  EXPECT_EQ(list[1].Mask(), *ParseIpv4("255.255.255.0"));
-  EXPECT_FALSE(ssdp::UpdateNetworkInterfaces(list));
+    ssdp::InterfaceList list;
+    EXPECT_TRUE(ssdp::UpdateNetworkInterfaces(list));
+    EXPECT_EQ(Describe(list), "localhost 127.0.0.1/255.0.0.0; rig0 192.0.2.1/255.255.255.0; ");
+    EXPECT_EQ(list[1].Address(), net->HostAddress());
+    EXPECT_EQ(list[1].Mask(), *ParseIpv4("255.255.255.0"));
+    EXPECT_FALSE(ssdp::UpdateNetworkInterfaces(list));
 
-  std::string error;
-  ASSERT_TRUE(net->AddHostAddress("192.0.2.7/24", &error)) << error;
-  EXPECT_TRUE(ssdp::UpdateNetworkInterfaces(list));
-  EXPECT_EQ(Describe(list),
-            "localhost 127.0.0.1/255.0.0.0; rig0 192.0.2.1/255.255.255.0; rig0 192.0.2.7/255.255.255.0; ");
+    std::string error;
+    ASSERT_TRUE(net->AddHostAddress("192.0.2.7/24", &error)) << error;
+    EXPECT_TRUE(ssdp::UpdateNetworkInterfaces(list));
+    EXPECT_EQ(Describe(list),
+              "localhost 127.0.0.1/255.0.0.0; rig0 192.0.2.1/255.255.255.0; rig0 192.0.2.7/255.255.255.0; ");
 
-  // An interface without an IPv4 address lists 0.0.0.0.
-  ASSERT_TRUE(net->Host().AddVethPair("spare0", net->Host(), "spare1", &error)) << error;
-  EXPECT_TRUE(ssdp::UpdateNetworkInterfaces(list));
-  EXPECT_EQ(list.size(), 5u) << Describe(list);
-  EXPECT_EQ(list[3].AddressText(), "0.0.0.0");
-  EXPECT_EQ(list[4].AddressText(), "0.0.0.0");
+    // An interface without an IPv4 address lists 0.0.0.0.
+    ASSERT_TRUE(net->Host().AddVethPair("spare0", net->Host(), "spare1", &error)) << error;
+    EXPECT_TRUE(ssdp::UpdateNetworkInterfaces(list));
+    EXPECT_EQ(list.size(), 5u) << Describe(list);
+    EXPECT_EQ(list[3].AddressText(), "0.0.0.0");
+    EXPECT_EQ(list[4].AddressText(), "0.0.0.0");
 }
 
 TEST(NetworkInterface, ConversionsAndEquality) {
-  ssdp::NetworkInterface a("eth", "10.1.2.3", "255.255.0.0");
-  EXPECT_EQ(a.Address(), *ParseIpv4("10.1.2.3"));
-  ssdp::NetworkInterface bad("eth", "not an address", "255.255.0.0");
-  EXPECT_EQ(bad.Address(), 0xFFFFFFFFu);
-  ssdp::NetworkInterface b("eth", *ParseIpv4("10.1.2.3"), *ParseIpv4("255.255.0.0"));
-  EXPECT_EQ(b.AddressText(), "10.1.2.3");
-  EXPECT_EQ(b.MaskText(), "255.255.0.0");
-  EXPECT_TRUE(a == b);
-  EXPECT_FALSE(a == ssdp::NetworkInterface("eth1", "10.1.2.3", "255.255.0.0"));
+    ssdp::NetworkInterface a("eth", "10.1.2.3", "255.255.0.0");
+    EXPECT_EQ(a.Address(), *ParseIpv4("10.1.2.3"));
+    ssdp::NetworkInterface bad("eth", "not an address", "255.255.0.0");
+    EXPECT_EQ(bad.Address(), 0xFFFFFFFFu);
+    ssdp::NetworkInterface b("eth", *ParseIpv4("10.1.2.3"), *ParseIpv4("255.255.0.0"));
+    EXPECT_EQ(b.AddressText(), "10.1.2.3");
+    EXPECT_EQ(b.MaskText(), "255.255.0.0");
+    EXPECT_TRUE(a == b);
+    EXPECT_FALSE(a == ssdp::NetworkInterface("eth1", "10.1.2.3", "255.255.0.0"));
 }
 
 TEST(SocketLayer, ErrorTextAndVersion) {
-  EXPECT_EQ(ssdp::SocketErrorText(2), "No such file or directory (2)");
-  auto v = ssdp::GetOsVersion();
-  EXPECT_EQ(v.first, "Windows");
-  EXPECT_TRUE(std::regex_match(v.second, std::regex("[0-9]+\\.[0-9]+"))) << v.second;
-  EXPECT_NO_THROW(ssdp::EnsureWinsock());
+    EXPECT_EQ(ssdp::SocketErrorText(2), "No such file or directory (2)");
+    auto v = ssdp::GetOsVersion();
+    EXPECT_EQ(v.first, "Windows");
+    EXPECT_TRUE(std::regex_match(v.second, std::regex("[0-9]+\\.[0-9]+"))) << v.second;
+    EXPECT_NO_THROW(ssdp::EnsureWinsock());
 }
 
 TEST(MulticastSocket, RefusedListeners) {
-  RIGSET_NETNS_OR_SKIP(net, netns_fixture::VethPair::Create);
-  platform::NetNamespace::Scope in_host(net->Host());
-  ssdp::MulticastSocket s;
-  EXPECT_EQ(s.OpenListener(kGroup, 0, net->HostAddress()), -1);
-  EXPECT_FALSE(s.IsOpen());
-  EXPECT_EQ(s.Port(), 0);
-  // No interface holds the address.
-  EXPECT_EQ(s.OpenListener(kGroup, kPort, *ParseIpv4("192.0.2.99")), -1);
-  EXPECT_FALSE(s.IsOpen());
-  EXPECT_NE(s.LastError(), 0);
-  EXPECT_THROW(s.Receive(), std::runtime_error);
+    RIGSET_NETNS_OR_SKIP(net, netns_fixture::VethPair::Create);
+    platform::NetNamespace::Scope in_host(net->Host());
+    ssdp::MulticastSocket s;
+    EXPECT_EQ(s.OpenListener(kGroup, 0, net->HostAddress()), -1);
+    EXPECT_FALSE(s.IsOpen());
+    EXPECT_EQ(s.Port(), 0);
+    // No interface holds the address.
+    EXPECT_EQ(s.OpenListener(kGroup, kPort, *ParseIpv4("192.0.2.99")), -1);
+    EXPECT_FALSE(s.IsOpen());
+    EXPECT_NE(s.LastError(), 0);
+    EXPECT_THROW(s.Receive(), std::runtime_error);
 }
 
 TEST(MulticastSocket, ReceivesOnlyWholeDatagramsFromItsAdapter) {
-  RIGSET_NETNS_OR_SKIP(net, netns_fixture::VethPair::Create);
-  platform::NetNamespace::Scope in_host(net->Host());
-  ssdp::MulticastSocket listener;
-  ASSERT_EQ(listener.OpenListener(kGroup, kPort, net->HostAddress()), 0);
-  EXPECT_EQ(listener.GroupAddress(), kGroup);
-  EXPECT_EQ(listener.Port(), kPort);
+    RIGSET_NETNS_OR_SKIP(net, netns_fixture::VethPair::Create);
+    platform::NetNamespace::Scope in_host(net->Host());
+    ssdp::MulticastSocket listener;
+    ASSERT_EQ(listener.OpenListener(kGroup, kPort, net->HostAddress()), 0);
+    EXPECT_EQ(listener.GroupAddress(), kGroup);
+    EXPECT_EQ(listener.Port(), kPort);
 
-  SendFromDevice(*net, Padded(2047), kGroup);
-  auto got = ReceiveOne(listener);
-  EXPECT_TRUE(got.first);
-  EXPECT_EQ(FieldText(got.second.mac), "aa");
-  Ipv4 local = 0;
-  std::memcpy(&local, got.second.local_address, 4);
-  EXPECT_EQ(local, net->HostAddress());
-  EXPECT_GT(got.second.receive_time, 0);
+    SendFromDevice(*net, Padded(2047), kGroup);
+    auto got = ReceiveOne(listener);
+    EXPECT_TRUE(got.first);
+    EXPECT_EQ(FieldText(got.second.mac), "aa");
+    Ipv4 local = 0;
+    std::memcpy(&local, got.second.local_address, 4);
+    EXPECT_EQ(local, net->HostAddress());
+    EXPECT_GT(got.second.receive_time, 0);
 
-  SendFromDevice(*net, Padded(2048), kGroup);
-  EXPECT_FALSE(ReceiveOne(listener).first);
-  SendFromDevice(*net, Padded(3000), kGroup);
-  EXPECT_FALSE(ReceiveOne(listener).first);
-  SendFromDevice(*net, "not a message", kGroup);
-  EXPECT_FALSE(ReceiveOne(listener).first);
+    SendFromDevice(*net, Padded(2048), kGroup);
+    EXPECT_FALSE(ReceiveOne(listener).first);
+    SendFromDevice(*net, Padded(3000), kGroup);
+    EXPECT_FALSE(ReceiveOne(listener).first);
+    SendFromDevice(*net, "not a message", kGroup);
+    EXPECT_FALSE(ReceiveOne(listener).first);
 
-  // Unicast to the adapter's address arrives on the adapter and counts...
-  SendFromDevice(*net, "HTTP/1.1 200 OK\r\nMAC:bb\r\n", net->HostAddress());
-  got = ReceiveOne(listener);
-  EXPECT_TRUE(got.first);
-  EXPECT_EQ(FieldText(got.second.mac), "bb");
-  // ...while a datagram that arrives on another interface does not.
-  platform::UdpSocket local_sender;
-  ASSERT_TRUE(local_sender.Open());
-  std::string text = "HTTP/1.1 200 OK\r\nMAC:cc\r\n";
-  ASSERT_TRUE(local_sender.SendTo(text.data(), text.size(), *ParseIpv4("127.0.0.1"), kPort));
-  got = ReceiveOne(listener);
-  EXPECT_FALSE(got.first);
-  EXPECT_EQ(FieldText(got.second.mac), "");
+    // Unicast to the adapter's address arrives on the adapter and counts...
+    SendFromDevice(*net, "HTTP/1.1 200 OK\r\nMAC:bb\r\n", net->HostAddress());
+    got = ReceiveOne(listener);
+    EXPECT_TRUE(got.first);
+    EXPECT_EQ(FieldText(got.second.mac), "bb");
+    // ...while a datagram that arrives on another interface does not.
+    platform::UdpSocket local_sender;
+    ASSERT_TRUE(local_sender.Open());
+    std::string text = "HTTP/1.1 200 OK\r\nMAC:cc\r\n";
+    ASSERT_TRUE(local_sender.SendTo(text.data(), text.size(), *ParseIpv4("127.0.0.1"), kPort));
+    got = ReceiveOne(listener);
+    EXPECT_FALSE(got.first);
+    EXPECT_EQ(FieldText(got.second.mac), "");
 }
 
 TEST(MulticastSocket, SendFromReachesTheGroup) {
-  RIGSET_NETNS_OR_SKIP(net, netns_fixture::VethPair::Create);
-  ssdp::MulticastSocket device_listener;
-  net->Devices().Run([&] { ASSERT_EQ(device_listener.OpenListener(kGroup, kPort, net->DeviceAddress()), 0); });
+    RIGSET_NETNS_OR_SKIP(net, netns_fixture::VethPair::Create);
+    ssdp::MulticastSocket device_listener;
+    net->Devices().Run([&] { ASSERT_EQ(device_listener.OpenListener(kGroup, kPort, net->DeviceAddress()), 0); });
 
-  platform::NetNamespace::Scope in_host(net->Host());
-  ssdp::MulticastSocket sender;
-  ASSERT_EQ(sender.OpenListener(kGroup, kPort, net->HostAddress()), 0);
-  sender.SendFrom("NK-SEARCH * HTTP/1.1\r\nST:x\r\n\r\n", net->HostAddress(), kPort);
-  auto got = ReceiveOne(device_listener);
-  EXPECT_TRUE(got.first);
-  EXPECT_EQ(FieldText(got.second.method), "NK-SEARCH");
-  EXPECT_EQ(FieldText(got.second.search_target), "x");
+    platform::NetNamespace::Scope in_host(net->Host());
+    ssdp::MulticastSocket sender;
+    ASSERT_EQ(sender.OpenListener(kGroup, kPort, net->HostAddress()), 0);
+    sender.SendFrom("NK-SEARCH * HTTP/1.1\r\nST:x\r\n\r\n", net->HostAddress(), kPort);
+    auto got = ReceiveOne(device_listener);
+    EXPECT_TRUE(got.first);
+    EXPECT_EQ(FieldText(got.second.method), "NK-SEARCH");
+    EXPECT_EQ(FieldText(got.second.search_target), "x");
 }
 
 TEST(MulticastSocket, SendFailures) {
-  RIGSET_NETNS_OR_SKIP(net, netns_fixture::VethPair::Create);
-  platform::NetNamespace::Scope in_host(net->Host());
-  ssdp::MulticastSocket s;
-  ASSERT_EQ(s.OpenListener(kGroup, kPort, net->HostAddress()), 0);
-  auto error = [&](const char* data, Ipv4 from) -> std::string {
-    try {
-      s.SendFrom(data, from, kPort);
-    } catch (const std::runtime_error& e) {
-      return e.what();
-    }
-    return "";
-  };
-  EXPECT_EQ(error(nullptr, net->HostAddress()), "invalid data");
-  EXPECT_EQ(error("", net->HostAddress()), "invalid data size");
-  EXPECT_EQ(error("x", *ParseIpv4("192.0.2.99")),
-            "bind to address 192.0.2.99 failed, errno =  Cannot assign requested address (99)");
-  // No route leads anywhere from the wildcard address in this namespace.
-  EXPECT_EQ(error("x", 0),
-            "sendto 0.0.0.0:1901 for multicast address 239.255.255.250:1901 failed, errno = Network is "
-            "unreachable (101)");
-  // A closed record has no group to send to.
-  s.Close();
-  EXPECT_EQ(error("x", net->HostAddress()), "invalid state of multicast port");
+    RIGSET_NETNS_OR_SKIP(net, netns_fixture::VethPair::Create);
+    platform::NetNamespace::Scope in_host(net->Host());
+    ssdp::MulticastSocket s;
+    ASSERT_EQ(s.OpenListener(kGroup, kPort, net->HostAddress()), 0);
+    auto error = [&](const char* data, Ipv4 from) -> std::string {
+        try {
+            s.SendFrom(data, from, kPort);
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "";
+    };
+    EXPECT_EQ(error(nullptr, net->HostAddress()), "invalid data");
+    EXPECT_EQ(error("", net->HostAddress()), "invalid data size");
+    EXPECT_EQ(error("x", *ParseIpv4("192.0.2.99")),
+              "bind to address 192.0.2.99 failed, errno =  Cannot assign requested address (99)");
+    // No route leads anywhere from the wildcard address in this namespace.
+    EXPECT_EQ(error("x", 0),
+              "sendto 0.0.0.0:1901 for multicast address 239.255.255.250:1901 failed, errno = Network is "
+              "unreachable (101)");
+    // A closed record has no group to send to.
+    s.Close();
+    EXPECT_EQ(error("x", net->HostAddress()), "invalid state of multicast port");
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST_F(GridCoreTest, RowColourHookAnswersFalseAndLeavesRowsPastTheModelAlone) {
         COLORREF back;
     } cases[] = {
         {0, Rgb(200, 5, 5), Rgb(250, 240, 210)},
-        {1, Rgb(1, 2, 3), Rgb(4, 5, 6)},  // an unknown state writes nothing
+        {1, Rgb(1, 2, 3), Rgb(4, 5, 6)},     // an unknown state writes nothing
         {1000, Rgb(1, 2, 3), Rgb(4, 5, 6)},  // no model row: nothing either
         {-1, Rgb(1, 2, 3), Rgb(4, 5, 6)},
     };
@@ -252,8 +252,9 @@ TEST_F(GridCoreTest, DividerDragsRespectMinMaxAndNonResizableColumns) {
         const QPoint from(edge, header->height() / 2);
         QWidget* port = header->viewport();
         QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, from);
-        QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(dx, 0)), port->mapToGlobal(QPointF(from + QPoint(dx, 0))),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(dx, 0)),
+                         port->mapToGlobal(QPointF(from + QPoint(dx, 0))), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(port, &move);
         QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, from + QPoint(dx, 0));
     };

@@ -94,9 +94,9 @@ TEST_F(GridEditTest, ClickOpensTheEditorShownAndFocusedOverTheCell) {
 TEST_F(GridEditTest, EndOfEditSetsRowStateAndCellText) {
     struct Case {
         int row;
-        const char* choice;    // typed into a free-number box, or the option picked
-        const char* current;   // the row's current value
-        const char* cell;      // the set value afterwards
+        const char* choice;   // typed into a free-number box, or the option picked
+        const char* current;  // the row's current value
+        const char* cell;     // the set value afterwards
         const char* state;
     } cases[] = {
         {kFreeNumberRow, "4", "4", "4", ""},
@@ -375,13 +375,12 @@ TEST_F(GridEditTest, FreeNumberIsClampedToTheRowsLimits) {
 
 TEST_F(GridEditTest, ParentCanRefuseAnEdit) {
     bool refuse = true;
-    QObject::connect(w.grid, &CTableListCtrl::beginLabelEdit, w.grid,
-                     [&](const ListDisplayInfo& info, bool* cancel) {
-                         EXPECT_EQ(info.code, LVN_BEGINLABELEDITW);
-                         EXPECT_EQ(info.idFrom, 1149);
-                         EXPECT_EQ(info.item.iItem, kFreeNumberRow);
-                         *cancel = refuse;
-                     });
+    QObject::connect(w.grid, &CTableListCtrl::beginLabelEdit, w.grid, [&](const ListDisplayInfo& info, bool* cancel) {
+        EXPECT_EQ(info.code, LVN_BEGINLABELEDITW);
+        EXPECT_EQ(info.idFrom, 1149);
+        EXPECT_EQ(info.item.iItem, kFreeNumberRow);
+        *cancel = refuse;
+    });
     EXPECT_EQ(ClickEditor(kFreeNumberRow), nullptr);
     EXPECT_FALSE(grid().IsCellEditorOpen());
     Settle();

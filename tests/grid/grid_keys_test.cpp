@@ -39,9 +39,7 @@ protected:
 
     CTableListCtrl& grid() { return *w.grid; }
 
-    void Type(char c, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(&grid(), c, modifiers);
-    }
+    void Type(char c, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(&grid(), c, modifiers); }
 
     GridWindow w;
     std::time_t now = 1000;

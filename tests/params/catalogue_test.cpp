@@ -34,15 +34,32 @@ size_t CountOf(const std::string& text, char c) { return static_cast<size_t>(std
 
 TEST(ValueKinds, TwentySixNamedEntriesInOrderThenEmpty) {
     const std::vector<std::pair<std::string, size_t>> expected = {
-        {"io_filter", 7},           {"io_hold", 2},           {"enc_switch_status", 2},
-        {"enc_hyst", 8},            {"enc_bw", 8},            {"enc_rot_dir", 2},
-        {"enc_calibrator", 5},      {"enc_auto_cal_freq", 8}, {"chart_show_or_hide", 2},
-        {"chart_y_axis_scaling", 36}, {"chart_y_axis_offset", 19}, {"invert_signal", 2},
-        {"switch_status", 2},       {"contact_type", 2},      {"reset_type", 3},
-        {"direction_control", 2},   {"origin_switch_position", 2}, {"origin_edge_detection", 2},
-        {"program_step_mode", 2},   {"ai_hold", 13},          {"di1_func", 2},
-        {"do1_func", 2},            {"probe1_trig_mode", 2},  {"probe1_trig_source", 2},
-        {"probe1_trig_edge", 3},    {"motor_break_cfg", 2},
+        {"io_filter", 7},
+        {"io_hold", 2},
+        {"enc_switch_status", 2},
+        {"enc_hyst", 8},
+        {"enc_bw", 8},
+        {"enc_rot_dir", 2},
+        {"enc_calibrator", 5},
+        {"enc_auto_cal_freq", 8},
+        {"chart_show_or_hide", 2},
+        {"chart_y_axis_scaling", 36},
+        {"chart_y_axis_offset", 19},
+        {"invert_signal", 2},
+        {"switch_status", 2},
+        {"contact_type", 2},
+        {"reset_type", 3},
+        {"direction_control", 2},
+        {"origin_switch_position", 2},
+        {"origin_edge_detection", 2},
+        {"program_step_mode", 2},
+        {"ai_hold", 13},
+        {"di1_func", 2},
+        {"do1_func", 2},
+        {"probe1_trig_mode", 2},
+        {"probe1_trig_source", 2},
+        {"probe1_trig_edge", 3},
+        {"motor_break_cfg", 2},
     };
     const auto& kinds = Catalogue().ValueKinds;
     ASSERT_EQ(kinds.size(), 100u);
@@ -65,9 +82,9 @@ TEST(ValueKinds, CodedOptionsBeginWithTheirPosition) {
         bool bilingual;
     };
     const std::vector<Form> forms = {
-        {{"io_hold", "enc_switch_status", "enc_bw", "enc_rot_dir", "enc_calibrator", "invert_signal",
-          "switch_status", "contact_type", "reset_type", "direction_control", "origin_switch_position",
-          "origin_edge_detection", "program_step_mode"},
+        {{"io_hold", "enc_switch_status", "enc_bw", "enc_rot_dir", "enc_calibrator", "invert_signal", "switch_status",
+          "contact_type", "reset_type", "direction_control", "origin_switch_position", "origin_edge_detection",
+          "program_step_mode"},
          "=",
          true},
         {{"ai_hold", "di1_func", "do1_func", "probe1_trig_mode", "probe1_trig_source", "probe1_trig_edge",
@@ -115,18 +132,19 @@ TEST(ValueKinds, LiteralOptionTexts) {
     EXPECT_EQ(Options("chart_show_or_hide"), (std::vector<std::string>{"显示;Show", "隐藏;Hide"}));
     EXPECT_EQ(Options("invert_signal"), Options("enc_rot_dir"));
     EXPECT_EQ(Options("switch_status"), Options("enc_switch_status"));
-    EXPECT_EQ(Options("contact_type"),
-              (std::vector<std::string>{"0=常开型信号;0=N.O. (Normally Open)", "1=常闭型信号;1=N.C. (Normally Closed)"}));
-    EXPECT_EQ(Options("reset_type"), (std::vector<std::string>{"0=扭矩回零;0=Torque Homing",
-                                                               "1=限位回零;1=Limit Switch Homing",
-                                                               "2=Z相回零;2=Z-Phase Homing"}));
+    EXPECT_EQ(Options("contact_type"), (std::vector<std::string>{"0=常开型信号;0=N.O. (Normally Open)",
+                                                                 "1=常闭型信号;1=N.C. (Normally Closed)"}));
+    EXPECT_EQ(Options("reset_type"),
+              (std::vector<std::string>{"0=扭矩回零;0=Torque Homing", "1=限位回零;1=Limit Switch Homing",
+                                        "2=Z相回零;2=Z-Phase Homing"}));
     EXPECT_EQ(Options("direction_control"), (std::vector<std::string>{"0=往负方向;0=Toward Negative Direction",
                                                                       "1=往正方向;1=Toward Positive Direction"}));
     EXPECT_EQ(Options("origin_switch_position"),
               (std::vector<std::string>{"0=原点开关的负方向侧;0=Negative Side of Home Switch",
                                         "1=原点开关的正方向侧;1=Positive Side of Home Switch"}));
-    EXPECT_EQ(Options("origin_edge_detection"), (std::vector<std::string>{"0=原点下降沿;0=Falling Edge of Home Signal",
-                                                                          "1=原点上升沿;1=Rising Edge of Home Signal"}));
+    EXPECT_EQ(Options("origin_edge_detection"),
+              (std::vector<std::string>{"0=原点下降沿;0=Falling Edge of Home Signal",
+                                        "1=原点上升沿;1=Rising Edge of Home Signal"}));
     EXPECT_EQ(Options("program_step_mode"),
               (std::vector<std::string>{"0=单次运行模式;0=Single Run Mode", "1=循环运行模式;1=Cyclic Run Mode"}));
     EXPECT_EQ(Options("di1_func"),

@@ -116,9 +116,9 @@ void ExpectTable(int tableType, const std::vector<ExpectedRow>& expected, const 
         const CatalogueRow& row = TableOf(tableType)[r];
         const ExpectedRow& e = expected[r];
         SCOPED_TRACE("table type " + std::to_string(tableType) + " row " + std::to_string(r));
-        const CatalogueRow cells{e.pn,         e.group,         e.name,       e.description, e.initial,
-                                 e.initial,    e.factoryDefault, e.minValue,  e.maxValue,    e.unit,
-                                 changeMode,   effectiveMode,   ""};
+        const CatalogueRow cells{e.pn,       e.group,          e.name,     e.description, e.initial,
+                                 e.initial,  e.factoryDefault, e.minValue, e.maxValue,    e.unit,
+                                 changeMode, effectiveMode,    ""};
         for (size_t c = 0; c < cells.size(); ++c) EXPECT_EQ(row[c], cells[c]) << "cell " << c;
         EXPECT_EQ(KindsOf(tableType).EditorKinds[r], e.kind);
     }
@@ -126,26 +126,58 @@ void ExpectTable(int tableType, const std::vector<ExpectedRow>& expected, const 
 
 ExpectedRow DigitalInput(int n) {
     const std::string di = "DI" + std::to_string(n);
-    return {std::to_string(50 + n), "数字量输入", di + "_filter", di + " 数字输入滤波", "", "4", "0", "255", "ms",
+    return {std::to_string(50 + n),
+            "数字量输入",
+            di + "_filter",
+            di + " 数字输入滤波",
+            "",
+            "4",
+            "0",
+            "255",
+            "ms",
             "edit_style"};
 }
 
 ExpectedRow DigitalOutput(int n) {
     const std::string dq = "DQ" + std::to_string(n);
-    return {std::to_string(82 + n), "数字量输出", dq + "_hold_set", dq + " 数字量输出保持类型选择", "", "1", "0", "1",
-            "", "io_hold"};
+    return {std::to_string(82 + n),
+            "数字量输出",
+            dq + "_hold_set",
+            dq + " 数字量输出保持类型选择",
+            "",
+            "1",
+            "0",
+            "1",
+            "",
+            "io_hold"};
 }
 
 ExpectedRow AnalogInput(int n) {
     const std::string ai = "AI" + std::to_string(n);
-    return {std::to_string(150 + n), "模拟量输入", ai + "_lpf_factor_select", ai + " 模拟量输入滤波系数选择", "", "5",
-            "0", "12", "", "ai_hold"};
+    return {std::to_string(150 + n),
+            "模拟量输入",
+            ai + "_lpf_factor_select",
+            ai + " 模拟量输入滤波系数选择",
+            "",
+            "5",
+            "0",
+            "12",
+            "",
+            "ai_hold"};
 }
 
 ExpectedRow AnalogOutput(int n) {
     const std::string aq = "AQ" + std::to_string(n);
-    return {std::to_string(158 + n), "模拟量输出", aq + "_hold_type_select", aq + " 模拟量输出保持类型选择", "", "1",
-            "0", "1", "", "io_hold"};
+    return {std::to_string(158 + n),
+            "模拟量输出",
+            aq + "_hold_type_select",
+            aq + " 模拟量输出保持类型选择",
+            "",
+            "1",
+            "0",
+            "1",
+            "",
+            "io_hold"};
 }
 
 // Holding registers 50 to 65 (inputs) and 82 to 97 (outputs); no text of the
@@ -174,21 +206,25 @@ const std::string kMaxI32 = "2147483647";
 std::vector<ExpectedRow> ExpectedEncoderRows() {
     std::vector<ExpectedRow> rows = {
         {"", "基本参数", "zero_offset", "单圈零点偏移", "---", "0", "0", "65535", "pu", "edit_style"},
-        {"", "基本参数", "invert_direction", "取反旋转方向", "0=不取反;0=Not Inverted", "0", "0", "1", "", "enc_rot_dir"},
+        {"", "基本参数", "invert_direction", "取反旋转方向", "0=不取反;0=Not Inverted", "0", "0", "1", "",
+         "enc_rot_dir"},
         {"", "基本参数", "velocity_lpf_exp", "速度滤波指数", "---", "5", "1", "8", "1/2^n", "edit_style"},
         {"", "基本参数", "lu", "负载每圈LU数", "---", "65536", "1", kMaxI32, "lu", "edit_style"},
         {"", "基本参数", "gear_ratio_n1", "齿轮比n1", "---", "1", "1", "1048576", "", "edit_style"},
         {"", "基本参数", "gear_ratio_n2", "齿轮比n2", "---", "1", "1", "1048576", "", "edit_style"},
-        {"", "软限位参数", "soft_limit_protect_enable", "软限位保护使能", "0=关闭", "0", "0", "1", "", "enc_switch_status"},
+        {"", "软限位参数", "soft_limit_protect_enable", "软限位保护使能", "0=关闭", "0", "0", "1", "",
+         "enc_switch_status"},
         {"", "软限位参数", "soft_positive_limit", "软正限位", "---", "100000", kMinI32, kMaxI32, "lu", "edit_style"},
         {"", "软限位参数", "soft_negative_limit", "软负限位", "---", "-100000", kMinI32, kMaxI32, "lu", "edit_style"},
-        {"", "位置信号参数", "position_reached_threshold", "位置到达阈值", "---", "100", "0", kMaxI32, "lu", "edit_style"},
-        {"", "位置信号参数", "position_reached_time", "位置到达驻留时间", "---", "10", "1", "65535", "ms", "edit_style"},
+        {"", "位置信号参数", "position_reached_threshold", "位置到达阈值", "---", "100", "0", kMaxI32, "lu",
+         "edit_style"},
+        {"", "位置信号参数", "position_reached_time", "位置到达驻留时间", "---", "10", "1", "65535", "ms",
+         "edit_style"},
     };
     for (int n = 1; n <= 8; ++n) {
         const std::string i = "[" + std::to_string(n) + "]";
-        rows.push_back({"", "位置信号参数", "position_reached" + i + ".Xtarget", "位置到达" + i + "目标位置", "---", "0",
-                        kMinI32, kMaxI32, "lu", "edit_style"});
+        rows.push_back({"", "位置信号参数", "position_reached" + i + ".Xtarget", "位置到达" + i + "目标位置", "---",
+                        "0", kMinI32, kMaxI32, "lu", "edit_style"});
     }
     rows.push_back({"", "速度信号参数", "velocity_reached_threshold", "速度到达阈值", "---", "10", "1", kMaxI32, "lu",
                     "edit_style"});
@@ -196,11 +232,13 @@ std::vector<ExpectedRow> ExpectedEncoderRows() {
                     "edit_style"});
     for (int n = 1; n <= 8; ++n) {
         const std::string i = "[" + std::to_string(n) + "]";
-        rows.push_back({"", "速度信号参数", "velocity_reached" + i + ".Vtarget", "速度到达" + i + "目标速度", "---", "0",
-                        "0", kMaxI32, "lu/s", "edit_style"});
+        rows.push_back({"", "速度信号参数", "velocity_reached" + i + ".Vtarget", "速度到达" + i + "目标速度", "---",
+                        "0", "0", kMaxI32, "lu/s", "edit_style"});
     }
-    rows.push_back({"", "零速信号参数", "standstill_threshold", "零速阈值", "---", "2", "1", "6000", "rpm", "edit_style"});
-    rows.push_back({"", "零速信号参数", "standstill_time", "零速驻留时间", "---", "10", "1", "65535", "ms", "edit_style"});
+    rows.push_back(
+        {"", "零速信号参数", "standstill_threshold", "零速阈值", "---", "2", "1", "6000", "rpm", "edit_style"});
+    rows.push_back(
+        {"", "零速信号参数", "standstill_time", "零速驻留时间", "---", "10", "1", "65535", "ms", "edit_style"});
     for (int n = 1; n <= 4; ++n) {
         const std::string i = "[" + std::to_string(n) + "]";
         rows.push_back({"", "比较器参数", "comparison" + i + ".method", "比较器" + i + " 方法", "0=关闭比较", "0", "0",

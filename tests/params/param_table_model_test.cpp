@@ -38,12 +38,9 @@ TEST(ParamTableModel, LanguageSideSplitsAtTheFirstSemicolon) {
         std::string english;
     };
     const std::vector<Case> cases = {
-        {"参数组", "参数组", "参数组"},
-        {"0=关闭;0=OFF", "0=关闭", "0=OFF"},
-        {"a;b;c", "a", "b;c"},
-        {";right", "", "right"},
-        {"left;", "left", ""},
-        {"", "", ""},
+        {"参数组", "参数组", "参数组"}, {"0=关闭;0=OFF", "0=关闭", "0=OFF"},
+        {"a;b;c", "a", "b;c"},          {";right", "", "right"},
+        {"left;", "left", ""},          {"", "", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LanguageSide(c.text, 0), c.chinese) << c.text;
@@ -202,13 +199,23 @@ TEST(ParamTableModel, ColumnCountsAndHeaders) {
     for (int mode : {-1, 0, 3}) EXPECT_EQ(ParamTableModel::GetColumnCount(mode), 0);
 
     const std::vector<std::pair<std::string, std::string>> parameter = {
-        {"参数号P", "No"},           {"参数组", "Parameter Group"},     {"参数名", "Parameter Name"},
-        {"描述", "Description"},     {"设置值", "Set Value"},           {"当前值", "Current Value"},
-        {"出厂值", "Factory Default"}, {"最小值", "Minimum Value"},     {"最大值", "Maximum Value"},
-        {"单位", "Unit"},            {"修改方式", "Change Mode"},       {"生效方式", "Effective Mode"},
+        {"参数号P", "No"},
+        {"参数组", "Parameter Group"},
+        {"参数名", "Parameter Name"},
+        {"描述", "Description"},
+        {"设置值", "Set Value"},
+        {"当前值", "Current Value"},
+        {"出厂值", "Factory Default"},
+        {"最小值", "Minimum Value"},
+        {"最大值", "Maximum Value"},
+        {"单位", "Unit"},
+        {"修改方式", "Change Mode"},
+        {"生效方式", "Effective Mode"},
     };
-    const std::vector<std::pair<std::string, std::string>> chart = {
-        {"隐藏/显示", "Hide/Show"}, {"系列名称", "Series Name"}, {"Y轴刻度", "Y-Axis Scale"}, {"Y轴偏移", "Y-Axis Offset"}};
+    const std::vector<std::pair<std::string, std::string>> chart = {{"隐藏/显示", "Hide/Show"},
+                                                                    {"系列名称", "Series Name"},
+                                                                    {"Y轴刻度", "Y-Axis Scale"},
+                                                                    {"Y轴偏移", "Y-Axis Offset"}};
     for (int c = 0; c < 12; ++c) {
         EXPECT_EQ(ParamTableModel::GetColumnHeader(c, 0, 1), parameter[static_cast<size_t>(c)].first);
         EXPECT_EQ(ParamTableModel::GetColumnHeader(c, 1, 1), parameter[static_cast<size_t>(c)].second);

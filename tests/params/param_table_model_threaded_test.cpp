@@ -37,7 +37,9 @@ TEST(ParamTableModelThreads, FillAndEditWhileAnotherThreadReads) {
         EXPECT_FALSE(model.GetCellText(row, PN).empty());
         model.SetRowState(row, reads % 2 ? "highlight" : "");
         EXPECT_EQ(model.OptionIndexLookup("io_hold", "1=Freeze"), 1);
-        EXPECT_EQ(model.GetRowKindText(static_cast<int>(row), SetValue), row < 8 ? "edit_style" : row < 16 || row >= 20 ? "io_hold" : "ai_hold");
+        EXPECT_EQ(model.GetRowKindText(static_cast<int>(row), SetValue), row < 8                 ? "edit_style"
+                                                                         : row < 16 || row >= 20 ? "io_hold"
+                                                                                                 : "ai_hold");
         (void)model.KindOptions("ai_hold");
         ++reads;
     }

@@ -89,8 +89,8 @@ TEST(MessageBox, EscapeDoesNotAnswerAYesNoQuestion) {
         for (auto* button : box->findChildren<QAbstractButton*>())
             if (button->text().contains("Yes")) button->click();
     });
-    const auto answer = platform::ShowMessageBox({"question", "caption", platform::BoxButtons::YesNo,
-                                                 platform::BoxIcon::Warning, 1});
+    const auto answer =
+        platform::ShowMessageBox({"question", "caption", platform::BoxButtons::YesNo, platform::BoxIcon::Warning, 1});
     EXPECT_TRUE(stayed_open);
     EXPECT_EQ(answer, platform::BoxResult::Yes);
 }
@@ -100,7 +100,6 @@ TEST(MessageBox, EscapeCancelsAnOkCancelBox) {
     QTimer::singleShot(0, [] {
         if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Escape);
     });
-    EXPECT_EQ(platform::ShowMessageBox({"text", "caption", platform::BoxButtons::OkCancel,
-                                        platform::BoxIcon::None, 0}),
+    EXPECT_EQ(platform::ShowMessageBox({"text", "caption", platform::BoxButtons::OkCancel, platform::BoxIcon::None, 0}),
               platform::BoxResult::Cancel);
 }

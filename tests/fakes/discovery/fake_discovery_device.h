@@ -37,98 +37,98 @@ namespace fake_discovery {
 
 // How one device deviates from a well-behaved one.
 struct FakeScript {
-  bool silent = false;              // answers nothing at all
-  int answer_delay_ms = 0;          // every answer leaves this much later
-  int duplicates = 0;               // extra copies of every answer
-  int search_flag = 1;              // flag of a search answer (2: stop, 3/4: stray ack)
-  bool omit_mac = false;            // no "mac" header
-  std::string search_target;        // ST of the answers; empty: the devices' target
-  std::string location;             // LOCATION; empty: the IP address
-  bool acknowledge = true;          // acknowledges set and reset commands
-  bool acknowledge_any = false;     // acknowledges settings for any MAC, with its own
-  std::size_t answer_size = 0;      // pads a search answer to exactly this many bytes
-  bool announce_on_search = false;  // also sends alive, then bye-bye notifications
+    bool silent = false;              // answers nothing at all
+    int answer_delay_ms = 0;          // every answer leaves this much later
+    int duplicates = 0;               // extra copies of every answer
+    int search_flag = 1;              // flag of a search answer (2: stop, 3/4: stray ack)
+    bool omit_mac = false;            // no "mac" header
+    std::string search_target;        // ST of the answers; empty: the devices' target
+    std::string location;             // LOCATION; empty: the IP address
+    bool acknowledge = true;          // acknowledges set and reset commands
+    bool acknowledge_any = false;     // acknowledges settings for any MAC, with its own
+    std::size_t answer_size = 0;      // pads a search answer to exactly this many bytes
+    bool announce_on_search = false;  // also sends alive, then bye-bye notifications
 };
 
 struct FakeDevice {
-  std::string mac = "00:11:22:33:44:55";
-  std::string ip = "192.0.2.10";
-  std::string gateway = "192.0.2.254";
-  std::string mask = "255.255.255.0";
-  std::string device_type = "TALOS_GRA_ONE";
-  std::string firmware_version = "1.0.3";
-  std::string station_name = "Station1";  // as sent, in encoded form
-  std::string usn = "uuid:fake-device";
-  std::string sm_id = "1";
-  FakeScript script;
-  // Settings that a reset (command "3") restores; filled from ip, gateway
-  // and mask when the device is added and left empty.
-  std::string factory_ip, factory_gateway, factory_mask;
-  int blinks = 0;  // blink requests received
+    std::string mac = "00:11:22:33:44:55";
+    std::string ip = "192.0.2.10";
+    std::string gateway = "192.0.2.254";
+    std::string mask = "255.255.255.0";
+    std::string device_type = "TALOS_GRA_ONE";
+    std::string firmware_version = "1.0.3";
+    std::string station_name = "Station1";  // as sent, in encoded form
+    std::string usn = "uuid:fake-device";
+    std::string sm_id = "1";
+    FakeScript script;
+    // Settings that a reset (command "3") restores; filled from ip, gateway
+    // and mask when the device is added and left empty.
+    std::string factory_ip, factory_gateway, factory_mask;
+    int blinks = 0;  // blink requests received
 };
 
 // One request as it arrived.
 struct ReceivedRequest {
-  std::string bytes;
-  platform::Ipv4 sender = 0;
-  std::map<std::string, std::string> headers;  // keys upper-cased
+    std::string bytes;
+    platform::Ipv4 sender = 0;
+    std::map<std::string, std::string> headers;  // keys upper-cased
 };
 
 class FakeDiscoveryResponder {
- public:
-  FakeDiscoveryResponder(const platform::NetNamespace& ns, platform::Ipv4 local_address,
-                         std::string search_target = ssdp::DiscoverySearchTarget());
-  ~FakeDiscoveryResponder();
-  FakeDiscoveryResponder(const FakeDiscoveryResponder&) = delete;
-  FakeDiscoveryResponder& operator=(const FakeDiscoveryResponder&) = delete;
+public:
+    FakeDiscoveryResponder(const platform::NetNamespace& ns, platform::Ipv4 local_address,
+                           std::string search_target = ssdp::DiscoverySearchTarget());
+    ~FakeDiscoveryResponder();
+    FakeDiscoveryResponder(const FakeDiscoveryResponder&) = delete;
+    FakeDiscoveryResponder& operator=(const FakeDiscoveryResponder&) = delete;
 
-  // Devices may be added before and after Start. Returns the device's index.
-  int AddDevice(FakeDevice device);
-  // n devices with MACs 02:00:00:00:hh:ll and IPs 192.0.2.(first_host + i).
-  void AddDevices(int n, int first_host = 10);
+    // Devices may be added before and after Start. Returns the device's index.
+    int AddDevice(FakeDevice device);
+    // n devices with MACs 02:00:00:00:hh:ll and IPs 192.0.2.(first_host + i).
+    void AddDevices(int n, int first_host = 10);
 
-  // Opens the socket in the namespace and starts answering.
-  bool Start(std::string* error);
-  // Stops and joins the thread; also done by the destructor.
-  void Stop();
+    // Opens the socket in the namespace and starts answering.
+    bool Start(std::string* error);
+    // Stops and joins the thread; also done by the destructor.
+    void Stop();
 
-  FakeDevice Device(int index) const;
-  std::vector<ReceivedRequest> Requests() const;
-  // Waits until `count` requests have arrived, at most timeout.
-  bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
+    FakeDevice Device(int index) const;
+    std::vector<ReceivedRequest> Requests() const;
+    // Waits until `count` requests have arrived, at most timeout.
+    bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
 
-  // Sends any bytes to the group from the responder's address, now.
-  bool SendRaw(const std::string& bytes);
-  std::string AliveNotification(int index) const;
-  std::string ByeByeNotification(int index) const;
+    // Sends any bytes to the group from the responder's address, now.
+    bool SendRaw(const std::string& bytes);
+    std::string AliveNotification(int index) const;
+    std::string ByeByeNotification(int index) const;
 
-  // The answer that a device sends to a search (flag given by its script).
-  std::string SearchAnswer(const FakeDevice& device, int flag) const;
+    // The answer that a device sends to a search (flag given by its script).
+    std::string SearchAnswer(const FakeDevice& device, int flag) const;
 
- private:
-  struct Pending {
-    std::chrono::steady_clock::time_point due;
-    std::string bytes;
-  };
+private:
+    struct Pending {
+        std::chrono::steady_clock::time_point due;
+        std::string bytes;
+    };
 
-  void Run();
-  void Handle(const std::string& bytes, platform::Ipv4 sender);
-  void Queue(const FakeDevice& device, std::string bytes);
-  std::string AliveText(const FakeDevice& device) const;
-  std::string ByeByeText(const FakeDevice& device) const;
+    void Run();
+    void Handle(const std::string& bytes, platform::Ipv4 sender);
+    void Queue(const FakeDevice& device, std::string bytes);
+    std::string AliveText(const FakeDevice& device) const;
+    std::string ByeByeText(const FakeDevice& device) const;
 
-  const platform::NetNamespace& ns_;
-  platform::Ipv4 local_address_;
-  std::string search_target_;
-  platform::UdpSocket socket_;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
+    const platform::NetNamespace& ns_;
+    platform::Ipv4 local_address_;
+    std::string search_target_;
+    platform::UdpSocket socket_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
 
-  mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
-  std::vector<FakeDevice> devices_;
-  std::vector<ReceivedRequest> requests_;
-  std::vector<Pending> pending_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::vector<FakeDevice> devices_;
+    std::vector<ReceivedRequest> requests_;
+    std::vector<Pending> pending_;
 };
 
 }  // namespace fake_discovery

@@ -34,7 +34,8 @@ public:
         const QVariantList args = m.arguments();
         QStringList texts;
         for (const QVariant& a : args) texts << a.toString();
-        if (iface != QLatin1String(kTest)) calls << member + QLatin1Char('(') + texts.join(QLatin1Char(',')) + QLatin1Char(')');
+        if (iface != QLatin1String(kTest))
+            calls << member + QLatin1Char('(') + texts.join(QLatin1Char(',')) + QLatin1Char(')');
 
         auto reply = [&](const QVariantList& values) { bus.send(m.createReply(values)); };
         auto fail = [&](const QString& code) {

@@ -55,26 +55,24 @@ bool PrivateBus::Start(std::string* error) {
         SetError(error, QStringLiteral("cannot write ") + config_path);
         return false;
     }
-    config.write(QStringLiteral(
-                     "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                     " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                     "<busconfig>\n"
-                     "  <listen>unix:path=%1</listen>\n"
-                     "  <auth>EXTERNAL</auth>\n"
-                     "  <policy context=\"default\">\n"
-                     "    <allow user=\"*\"/>\n"
-                     "    <allow own=\"*\"/>\n"
-                     "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                     "    <allow eavesdrop=\"true\"/>\n"
-                     "  </policy>\n"
-                     "</busconfig>\n")
+    config.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                "<busconfig>\n"
+                                "  <listen>unix:path=%1</listen>\n"
+                                "  <auth>EXTERNAL</auth>\n"
+                                "  <policy context=\"default\">\n"
+                                "    <allow user=\"*\"/>\n"
+                                "    <allow own=\"*\"/>\n"
+                                "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                                "    <allow eavesdrop=\"true\"/>\n"
+                                "  </policy>\n"
+                                "</busconfig>\n")
                      .arg(dir_.filePath(QStringLiteral("bus")))
                      .toUtf8());
     config.close();
 
-    daemon_.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--nofork"), QStringLiteral("--print-address"),
-                   QStringLiteral("--config-file=") + config_path});
+    daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--nofork"), QStringLiteral("--print-address"),
+                                                  QStringLiteral("--config-file=") + config_path});
     if (!daemon_.waitForStarted(kStartMs)) {
         SetError(error, QStringLiteral("dbus-daemon does not start: ") + daemon_.errorString());
         return false;
@@ -97,7 +95,8 @@ FakeFirewalld::~FakeFirewalld() { Stop(process_); }
 bool FakeFirewalld::Start(const QString& bus_address, const QStringList& options, std::string* error) {
     address_ = bus_address;
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(QStringLiteral(FAKE_FIREWALLD_PATH), QStringList{QStringLiteral("--address"), bus_address} + options);
+    process_.start(QStringLiteral(FAKE_FIREWALLD_PATH),
+                   QStringList{QStringLiteral("--address"), bus_address} + options);
     if (!process_.waitForStarted(kStartMs)) {
         SetError(error, QStringLiteral("fake_firewalld does not start: ") + process_.errorString());
         return false;
@@ -118,10 +117,9 @@ bool FakeFirewalld::Start(const QString& bus_address, const QStringList& options
 
 QStringList FakeFirewalld::Calls() const {
     return WithBus(address_, [](QDBusConnection& bus) {
-        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService),
-                                                           QStringLiteral("/org/fedoraproject/FirewallD1"),
-                                                           QStringLiteral("org.rigset.FakeFirewall"),
-                                                           QStringLiteral("calls"));
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QString::fromLatin1(kService), QStringLiteral("/org/fedoraproject/FirewallD1"),
+            QStringLiteral("org.rigset.FakeFirewall"), QStringLiteral("calls"));
         QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return QStringList{};
         return reply.arguments().first().toStringList();

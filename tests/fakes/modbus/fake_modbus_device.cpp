@@ -48,9 +48,9 @@ ModbusRegisterMap ModelRegisterMap(FakeModel model) {
             map.discrete_inputs[6] = 1;
             break;
         case FakeModel::Encoder:
-            map.SetInput32(0, 12345);   // single-turn position
-            map.SetInput32(2, 67890);   // multi-turn position
-            map.SetInput32(4, 100);     // speed
+            map.SetInput32(0, 12345);  // single-turn position
+            map.SetInput32(2, 67890);  // multi-turn position
+            map.SetInput32(4, 100);    // speed
             break;
         case FakeModel::MotorDriver:
             map.SetInput32(0, 5000);     // actual position
@@ -120,8 +120,8 @@ bool ParseRegisterMap(std::istream& in, ModbusRegisterMap& map, std::string& err
         if (values.empty()) return fail("no value");
         const bool wide = area == "ir32" || area == "hr32";
         const long long width = wide ? 2 : 1;
-        const long long limit = (area == "coil" || area == "di") ? ModbusRegisterMap::kBitCount
-                                                                 : ModbusRegisterMap::kRegisterCount;
+        const long long limit =
+            (area == "coil" || area == "di") ? ModbusRegisterMap::kBitCount : ModbusRegisterMap::kRegisterCount;
         if (address + width * static_cast<long long>(values.size()) > limit) return fail("address out of range");
         for (std::size_t i = 0; i < values.size(); ++i) {
             const long long v = values[i];
@@ -164,18 +164,25 @@ std::string FormatRequest(const ModbusRequest& r, std::chrono::steady_clock::tim
     std::ostringstream out;
     out.setf(std::ios::fixed);
     out.precision(1);
-    out << ms << " ms  conn " << r.connection << "  unit " << r.unit << "  fn " << r.function << "  addr "
-        << r.address << "  count " << r.count;
+    out << ms << " ms  conn " << r.connection << "  unit " << r.unit << "  fn " << r.function << "  addr " << r.address
+        << "  count " << r.count;
     if (!r.values.empty()) {
         out << "  values";
         for (std::size_t i = 0; i < r.values.size() && i < 16; ++i) out << ' ' << r.values[i];
         if (r.values.size() > 16) out << " ...";
     }
     switch (r.answer) {
-        case ModbusRequest::Answer::Reply: break;
-        case ModbusRequest::Answer::Exception: out << "  -> exception"; break;
-        case ModbusRequest::Answer::Silent: out << "  -> no answer"; break;
-        case ModbusRequest::Answer::Dropped: out << "  -> connection dropped"; break;
+        case ModbusRequest::Answer::Reply:
+            break;
+        case ModbusRequest::Answer::Exception:
+            out << "  -> exception";
+            break;
+        case ModbusRequest::Answer::Silent:
+            out << "  -> no answer";
+            break;
+        case ModbusRequest::Answer::Dropped:
+            out << "  -> connection dropped";
+            break;
     }
     return out.str();
 }
@@ -198,8 +205,9 @@ struct FakeModbusDevice::Impl {
         int number;
     };
 
-    Impl() : mapping(modbus_mapping_new(ModbusRegisterMap::kBitCount, ModbusRegisterMap::kBitCount,
-                                        ModbusRegisterMap::kRegisterCount, ModbusRegisterMap::kRegisterCount)) {
+    Impl()
+        : mapping(modbus_mapping_new(ModbusRegisterMap::kBitCount, ModbusRegisterMap::kBitCount,
+                                     ModbusRegisterMap::kRegisterCount, ModbusRegisterMap::kRegisterCount)) {
         if (mapping == nullptr) throw std::bad_alloc();
     }
     ~Impl() { modbus_mapping_free(mapping); }
@@ -357,7 +365,10 @@ struct FakeModbusDevice::Impl {
         r.function = byte(header);
         const int body = header + 1;
         switch (r.function) {
-            case 1: case 2: case 3: case 4:
+            case 1:
+            case 2:
+            case 3:
+            case 4:
                 r.address = word(body);
                 r.count = word(body + 2);
                 break;
@@ -383,7 +394,8 @@ struct FakeModbusDevice::Impl {
                 for (int i = 0; i < r.count && body + 6 + 2 * i < length; ++i)
                     r.values.push_back(static_cast<std::uint16_t>(word(body + 5 + 2 * i)));
                 break;
-            default: break;
+            default:
+                break;
         }
         return r;
     }
@@ -417,7 +429,9 @@ struct FakeModbusDevice::Impl {
         mapping->tab_registers[kCommandRegister] = 0;
         auto* holding = mapping->tab_registers;
         switch (command) {
-            case kCommandSave: std::copy_n(holding, saved.size(), saved.begin()); return false;
+            case kCommandSave:
+                std::copy_n(holding, saved.size(), saved.begin());
+                return false;
             case kCommandFactory:
                 std::copy(factory.holding_registers.begin(), factory.holding_registers.end(), holding);
                 holding[kCommandRegister] = 0;
@@ -514,9 +528,8 @@ struct FakeModbusDevice::Impl {
                 if (ready[i]) serve.push_back(clients[i - 2]);
             for (const auto& c : serve) {
                 // A reboot or drop may have closed it meanwhile.
-                const bool still_open = std::any_of(clients.begin(), clients.end(), [&](const Client& o) {
-                    return o.number == c.number;
-                });
+                const bool still_open =
+                    std::any_of(clients.begin(), clients.end(), [&](const Client& o) { return o.number == c.number; });
                 if (still_open) Serve(c, stop);
                 if (stop.stop_requested()) break;
             }

@@ -49,16 +49,26 @@ std::string RunCommand(fakes::FakeModbusDevice& device, const std::string& line)
     int address = 0, value = 0;
     const bool two = ToInt(a, address) && ToInt(b, value);
     try {
-        if (cmd == "ir" && two) device.SetInputRegister(address, static_cast<std::uint16_t>(value));
-        else if (cmd == "hr" && two) device.SetHoldingRegister(address, static_cast<std::uint16_t>(value));
-        else if (cmd == "coil" && two) device.SetCoil(address, value != 0);
-        else if (cmd == "di" && two) device.SetDiscreteInput(address, value != 0);
-        else if (cmd == "down") device.PowerOff();
-        else if (cmd == "up") return device.PowerOn() ? "listening" : device.ErrorText();
-        else if (cmd == "drop") device.DropConnections();
-        else if (cmd == "silent") device.SetSilent(a == "on");
-        else if (cmd == "delay" && ToInt(a, value)) device.SetReplyDelay(std::chrono::milliseconds(value));
-        else if (!cmd.empty()) return "unknown command: " + line;
+        if (cmd == "ir" && two)
+            device.SetInputRegister(address, static_cast<std::uint16_t>(value));
+        else if (cmd == "hr" && two)
+            device.SetHoldingRegister(address, static_cast<std::uint16_t>(value));
+        else if (cmd == "coil" && two)
+            device.SetCoil(address, value != 0);
+        else if (cmd == "di" && two)
+            device.SetDiscreteInput(address, value != 0);
+        else if (cmd == "down")
+            device.PowerOff();
+        else if (cmd == "up")
+            return device.PowerOn() ? "listening" : device.ErrorText();
+        else if (cmd == "drop")
+            device.DropConnections();
+        else if (cmd == "silent")
+            device.SetSilent(a == "on");
+        else if (cmd == "delay" && ToInt(a, value))
+            device.SetReplyDelay(std::chrono::milliseconds(value));
+        else if (!cmd.empty())
+            return "unknown command: " + line;
     } catch (const std::out_of_range&) {
         return "address out of range: " + line;
     }

@@ -16,8 +16,7 @@ namespace {
 // A libmodbus client connection to the fake.
 class Client {
 public:
-    explicit Client(int port, std::chrono::milliseconds timeout = 500ms)
-        : ctx_(modbus_new_tcp("127.0.0.1", port)) {
+    explicit Client(int port, std::chrono::milliseconds timeout = 500ms) : ctx_(modbus_new_tcp("127.0.0.1", port)) {
         const auto us = std::chrono::duration_cast<std::chrono::microseconds>(timeout).count();
         modbus_set_response_timeout(ctx_, static_cast<uint32_t>(us / 1000000), static_cast<uint32_t>(us % 1000000));
         connected_ = modbus_connect(ctx_) == 0;
@@ -172,7 +171,7 @@ TEST_F(FakeDevice, TelegramIndexAdvancesBy25PerTelegram) {
         EXPECT_EQ(word(104), index);
         EXPECT_EQ(word(100), telegram + 1);
         EXPECT_EQ(word(102), 25u);
-        EXPECT_EQ(static_cast<int32_t>(word(106)), static_cast<int32_t>(index));           // trace 0, sample 0
+        EXPECT_EQ(static_cast<int32_t>(word(106)), static_cast<int32_t>(index));  // trace 0, sample 0
         EXPECT_EQ(static_cast<int32_t>(word(106 + 2 * 24)), static_cast<int32_t>(index + 24));
         EXPECT_EQ(static_cast<int32_t>(word(106 + 2 * 25)), 100000 - static_cast<int32_t>(index));  // trace 1
         EXPECT_EQ(static_cast<int32_t>(word(404)), 500000 - static_cast<int32_t>(index + 24));      // trace 5, last
@@ -276,8 +275,8 @@ TEST(FakeRegisterMap, ParsesTheTextForm) {
     EXPECT_EQ(map.discrete_inputs[2], 1);
     EXPECT_EQ(map.discrete_inputs[3], 0);
 
-    const char* bad[] = {"xx 1 2\n", "ir 512 1\n", "ir 511 1 2\n", "hr 0 70000\n", "coil 0 2\n",
-                         "ir32 511 1\n", "di 16 1\n", "ir 0\n", "ir zero 1\n", "hr 0 1z\n"};
+    const char* bad[] = {"xx 1 2\n",     "ir 512 1\n", "ir 511 1 2\n", "hr 0 70000\n", "coil 0 2\n",
+                         "ir32 511 1\n", "di 16 1\n",  "ir 0\n",       "ir zero 1\n",  "hr 0 1z\n"};
     for (const char* text : bad) {
         fakes::ModbusRegisterMap untouched;
         std::istringstream in(std::string("ir 0 5\n") + text);

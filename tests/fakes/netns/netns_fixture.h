@@ -33,23 +33,23 @@ inline constexpr const char* kDeviceCidr = "192.0.2.2/24";
 bool NamespaceRequired();
 
 class VethPair {
- public:
-  // nullptr and a reason when the namespaces or the link cannot be made.
-  static std::unique_ptr<VethPair> Create(std::string* error);
+public:
+    // nullptr and a reason when the namespaces or the link cannot be made.
+    static std::unique_ptr<VethPair> Create(std::string* error);
 
-  const platform::NetNamespace& Host() const { return *host_; }
-  const platform::NetNamespace& Devices() const { return *devices_; }
-  platform::Ipv4 HostAddress() const;
-  platform::Ipv4 DeviceAddress() const;
+    const platform::NetNamespace& Host() const { return *host_; }
+    const platform::NetNamespace& Devices() const { return *devices_; }
+    platform::Ipv4 HostAddress() const;
+    platform::Ipv4 DeviceAddress() const;
 
-  // Adds one more address to the host or device end ("192.0.2.7/24").
-  bool AddHostAddress(const std::string& cidr, std::string* error) const;
-  bool AddDeviceAddress(const std::string& cidr, std::string* error) const;
+    // Adds one more address to the host or device end ("192.0.2.7/24").
+    bool AddHostAddress(const std::string& cidr, std::string* error) const;
+    bool AddDeviceAddress(const std::string& cidr, std::string* error) const;
 
- private:
-  VethPair() = default;
-  std::unique_ptr<platform::NetNamespace> host_;
-  std::unique_ptr<platform::NetNamespace> devices_;
+private:
+    VethPair() = default;
+    std::unique_ptr<platform::NetNamespace> host_;
+    std::unique_ptr<platform::NetNamespace> devices_;
 };
 
 // One namespace of its own with loopback up and nothing else.
