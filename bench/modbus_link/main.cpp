@@ -7,7 +7,7 @@
 //
 //   bench_modbus_link [reads per round]
 
-#include "device/modbus_base.h"
+#include "device/link/modbus_base.h"
 #include "tests/fakes/modbus/fake_modbus_device.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The Modbus link against the fake device.
 
-#include "device/modbus_base.h"
+#include "device/link/modbus_base.h"
 #include "platform/worker.h"
 #include "tests/fakes/modbus/fake_modbus_device.h"
 

@@ -1,4 +1,4 @@
-#include "device/modbus_base.h"
+#include "device/link/modbus_base.h"
 
 #include "platform/socket_control.h"
 

@@ -1,4 +1,4 @@
-#include "device/edit_ex.h"
+#include "device/link/edit_ex.h"
 
 #include "platform/qt/message_box.h"
 
