@@ -2,7 +2,7 @@
 
 std::size_t AppendLiteralRows(ParamCatalogue& catalogue, int tableType, std::size_t firstRow,
                               std::span<const LiteralRow> rows, const SharedCells& shared) {
-    ParamTable& table = catalogue.ParamTables[static_cast<std::size_t>(tableType + 1)];
+    ParamTable& table = catalogue.ParamTables[static_cast<std::size_t>(tableType) + 1];
     RowKindSet& kinds = catalogue.RowKinds.Types[static_cast<std::size_t>(tableType - 1)];
     std::size_t r = firstRow;
     for (const LiteralRow& row : rows) {

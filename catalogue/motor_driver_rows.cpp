@@ -66,7 +66,7 @@ void WriteRow(ParamCatalogue& catalogue, int tableType, int row, const std::stri
 }  // namespace
 
 ParamTable& TableOf(ParamCatalogue& catalogue, int tableType) {
-    return catalogue.ParamTables.at(static_cast<size_t>(tableType + 1));
+    return catalogue.ParamTables.at(static_cast<size_t>(tableType) + 1);
 }
 
 RowKindSet& KindsOf(ParamCatalogue& catalogue, int tableType) {
@@ -95,9 +95,17 @@ void WriteProgramBlock(ParamCatalogue& catalogue, int tableType, int firstRow, i
     for (int step = 1; step <= kProgramSteps; ++step) {
         const std::string k = "[" + std::to_string(step) + "]";
         for (const StepRow& s : kStepRows) {
-            WriteRow(catalogue, tableType, row, std::to_string(pn), "program_block_step" + k + s.nameTail,
-                     "程序步" + k + s.chineseTail + ";Program block step" + k + s.englishTail, s.factoryDefault,
-                     s.minValue, s.maxValue, s.unit, Effect::Immediately, kEditStyle);
+            std::string name = "program_block_step";
+            name += k;
+            name += s.nameTail;
+            std::string description = "程序步";
+            description += k;
+            description += s.chineseTail;
+            description += ";Program block step";
+            description += k;
+            description += s.englishTail;
+            WriteRow(catalogue, tableType, row, std::to_string(pn), name, description, s.factoryDefault, s.minValue,
+                     s.maxValue, s.unit, Effect::Immediately, kEditStyle);
             ++row;
             pn += 2;
         }

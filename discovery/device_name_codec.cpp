@@ -180,7 +180,7 @@ std::string DeviceNameCodec::PunycodeToUtf8(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < points.size(); ++i) {
         char hex[16];
-        std::snprintf(hex, sizeof hex, "%x", points[i]);
+        std::snprintf(hex, sizeof hex, "%x", points[i]);  // NOLINT(cert-err33-c): 16 bytes hold any 32-bit hex
         std::string one = CodePointToUtf8(points[i]);
         std::cout << "[DEBUG] CP[" << i << "] = 0x" << hex;
         if (points[i] >= 128)
@@ -207,7 +207,7 @@ std::uint16_t DeviceNameCodec::Crc16(const std::string& text) {
 
 std::string DeviceNameCodec::AppendCheckSuffix(const std::string& text) {
     char suffix[8];
-    std::snprintf(suffix, sizeof suffix, "%04x", Crc16(text));
+    std::snprintf(suffix, sizeof suffix, "%04x", Crc16(text));  // NOLINT(cert-err33-c): a 16-bit value fits
     return text + suffix;
 }
 
@@ -320,7 +320,7 @@ std::string DeviceNameCodec::Escape(const std::u32string& name, bool hex_form) c
             out += "xh";
             for (unsigned char b : bytes) {
                 char two[3];
-                std::snprintf(two, sizeof two, "%02x", b);
+                std::snprintf(two, sizeof two, "%02x", b);  // NOLINT(cert-err33-c): one byte fits
                 out += two;
             }
             after_hex_run = true;

@@ -93,7 +93,8 @@ Service::~Service() = default;
 bool Service::SendAliveNotification() { return impl_->SendNotification(impl_->alive_); }
 bool Service::SendByeByeNotification() { return impl_->SendNotification(impl_->byebye_); }
 bool Service::AnswerSearches(int duration_ms) { return impl_->AnswerSearches(duration_ms); }
-ServiceDescription Service::Description() const { return *impl_; }
+// The description part of the service is what is asked for.
+ServiceDescription Service::Description() const { return *impl_; }  // NOLINT(cppcoreguidelines-slicing)
 bool Service::operator==(const ServiceDescription& other) const {
     return static_cast<const ServiceDescription&>(*impl_) == other;
 }

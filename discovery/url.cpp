@@ -107,7 +107,7 @@ int CountIpv6Groups(const std::string& side, bool may_end_in_ipv4) {
 
 std::string FormatGroup(unsigned g) {
     char buf[8];
-    std::snprintf(buf, sizeof buf, "%x", g);
+    std::snprintf(buf, sizeof buf, "%x", g);  // NOLINT(cert-err33-c): a 16-bit group fits
     return buf;
 }
 
@@ -331,7 +331,7 @@ Url& Url::operator=(const Url& other) {
     return *this;
 }
 
-Url& Url::operator=(Url&& other) {
+Url& Url::operator=(Url&& other) noexcept {
     if (this == &other) return *this;
     if (other.parsed_) {
         scheme_ = std::move(other.scheme_);
@@ -466,6 +466,7 @@ void Url::Parse() {
         for (;;) {
             std::size_t key_end = query_text.find_first_of("=;&", p);
             std::string key = query_text.substr(p, key_end == npos ? npos : key_end - p);
+            // NOLINTNEXTLINE(performance-inefficient-string-concatenation): the error path only
             if (!PassesMask(key, 0x3F)) throw parse_error("Query key '" + key + "' in '" + u + "' is invalid");
             std::string value;
             std::size_t next = key_end;
@@ -473,6 +474,7 @@ void Url::Parse() {
                 std::size_t value_end = query_text.find_first_of(";&", key_end + 1);
                 value = query_text.substr(key_end + 1, value_end == npos ? npos : value_end - key_end - 1);
                 if (!PassesMask(value, 0x3F))
+                    // NOLINTNEXTLINE(performance-inefficient-string-concatenation): the error path only
                     throw parse_error("Query value '" + value + "' in '" + u + "' is invalid");
                 next = value_end;
             }
@@ -526,6 +528,7 @@ void Url::Build() {
             out += "[" + host_ + "]";
         } else {
             char v[4];
+            // NOLINTNEXTLINE(cert-err33-c): an 8-bit value fits
             std::snprintf(v, sizeof v, "%x", static_cast<unsigned>(static_cast<std::uint8_t>(ip_version_)));
             out += "[v" + std::string(v) + "." + host_ + "]";
         }

@@ -43,7 +43,7 @@ public:
     Url(const Url&) = default;
     Url(Url&&) = default;
     Url& operator=(const Url& other);
-    Url& operator=(Url&& other);
+    Url& operator=(Url&& other) noexcept;
 
     void ParseIfNeeded();
     void Parse();

@@ -163,7 +163,7 @@ void ParamTableModel::FillRows() {
     std::vector<ParamRow> rows;
     if (mode == 1) {
         if (!InTableTypeRange(tableType)) ImpossibleState();
-        const ParamTable& table = catalogue_.ParamTables[static_cast<size_t>(tableType + 1)];
+        const ParamTable& table = catalogue_.ParamTables[static_cast<size_t>(tableType) + 1];
         for (const CatalogueRow& source : table) {
             if (source[PN].empty()) break;
             std::array<std::string, kParamCellCount> cells;

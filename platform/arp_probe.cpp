@@ -57,6 +57,7 @@ ArpProbeResult Failure(int error) {
 
 std::string FormatMac(const MacAddress& mac, char separator) {
     char text[18];
+    // NOLINTNEXTLINE(cert-err33-c): six bytes and five separators fill 18 bytes exactly
     std::snprintf(text, sizeof text, "%02X%c%02X%c%02X%c%02X%c%02X%c%02X", mac[0], separator, mac[1], separator, mac[2],
                   separator, mac[3], separator, mac[4], separator, mac[5]);
     return text;

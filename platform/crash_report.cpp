@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kBacktraceFrames = 64;
-constexpr std::size_t kMinAltStackSize = 64 * 1024;
+constexpr std::size_t kMinAltStackSize = std::size_t{64} * 1024;
 
 // Everything the handler reads is prepared here at install time: the handler
 // itself never allocates, formats with stdio or computes a path.
@@ -225,12 +225,14 @@ void CopyMemoryMap(int out_fd) {
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
-    sigaction(sig, &dfl, nullptr);
-    raise(sig);
+    // Inside a crash handler nothing is left to do when these fail; the
+    // _exit below still ends the process.
+    (void)sigaction(sig, &dfl, nullptr);
+    raise(sig);  // NOLINT(concurrency-mt-unsafe,cert-err33-c): async-signal-safe; see above
     sigset_t unblock;
     sigemptyset(&unblock);
     sigaddset(&unblock, sig);
-    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
     _exit(128 + sig);  // not reached: the default action of every crash signal ends the process
 }
 

@@ -203,6 +203,7 @@ bool NetNamespace::WaitLinkRunning(const std::string& link_name, int timeout_ms,
 int NetNamespace::RunProgram(const std::vector<std::string>& argv) const {
     if (argv.empty()) return -1;
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = ::fork();

@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -18,14 +19,20 @@ fs::path ProgramPath() {
 
 fs::path ProgramDir() { return ProgramPath().parent_path(); }
 
+// The program never changes its environment, so reading it is safe from any
+// thread.
 static fs::path HomeDir() {
-    if (const char* h = std::getenv("HOME"); h && *h) return h;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    if (const char* h = std::getenv("HOME"); h && *h) return h;  // NOLINT(concurrency-mt-unsafe): see above
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
     return "/tmp";
 }
 
 static fs::path XdgDir(const char* var, const char* fallback) {
-    const char* v = std::getenv(var);
+    const char* v = std::getenv(var);  // NOLINT(concurrency-mt-unsafe): see HomeDir
     fs::path base = (v && *v == '/') ? fs::path(v) : HomeDir() / fallback;
     return base / "rigset";
 }
