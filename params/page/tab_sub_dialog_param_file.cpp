@@ -28,6 +28,9 @@ void TAB_SUB_DIALOG_PARAM::OnExportClicked() {
         bool written = file.open(QIODevice::WriteOnly);
         written =
             written && file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+        // The file's own flush first: a short write that it reports is not
+        // always reported again by the commit.
+        written = written && file.flush() && file.error() == QFileDevice::NoError;
         written = written && file.commit();
         if (!written) file.cancelWriting();
         if (written) {
