@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -48,10 +49,12 @@ constexpr int kComboPlaceholderItems = 100;
 }  // namespace
 
 TAB_SUB_DIALOG_PARAM::TAB_SUB_DIALOG_PARAM(QWidget* parent)
-    : QWidget(parent), m_Grid(new CTableListCtrl(this)), m_Transfer(m_Grid->GetModel(), *this) {
+    : QWidget(parent), m_Grid(new CTableListCtrlGroups(this)), m_Transfer(m_Grid->GetModel(), *this) {
     setObjectName(QString::number(IDD));
     m_Grid->setObjectName(QString::number(IDC_LIST));
     m_Grid->ModifyStyle(0, grid::LVS_SHOWSELALWAYS);
+    // A heading without sort buttons: list row i stays model row i.
+    m_Grid->header()->setSectionsClickable(false);
 
     for (std::size_t i = 0; i < kButtonTexts.size(); ++i) {
         auto* button = new QPushButton(U(kButtonTexts[i].chinese), this);

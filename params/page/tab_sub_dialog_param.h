@@ -17,7 +17,7 @@
 #include <atomic>
 
 #include "device/frame/page_hooks.h"
-#include "grid/table_list_ctrl.h"
+#include "grid/table_list_ctrl_groups.h"
 #include "params/page/param_transfer.h"
 
 class QPushButton;
@@ -64,7 +64,7 @@ public:
     void HighlightChangedRows();
 
     int LanguageIndex() const { return m_LanguageIndex; }
-    CTableListCtrl& Grid() { return *m_Grid; }
+    CTableListCtrlGroups& Grid() { return *m_Grid; }
     params::ParamTransfer& Transfer() { return m_Transfer; }
     QPushButton* Button(int id) const;
 
@@ -102,7 +102,7 @@ private:
 
     const ConnectionInfo* m_ConnectionInfo = nullptr;
     int m_LanguageIndex = 0;
-    CTableListCtrl* m_Grid = nullptr;
+    CTableListCtrlGroups* m_Grid = nullptr;
     CRowTraitThemed* m_RowTrait = nullptr;           // owned by the grid once installed
     std::array<CColumnTrait*, 20> m_ColumnTraits{};  // owned by the grid
     params::ParamTransfer m_Transfer;
