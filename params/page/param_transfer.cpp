@@ -1,5 +1,6 @@
 #include "params/page/param_transfer.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "device/link/modbus_base.h"
@@ -121,7 +122,7 @@ void ParamTransfer::FillTable(modbus_base& link, std::stop_token stop) {
                 Show(stop, Text("Failed to load parameters.", "参数加载失败"), text, platform::BoxButtons::YesNo);
             };
             const RenderedCells cells =
-                RenderValue(model_, row, ImageValue(link, tableType, *address), tableType, warn);
+                RenderValueCell(model_, row, ImageValue(link, tableType, *address), tableType, warn);
             if (cells.setValue) shown[SetValue] = *cells.setValue;
             if (cells.currentValue) shown[CurrentValue] = *cells.currentValue;
         }
@@ -203,16 +204,22 @@ bool ParamTransfer::RefreshStaleBlocks(modbus_base& link) {
     return all;
 }
 
-bool ParamTransfer::WriteValues(modbus_base& link, const std::vector<std::optional<std::int32_t>>& values) {
+int ParamTransfer::StoreSetValues(modbus_base& link, const std::vector<std::optional<std::int32_t>>& values) {
+    if (!tableFilled_.load()) return -1;
+    if (model_.GetModelMode() != 1) std::abort();  // a filled table is a parameter table
     const int tableType = tableType_.load();
     for (std::size_t r = 0; r < values.size() && r < model_.GetRowCount(); ++r) {
         if (!values[r]) continue;
         const auto address = ParamAddress(model_.GetParamCell(static_cast<unsigned>(r), PN), tableType);
         if (address) StoreImageValue(link, tableType, *address, *values[r]);
     }
+    return 1;
+}
+
+bool ParamTransfer::WriteBlocks(modbus_base& link) {
     // From the first write on, the image is no longer what the device holds.
     MarkAllStale();
-    for (const RegisterBlock& block : ParamRegisterBlocks(tableType)) {
+    for (const RegisterBlock& block : ParamRegisterBlocks(tableType_.load())) {
         if (link.WriteRegisters(block.start, block.count, modbus_base::HoldingEntry(block.start)) != block.count) {
             return false;
         }
@@ -267,7 +274,10 @@ void ParamTransfer::DoUpload(modbus_base& link, std::stop_token stop) {
         Tell(stop, "Upload Failed", "上传失败", "Parameter validation failed.", "参数校验异常");
         return;
     }
-    if (!RefreshStaleBlocks(link) || !WriteValues(link, *values) || !ReadCurrentValues(link, stop)) {
+    // Stale blocks are read first, so that no register is written with
+    // words the device did not send.
+    if (!RefreshStaleBlocks(link) || StoreSetValues(link, *values) != 1 || !WriteBlocks(link) ||
+        !ReadCurrentValues(link, stop)) {
         Tell(stop, "Upload Failed", "上传失败", kConnectionErrorEn, kConnectionErrorZh);
         return;
     }
@@ -302,8 +312,8 @@ void ParamTransfer::DoUploadAndSave(modbus_base& link, std::stop_token stop) {
         return;
     }
     // Nothing is saved unless every write and the read-back went through.
-    if (!RefreshStaleBlocks(link) || !WriteValues(link, *values) || !ReadCurrentValues(link, stop) ||
-        !SendCommand(link, stop, kCommandSave)) {
+    if (!RefreshStaleBlocks(link) || StoreSetValues(link, *values) != 1 || !WriteBlocks(link) ||
+        !ReadCurrentValues(link, stop) || !SendCommand(link, stop, kCommandSave)) {
         Tell(stop, "Upload and Save Failed", "上传并保存失败", kConnectionErrorEn, kConnectionErrorZh);
         return;
     }

@@ -109,9 +109,12 @@ private:
     // Reads the blocks that were not read since the last write; true when
     // every block is read.
     bool RefreshStaleBlocks(modbus_base& link);
-    // Stores the values into the image and writes every block; true when
-    // every block wrote its full count. Stops at the first failure.
-    bool WriteValues(modbus_base& link, const std::vector<std::optional<std::int32_t>>& values);
+    // Stores the checked values (nothing: the row keeps its image words)
+    // into the image: 1, or -1 while the table is not filled.
+    int StoreSetValues(modbus_base& link, const std::vector<std::optional<std::int32_t>>& values);
+    // Writes every block of the type from the image; true when every block
+    // wrote its full count. Stops at the first failure.
+    bool WriteBlocks(modbus_base& link);
     // 0, a pause, then the code, on the command register; true when both
     // writes went through.
     bool SendCommand(modbus_base& link, std::stop_token stop, std::uint16_t code);

@@ -37,8 +37,8 @@ std::optional<std::int64_t> ParsePlaceholder(std::string_view text) {
     return std::nullopt;
 }
 
-RenderedCells RenderValue(ParamTableModel& model, int row, std::int32_t imageValue, int tableType,
-                          const std::function<void()>& warn) {
+RenderedCells RenderValueCell(ParamTableModel& model, int row, std::int32_t imageValue, int tableType,
+                              const std::function<void()>& warn) {
     const std::string kind = model.GetRowKindText(row, SetValue);
     const std::string access = model.GetRowAccessText(row, SetValue);
     RenderedCells cells;

@@ -44,8 +44,8 @@ struct RenderedCells {
 // Renders model row `row` from its image value (the value as ImageValue reads
 // it for the table type). An option value that the kind does not list calls
 // `warn` once before the kind is extended.
-RenderedCells RenderValue(ParamTableModel& model, int row, std::int32_t imageValue, int tableType,
-                          const std::function<void()>& warn);
+RenderedCells RenderValueCell(ParamTableModel& model, int row, std::int32_t imageValue, int tableType,
+                              const std::function<void()>& warn);
 
 // The text that a read shows for a writable row: "%d" for a free number, the
 // option text (or the placeholder text beyond the list) for an option row.

@@ -103,19 +103,19 @@ TEST(ParamValueRendering, NumbersAndOptionsInThePageLanguage) {
     auto english = FilledModel(1, 1);
     int warnings = 0;
     const auto warn = [&] { ++warnings; };
-    RenderedCells cells = RenderValue(*english, kIoFilterRow, 65535, 1, warn);
+    RenderedCells cells = RenderValueCell(*english, kIoFilterRow, 65535, 1, warn);
     EXPECT_EQ(cells.setValue, "65535");
     EXPECT_EQ(cells.currentValue, "65535");
-    cells = RenderValue(*english, kIoHoldRow, 1, 1, warn);
+    cells = RenderValueCell(*english, kIoHoldRow, 1, 1, warn);
     EXPECT_EQ(cells.currentValue, "1=Freeze");
     EXPECT_EQ(cells.setValue, "1=Freeze");
 
     auto chinese = FilledModel(4, 0);
-    cells = RenderValue(*chinese, kMotorOptionRow, 1, 4, warn);
+    cells = RenderValueCell(*chinese, kMotorOptionRow, 1, 4, warn);
     EXPECT_EQ(cells.currentValue, "1=取反");
-    cells = RenderValue(*chinese, kMotorNumberRow, modbus_base::Compose32(0xFFFF, 0xFFFE), 4, warn);
+    cells = RenderValueCell(*chinese, kMotorNumberRow, modbus_base::Compose32(0xFFFF, 0xFFFE), 4, warn);
     EXPECT_EQ(cells.currentValue, "-2");
-    cells = RenderValue(*chinese, kMotorReadOnlyRow, 77, 4, warn);
+    cells = RenderValueCell(*chinese, kMotorReadOnlyRow, 77, 4, warn);
     EXPECT_FALSE(cells.setValue);
     EXPECT_FALSE(cells.currentValue);
     EXPECT_EQ(warnings, 0);
@@ -125,17 +125,17 @@ TEST(ParamValueRendering, UnknownOptionsGrowTheListOnceUpToTheirValue) {
     auto model = FilledModel(4, 1);
     int warnings = 0;
     const auto warn = [&] { ++warnings; };
-    RenderedCells cells = RenderValue(*model, kMotorOptionRow, 3, 4, warn);
+    RenderedCells cells = RenderValueCell(*model, kMotorOptionRow, 3, 4, warn);
     EXPECT_EQ(warnings, 1);
     EXPECT_FALSE(cells.setValue);
     EXPECT_EQ(cells.currentValue, "3=(Unknown parameter)");
-    cells = RenderValue(*model, kMotorOptionRow, 5, 4, warn);
+    cells = RenderValueCell(*model, kMotorOptionRow, 5, 4, warn);
     EXPECT_EQ(warnings, 2);
     EXPECT_EQ(model->KindOptions("invert_signal"),
               (std::vector<std::string>{"0=不取反;0=Not Inverted", "1=取反;1=Inverted", "2=(Unknown parameter)",
                                         "3=(Unknown parameter)", "4=(Unknown parameter)", "5=(Unknown parameter)"}));
     // Covered by the earlier extension: both cells, no box.
-    cells = RenderValue(*model, kMotorOptionRow, 4, 4, warn);
+    cells = RenderValueCell(*model, kMotorOptionRow, 4, 4, warn);
     EXPECT_EQ(warnings, 2);
     EXPECT_EQ(cells.setValue, "4=(Unknown parameter)");
     EXPECT_EQ(ReadValueText(*model, kMotorOptionRow, 5, 4), "5=(Unknown parameter)");
@@ -145,17 +145,17 @@ TEST(ParamValueRendering, NegativeAndFarValuesStayOutOfTheList) {
     auto model = FilledModel(4, 0);
     int warnings = 0;
     const auto warn = [&] { ++warnings; };
-    RenderedCells cells = RenderValue(*model, kMotorOptionRow, -1, 4, warn);
+    RenderedCells cells = RenderValueCell(*model, kMotorOptionRow, -1, 4, warn);
     EXPECT_EQ(warnings, 1);
     EXPECT_EQ(cells.setValue, "-1=(未知参数)");
     EXPECT_EQ(cells.currentValue, "-1=(未知参数)");
-    cells = RenderValue(*model, kMotorOptionRow, static_cast<std::int32_t>(kPlaceholderOptionLimit), 4, warn);
+    cells = RenderValueCell(*model, kMotorOptionRow, static_cast<std::int32_t>(kPlaceholderOptionLimit), 4, warn);
     EXPECT_EQ(cells.currentValue, std::to_string(kPlaceholderOptionLimit) + "=(未知参数)");
     EXPECT_EQ(model->KindOptionCount("invert_signal"), 2);
     EXPECT_EQ(ReadValueText(*model, kMotorOptionRow, -7, 4), "-7=(未知参数)");
 
     auto io = FilledModel(1, 1);
-    cells = RenderValue(*io, kIoHoldRow, 0xFFFF, 1, warn);
+    cells = RenderValueCell(*io, kIoHoldRow, 0xFFFF, 1, warn);
     EXPECT_EQ(cells.currentValue, "65535=(Unknown parameter)");
     EXPECT_EQ(io->KindOptionCount("io_hold"), 2);
 }
