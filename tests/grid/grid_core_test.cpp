@@ -2,6 +2,7 @@
 #include "grid/column_trait_text.h"
 #include "grid/row_trait.h"
 #include "grid/table_list_ctrl.h"
+#include "grid/table_list_ctrl_groups.h"
 #include "tests/grid/grid_fixture.h"
 #include "tests/support/qt_app.h"
 
@@ -356,3 +357,17 @@ TEST(GridThreadDeathTest, CallsOffTheUserInterfaceThreadAbort) {
         "user-interface thread");
 }
 #endif
+
+TEST_F(GridCoreTest, GroupedGridIsSetUpFilledAndEditedLikeThePlainOne) {
+    test_support::App();
+    QWidget window;
+    auto* grid = new CTableListCtrlGroups(&window);
+    grid_test::BuildParamGrid(*grid, 4, 10);
+    EXPECT_EQ(grid->GetItemCount(), 10);
+    EXPECT_EQ(grid->GetColumnCount(), 13);
+    for (int r = 0; r < 10; ++r) EXPECT_EQ(grid->GetItemText(r, 0), QString::number(r));
+    EXPECT_NE(dynamic_cast<CColumnTraitCombo*>(grid->GetColumnTrait(ListColumn(4))), nullptr);
+    EXPECT_EQ(grid->GetGroupColumn(), -1);
+    EXPECT_EQ(grid->GetGroupSortOrder(), -1);
+    EXPECT_EQ(grid->GetGroupSortMode(), 2);
+}

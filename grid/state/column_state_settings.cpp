@@ -1,0 +1,55 @@
+#include "grid/state/column_state_settings.h"
+
+#include "platform/paths.h"
+
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+namespace {
+
+QString Key(const std::string& section, const std::string& name) {
+    // Section and name are one key each: a "/" in either must not open a
+    // sub-group (profile names holding one are refused before they get here).
+    QString key = QString::fromStdString(section);
+    key.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    if (name.empty()) return key;
+    QString setting = QString::fromStdString(name);
+    setting.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return key + QLatin1Char('/') + setting;
+}
+
+}  // namespace
+
+std::filesystem::path CColumnStateSectionWinApp::DefaultFile() { return platform::UserConfigDir() / "columns.ini"; }
+
+CColumnStateSectionWinApp::CColumnStateSectionWinApp(std::string viewName)
+    : CColumnStateSectionWinApp(std::move(viewName), DefaultFile()) {}
+
+CColumnStateSectionWinApp::CColumnStateSectionWinApp(std::string viewName, const std::filesystem::path& iniFile)
+    : CColumnStateSectionProfiles(std::move(viewName)),
+      m_Settings(std::make_unique<QSettings>(QString::fromStdString(iniFile.string()), QSettings::IniFormat)) {}
+
+CColumnStateSectionWinApp::~CColumnStateSectionWinApp() = default;
+
+std::string CColumnStateSectionWinApp::ReadSetting(const std::string& section, const std::string& name,
+                                                   const std::string& defaultValue) {
+    const QVariant value = m_Settings->value(Key(section, name));
+    if (!value.isValid()) return defaultValue;
+    // An INI value with commas and no quotes reads as a list: give it back whole.
+    if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(QStringLiteral(", ")).toStdString();
+    return value.toString().toStdString();
+}
+
+void CColumnStateSectionWinApp::WriteSetting(const std::string& section, const std::string& name,
+                                             const std::string& value) {
+    m_Settings->setValue(Key(section, name), QString::fromStdString(value));
+    m_Settings->sync();
+    if (m_Settings->status() != QSettings::NoError) m_WriteOk = false;
+}
+
+void CColumnStateSectionWinApp::RemoveSection(const std::string& section) {
+    m_Settings->remove(Key(section, std::string()));
+    m_Settings->sync();
+    if (m_Settings->status() != QSettings::NoError) m_WriteOk = false;
+}

@@ -1,0 +1,29 @@
+#include "params/page/param_file_dialog.h"
+
+#include <QFileDialog>
+#include <mutex>
+
+namespace params {
+
+namespace {
+std::mutex g_mutex;
+FileDialogSeam g_seam;
+}  // namespace
+
+void SetFileDialogSeam(FileDialogSeam seam) {
+    std::lock_guard lock(g_mutex);
+    g_seam = std::move(seam);
+}
+
+QString AskFilePath(QWidget* owner, FileDialogKind kind, const QString& filter, const QString& defaultName) {
+    FileDialogSeam seam;
+    {
+        std::lock_guard lock(g_mutex);
+        seam = g_seam;
+    }
+    if (seam) return seam(owner, kind, filter, defaultName);
+    if (kind == FileDialogKind::Save) return QFileDialog::getSaveFileName(owner, QString(), defaultName, filter);
+    return QFileDialog::getOpenFileName(owner, QString(), QString(), filter);
+}
+
+}  // namespace params

@@ -1,0 +1,345 @@
+#include "params/page/param_transfer.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "device/link/modbus_base.h"
+#include "params/page/param_registers.h"
+#include "params/page/param_values.h"
+#include "params/param_table_model.h"
+#include "platform/worker.h"
+
+namespace params {
+
+namespace {
+
+constexpr std::size_t RequestIndex(ParamTransfer::Request request) { return static_cast<std::size_t>(request); }
+
+// Index of the kept upload values of a request.
+std::size_t UploadSlot(ParamTransfer::Request request) { return request == ParamTransfer::Request::Upload ? 0 : 1; }
+
+// The column-width set of a table type.
+int WidthSet(int tableType) {
+    if (tableType <= 2) return 0;
+    return tableType == 3 ? 1 : 2;
+}
+
+// Connection failure text, shared by the services.
+constexpr const char* kConnectionErrorEn = "Device connection error.";
+constexpr const char* kConnectionErrorZh = "设备连接异常";
+
+}  // namespace
+
+ParamTransfer::ParamTransfer(ParamTableModel& model, ParamSheet& sheet)
+    : model_(model), sheet_(sheet), sleep_(platform::SleepFor) {}
+
+bool ParamTransfer::IsRequested(Request request) const { return requests_[RequestIndex(request)].load() != 0; }
+
+void ParamTransfer::Raise(Request request) { requests_[RequestIndex(request)].store(1); }
+
+void ParamTransfer::PrepareUpload(Request request, std::vector<std::optional<std::int32_t>> values) {
+    std::lock_guard lock(mutex_);
+    uploads_[UploadSlot(request)] = std::move(values);
+}
+
+std::optional<std::vector<std::optional<std::int32_t>>> ParamTransfer::TakeUpload(Request request) {
+    std::lock_guard lock(mutex_);
+    return std::exchange(uploads_[UploadSlot(request)], std::nullopt);
+}
+
+std::string ParamTransfer::Text(const char* english, const char* chinese) const {
+    return language_.load() == 1 ? english : chinese;
+}
+
+platform::BoxResult ParamTransfer::Show(std::stop_token stop, const std::string& caption, const std::string& text,
+                                        platform::BoxButtons buttons) {
+    platform::BoxRequest request;
+    request.caption = caption;
+    request.text = text;
+    request.buttons = buttons;
+    return sheet_.ShowBox(stop, request);
+}
+
+bool ParamTransfer::Confirm(std::stop_token stop, const char* captionEn, const char* captionZh, const char* textEn,
+                            const char* textZh) {
+    return Show(stop, Text(captionEn, captionZh), Text(textEn, textZh), platform::BoxButtons::YesNo) ==
+           platform::BoxResult::Yes;
+}
+
+void ParamTransfer::Tell(std::stop_token stop, const char* captionEn, const char* captionZh, const char* textEn,
+                         const char* textZh) {
+    Show(stop, Text(captionEn, captionZh), Text(textEn, textZh), platform::BoxButtons::Ok);
+}
+
+// ---- table ---------------------------------------------------------------------------
+
+void ParamTransfer::FillTable(modbus_base& link, std::stop_token stop) {
+    // The table type comes first: without one nothing is installed, so a
+    // later connection starts from a clean grid.
+    const int tableType = model_.GetTableType();
+    if (tableType == 0) {
+        Show(stop, "", "未初始化表类型", platform::BoxButtons::Ok);
+        return;
+    }
+    tableType_.store(tableType);
+    const int language = language_.load();
+    const int mode = model_.GetModelMode();
+
+    const auto& widthSet = model_.Catalogue().ColumnWidthSets[static_cast<std::size_t>(WidthSet(tableType))];
+    std::vector<std::string> headings;
+    std::vector<int> widths;
+    for (int c = 0; c < ParamTableModel::GetColumnCount(mode); ++c) {
+        headings.push_back(ParamTableModel::GetColumnHeader(c, language, mode));
+        widths.push_back(c < static_cast<int>(widthSet.size()) ? widthSet[static_cast<std::size_t>(c)] : 80);
+    }
+    if (!sheet_.PrepareTable(stop, headings, widths)) return;
+
+    model_.FillRows();
+    std::vector<ShownRow> rows;
+    const unsigned count = model_.GetRowCount();
+    rows.reserve(count);
+    for (unsigned r = 0; r < count; ++r) {
+        ShownRow shown;
+        for (int c = 0; c < static_cast<int>(shown.size()); ++c) {
+            if (c == CurrentValue) continue;  // rendered from the registers below
+            shown[static_cast<std::size_t>(c)] = LanguageSide(model_.GetCellText(r, c), language);
+        }
+        const int row = static_cast<int>(r);
+        const std::string pn = model_.GetParamCell(r, PN);
+        const auto address = ParamAddress(pn, tableType);
+        if (address) {
+            const auto warn = [&] {
+                const std::string number = std::to_string(DecimalConversion(pn));
+                const std::string text =
+                    language != 0
+                        ? "Parameter [P" + number +
+                              "] is of a type or format not supported by the current software version.\r\n Please "
+                              "reconfigure this parameter or upgrade to the latest debugging software for full "
+                              "support."
+                        : "检测到【P" + number +
+                              "】号参数为当前软件版本不支持的类型或格式。\r\n请 重新配置该参数，或 "
+                              "升级至最新版调试软件 以获得完整支持。";
+                Show(stop, Text("Failed to load parameters.", "参数加载失败"), text, platform::BoxButtons::YesNo);
+            };
+            const RenderedCells cells =
+                RenderValueCell(model_, row, ImageValue(link, tableType, *address), tableType, warn);
+            if (cells.setValue) shown[SetValue] = *cells.setValue;
+            if (cells.currentValue) shown[CurrentValue] = *cells.currentValue;
+        }
+        if (stop.stop_requested()) return;
+        rows.push_back(std::move(shown));
+    }
+    if (!sheet_.ShowTable(stop, rows)) return;
+    {
+        // The window fills the table right after its full read succeeded:
+        // the image holds what the device sent.
+        std::lock_guard lock(mutex_);
+        blockRead_.assign(ParamRegisterBlocks(tableType).size(), true);
+    }
+    tableFilled_.store(true);
+}
+
+bool ParamTransfer::ReadCurrentValues(modbus_base& link, std::stop_token stop) {
+    const int tableType = tableType_.load();
+    const auto blocks = ParamRegisterBlocks(tableType);
+    std::vector<bool> read(blocks.size());
+    bool all = true;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const RegisterBlock& block = blocks[b];
+        read[b] = link.ReadRegisters(block.start, block.count, modbus_base::HoldingEntry(block.start)) == block.count;
+        all = all && read[b];
+    }
+    {
+        std::lock_guard lock(mutex_);
+        blockRead_ = read;
+    }
+    if (!tableFilled_.load()) return all;
+
+    // Rows whose registers did not arrive keep their texts.
+    const int width = ParamRegisterCount(tableType);
+    std::vector<std::optional<std::string>> texts(model_.GetRowCount());
+    for (std::size_t r = 0; r < texts.size(); ++r) {
+        const int row = static_cast<int>(r);
+        if (model_.GetRowAccessText(row, SetValue) != kWritable) continue;
+        const auto address = ParamAddress(model_.GetParamCell(static_cast<unsigned>(r), PN), tableType);
+        if (!address) continue;
+        bool arrived = false;
+        for (std::size_t b = 0; b < blocks.size(); ++b)
+            arrived = arrived || (read[b] && BlockCovers(blocks[b], *address, width));
+        if (arrived) texts[r] = ReadValueText(model_, row, ImageValue(link, tableType, *address), tableType);
+    }
+    sheet_.ShowReadValues(stop, texts);
+    return all;
+}
+
+void ParamTransfer::ConnectionLost() { MarkAllStale(); }
+
+void ParamTransfer::MarkAllStale() {
+    std::lock_guard lock(mutex_);
+    blockRead_.assign(ParamRegisterBlocks(tableType_.load()).size(), false);
+}
+
+// ---- device traffic --------------------------------------------------------------------
+
+bool ParamTransfer::RefreshStaleBlocks(modbus_base& link) {
+    const auto blocks = ParamRegisterBlocks(tableType_.load());
+    std::vector<bool> read;
+    {
+        std::lock_guard lock(mutex_);
+        read = blockRead_;
+    }
+    read.resize(blocks.size(), false);
+    bool all = true;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        if (read[b]) continue;
+        const RegisterBlock& block = blocks[b];
+        read[b] = link.ReadRegisters(block.start, block.count, modbus_base::HoldingEntry(block.start)) == block.count;
+        if (!read[b]) {
+            all = false;
+            break;
+        }
+    }
+    std::lock_guard lock(mutex_);
+    blockRead_ = read;
+    return all;
+}
+
+int ParamTransfer::StoreSetValues(modbus_base& link, const std::vector<std::optional<std::int32_t>>& values) {
+    if (!tableFilled_.load()) return -1;
+    if (model_.GetModelMode() != 1) std::abort();  // a filled table is a parameter table
+    const int tableType = tableType_.load();
+    for (std::size_t r = 0; r < values.size() && r < model_.GetRowCount(); ++r) {
+        if (!values[r]) continue;
+        const auto address = ParamAddress(model_.GetParamCell(static_cast<unsigned>(r), PN), tableType);
+        if (address) StoreImageValue(link, tableType, *address, *values[r]);
+    }
+    return 1;
+}
+
+bool ParamTransfer::WriteBlocks(modbus_base& link) {
+    // From the first write on, the image is no longer what the device holds.
+    MarkAllStale();
+    for (const RegisterBlock& block : ParamRegisterBlocks(tableType_.load())) {
+        if (link.WriteRegisters(block.start, block.count, modbus_base::HoldingEntry(block.start)) != block.count) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParamTransfer::SendCommand(modbus_base& link, std::stop_token stop, std::uint16_t code) {
+    const int entry = modbus_base::HoldingEntry(kCommandRegister);
+    link.SetRegister(entry, 0);
+    const bool cleared = link.WriteRegisters(kCommandRegister, 1, entry) == 1;
+    if (!sleep_(stop, std::chrono::milliseconds(kCommandPauseMs))) return false;
+    link.SetRegister(entry, code);
+    const bool sent = link.WriteRegisters(kCommandRegister, 1, entry) == 1;
+    return cleared && sent;
+}
+
+// ---- services ----------------------------------------------------------------------------
+
+void ParamTransfer::Serve(Request request, modbus_base& link, std::stop_token stop) {
+    if (requests_[RequestIndex(request)].exchange(0) == 0) return;
+    sheet_.SetServiceRunning(stop, true);
+    switch (request) {
+        case Request::Upload:
+            DoUpload(link, stop);
+            break;
+        case Request::Save:
+            DoSave(link, stop);
+            break;
+        case Request::UploadAndSave:
+            DoUploadAndSave(link, stop);
+            break;
+        case Request::FactoryReset:
+            DoFactoryReset(link, stop);
+            break;
+        case Request::Read:
+            DoRead(link, stop);
+            break;
+        case Request::Reboot:
+            DoReboot(link, stop);
+            break;
+    }
+    sheet_.SetServiceRunning(stop, false);
+}
+
+void ParamTransfer::DoUpload(modbus_base& link, std::stop_token stop) {
+    if (!Confirm(stop, "Upload Confirmation", "上传确认", "Do you want to upload the settings?", "是否上传设定值？")) {
+        return;
+    }
+    const auto values = TakeUpload(Request::Upload);
+    if (!values || !tableFilled_.load()) {
+        Tell(stop, "Upload Failed", "上传失败", "Parameter validation failed.", "参数校验异常");
+        return;
+    }
+    // Stale blocks are read first, so that no register is written with
+    // words the device did not send.
+    if (!RefreshStaleBlocks(link) || StoreSetValues(link, *values) != 1 || !WriteBlocks(link) ||
+        !ReadCurrentValues(link, stop)) {
+        Tell(stop, "Upload Failed", "上传失败", kConnectionErrorEn, kConnectionErrorZh);
+        return;
+    }
+    Tell(stop, "Upload Successful", "上传成功", "Settings have been uploaded to the device.", "设定值已上传到设备");
+}
+
+void ParamTransfer::DoSave(modbus_base& link, std::stop_token stop) {
+    if (!Confirm(stop, "Save Confirmation", "保存确认", "Do you want to save the current settings to the device?",
+                 "是否保存当前值到设备？")) {
+        return;
+    }
+    if (SendCommand(link, stop, kCommandSave)) {
+        Tell(stop, "Save Successful", "保存成功", "Current settings have been saved to the device.",
+             "当前值已保存到设备。");
+    } else {
+        Tell(stop, "Save Failed", "保存失败", kConnectionErrorEn, kConnectionErrorZh);
+    }
+    const int entry = modbus_base::HoldingEntry(kCommandRegister);
+    link.SetRegister(entry, 0);
+    link.WriteRegisters(kCommandRegister, 1, entry);
+}
+
+void ParamTransfer::DoUploadAndSave(modbus_base& link, std::stop_token stop) {
+    if (!Confirm(stop, "Upload and Save Confirmation", "上传并保存确认",
+                 "Do you want to apply and save the current settings to the device?",
+                 "是否将当前值应用并保存到设备？")) {
+        return;
+    }
+    const auto values = TakeUpload(Request::UploadAndSave);
+    if (!values || !tableFilled_.load()) {
+        Tell(stop, "Upload and Save Failed", "上传并保存失败", "Parameter validation failed.", "参数校验异常");
+        return;
+    }
+    // Nothing is saved unless every write and the read-back went through.
+    if (!RefreshStaleBlocks(link) || StoreSetValues(link, *values) != 1 || !WriteBlocks(link) ||
+        !ReadCurrentValues(link, stop) || !SendCommand(link, stop, kCommandSave)) {
+        Tell(stop, "Upload and Save Failed", "上传并保存失败", kConnectionErrorEn, kConnectionErrorZh);
+        return;
+    }
+    Tell(stop, "Upload and Save Successful", "上传并保存成功", "Uploaded and saved successfully.", "已上传并保存。");
+}
+
+void ParamTransfer::DoFactoryReset(modbus_base& link, std::stop_token stop) {
+    if (!Confirm(stop, "Parameter Reset Confirmation", "参数恢复确认", "Restore parameters to factory defaults?",
+                 "是否将参数恢复为出厂默认值？")) {
+        return;
+    }
+    const bool sent = SendCommand(link, stop, kCommandFactoryReset);
+    MarkAllStale();
+    if (!sent || !sleep_(stop, std::chrono::milliseconds(kCommandPauseMs)) || !ReadCurrentValues(link, stop)) {
+        Tell(stop, "Parameter Reset Failed", "参数恢复失败", kConnectionErrorEn, kConnectionErrorZh);
+        return;
+    }
+    Tell(stop, "Parameter Reset Successful", "参数恢复成功", "Parameters have been restored.", "参数已恢复。");
+}
+
+void ParamTransfer::DoRead(modbus_base& link, std::stop_token stop) { ReadCurrentValues(link, stop); }
+
+void ParamTransfer::DoReboot(modbus_base& link, std::stop_token stop) {
+    if (!Confirm(stop, "Restart Confirmation", "重启确认", "Restart the device?", "是否重启？")) return;
+    SendCommand(link, stop, kCommandReboot);
+    MarkAllStale();
+}
+
+}  // namespace params

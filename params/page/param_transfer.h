@@ -1,0 +1,137 @@
+#pragma once
+
+// The parameter page's work with the device: building the table from the
+// register image, reading the parameter blocks again, and the six requests
+// (Upload, Save, Upload & Save, Factory Reset, Read, Reboot) with their
+// boxes. Everything here except the click-side calls (Raise, PrepareUpload)
+// runs on the owning window's communication thread; what it shows goes
+// through a ParamSheet, which the page implements on its widgets.
+//
+// An upload writes the values that the click checked and copied, never the
+// texts of the moment. It writes nothing unless every block of the type was
+// read successfully since the connection or the last write (a stale block is
+// read first); success means every block wrote its full count, and the
+// values are read back. A save is sent after an upload only when every write
+// and the read-back succeeded.
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "device/frame/page_hooks.h"
+#include "platform/qt/message_box.h"
+
+class modbus_base;
+class ParamTableModel;
+
+namespace params {
+
+// The model cells of one row as the table shows them (12 columns).
+using ShownRow = std::array<std::string, 12>;
+
+// What the transfer needs of the page's widgets. Every call comes from the
+// communication thread and returns false (or Cancelled) when the window's
+// stop ended the wait.
+class ParamSheet {
+public:
+    virtual ~ParamSheet() = default;
+    virtual platform::BoxResult ShowBox(std::stop_token stop, const platform::BoxRequest& request) = 0;
+    // Sets the grid up for a new table (row trait, label column, the columns
+    // with these headings and widths) and hides it.
+    virtual bool PrepareTable(std::stop_token stop, const std::vector<std::string>& headings,
+                              const std::vector<int>& widths) = 0;
+    // Inserts one list row per model row, sizes the columns, shows the grid,
+    // marks the changed rows and puts the focus on the last row.
+    virtual bool ShowTable(std::stop_token stop, const std::vector<ShownRow>& rows) = 0;
+    // A read: SetValue and CurrentValue of the rows that have a text get it;
+    // then the changed rows are marked again and the focus row kept.
+    virtual bool ShowReadValues(std::stop_token stop, const std::vector<std::optional<std::string>>& texts) = 0;
+    // While a request is served the page takes no edits, imports or exports.
+    virtual bool SetServiceRunning(std::stop_token stop, bool running) = 0;
+};
+
+class ParamTransfer {
+public:
+    using Request = device::ParamPageHooks::Request;
+    using Sleeper = std::function<bool(std::stop_token, std::chrono::milliseconds)>;
+
+    ParamTransfer(ParamTableModel& model, ParamSheet& sheet);
+
+    // Set once when the page's texts are applied (UI thread).
+    void SetLanguage(int language) { language_.store(language); }
+    int Language() const { return language_.load(); }
+    int TableType() const { return tableType_.load(); }
+    bool TableFilled() const { return tableFilled_.load(); }
+
+    // The 200 ms waits of the command register (tests make them short).
+    void SetSleeper(Sleeper sleeper) { sleep_ = std::move(sleeper); }
+
+    // Requests: raised by a click, claimed by the service.
+    bool IsRequested(Request request) const;
+    void Raise(Request request);
+    // Upload and Upload & Save keep the values their click checked; the
+    // service writes from that copy.
+    void PrepareUpload(Request request, std::vector<std::optional<std::int32_t>> values);
+
+    // comm: the first successful connection builds the table.
+    void FillTable(modbus_base& link, std::stop_token stop);
+    // comm: reads every block of the type into the image and shows the rows
+    // whose blocks arrived. True when every block was read.
+    bool ReadCurrentValues(modbus_base& link, std::stop_token stop);
+    // comm: the link is lost; the image no longer counts as read.
+    void ConnectionLost();
+    // comm: serves the request when this thread claims its flag.
+    void Serve(Request request, modbus_base& link, std::stop_token stop);
+
+private:
+    platform::BoxResult Show(std::stop_token stop, const std::string& caption, const std::string& text,
+                             platform::BoxButtons buttons);
+    bool Confirm(std::stop_token stop, const char* captionEn, const char* captionZh, const char* textEn,
+                 const char* textZh);
+    void Tell(std::stop_token stop, const char* captionEn, const char* captionZh, const char* textEn,
+              const char* textZh);
+    std::string Text(const char* english, const char* chinese) const;
+
+    void DoUpload(modbus_base& link, std::stop_token stop);
+    void DoSave(modbus_base& link, std::stop_token stop);
+    void DoUploadAndSave(modbus_base& link, std::stop_token stop);
+    void DoFactoryReset(modbus_base& link, std::stop_token stop);
+    void DoRead(modbus_base& link, std::stop_token stop);
+    void DoReboot(modbus_base& link, std::stop_token stop);
+
+    // Reads the blocks that were not read since the last write; true when
+    // every block is read.
+    bool RefreshStaleBlocks(modbus_base& link);
+    // Stores the checked values (nothing: the row keeps its image words)
+    // into the image: 1, or -1 while the table is not filled.
+    int StoreSetValues(modbus_base& link, const std::vector<std::optional<std::int32_t>>& values);
+    // Writes every block of the type from the image; true when every block
+    // wrote its full count. Stops at the first failure.
+    bool WriteBlocks(modbus_base& link);
+    // 0, a pause, then the code, on the command register; true when both
+    // writes went through.
+    bool SendCommand(modbus_base& link, std::stop_token stop, std::uint16_t code);
+    void MarkAllStale();
+    std::optional<std::vector<std::optional<std::int32_t>>> TakeUpload(Request request);
+
+    ParamTableModel& model_;
+    ParamSheet& sheet_;
+    Sleeper sleep_;
+    std::atomic<int> language_{0};
+    std::atomic<int> tableType_{0};
+    std::atomic<bool> tableFilled_{false};
+    std::array<std::atomic<int>, 6> requests_{};
+
+    std::mutex mutex_;  // guards the two fields below
+    std::array<std::optional<std::vector<std::optional<std::int32_t>>>, 2> uploads_;
+    std::vector<bool> blockRead_;  // per block of the type: read since the last write
+};
+
+}  // namespace params

@@ -1,0 +1,334 @@
+#include "params/page/tab_sub_dialog_param.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "discovery/connection_info.h"
+#include "grid/column_trait_combo.h"
+#include "grid/row_trait.h"
+#include "params/page/param_values.h"
+#include "platform/qt/message_box.h"
+#include "platform/qt/ui_call.h"
+
+namespace {
+
+QString U(const std::string& text) { return QString::fromStdString(text); }
+
+struct ButtonText {
+    int id;
+    const char* english;
+    const char* chinese;
+    const char* tipEnglish;
+    const char* tipChinese;
+};
+
+// In the order of the page's button records.
+constexpr std::array<ButtonText, 8> kButtonTexts{{
+    {TAB_SUB_DIALOG_PARAM::IDC_UPLOAD, "Upload", "上传", "Upload settings to device (without saving)",
+     "设定值上传到设备，不保存"},
+    {TAB_SUB_DIALOG_PARAM::IDC_SAVE, "Save", "保存", "Save current settings to device flash", "将当前值保存到存储器中"},
+    {TAB_SUB_DIALOG_PARAM::IDC_UPLOAD_AND_SAVE, "Upload & Save", "上传并保存", "Upload and save parameters",
+     "上传并保存参数"},
+    {TAB_SUB_DIALOG_PARAM::IDC_READ, "Read", "读取", "Read parameters from device", "从设备中读取参数"},
+    {TAB_SUB_DIALOG_PARAM::IDC_IMPORT, "Import", "参数导入", "Import configuration file (overwrites current settings)",
+     "导入配置文件(覆盖设定值)"},
+    {TAB_SUB_DIALOG_PARAM::IDC_EXPORT, "Export", "参数导出", "Export configuration file (exports current settings)",
+     "导出配置文件(当前值导出)"},
+    {TAB_SUB_DIALOG_PARAM::IDC_FACTORY_RESET, "Factory Reset", "参数恢复出厂",
+     "Restore parameters to factory defaults only", "仅参数恢复出厂值"},
+    {TAB_SUB_DIALOG_PARAM::IDC_REBOOT, "Reboot", "重启", "Reboot device", "重启设备"},
+}};
+
+constexpr int kToolTipDurationMs = 6000;
+constexpr int kComboPlaceholderItems = 100;
+
+}  // namespace
+
+TAB_SUB_DIALOG_PARAM::TAB_SUB_DIALOG_PARAM(QWidget* parent)
+    : QWidget(parent), m_Grid(new CTableListCtrlGroups(this)), m_Transfer(m_Grid->GetModel(), *this) {
+    setObjectName(QString::number(IDD));
+    m_Grid->setObjectName(QString::number(IDC_LIST));
+    m_Grid->ModifyStyle(0, grid::LVS_SHOWSELALWAYS);
+    // A heading without sort buttons: list row i stays model row i.
+    m_Grid->header()->setSectionsClickable(false);
+
+    for (std::size_t i = 0; i < kButtonTexts.size(); ++i) {
+        auto* button = new QPushButton(U(kButtonTexts[i].chinese), this);
+        button->setObjectName(QString::number(kButtonTexts[i].id));
+        button->setAutoDefault(false);
+        m_Buttons[i] = {kButtonTexts[i].id, button};
+    }
+
+    // The template's row: Upload, Read, Save, Upload & Save, Factory Reset,
+    // a gap, Reboot, a gap, Import, Export.
+    auto* buttons = new QHBoxLayout;
+    const auto add = [&](int id) { buttons->addWidget(Button(id)); };
+    add(IDC_UPLOAD);
+    add(IDC_READ);
+    add(IDC_SAVE);
+    add(IDC_UPLOAD_AND_SAVE);
+    add(IDC_FACTORY_RESET);
+    buttons->addSpacing(40);
+    add(IDC_REBOOT);
+    buttons->addSpacing(40);
+    add(IDC_IMPORT);
+    add(IDC_EXPORT);
+    buttons->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 2);
+    layout->addWidget(m_Grid, 1);
+    layout->addLayout(buttons);
+
+    connect(Button(IDC_UPLOAD), &QPushButton::clicked, this, [this] { OnUploadClicked(); });
+    connect(Button(IDC_UPLOAD_AND_SAVE), &QPushButton::clicked, this, [this] { OnUploadAndSaveClicked(); });
+    connect(Button(IDC_SAVE), &QPushButton::clicked, this, [this] { OnSaveClicked(); });
+    connect(Button(IDC_FACTORY_RESET), &QPushButton::clicked, this, [this] { OnFactoryResetClicked(); });
+    connect(Button(IDC_REBOOT), &QPushButton::clicked, this, [this] { OnRebootClicked(); });
+    connect(Button(IDC_READ), &QPushButton::clicked, this, [this] { OnReadClicked(); });
+    connect(Button(IDC_IMPORT), &QPushButton::clicked, this, [this] { OnImportClicked(); });
+    connect(Button(IDC_EXPORT), &QPushButton::clicked, this, [this] { OnExportClicked(); });
+
+    qApp->installEventFilter(this);
+}
+
+TAB_SUB_DIALOG_PARAM::~TAB_SUB_DIALOG_PARAM() { qApp->removeEventFilter(this); }
+
+QPushButton* TAB_SUB_DIALOG_PARAM::Button(int id) const {
+    for (const FlagButton& b : m_Buttons) {
+        if (b.id == id) return b.button;
+    }
+    return nullptr;
+}
+
+QString TAB_SUB_DIALOG_PARAM::Text(const char* english, const char* chinese) const {
+    return QString::fromUtf8(m_LanguageIndex == 1 ? english : chinese);
+}
+
+void TAB_SUB_DIALOG_PARAM::Tell(const char* captionEn, const char* captionZh, const char* textEn, const char* textZh) {
+    platform::BoxRequest request;
+    request.caption = Text(captionEn, captionZh).toStdString();
+    request.text = Text(textEn, textZh).toStdString();
+    request.buttons = platform::BoxButtons::Ok;
+    platform::ShowMessageBox(request, this);
+}
+
+// ---- hooks ----------------------------------------------------------------------------------
+
+void TAB_SUB_DIALOG_PARAM::SetConnectionInfo(const ConnectionInfo* info) { m_ConnectionInfo = info; }
+
+void TAB_SUB_DIALOG_PARAM::ApplyPageTexts(int tableType) {
+    m_LanguageIndex = m_ConnectionInfo ? m_ConnectionInfo->language_index : 0;
+    ParamTableModel& model = m_Grid->GetModel();
+    model.SetLanguage(m_LanguageIndex);
+    m_Transfer.SetLanguage(m_LanguageIndex);
+    for (std::size_t i = 0; i < kButtonTexts.size(); ++i) {
+        QPushButton* button = m_Buttons[i].button;
+        button->setText(Text(kButtonTexts[i].english, kButtonTexts[i].chinese));
+        button->setToolTip(Text(kButtonTexts[i].tipEnglish, kButtonTexts[i].tipChinese));
+        button->setToolTipDuration(kToolTipDurationMs);
+    }
+    model.SetModelMode(1);
+    model.SetTableType(tableType);
+}
+
+void TAB_SUB_DIALOG_PARAM::FillTable(modbus_base& link, std::stop_token stop) { m_Transfer.FillTable(link, stop); }
+
+void TAB_SUB_DIALOG_PARAM::ReadCurrentValues(modbus_base& link, std::stop_token stop) {
+    m_Transfer.ReadCurrentValues(link, stop);
+}
+
+void TAB_SUB_DIALOG_PARAM::EnableButtons(std::stop_token stop) {
+    platform::RunOnUiThread(stop, [this] {
+        m_ButtonsEnabled = true;
+        UpdateEnabled();
+    });
+}
+
+void TAB_SUB_DIALOG_PARAM::DisableButtons(std::stop_token stop) {
+    m_Transfer.ConnectionLost();
+    platform::RunOnUiThread(stop, [this] {
+        m_ButtonsEnabled = false;
+        UpdateEnabled();
+    });
+}
+
+void TAB_SUB_DIALOG_PARAM::Serve(Request request, modbus_base& link, std::stop_token stop) {
+    m_Transfer.Serve(request, link, stop);
+}
+
+void TAB_SUB_DIALOG_PARAM::UpdateEnabled() {
+    const bool idle = m_ButtonsEnabled && !m_ServiceRunning;
+    for (const FlagButton& b : m_Buttons) {
+        const bool file = b.id == IDC_IMPORT || b.id == IDC_EXPORT;
+        b.button->setEnabled(file ? idle && !m_FileOperation : m_ButtonsEnabled);
+    }
+    m_Grid->setEnabled(idle);
+}
+
+// ---- clicks ------------------------------------------------------------------------------------
+
+int TAB_SUB_DIALOG_PARAM::ValidateSetValues(Request request) {
+    if (!m_Transfer.TableFilled()) return -1;
+    const ParamTableModel& model = m_Grid->GetModel();
+    if (model.GetModelMode() != 1) std::abort();
+    const params::SetValueCheck check = params::CheckSetValues(model, m_Transfer.TableType(), ColumnTexts(5));
+    if (check.error != params::SetValueError::None) {
+        const params::SetValueMessage message = params::SetValueErrorMessage(check, m_LanguageIndex);
+        platform::BoxRequest box;
+        box.caption = message.caption;
+        box.text = message.text;
+        platform::ShowMessageBox(box, this);
+        return -1;
+    }
+    m_Transfer.PrepareUpload(request, check.values);
+    return 1;
+}
+
+void TAB_SUB_DIALOG_PARAM::OnUploadClicked() {
+    if (ValidateSetValues(Request::Upload) == -1) return;
+    m_Transfer.Raise(Request::Upload);
+}
+
+void TAB_SUB_DIALOG_PARAM::OnUploadAndSaveClicked() {
+    if (ValidateSetValues(Request::UploadAndSave) == -1) return;
+    m_Transfer.Raise(Request::UploadAndSave);
+}
+
+void TAB_SUB_DIALOG_PARAM::OnSaveClicked() { m_Transfer.Raise(Request::Save); }
+void TAB_SUB_DIALOG_PARAM::OnFactoryResetClicked() { m_Transfer.Raise(Request::FactoryReset); }
+void TAB_SUB_DIALOG_PARAM::OnRebootClicked() { m_Transfer.Raise(Request::Reboot); }
+void TAB_SUB_DIALOG_PARAM::OnReadClicked() { m_Transfer.Raise(Request::Read); }
+
+std::vector<std::string> TAB_SUB_DIALOG_PARAM::ColumnTexts(int column) const {
+    const int rows = std::min<int>(m_Grid->GetItemCount(), static_cast<int>(m_Grid->GetModel().GetRowCount()));
+    std::vector<std::string> texts;
+    texts.reserve(static_cast<std::size_t>(std::max(rows, 0)));
+    for (int i = 0; i < rows; ++i) texts.push_back(m_Grid->GetItemText(i, column).toStdString());
+    return texts;
+}
+
+void TAB_SUB_DIALOG_PARAM::HighlightChangedRows() {
+    if (!m_Transfer.TableFilled()) return;
+    MarkChangedRows();
+    if (m_Grid->GetItemCount() > 0) m_Grid->SetFocusRow(m_Grid->GetItemCount() - 1);
+}
+
+void TAB_SUB_DIALOG_PARAM::MarkChangedRows() {
+    ParamTableModel& model = m_Grid->GetModel();
+    const int rows = std::min<int>(m_Grid->GetItemCount(), static_cast<int>(model.GetRowCount()));
+    for (int i = 0; i < rows; ++i) {
+        const bool changed = m_Grid->GetItemText(i, 5) != m_Grid->GetItemText(i, 6);
+        model.SetRowState(static_cast<unsigned>(i), changed ? "highlight" : "");
+    }
+    m_Grid->viewport()->update();
+}
+
+void TAB_SUB_DIALOG_PARAM::AutoSizeColumns() {
+    for (int c = 1; c < m_Grid->GetColumnCount(); ++c) m_Grid->SetColumnWidthAuto(c, true);
+}
+
+// ---- keys ------------------------------------------------------------------------------------------
+
+bool TAB_SUB_DIALOG_PARAM::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (widget == this || isAncestorOf(widget))) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool altF4 = key->key() == Qt::Key_F4 && (key->modifiers() & Qt::AltModifier);
+            const bool next =
+                key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape;
+            if (altF4 || next) {
+                if (event->type() == QEvent::ShortcutOverride) {
+                    event->accept();
+                    return false;
+                }
+                if (next) focusNextChild();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- sheet: the communication thread's widget steps ----------------------------------------------
+
+platform::BoxResult TAB_SUB_DIALOG_PARAM::ShowBox(std::stop_token stop, const platform::BoxRequest& request) {
+    const auto answer = platform::CallOnUiThread<platform::BoxResult>(
+        stop, [this, request] { return platform::ShowMessageBox(request, this); });
+    return answer.value_or(platform::BoxResult::Cancelled);
+}
+
+bool TAB_SUB_DIALOG_PARAM::PrepareTable(std::stop_token stop, const std::vector<std::string>& headings,
+                                        const std::vector<int>& widths) {
+    return platform::RunOnUiThread(stop, [this, headings, widths] {
+               // A table that an interrupted fill left behind goes first.
+               m_Grid->DeleteAllItems();
+               while (m_Grid->GetColumnCount() > 0) m_Grid->DeleteColumn(m_Grid->GetColumnCount() - 1);
+               m_ColumnTraits.fill(nullptr);
+
+               auto rowTrait = std::make_unique<CRowTraitThemed>();
+               m_RowTrait = rowTrait.get();
+               m_Grid->SetDefaultRowTrait(std::move(rowTrait));
+               m_Grid->EnableVisualStyles(false);
+               m_Grid->InsertHiddenLabelColumn();
+               for (std::size_t c = 0; c < headings.size(); ++c) {
+                   std::unique_ptr<CColumnTrait> trait;
+                   if (c == SetValue) {
+                       auto combo = std::make_unique<CColumnTraitCombo>();
+                       combo->SetStyle(grid::CBS_DROPDOWNLIST);
+                       for (int k = 0; k < kComboPlaceholderItems; ++k) combo->AddItem(k, QStringLiteral("text0"));
+                       m_ColumnTraits[c] = combo.get();
+                       trait = std::move(combo);
+                   }
+                   m_Grid->InsertColumnTrait(static_cast<int>(c) + 1, U(headings[c]), grid::LVCFMT_LEFT, widths[c],
+                                             static_cast<int>(c), std::move(trait));
+               }
+               m_Grid->setVisible(false);
+           }) == platform::UiCallStatus::Done;
+}
+
+bool TAB_SUB_DIALOG_PARAM::ShowTable(std::stop_token stop, const std::vector<params::ShownRow>& rows) {
+    return platform::RunOnUiThread(stop, [this, rows] {
+               for (std::size_t r = 0; r < rows.size(); ++r) {
+                   const int item = m_Grid->InsertItem(m_Grid->GetItemCount(), U(rows[r][PN]));
+                   m_Grid->SetItemText(item, 0, QString::number(r));
+                   for (std::size_t c = 0; c < rows[r].size(); ++c) {
+                       m_Grid->SetItemText(item, static_cast<int>(c) + 1, U(rows[r][c]));
+                   }
+               }
+               AutoSizeColumns();
+               m_Grid->setVisible(true);
+               MarkChangedRows();
+               if (m_Grid->GetItemCount() > 0) m_Grid->SetFocusRow(m_Grid->GetItemCount() - 1);
+           }) == platform::UiCallStatus::Done;
+}
+
+bool TAB_SUB_DIALOG_PARAM::ShowReadValues(std::stop_token stop, const std::vector<std::optional<std::string>>& texts) {
+    return platform::RunOnUiThread(stop, [this, texts] {
+               const int focus = m_Grid->GetFocusRow();
+               m_Grid->setVisible(false);
+               const int count = std::min<int>(m_Grid->GetItemCount(), static_cast<int>(texts.size()));
+               for (int i = 0; i < count; ++i) {
+                   const auto& text = texts[static_cast<std::size_t>(i)];
+                   if (!text) continue;
+                   m_Grid->SetItemText(i, 5, U(*text));
+                   m_Grid->SetItemText(i, 6, U(*text));
+               }
+               // Rows whose values arrived are equal now; the others keep their mark.
+               MarkChangedRows();
+               m_Grid->setVisible(true);
+               AutoSizeColumns();
+               if (focus >= 0) m_Grid->SetFocusRow(focus);
+           }) == platform::UiCallStatus::Done;
+}
+
+bool TAB_SUB_DIALOG_PARAM::SetServiceRunning(std::stop_token stop, bool running) {
+    return platform::RunOnUiThread(stop, [this, running] {
+               m_ServiceRunning = running;
+               UpdateEnabled();
+           }) == platform::UiCallStatus::Done;
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+// TAB_SUB_DIALOG_PARAM: the parameter-table page of every debug window. A
+// grid of the device model's parameters (set values edited in place, changed
+// rows marked) and eight buttons: Upload, Read, Save, Upload & Save, Factory
+// Reset, Reboot, Import and Export.
+//
+// The device buttons only raise requests; the window's communication thread
+// serves them after its next poll cycle through the hooks below (the work
+// itself is ParamTransfer's). Upload and Upload & Save check the set values
+// when clicked and keep the converted values for the service. Import and
+// export run in their click handlers and are refused while a request is
+// being served.
+
+#include <QWidget>
+#include <array>
+#include <atomic>
+
+#include "device/frame/page_hooks.h"
+#include "grid/table_list_ctrl_groups.h"
+#include "params/page/param_transfer.h"
+
+class QPushButton;
+class CRowTraitThemed;
+class CColumnTrait;
+
+class TAB_SUB_DIALOG_PARAM : public QWidget, public device::ParamPageHooks, private params::ParamSheet {
+    Q_OBJECT
+public:
+    // Control identifiers, also the widgets' object names.
+    static constexpr int IDD = 153;
+    static constexpr int IDC_LIST = 1149;
+    static constexpr int IDC_UPLOAD = 1029;
+    static constexpr int IDC_SAVE = 1135;
+    static constexpr int IDC_UPLOAD_AND_SAVE = 1028;
+    static constexpr int IDC_READ = 1032;
+    static constexpr int IDC_IMPORT = 1134;
+    static constexpr int IDC_EXPORT = 1136;
+    static constexpr int IDC_FACTORY_RESET = 1031;
+    static constexpr int IDC_REBOOT = 1030;
+
+    explicit TAB_SUB_DIALOG_PARAM(QWidget* parent = nullptr);
+    ~TAB_SUB_DIALOG_PARAM() override;
+
+    // ---- device::ParamPageHooks -------------------------------------------------
+    QWidget* PageWidget() override { return this; }
+    void SetConnectionInfo(const ConnectionInfo* info) override;
+    void ApplyPageTexts(int tableType) override;
+    bool TableFilled() const override { return m_Transfer.TableFilled(); }
+    void FillTable(modbus_base& link, std::stop_token stop) override;
+    void ReadCurrentValues(modbus_base& link, std::stop_token stop) override;
+    void EnableButtons(std::stop_token stop) override;
+    void DisableButtons(std::stop_token stop) override;
+    bool IsRequested(Request request) const override { return m_Transfer.IsRequested(request); }
+    void Raise(Request request) override { m_Transfer.Raise(request); }
+    void Serve(Request request, modbus_base& link, std::stop_token stop) override;
+
+    // ---- page ---------------------------------------------------------------------
+    // UI: checks the set values before an upload (a box names the first
+    // offending row); 1 valid, -1 refused. On success the converted values
+    // are kept for the request.
+    int ValidateSetValues(Request request);
+    // UI: marks every row whose set value differs from its current value.
+    void HighlightChangedRows();
+
+    int LanguageIndex() const { return m_LanguageIndex; }
+    CTableListCtrlGroups& Grid() { return *m_Grid; }
+    params::ParamTransfer& Transfer() { return m_Transfer; }
+    QPushButton* Button(int id) const;
+
+    // Button handlers (also what a click runs).
+    void OnUploadClicked();
+    void OnUploadAndSaveClicked();
+    void OnSaveClicked();
+    void OnFactoryResetClicked();
+    void OnRebootClicked();
+    void OnReadClicked();
+    void OnImportClicked();
+    void OnExportClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // ---- params::ParamSheet (communication thread) ---------------------------------
+    platform::BoxResult ShowBox(std::stop_token stop, const platform::BoxRequest& request) override;
+    bool PrepareTable(std::stop_token stop, const std::vector<std::string>& headings,
+                      const std::vector<int>& widths) override;
+    bool ShowTable(std::stop_token stop, const std::vector<params::ShownRow>& rows) override;
+    bool ShowReadValues(std::stop_token stop, const std::vector<std::optional<std::string>>& texts) override;
+    bool SetServiceRunning(std::stop_token stop, bool running) override;
+
+    QString Text(const char* english, const char* chinese) const;
+    void Tell(const char* captionEn, const char* captionZh, const char* textEn, const char* textZh);
+    void UpdateEnabled();
+    void AutoSizeColumns();
+    // Row states from the texts: "highlight" where set and current value differ.
+    void MarkChangedRows();
+    QString FileFilter() const;
+    // Texts of one list column for every row, in row order.
+    std::vector<std::string> ColumnTexts(int column) const;
+
+    const ConnectionInfo* m_ConnectionInfo = nullptr;
+    int m_LanguageIndex = 0;
+    CTableListCtrlGroups* m_Grid = nullptr;
+    CRowTraitThemed* m_RowTrait = nullptr;           // owned by the grid once installed
+    std::array<CColumnTrait*, 20> m_ColumnTraits{};  // owned by the grid
+    params::ParamTransfer m_Transfer;
+
+    struct FlagButton {
+        int id;
+        QPushButton* button;
+    };
+    std::array<FlagButton, 8> m_Buttons{};
+
+    // UI thread only.
+    bool m_ButtonsEnabled = true;
+    bool m_ServiceRunning = false;
+    bool m_FileOperation = false;
+};

@@ -1,0 +1,78 @@
+// The parameter page's Import and Export buttons: the parameter file on the
+// user-interface thread.
+
+#include <QFile>
+#include <QPushButton>
+#include <QSaveFile>
+
+#include "discovery/connection_info.h"
+#include "params/page/param_file.h"
+#include "params/page/param_file_dialog.h"
+#include "params/page/tab_sub_dialog_param.h"
+
+QString TAB_SUB_DIALOG_PARAM::FileFilter() const {
+    const std::string deviceType = m_ConnectionInfo ? m_ConnectionInfo->device_type : std::string();
+    return QString::fromStdString(params::ParamFileFilter(deviceType, m_LanguageIndex));
+}
+
+void TAB_SUB_DIALOG_PARAM::OnExportClicked() {
+    if (m_ServiceRunning || m_FileOperation) return;
+    m_FileOperation = true;
+    UpdateEnabled();
+    const QString path = params::AskFilePath(this, params::FileDialogKind::Save, FileFilter(), "parameter1");
+    if (!path.isEmpty()) {
+        const params::ParamFileWords words = params::ExportWords(m_Grid->GetModel(), ColumnTexts(6));
+        const std::string bytes = params::EncodeParamFile(words.numbers, words.values);
+        // The old file stays whole until the new one is complete.
+        QSaveFile file(path);
+        bool written = file.open(QIODevice::WriteOnly);
+        written =
+            written && file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+        // The file's own flush first: a short write that it reports is not
+        // always reported again by the commit.
+        written = written && file.flush() && file.error() == QFileDevice::NoError;
+        written = written && file.commit();
+        if (!written) file.cancelWriting();
+        if (written) {
+            Tell("Export Successful", "导出成功", "Current settings have been exported.", "当前值已导出。");
+        } else {
+            Tell("Export Failed", "导出失败", "Failed to create file.", "文件创建失败");
+        }
+    }
+    m_FileOperation = false;
+    UpdateEnabled();
+}
+
+void TAB_SUB_DIALOG_PARAM::OnImportClicked() {
+    if (m_ServiceRunning || m_FileOperation) return;
+    m_FileOperation = true;
+    UpdateEnabled();
+    const QString path = params::AskFilePath(this, params::FileDialogKind::Open, FileFilter(), QString());
+    if (!path.isEmpty()) {
+        const std::size_t rows = ColumnTexts(0).size();
+        const qint64 expected = static_cast<qint64>(rows * 8 + 4);
+        QFile file(path);
+        std::optional<std::vector<std::optional<std::string>>> texts;
+        if (file.open(QIODevice::ReadOnly)) {
+            // One byte more than a good file holds shows a file that is too long.
+            const QByteArray bytes = file.read(expected + 1);
+            file.close();
+            const auto values = params::DecodeParamFile(std::string_view(bytes.constData(), bytes.size()), rows);
+            // A service that began while the dialog was open has the table now.
+            if (values && !m_ServiceRunning) texts = params::ImportTexts(m_Grid->GetModel(), *values);
+        }
+        if (texts) {
+            for (std::size_t i = 0; i < texts->size(); ++i) {
+                if ((*texts)[i]) m_Grid->SetItemText(static_cast<int>(i), 5, QString::fromStdString(*(*texts)[i]));
+            }
+        }
+        HighlightChangedRows();
+        if (texts) {
+            Tell("Import Successful", "导入成功", "Settings imported successfully.", "成功导入设定值。");
+        } else {
+            Tell("Import Failed", "导入失败", "File error.", "文件出错");
+        }
+    }
+    m_FileOperation = false;
+    UpdateEnabled();
+}

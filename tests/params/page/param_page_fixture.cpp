@@ -1,0 +1,145 @@
+#include "tests/params/page/param_page_fixture.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <atomic>
+#include <thread>
+
+#include "params/page/param_registers.h"
+#include "params/page/param_values.h"
+#include "tests/support/qt_app.h"
+
+namespace param_page_test {
+
+using namespace std::chrono_literals;
+
+fakes::ModbusRegisterMap DeviceRegisters(int tableType) {
+    fakes::ModbusRegisterMap map;
+    for (const params::RegisterBlock& block : params::ParamRegisterBlocks(tableType)) {
+        for (int a = block.start; a < block.start + block.count; ++a) {
+            map.holding_registers[static_cast<std::size_t>(a)] = static_cast<std::uint16_t>(0x4000 + a);
+        }
+    }
+    if (params::ParamRegisterBlocks(tableType).empty()) return map;
+    ParamTableModel model;
+    model.SetModelMode(1);
+    model.SetTableType(tableType);
+    model.FillRows();
+    for (unsigned r = 0; r < model.GetRowCount(); ++r) {
+        const int row = static_cast<int>(r);
+        if (model.GetRowAccessText(row, SetValue) != params::kWritable) continue;
+        const int pn = static_cast<int>(*params::ParseWholeNumber(model.GetParamCell(r, PN)));
+        std::int64_t value = 0;
+        if (model.GetRowKindText(row, SetValue) == params::kEditStyle) {
+            const auto low = params::ParseWholeNumber(model.GetParamCell(r, MinValue)).value_or(0);
+            const auto high = params::ParseWholeNumber(model.GetParamCell(r, MaxValue)).value_or(low);
+            value = params::ParseWholeNumber(model.GetParamCell(r, FactoryDefault)).value_or(low);
+            if (value < low || value > high) value = low;
+        }
+        if (params::IsWideTableType(tableType)) {
+            map.SetHolding32(pn, static_cast<std::int32_t>(value));
+        } else {
+            map.holding_registers[static_cast<std::size_t>(pn)] = static_cast<std::uint16_t>(value);
+        }
+    }
+    return map;
+}
+
+bool RunOnHarnessThread(const std::function<void(std::stop_token)>& body) {
+    std::atomic<bool> done{false};
+    std::jthread harness([&](std::stop_token stop) {
+        body(stop);
+        done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return done;
+}
+
+void ParamPageFixture::Start(int tableType, int language) {
+    test_support::App();
+    tableType_ = tableType;
+    registers_ = DeviceRegisters(tableType);
+    device_.SetRegisterMap(registers_);
+    ASSERT_TRUE(device_.Start()) << device_.ErrorText();
+    link_.SetAddressTexts("", "127.0.0.1");
+    ASSERT_EQ(link_.Connect(device_.Port()), 1);
+
+    script_ = std::make_unique<platform::ScopedMessageBoxScript>([this](const platform::BoxRequest& request) {
+        boxes_.push_back({request.caption, request.text, request.buttons});
+        if (page_) importEnabledDuringBox_.push_back(page_->Button(TAB_SUB_DIALOG_PARAM::IDC_IMPORT)->isEnabled());
+        if (request.buttons != platform::BoxButtons::YesNo) return platform::BoxResult::Ok;
+        if (answers_.empty()) return platform::BoxResult::Yes;
+        const auto answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    });
+
+    info_.language_index = language;
+    info_.device_type = "VOR_K";
+    page_ = std::make_unique<TAB_SUB_DIALOG_PARAM>();
+    page_->SetConnectionInfo(&info_);
+    page_->ApplyPageTexts(tableType);
+    page_->Transfer().SetSleeper([this](std::stop_token stop, std::chrono::milliseconds pause) {
+        pauses_.push_back(pause);
+        return !stop.stop_requested();
+    });
+    page_->resize(900, 500);
+}
+
+void ParamPageFixture::TearDown() {
+    page_.reset();
+    script_.reset();
+    link_.Disconnect();
+    device_.Stop();
+}
+
+void ParamPageFixture::FullReadAndFill() {
+    for (int a = 0; a < 500; a += 100) ASSERT_EQ(link_.ReadRegisters(a, 100, modbus_base::HoldingEntry(a)), 100);
+    device_.ClearRequests();
+    ASSERT_TRUE(RunOnHarnessThread([this](std::stop_token stop) { page_->FillTable(link_, stop); }));
+}
+
+void ParamPageFixture::Serve(device::ParamPageHooks::Request request) {
+    ASSERT_TRUE(RunOnHarnessThread([this, request](std::stop_token stop) { page_->Serve(request, link_, stop); }));
+}
+
+std::string ParamPageFixture::SetText(int row) const { return page_->Grid().GetItemText(row, 5).toStdString(); }
+std::string ParamPageFixture::CurrentText(int row) const { return page_->Grid().GetItemText(row, 6).toStdString(); }
+
+void ParamPageFixture::EditSetValue(int row, const std::string& text) {
+    // As the grid's editor ends an edit: the text, and the row's mark.
+    CTableListCtrl& grid = page_->Grid();
+    grid.SetItemText(row, 5, QString::fromStdString(text));
+    grid.GetModel().SetRowState(static_cast<unsigned>(row), text != CurrentText(row) ? "highlight" : "");
+}
+
+bool ParamPageFixture::Highlighted(int row) const {
+    return page_->Grid().GetModel().GetRowState(static_cast<unsigned>(row)) == "highlight";
+}
+
+int ParamPageFixture::RowOf(int pn) const {
+    const ParamTableModel& model = page_->Grid().GetModel();
+    for (unsigned r = 0; r < model.GetRowCount(); ++r) {
+        if (model.GetParamCell(r, PN) == std::to_string(pn)) return static_cast<int>(r);
+    }
+    return -1;
+}
+
+std::vector<fakes::ModbusRequest> ParamPageFixture::Logged(int function, int address) const {
+    std::vector<fakes::ModbusRequest> out;
+    for (const auto& r : device_.Requests()) {
+        if (r.function == function && (address < 0 || r.address == address)) out.push_back(r);
+    }
+    return out;
+}
+
+std::vector<std::string> ParamPageFixture::Captions() const {
+    std::vector<std::string> out;
+    for (const SeenBox& b : boxes_) out.push_back(b.caption);
+    return out;
+}
+
+}  // namespace param_page_test
