@@ -22,17 +22,16 @@ constexpr auto kLingerLimit = std::chrono::milliseconds(200);
 std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
 
 Bytes Packet(std::uint16_t opcode, std::uint16_t second, const std::uint8_t* data = nullptr, std::size_t n = 0) {
-    Bytes b(4 + n);
-    b[0] = static_cast<std::uint8_t>(opcode >> 8);
-    b[1] = static_cast<std::uint8_t>(opcode);
-    b[2] = static_cast<std::uint8_t>(second >> 8);
-    b[3] = static_cast<std::uint8_t>(second);
-    if (n > 0) std::memcpy(b.data() + 4, data, n);
+    Bytes b = {static_cast<std::uint8_t>(opcode >> 8), static_cast<std::uint8_t>(opcode),
+               static_cast<std::uint8_t>(second >> 8), static_cast<std::uint8_t>(second)};
+    b.reserve(4 + n);
+    for (std::size_t i = 0; i < n; ++i) b.push_back(data[i]);
     return b;
 }
 
 Bytes ErrorPacket(std::uint16_t code, const std::string& text) {
-    Bytes b = Packet(5, code, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    Bytes b = Packet(5, code);
+    for (char c : text) b.push_back(static_cast<std::uint8_t>(c));
     b.push_back(0);
     return b;
 }
