@@ -98,10 +98,7 @@ TEST_F(TftpdTest, LogReadsOfWholeAndPartBlocks) {
         ASSERT_EQ(outcome.result, Result::kDone) << report.box;
         EXPECT_EQ(outcome.log_file, state_.path() / "sys.log");
         EXPECT_EQ(test_support::ReadFile(state_.path() / "sys.log"), content);
-        EXPECT_NE(report.box.find("**** Log Retrieval Completed ****") == std::string::npos
-                      ? report.box.find("****日志获取完成****")
-                      : 0,
-                  std::string::npos);
+        EXPECT_NE(report.box.find("****日志获取完成****"), std::string::npos) << report.box;
     }
 }
 
