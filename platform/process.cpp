@@ -32,6 +32,11 @@ void RaiseProcessPriority() {
     (void)setpriority(PRIO_PROCESS, 0, -10);
 }
 
+void RaiseThreadPriority() {
+    // On Linux the nice value of a thread id applies to that thread only.
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -15);
+}
+
 void ExitProcessNow(int code) { _exit(code); }
 
 }  // namespace platform

@@ -19,6 +19,12 @@
 // - Request flags are atomics: a button sets one on the UI thread, the thread
 //   that serves it claims it with an exchange, so no request is served twice.
 //
+// Ownership: the window owns each page through its hook interface and
+// frees it on closing, after its communication thread and the page's own
+// worker have been joined. PageWidget() is the widget the window puts on its
+// tab control; it lives as long as the page (a page is usually its own
+// widget) and is deleted with it.
+//
 // Register words: parameters keep a 32-bit value high half first (register
 // PN high, PN + 1 low); a waveform telegram (input registers 100 to 405) keeps
 // each 32-bit word low half first (register 100 + 2k low, 101 + 2k high).
@@ -80,8 +86,8 @@ public:
 
     virtual QWidget* PageWidget() = 0;
     virtual void SetConnectionInfo(const ConnectionInfo* info) = 0;  // UI
-    virtual void ApplyPageTexts(int table_type) = 0;                  // UI
-    virtual int RecordingState() const = 0;                           // any
+    virtual void ApplyPageTexts(int table_type) = 0;                 // UI
+    virtual int RecordingState() const = 0;                          // any
 
     virtual void FillTraceList(std::stop_token stop) = 0;         // comm, first connection
     virtual void OnDeviceConnected(std::stop_token stop) = 0;     // comm

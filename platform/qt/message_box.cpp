@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -69,7 +71,13 @@ void SetMessageBoxScript(BoxScript script) {
     g_script = std::move(script);
 }
 
-BoxResult ShowMessageBox(const BoxRequest& request, QWidget* parent) {
+namespace {
+
+// Boxes shown for an owner, so that the owner can close them.
+std::mutex g_owned_mutex;
+std::multimap<const void*, QPointer<QMessageBox>> g_owned;
+
+BoxResult ShowBox(const BoxRequest& request, QWidget* parent, const void* owner) {
     if (auto script = CurrentScript()) return script(request);
 
     QMessageBox box(parent);
@@ -89,13 +97,40 @@ BoxResult ShowMessageBox(const BoxRequest& request, QWidget* parent) {
         box.installEventFilter(&swallow_escape);
         for (QAbstractButton* button : box.buttons()) button->installEventFilter(&swallow_escape);
     }
+    std::multimap<const void*, QPointer<QMessageBox>>::iterator filed;
+    if (owner) {
+        std::lock_guard lock(g_owned_mutex);
+        filed = g_owned.emplace(owner, QPointer<QMessageBox>(&box));
+    }
     // The close box answers like Cancel (or like the only button, or No).
     const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
+    if (owner) {
+        std::lock_guard lock(g_owned_mutex);
+        g_owned.erase(filed);
+    }
     for (const auto& [sb, result] : buttons)
         if (sb == clicked) return result;
     if (request.buttons == BoxButtons::Ok) return BoxResult::Ok;
     if (request.buttons == BoxButtons::YesNo) return BoxResult::No;
     return BoxResult::Cancel;
+}
+
+}  // namespace
+
+BoxResult ShowMessageBox(const BoxRequest& request, QWidget* parent) { return ShowBox(request, parent, nullptr); }
+
+BoxResult ShowOwnedMessageBox(const void* owner, const BoxRequest& request) { return ShowBox(request, nullptr, owner); }
+
+void CloseOwnedMessageBoxes(const void* owner) {
+    std::vector<QPointer<QMessageBox>> boxes;
+    {
+        std::lock_guard lock(g_owned_mutex);
+        auto [first, last] = g_owned.equal_range(owner);
+        for (auto it = first; it != last; ++it) boxes.push_back(it->second);
+    }
+    for (const QPointer<QMessageBox>& box : boxes) {
+        if (box) box->done(-1);
+    }
 }
 
 BoxResult ShowMessageBoxFromWorker(std::stop_token stop, const BoxRequest& request) {

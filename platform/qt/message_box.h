@@ -31,6 +31,13 @@ BoxResult ShowMessageBox(const BoxRequest& request, QWidget* parent = nullptr);
 // answer; Cancelled at once when the worker's stop is requested.
 BoxResult ShowMessageBoxFromWorker(std::stop_token stop, const BoxRequest& request);
 
+// On the user-interface thread: shows the box like ShowMessageBox, without a
+// parent, and files it under `owner`, so that the owner can close it when it
+// goes away while the box is open (CloseOwnedMessageBoxes: the box then
+// answers like its close box).
+BoxResult ShowOwnedMessageBox(const void* owner, const BoxRequest& request);
+void CloseOwnedMessageBoxes(const void* owner);
+
 // Tests: while a script is installed every box is answered by it (on the
 // user-interface thread) and nothing is shown. An empty function removes it.
 using BoxScript = std::function<BoxResult(const BoxRequest&)>;

@@ -1,0 +1,489 @@
+#include "device/frame/debug_window_frame.h"
+
+#include "device/frame/click_static.h"
+#include "device/pages/administrator_page.h"
+#include "platform/process.h"
+#include "platform/qt/message_box.h"
+#include "platform/qt/ui_call.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace device {
+
+namespace {
+
+QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+template <class W>
+W* Named(W* widget, int id) {
+    widget->setObjectName(QString::number(id));
+    return widget;
+}
+
+}  // namespace
+
+// The state machine's view of the window.
+class DebugWindowFrame::MachineHost : public LinkStateMachineHost {
+public:
+    explicit MachineHost(DebugWindowFrame& frame) : frame_(frame) {}
+    int ProbeRead(modbus_base& link) override { return frame_.ProbeRead(link); }
+    bool OnConnected(std::stop_token stop) override { return frame_.OnConnected(stop); }
+    void OnDisconnected(std::stop_token stop) override { frame_.OnDisconnected(stop); }
+    int PollCycle(std::stop_token stop) override { return frame_.PollCycle(stop); }
+    void DisableCommandControls(std::stop_token stop) override { frame_.DisableCommandControls(stop); }
+    void ShowStatus(std::stop_token stop) override {
+        const QString text = U(frame_.link_->StatusText());
+        frame_.RunOnUi(stop, [f = &frame_, text] { f->status_static_->setText(text); });
+    }
+    ReconnectAnswer AskReconnect(std::stop_token stop) override {
+        const StatusTexts& t = frame_.Texts();
+        const platform::BoxRequest request{t.box_text, t.box_caption, platform::BoxButtons::YesNo,
+                                           platform::BoxIcon::None, 0};
+        const void* owner = &frame_;
+        const auto answer = platform::CallOnUiThread<platform::BoxResult>(
+            stop, [owner, request] { return platform::ShowOwnedMessageBox(owner, request); });
+        if (!answer || stop.stop_requested()) return ReconnectAnswer::Cancelled;
+        switch (*answer) {
+            case platform::BoxResult::Yes:
+                return ReconnectAnswer::Yes;
+            case platform::BoxResult::No:
+                return ReconnectAnswer::No;
+            case platform::BoxResult::Cancelled:
+                return ReconnectAnswer::Cancelled;
+            default:
+                return ReconnectAnswer::Other;
+        }
+    }
+
+private:
+    DebugWindowFrame& frame_;
+};
+
+DebugWindowFrame::DebugWindowFrame(const ConnectionInfo& info, WindowProfile profile, FramePages pages, QWidget* parent)
+    : QDialog(parent), info_(info), profile_(std::move(profile)), pages_(std::move(pages)) {
+    setObjectName(QString::number(profile_.dialog_id));
+    language_index_ = info_.language_index;
+    admin_page_ = new TAB_SUB_DIALOG_ADMINISTRATOR(nullptr);
+    machine_host_ = std::make_unique<MachineHost>(*this);
+}
+
+DebugWindowFrame::~DebugWindowFrame() {
+    Teardown();
+    delete admin_page_;
+}
+
+const StatusTexts& DebugWindowFrame::Texts() {
+    if (!texts_) {
+        texts_ = std::make_unique<StatusTexts>(profile_.bilingual_status ? StatusTexts::Bilingual(language_index_)
+                                                                         : StatusTexts::IoWindow());
+    }
+    return *texts_;
+}
+
+void DebugWindowFrame::Create(QWidget* parent) {
+    if (parent) setParent(parent, windowFlags() | Qt::Dialog);
+    OnInitDialog();
+}
+
+void DebugWindowFrame::OnInitDialog() {
+    if (initialised_) return;
+    initialised_ = true;
+    // Top-left corner of the screen, size kept.
+    move(0, 0);
+    language_index_ = info_.language_index;
+    Texts();
+    link_ = std::make_unique<modbus_base>();
+    BuildFrameControls();
+    BuildModelControls();
+    SetupTabPages();
+    // Buttons of the window itself never act on Enter.
+    for (QPushButton* button : model_area_->findChildren<QPushButton*>()) button->setAutoDefault(false);
+}
+
+void DebugWindowFrame::BuildFrameControls() {
+    auto* root = new QVBoxLayout(this);
+
+    auto* info = new QGridLayout;
+    QLabel** statics[5] = {&mac_static_, &ip_static_, &status_static_, &temperature_static_, &power_on_static_};
+    const int ids[5] = {kMacStaticId, kIpStaticId, kStatusStaticId, kTemperatureStaticId, kPowerOnStaticId};
+    for (int i = 0; i < 5; ++i) {
+        const std::string label =
+            static_cast<size_t>(i) < profile_.info_labels.size() ? profile_.info_labels[static_cast<size_t>(i)] : "";
+        info->addWidget(new QLabel(U(label), this), i < 3 ? 0 : 1, (i < 3 ? i : i - 3) * 2);
+        *statics[i] = Named(new QLabel(this), ids[i]);
+        info->addWidget(*statics[i], i < 3 ? 0 : 1, (i < 3 ? i : i - 3) * 2 + 1);
+    }
+    info->setColumnStretch(5, 1);
+    temperature_.SetControl(temperature_static_);
+    power_on_count_.SetControl(power_on_static_);
+    edit_fields_ = {&temperature_, &power_on_count_};
+
+    admin_static_ = Named(new ClickStatic(QStringLiteral("."), this), kAdminStaticId);
+    admin_static_->setFixedSize(8, 8);
+    connect(admin_static_, &ClickStatic::clicked, this, &DebugWindowFrame::OnAdminStaticClicked);
+    connect(admin_static_, &ClickStatic::doubleClicked, this, &DebugWindowFrame::OnAdminStaticDblClk);
+
+    if (profile_.admin_static_top_left) {
+        auto* top = new QHBoxLayout;
+        top->addWidget(admin_static_);
+        top->addStretch(1);
+        root->addLayout(top);
+    }
+    root->addLayout(info);
+
+    model_area_ = new QWidget(this);
+    root->addWidget(model_area_);
+
+    tabs_ = Named(new QTabWidget(this), kTabId);
+    root->addWidget(tabs_, 1);
+    connect(tabs_, &QTabWidget::currentChanged, this, &DebugWindowFrame::OnTabSelChange);
+
+    if (!profile_.admin_static_top_left) {
+        auto* bottom = new QHBoxLayout;
+        bottom->addStretch(1);
+        bottom->addWidget(admin_static_);
+        root->addLayout(bottom);
+    }
+
+    timer1_ = new QTimer(this);
+    connect(timer1_, &QTimer::timeout, this, [this] { OnTimer(1); });
+    timer2_ = new QTimer(this);
+    connect(timer2_, &QTimer::timeout, this, [this] { OnTimer(2); });
+}
+
+QWidget* DebugWindowFrame::PageWidget(PageSlot slot) const {
+    switch (slot) {
+        case PageSlot::Param:
+            return pages_.param ? pages_.param->PageWidget() : nullptr;
+        case PageSlot::ProcessData:
+            return pages_.process_data ? pages_.process_data->PageWidget() : nullptr;
+        case PageSlot::Recording:
+            return pages_.recording ? pages_.recording->PageWidget() : nullptr;
+        case PageSlot::Firmware:
+            return pages_.firmware ? pages_.firmware->PageWidget() : nullptr;
+    }
+    return nullptr;
+}
+
+void DebugWindowFrame::SetupTabPages() {
+    for (const TabSpec& tab : profile_.tabs) {
+        QWidget* page = PageWidget(tab.page);
+        if (!page) continue;
+        const char* title = profile_.bilingual_tabs && language_index_ == 1 ? tab.en : tab.zh;
+        tabs_->addTab(page, QString::fromUtf8(title));
+    }
+    // The administrator page lives on the tab control without a tab until
+    // it is revealed.
+    admin_page_->setParent(tabs_);
+    admin_page_->hide();
+
+    const ConnectionInfo* info = &info_;
+    if (pages_.param) pages_.param->SetConnectionInfo(info);
+    if (pages_.recording) pages_.recording->SetConnectionInfo(info);
+    if (pages_.firmware) pages_.firmware->SetConnectionInfo(info);
+    admin_page_->SetConnectionInfo(info);
+
+    if (profile_.apply_param_and_recording_texts) {
+        if (pages_.param) pages_.param->ApplyPageTexts(profile_.table_type);
+        if (pages_.recording) pages_.recording->ApplyPageTexts(profile_.table_type);
+    }
+    if (profile_.apply_process_and_firmware_texts) {
+        if (pages_.process_data) pages_.process_data->ApplyPageTexts();
+        if (pages_.firmware) pages_.firmware->ApplyPageTexts();
+    }
+    if (tabs_->count() > 0) tabs_->setCurrentIndex(0);
+}
+
+void DebugWindowFrame::StartSession() {
+    if (!initialised_ || closed_ || comm_thread_.Joinable()) return;
+    mac_static_->setText(U(link_->MacText()));
+    ip_static_->setText(U(link_->IpText()));
+
+    const ConnectionInfo* info = &info_;
+    if (pages_.param) pages_.param->SetConnectionInfo(info);
+    if (pages_.recording) pages_.recording->SetConnectionInfo(info);
+    if (pages_.firmware) {
+        pages_.firmware->SetConnectionInfo(info);
+        pages_.firmware->SetAdapterTable(adapters_);
+    }
+    admin_page_->SetConnectionInfo(info);
+
+    switch (profile_.caption) {
+        case CaptionMode::Keep:
+            break;
+        case CaptionMode::DeviceTypeChinese:
+            setWindowTitle(U(info_.device_type) + QString::fromUtf8("调试窗口"));
+            break;
+        case CaptionMode::DeviceTypeLanguage:
+            setWindowTitle(U(info_.device_type) +
+                           QString::fromUtf8(language_index_ == 1 ? " Debug Window" : " 调试窗口"));
+            break;
+    }
+
+    link_->SetPort(profile_.port);
+    link_->SetState(LinkState::Connect);
+    comm_thread_.Start([this](std::stop_token stop) { CommunicationThread(std::move(stop)); });
+}
+
+void DebugWindowFrame::CommunicationThread(std::stop_token stop) {
+    if (profile_.raise_thread_priority) platform::RaiseThreadPriority();
+    LinkStateMachineConfig config;
+    config.texts = Texts();
+    config.pause_after_cycle = profile_.pause_after_cycle;
+    config.disable_commands_before_reconnect = profile_.disable_commands_before_reconnect;
+    config.sleep = timing_.sleep;
+    LinkStateMachine machine(*link_, *machine_host_, std::move(config));
+    machine.Run(stop);
+}
+
+bool DebugWindowFrame::Pause(std::stop_token stop, std::chrono::milliseconds duration) {
+    if (duration.count() <= 0) return !stop.stop_requested();
+    return timing_.sleep(stop, duration);
+}
+
+void DebugWindowFrame::RunOnUi(std::stop_token stop, std::function<void()> step) {
+    platform::RunOnUiThread(stop, std::move(step));
+}
+
+bool DebugWindowFrame::IsCommandAllowed() const {
+    if (!link_) return false;
+    return static_cast<std::int16_t>(link_->Register(modbus_base::InputEntry(505))) == 0;
+}
+
+int DebugWindowFrame::ProbeRead(modbus_base& link) {
+    return link.ReadInputRegisters(0, profile_.probe_count, modbus_base::InputEntry(0));
+}
+
+FullReadResult DebugWindowFrame::RunFullRead() {
+    FullReadResult result;
+    for (const BlockRead& block : profile_.full_read) {
+        int r = -1;
+        switch (block.area) {
+            case BlockRead::Area::Coils:
+                r = link_->ReadBits(block.address, block.count, block.address);
+                break;
+            case BlockRead::Area::DiscreteInputs:
+                r = link_->ReadInputBits(block.address, block.count, block.address);
+                break;
+            case BlockRead::Area::InputRegisters:
+                r = link_->ReadInputRegisters(block.address, block.count, modbus_base::InputEntry(block.address));
+                break;
+            case BlockRead::Area::HoldingRegisters:
+                r = link_->ReadRegisters(block.address, block.count, modbus_base::HoldingEntry(block.address));
+                break;
+        }
+        result.last = r;
+        if (r == -1 && block.written_back) {
+            result.written_back_ok = false;
+            return result;
+        }
+    }
+    return result;
+}
+
+bool DebugWindowFrame::OnConnected(std::stop_token stop) {
+    Pause(stop, profile_.connect_pause_before);
+    const FullReadResult read = RunFullRead();
+    Pause(stop, profile_.connect_pause_after);
+    if (stop.stop_requested() || !read.written_back_ok) return false;
+
+    SeedFromFullRead(stop);
+    if (read.last != -1) {
+        ShowConnectedValues(stop);
+        ParamPageHooks* param = pages_.param.get();
+        if (param == nullptr || !param->TableFilled()) {
+            if (param) param->FillTable(*link_, stop);
+            if (pages_.recording) pages_.recording->FillTraceList(stop);
+            StartTimers(stop);
+        } else {
+            param->ReadCurrentValues(*link_, stop);
+        }
+    }
+    if (pages_.param) pages_.param->EnableButtons(stop);
+    if (pages_.recording) pages_.recording->OnDeviceConnected(stop);
+    return true;
+}
+
+void DebugWindowFrame::ShowConnectedValues(std::stop_token stop) {
+    RefreshAllFromRegisters(stop);
+    if (!IsCommandAllowed()) DisableCommandControls(stop);
+}
+
+void DebugWindowFrame::OnDisconnected(std::stop_token stop) {
+    OnDisconnectedWindow(stop);
+    if (pages_.param) pages_.param->DisableButtons(stop);
+    if (pages_.recording) pages_.recording->OnDeviceDisconnected(stop);
+    if (profile_.reset_admin_on_disconnect) admin_page_->Reset(stop);
+}
+
+void DebugWindowFrame::ShowStatusText(std::stop_token stop) { machine_host_->ShowStatus(stop); }
+
+void DebugWindowFrame::StartTimers(std::stop_token stop) {
+    RunOnUi(stop, [this] {
+        if (closed_) return;
+        if (!timer1_->isActive() && profile_.timer1_ms > 0) timer1_->start(profile_.timer1_ms);
+        if (!timer2_->isActive() && profile_.timer2_ms > 0) timer2_->start(profile_.timer2_ms);
+    });
+}
+
+int DebugWindowFrame::Timer1Interval() const { return timer1_ && timer1_->isActive() ? timer1_->interval() : 0; }
+int DebugWindowFrame::Timer2Interval() const { return timer2_ && timer2_->isActive() ? timer2_->interval() : 0; }
+
+int DebugWindowFrame::ReadStatusBlock() { return link_->ReadInputRegisters(500, 12, modbus_base::InputEntry(500)); }
+
+void DebugWindowFrame::StoreStatusValues() {
+    temperature_.Store(link_->Register(modbus_base::InputEntry(500)));
+    power_on_count_.Store(link_->Register32(modbus_base::InputEntry(501)));
+}
+
+void DebugWindowFrame::AddEditField(EditField& field) { edit_fields_.push_back(&field); }
+
+void DebugWindowFrame::PollPages(std::stop_token stop) {
+    ParamPageHooks* param = pages_.param.get();
+    auto serve = [&](ParamPageHooks::Request request) {
+        if (param && param->IsRequested(request)) param->Serve(request, *link_, stop);
+    };
+    for (PageStep step : profile_.poll_pages) {
+        if (stop.stop_requested()) return;
+        switch (step) {
+            case PageStep::Upload:
+                serve(ParamPageHooks::Request::Upload);
+                break;
+            case PageStep::Save:
+                serve(ParamPageHooks::Request::Save);
+                break;
+            case PageStep::UploadAndSave:
+                serve(ParamPageHooks::Request::UploadAndSave);
+                break;
+            case PageStep::FactoryReset:
+                serve(ParamPageHooks::Request::FactoryReset);
+                break;
+            case PageStep::Read:
+                serve(ParamPageHooks::Request::Read);
+                break;
+            case PageStep::Reboot:
+                serve(ParamPageHooks::Request::Reboot);
+                break;
+            case PageStep::RecordingFeed:
+                RecordingFeed(stop);
+                break;
+            case PageStep::FirmwareUpload:
+                if (pages_.firmware) pages_.firmware->Serve(FirmwarePageHooks::Transfer::Upload, stop);
+                break;
+            case PageStep::FirmwareLog:
+                if (pages_.firmware) pages_.firmware->Serve(FirmwarePageHooks::Transfer::Log, stop);
+                break;
+            case PageStep::ProcessData:
+                if (pages_.process_data) pages_.process_data->CopyRegisters(*link_);
+                break;
+        }
+    }
+}
+
+void DebugWindowFrame::RecordingFeed(std::stop_token) {
+    RecordingPageHooks* recording = pages_.recording.get();
+    if (!recording || recording->RecordingState() != RecordingPageHooks::kAwaitingTelegrams) return;
+    link_->ReadInputRegisters(100, 100, modbus_base::InputEntry(100));
+    link_->ReadInputRegisters(200, 100, modbus_base::InputEntry(200));
+    const int result = link_->ReadInputRegisters(300, 106, modbus_base::InputEntry(300));
+    recording->OnCommCycle(*link_, result);
+}
+
+void DebugWindowFrame::OnTimer(int timer) {
+    if (closed_) return;
+    if (timer == 1) {
+        for (EditField* field : edit_fields_) field->Refresh();
+        OnTimer1();
+        if (profile_.cursor_readout_on_timer1 && pages_.recording) pages_.recording->UpdateCursorReadout();
+    } else if (timer == 2) {
+        if (pages_.recording && pages_.recording->RecordingState() == RecordingPageHooks::kChartRequestPending) {
+            pages_.recording->ProcessChartRequest();
+        }
+    }
+}
+
+void DebugWindowFrame::OnTabSelChange(int index) {
+    // The tab control shows the page of the selected tab and hides the others.
+    QWidget* current = tabs_->widget(index);
+    if (current) current->show();
+}
+
+void DebugWindowFrame::OnAdminStaticClicked() {
+    if (!profile_.admin_double_click) RevealAdministrator();
+}
+
+void DebugWindowFrame::OnAdminStaticDblClk() {
+    if (profile_.admin_double_click) RevealAdministrator();
+}
+
+void DebugWindowFrame::RevealAdministrator() {
+    if (admin_clicks_ < kAdminClicks) ++admin_clicks_;
+    if (admin_clicks_ != kAdminClicks || admin_revealed_ || closed_) return;
+    admin_revealed_ = true;
+    const int index = tabs_->insertTab(profile_.admin_tab_index, admin_page_, QString::fromUtf8(kAdminTabTitle));
+    tabs_->setCurrentIndex(index);
+    if (profile_.unlock_log_button && pages_.firmware) pages_.firmware->EnableAdminMode();
+}
+
+void DebugWindowFrame::Teardown() {
+    if (closed_) return;
+    closed_ = true;
+    // Stop the thread and unblock it: a transaction in progress ends, a
+    // wait for the user-interface thread is cancelled, an open question is
+    // closed.
+    comm_thread_.RequestStop();
+    if (link_) link_->Abort();
+    platform::CloseOwnedMessageBoxes(this);
+    comm_thread_.Join();
+
+    if (timer1_) timer1_->stop();
+    if (timer2_) timer2_->stop();
+
+    // Then the pages' own workers.
+    if (pages_.process_data) pages_.process_data->OnCancel();
+    if (pages_.recording) pages_.recording->OnCancel();
+    if (admin_page_) admin_page_->OnCancel();
+    if (pages_.firmware) pages_.firmware->OnCancel();
+
+    if (link_) link_->Disconnect();
+    link_.reset();
+    pages_.process_data.reset();
+    pages_.recording.reset();
+    pages_.firmware.reset();
+    pages_.param.reset();
+}
+
+void DebugWindowFrame::OnCancel() {
+    Teardown();
+    close();
+}
+
+void DebugWindowFrame::closeEvent(QCloseEvent* event) {
+    Teardown();
+    event->accept();
+}
+
+void DebugWindowFrame::reject() { close(); }
+
+void DebugWindowFrame::keyPressEvent(QKeyEvent* event) {
+    // Neither Enter nor Escape closes the window or presses a button.
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            event->accept();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
+    }
+}
+
+}  // namespace device

@@ -1,0 +1,227 @@
+#pragma once
+
+// The frame that every debug window shares: built from its own copy of the
+// ConnectionInfo, it owns the window's link, its tab pages and its
+// communication thread, runs the connection state machine on that thread,
+// calls the pages at fixed points, brings the values that the thread stores
+// onto the screen with timer 1 (timer 2 drives the recording page), reveals
+// the hidden administrator tab and closes everything in order.
+//
+// A window class derives from it, fills a WindowProfile, builds its own
+// controls into ModelArea() and supplies its poll cycle and screen steps.
+//
+// Threads: the user-interface thread builds, shows and closes the window and
+// runs the timers; the communication thread owns every Modbus transaction of
+// the window and its pages, and reaches widgets only through
+// platform::RunOnUiThread with its stop token. Closing stops the thread,
+// aborts the link, joins the thread and the pages' workers, then frees the
+// link and the pages; it returns promptly whatever the device does.
+
+#include "device/frame/edit_field.h"
+#include "device/frame/link_state_machine.h"
+#include "device/frame/page_hooks.h"
+#include "device/frame/window_profile.h"
+#include "discovery/connection_info.h"
+#include "platform/worker.h"
+
+#include <QDialog>
+#include <atomic>
+#include <memory>
+#include <stop_token>
+
+class QGridLayout;
+class QLabel;
+class QTabWidget;
+class QTimer;
+class TAB_SUB_DIALOG_ADMINISTRATOR;
+namespace hostnet {
+class AdapterTable;
+}
+
+namespace device {
+
+// The pages a window hosts besides the administrator page, which the frame
+// makes itself. A window without a recording or process-data page leaves
+// them empty.
+struct FramePages {
+    std::unique_ptr<ParamPageHooks> param;
+    std::unique_ptr<FirmwarePageHooks> firmware;
+    std::unique_ptr<RecordingPageHooks> recording;
+    std::unique_ptr<ProcessDataPageHooks> process_data;
+};
+
+// Results of the full read on connecting.
+struct FullReadResult {
+    bool written_back_ok = true;  // every block that is written back later was read
+    int last = -1;                // the result of the last read
+};
+
+class ClickStatic;
+
+class DebugWindowFrame : public QDialog {
+    Q_OBJECT
+public:
+    // Ids of the frame's controls.
+    static constexpr int kTabId = 1225;
+    static constexpr int kMacStaticId = 1124;
+    static constexpr int kStatusStaticId = 1125;
+    static constexpr int kIpStaticId = 1126;
+    static constexpr int kTemperatureStaticId = 1229;
+    static constexpr int kPowerOnStaticId = 1231;
+    static constexpr int kAdminStaticId = 1270;
+    static constexpr int kAdminClicks = 9;
+    static constexpr const char* kAdminTabTitle = "管理员设置";
+
+    // The thread's pauses; tests replace them.
+    struct Timing {
+        Sleeper sleep = DefaultSleeper();
+    };
+
+    DebugWindowFrame(const ConnectionInfo& info, WindowProfile profile, FramePages pages, QWidget* parent = nullptr);
+    ~DebugWindowFrame() override;
+
+    // --- what the opener calls, in this order ---
+    // Makes the window a child window of `parent` and runs OnInitDialog.
+    void Create(QWidget* parent);
+    void SetAdapterTable(const hostnet::AdapterTable* adapters) { adapters_ = adapters; }
+    // The link exists from Create on.
+    modbus_base* Link() const { return link_.get(); }
+    void StartSession();
+    // Closing (close box, the main window's closing): stops and joins every
+    // thread, frees the link and the pages and closes the window.
+    void OnCancel();
+
+    // --- state for tests and the window classes ---
+    const ConnectionInfo& Info() const { return info_; }
+    int LanguageIndex() const { return language_index_; }
+    const WindowProfile& Profile() const { return profile_; }
+    void SetTiming(Timing timing) { timing_ = std::move(timing); }
+    LinkState State() const { return link_ ? link_->State() : LinkState::Stop; }
+    bool SessionRunning() const { return comm_thread_.Joinable(); }
+    bool Closed() const { return closed_; }
+    int Timer1Interval() const;
+    int Timer2Interval() const;
+    bool AdminRevealed() const { return admin_revealed_; }
+    int AdminClickCount() const { return admin_clicks_; }
+    QTabWidget* Tabs() const { return tabs_; }
+    TAB_SUB_DIALOG_ADMINISTRATOR* AdminPage() const { return admin_page_; }
+    ParamPageHooks* ParamPage() const { return pages_.param.get(); }
+    FirmwarePageHooks* FirmwarePage() const { return pages_.firmware.get(); }
+    RecordingPageHooks* RecordingPage() const { return pages_.recording.get(); }
+    ProcessDataPageHooks* ProcessDataPage() const { return pages_.process_data.get(); }
+    EditField& Temperature() { return temperature_; }
+    EditField& PowerOnCount() { return power_on_count_; }
+    QLabel* StatusStatic() const { return status_static_; }
+
+    // (signed 16-bit) control-source word, input register 505, == 0.
+    bool IsCommandAllowed() const;
+
+    // --- user-interface handlers ---
+    void OnTabSelChange(int index);
+    void OnAdminStaticClicked();
+    void OnAdminStaticDblClk();
+    // Timer 1 and timer 2 (1 and 2).
+    void OnTimer(int timer);
+
+protected:
+    // --- what a window class supplies ---
+    // Builds the window's own controls into ModelArea() (from OnInitDialog).
+    virtual void BuildModelControls() {}
+    // Communication thread: one exchange with the device; -1 reconnects.
+    virtual int PollCycle(std::stop_token stop) = 0;
+    // Communication thread, after the blocks that are written back have been
+    // read on connecting: take over what the window writes from what it read.
+    virtual void SeedFromFullRead(std::stop_token) {}
+    // Communication thread, after a successful full read: shows every value
+    // once (through the user-interface thread).
+    virtual void RefreshAllFromRegisters(std::stop_token) {}
+    virtual void DisableCommandControls(std::stop_token) {}
+    // Communication thread, after a successful full read. The default shows
+    // every value, then disables the command controls when the device does
+    // not accept commands.
+    virtual void ShowConnectedValues(std::stop_token stop);
+    // Communication thread: the window's own part of OnDisconnected, before
+    // the pages are told.
+    virtual void OnDisconnectedWindow(std::stop_token) {}
+    // User-interface thread: the window's part of timer 1.
+    virtual void OnTimer1() {}
+
+    // --- steps the window classes use ---
+    QWidget* ModelArea() const { return model_area_; }
+    modbus_base& LinkRef() const { return *link_; }
+    // Communication thread: pauses through the injected sleeper.
+    bool Pause(std::stop_token stop, std::chrono::milliseconds duration);
+    // Poll-cycle skeleton, step 1: input registers 500 to 511.
+    int ReadStatusBlock();
+    // Poll-cycle skeleton, step 4: temperature and power-on count.
+    void StoreStatusValues();
+    // Poll-cycle skeleton, step 5: the pages' services in the profile's order.
+    void PollPages(std::stop_token stop);
+    // Fields that timer 1 refreshes besides temperature and power-on count.
+    void AddEditField(EditField& field);
+    // Runs `step` on the user-interface thread while the window exists.
+    void RunOnUi(std::stop_token stop, std::function<void()> step);
+
+    // The hooks the state machine calls (also usable by a window class).
+    int ProbeRead(modbus_base& link);
+    bool OnConnected(std::stop_token stop);
+    void OnDisconnected(std::stop_token stop);
+    FullReadResult RunFullRead();
+    void ShowStatusText(std::stop_token stop);
+    // The status lines and the question of this window.
+    const StatusTexts& Texts();
+
+    // Stops and joins every thread and frees the link and the pages; a
+    // window class calls it first thing in its destructor, so that the
+    // thread never runs a step of a half-destroyed window.
+    void Teardown();
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    class MachineHost;
+    friend class MachineHost;
+
+    void OnInitDialog();
+    void BuildFrameControls();
+    void SetupTabPages();
+    QWidget* PageWidget(PageSlot slot) const;
+    void StartTimers(std::stop_token stop);
+    void RevealAdministrator();
+    void CommunicationThread(std::stop_token stop);
+    void RecordingFeed(std::stop_token stop);
+
+    ConnectionInfo info_;
+    WindowProfile profile_;
+    FramePages pages_;
+    TAB_SUB_DIALOG_ADMINISTRATOR* admin_page_ = nullptr;
+    std::unique_ptr<modbus_base> link_;
+    std::unique_ptr<MachineHost> machine_host_;
+    std::unique_ptr<StatusTexts> texts_;
+    platform::Worker comm_thread_;
+    Timing timing_;
+    const hostnet::AdapterTable* adapters_ = nullptr;
+    int language_index_ = 0;
+    bool initialised_ = false;
+    bool closed_ = false;
+
+    QTabWidget* tabs_ = nullptr;
+    QWidget* model_area_ = nullptr;
+    QLabel* mac_static_ = nullptr;
+    QLabel* ip_static_ = nullptr;
+    QLabel* status_static_ = nullptr;
+    QLabel* temperature_static_ = nullptr;
+    QLabel* power_on_static_ = nullptr;
+    ClickStatic* admin_static_ = nullptr;
+    QTimer* timer1_ = nullptr;
+    QTimer* timer2_ = nullptr;
+    EditField temperature_;
+    EditField power_on_count_;
+    std::vector<EditField*> edit_fields_;
+    int admin_clicks_ = 0;
+    bool admin_revealed_ = false;
+};
+
+}  // namespace device

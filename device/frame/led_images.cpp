@@ -1,0 +1,65 @@
+#include "device/frame/led_images.h"
+
+#include <QColor>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QVariant>
+
+namespace device {
+
+namespace {
+
+constexpr const char* kLedProperty = "rigsetLed";
+
+QPixmap Draw(QColor colour) {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(colour.darker(160), 1));
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour.lighter(150));
+    painter.drawEllipse(QRectF(4.5, 4, 4, 3.5));
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
+}  // namespace
+
+const QPixmap& LedImage(Led led) {
+    static const QPixmap grey = Draw(QColor(160, 160, 160));
+    static const QPixmap green = Draw(QColor(0, 200, 0));
+    static const QPixmap red = Draw(QColor(220, 0, 0));
+    static const QPixmap amber = Draw(QColor(255, 176, 0));
+    static const QPixmap cyan = Draw(QColor(0, 200, 220));
+    switch (led) {
+        case Led::Grey:
+            return grey;
+        case Led::Green:
+            return green;
+        case Led::Red:
+            return red;
+        case Led::Amber:
+            return amber;
+        case Led::Cyan:
+            return cyan;
+    }
+    return grey;
+}
+
+Led LedOf(const QLabel* label) {
+    const QVariant v = label->property(kLedProperty);
+    return v.isValid() ? static_cast<Led>(v.toInt()) : Led::Grey;
+}
+
+bool SetLed(QLabel* label, Led led) {
+    if (label->property(kLedProperty).isValid() && LedOf(label) == led) return false;
+    label->setProperty(kLedProperty, static_cast<int>(led));
+    label->setPixmap(LedImage(led));
+    return true;
+}
+
+}  // namespace device

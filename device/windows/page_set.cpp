@@ -1,0 +1,21 @@
+#include "device/windows/page_set.h"
+
+#include "device/windows/placeholder_pages.h"
+
+namespace device {
+
+std::unique_ptr<ParamPageHooks> MakeParamPage() { return std::make_unique<PlaceholderParamPage>(); }
+
+std::unique_ptr<RecordingPageHooks> MakeRecordingPage() { return std::make_unique<PlaceholderRecordingPage>(); }
+
+std::unique_ptr<FirmwarePageHooks> MakeFirmwarePage() { return std::make_unique<PlaceholderFirmwarePage>(); }
+
+std::unique_ptr<ProcessDataPageHooks> MakeEncoderProcessDataPage() {
+    return std::make_unique<PlaceholderProcessDataPage>();
+}
+
+std::unique_ptr<ProcessDataPageHooks> MakeMotorProcessDataPage() {
+    return std::make_unique<PlaceholderProcessDataPage>();
+}
+
+}  // namespace device

@@ -1,0 +1,30 @@
+#include "device/windows/window_registry.h"
+
+#include "device/windows/talos_gra_one_dialog.h"
+
+namespace device {
+
+namespace {
+
+template <class Window>
+DebugWindowFrame* Make(const ConnectionInfo& info) {
+    return new Window(info);
+}
+
+}  // namespace
+
+const std::vector<WindowClassEntry>& WindowRegistry() {
+    static const std::vector<WindowClassEntry> registry = {
+        {WindowFamily::DigitalIo16, "TALOSGRAONE_DIALOG", TALOSGRAONE_DIALOG::kDialogId, &Make<TALOSGRAONE_DIALOG>},
+    };
+    return registry;
+}
+
+const WindowClassEntry* FindWindowClass(WindowFamily family) {
+    for (const WindowClassEntry& entry : WindowRegistry()) {
+        if (entry.family == family) return &entry;
+    }
+    return nullptr;
+}
+
+}  // namespace device
