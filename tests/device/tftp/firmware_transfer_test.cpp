@@ -117,13 +117,23 @@ TEST_F(FirmwareTransferTest, SetUpFailureTable) {
         std::string log_detail;  // empty: no transfer log at all
     };
     const std::vector<Case> cases = {
-        {"server 0.0.0.0", [](auto& s) { s.device_ipv4 = {0, 0, 0, 0}; }, "无效的服务器IP：0.0.0.0\r\n",
-         "Invalid server IP: 0.0.0.0"},
-        {"broadcast server", [](auto& s) { s.device_ipv4 = {255, 255, 255, 255}; },
+        {"server 0.0.0.0",
+         [](auto& s) {
+             s.device_ipv4 = {0, 0, 0, 0};
+         },
+         "无效的服务器IP：0.0.0.0\r\n", "Invalid server IP: 0.0.0.0"},
+        {"broadcast server",
+         [](auto& s) {
+             s.device_ipv4 = {255, 255, 255, 255};
+         },
          "无效的服务器IP：255.255.255.255\r\n", "Invalid server IP: 255.255.255.255"},
-        {"multicast server", [](auto& s) { s.device_ipv4 = {239, 255, 255, 250}; },
+        {"multicast server",
+         [](auto& s) {
+             s.device_ipv4 = {239, 255, 255, 250};
+         },
          "无效的服务器IP：239.255.255.250\r\n", "Invalid server IP: 239.255.255.250"},
-        {"English texts", [](auto& s) {
+        {"English texts",
+         [](auto& s) {
              s.device_ipv4 = {127, 0, 0, 255};
              s.language_index = 1;
          },
@@ -132,12 +142,14 @@ TEST_F(FirmwareTransferTest, SetUpFailureTable) {
          "No local address in the device's network!"},
         {"no address in the device's network", [](auto& s) { s.adapter->address_count = 1; },
          "本机没有与设备同一网段的地址！\r\n", "No local address in the device's network!"},
-        {"file name outside ASCII", [this](auto& s) {
+        {"file name outside ASCII",
+         [this](auto& s) {
              test_support::WriteFile(files_.path() / "固件.rbl", "x");
              s.firmware_path = files_.path() / "固件.rbl";
          },
          "文件名称出错！\r\n", "Invalid file name!"},
-        {"English invalid name", [this](auto& s) {
+        {"English invalid name",
+         [this](auto& s) {
              test_support::WriteFile(files_.path() / " ", "x");
              s.firmware_path = files_.path() / " ";
              s.language_index = 1;
@@ -145,7 +157,8 @@ TEST_F(FirmwareTransferTest, SetUpFailureTable) {
          "Invalid file name!\r\n", "Invalid file name!"},
         {"unreadable file", [this](auto& s) { s.firmware_path = files_.path() / "gone.rbl"; }, "Open file \"",
          "Open file \""},
-        {"transfer log cannot be opened", [this](auto& s) {
+        {"transfer log cannot be opened",
+         [this](auto& s) {
              test_support::WriteFile(state_.path() / "blocked", "a file, not a folder");
              s.state_dir = state_.path() / "blocked";
          },
