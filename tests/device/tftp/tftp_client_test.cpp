@@ -542,4 +542,27 @@ TEST_F(TftpClientTest, TwoTransfersLeaveBothLinesOlderFirst) {
     EXPECT_LT(tp.find("upload one.rbl"), tp.find("upload two.rbl"));
 }
 
+// Two windows' transfers write to the same tp.log at once: every line stays whole.
+TEST(TransferLogFile, LinesOfTwoWindowsDoNotInterleave) {
+    test_support::TempDir dir;
+    const auto path = dir.path() / "tp.log";
+    constexpr int kLines = 300;
+    auto writer = [&](char mark) {
+        TransferLog log;
+        ASSERT_TRUE(log.Open(path));
+        for (int i = 0; i < kLines; ++i) log.Write("INFO", std::string(200, mark));
+    };
+    {
+        std::jthread a(writer, 'a');
+        std::jthread b(writer, 'b');
+    }
+    const auto lines = Lines(test_support::ReadFile(path));
+    ASSERT_EQ(lines.size(), 2u * kLines);
+    for (const auto& line : lines) {
+        ASSERT_EQ(line.size(), 24u + 8u + 200u) << line;
+        const std::string tail = line.substr(32);
+        EXPECT_TRUE(tail == std::string(200, 'a') || tail == std::string(200, 'b')) << line;
+    }
+}
+
 }  // namespace
