@@ -1,0 +1,347 @@
+#include "device/tftp/tftp_client.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+#include "platform/socket_control.h"
+
+namespace device::tftp {
+
+namespace {
+
+// Control characters of a path are replaced, so that a file name cannot
+// break a log line; other bytes (UTF-8) are kept.
+std::string LogSafe(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) c = '?';
+    }
+    return out;
+}
+
+std::string PathText(const std::filesystem::path& path) { return LogSafe(path.string()); }
+
+double Kilobytes(std::uint64_t bytes) { return static_cast<double>(bytes) / 1024.0; }
+
+// Closes a stdio file when it goes out of scope.
+struct FileCloser {
+    std::FILE*& file;
+    ~FileCloser() {
+        if (file != nullptr) std::fclose(file);
+    }
+};
+
+}  // namespace
+
+Client::Client(platform::UdpSocket& socket, platform::Ipv4 server, std::uint16_t server_port, TransferReport& report,
+               TransferLog& log)
+    : socket_(socket), server_(server), server_port_(server_port), report_(report), log_(log) {}
+
+void Client::Send(std::span<const std::uint8_t> bytes) {
+    // A send that fails shows up as a missing answer.
+    socket_.SendTo(bytes.data(), bytes.size(), server_, locked_ ? peer_port_ : server_port_);
+}
+
+void Client::ReplyUnknownTransfer(platform::Ipv4 address, std::uint16_t port) {
+    const auto error = BuildError(ErrorCode::kUnknownTransferId, "Unknown transfer ID");
+    socket_.SendTo(error.data(), error.size(), address, port);
+}
+
+Client::Wait Client::Await(Expected expected, Clock::time_point deadline, int wake_fd, bool upload, Packet* matched) {
+    const int fds[2] = {socket_.Handle(), wake_fd};
+    std::uint8_t ready[2] = {};
+    for (;;) {
+        auto now = Clock::now();
+        if (now >= deadline) return Wait::kTimeout;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+        const int rc = platform::WaitReadable(fds, ready, static_cast<int>(std::min<long long>(left, 60000)));
+        if (rc < 0) {
+            socket_error_ = errno;
+            return Wait::kSocketError;
+        }
+        if (ready[1]) return Wait::kStopped;
+        if (!ready[0]) continue;
+
+        // Everything that is queued, until the expected packet.
+        for (;;) {
+            const auto d = socket_.ReceiveFrom(receive_buffer_.data(), receive_buffer_.size());
+            if (d.bytes < 0) {
+                const int e = socket_.LastError();
+                if (e == EAGAIN || e == EWOULDBLOCK) break;
+                if (e == EINTR || e == ECONNREFUSED) continue;
+                socket_error_ = e;
+                return Wait::kSocketError;
+            }
+            const Packet p =
+                ParsePacket(std::span<const std::uint8_t>(receive_buffer_.data(), static_cast<std::size_t>(d.bytes)));
+            const bool from_server = d.sender == server_;
+            const bool from_peer = locked_ ? (from_server && d.sender_port == peer_port_) : from_server;
+            if (!from_peer) {
+                // Not our transfer: say so, but never answer an error.
+                if (p.kind != Packet::Kind::kError) ReplyUnknownTransfer(d.sender, d.sender_port);
+                continue;
+            }
+            switch (p.kind) {
+                case Packet::Kind::kShort:
+                    if (upload) report_.Console(Format("Bad packet: r_size=%d\n", static_cast<int>(d.bytes)));
+                    report_.Box(Format("Bad packet: r_size=%d\r\n", static_cast<int>(d.bytes)));
+                    break;
+                case Packet::Kind::kError:
+                    peer_error_code_ = p.error_code;
+                    peer_error_message_ = p.error_message;
+                    return Wait::kPeerError;
+                case Packet::Kind::kAck:
+                case Packet::Kind::kData: {
+                    const Opcode opcode = p.kind == Packet::Kind::kAck ? Opcode::kAck : Opcode::kData;
+                    if (opcode == expected.opcode && p.block == expected.block) {
+                        if (!locked_) {
+                            locked_ = true;
+                            peer_port_ = d.sender_port;
+                        }
+                        *matched = p;
+                        return Wait::kMatched;
+                    }
+                    // A repeated copy of the block acknowledged last: our
+                    // acknowledgement was lost, send it again.
+                    if (locked_ && opcode == Opcode::kData && expected.opcode == Opcode::kData && has_last_ack_ &&
+                        p.block == last_block_) {
+                        Send(last_ack_);
+                    }
+                    // An older acknowledgement is ignored (no resend on a
+                    // duplicate ACK).
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+    }
+}
+
+std::string Client::UploadLine(std::string_view remote, std::string_view detail) const {
+    return Format("upload %.*s, mode: %.*s, %.*s", static_cast<int>(remote.size()), remote.data(),
+                  static_cast<int>(kOctetMode.size()), kOctetMode.data(), static_cast<int>(detail.size()),
+                  detail.data());
+}
+
+Result Client::SendFile(std::string_view remote_name, const std::filesystem::path& local_path, std::stop_token stop) {
+    byte_count_ = 0;
+    elapsed_seconds_ = 0;
+    locked_ = false;
+    peer_port_ = 0;
+    has_last_ack_ = false;
+    const std::string remote = LogSafe(remote_name);
+
+    // A line of the transfer log that also goes to the log box.
+    auto log_line = [&](std::string_view level, const std::string& detail) {
+        report_.Box(log_.Write(level, UploadLine(remote, detail)));
+    };
+    auto fail = [&](const std::string& detail, bool console) {
+        if (console) report_.Console(detail + "\n");
+        report_.Box(detail + "\r\n");
+        log_line("ERROR", detail);
+        return Result::kFailed;
+    };
+
+    std::FILE* file = std::fopen(local_path.c_str(), "rbe");
+    FileCloser closer{file};
+    if (file == nullptr) return fail(Format("Open file \"%s\" error.", PathText(local_path).c_str()), false);
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(local_path, ec);
+    const std::uint64_t total_blocks = ec ? 0 : (size + kBlockSize - 1) / kBlockSize;
+
+    report_.Box("file format octet)\r\n");
+    const auto request = BuildRequest(Opcode::kWriteRequest, remote_name, kOctetMode);
+    if (!request) return fail("Invalid file name!", false);
+
+    platform::WakeEvent wake;
+    if (!wake.Valid()) {
+        socket_error_ = errno;
+        return fail(Format("Socket error: %s", platform::ErrorNumberText(socket_error_).c_str()), false);
+    }
+    std::stop_callback on_stop(stop, [&wake] { wake.Signal(); });
+
+    auto fail_wait = [&](Wait w) {
+        switch (w) {
+            case Wait::kTimeout:
+                return fail("Could not receive from server.", true);
+            case Wait::kPeerError:
+                return fail(Format("Error from server: %u %s", unsigned{peer_error_code_}, peer_error_message_.c_str()),
+                            true);
+            case Wait::kStopped:
+                fail("Transfer stopped.", false);
+                return Result::kStopped;
+            default:
+                return fail(Format("Socket error: %s", platform::ErrorNumberText(socket_error_).c_str()), true);
+        }
+    };
+
+    Send(*request);
+    Packet answer;
+    Wait w = Await({Opcode::kAck, 0}, Clock::now() + timings_.ack_wait, wake.Fd(), true, &answer);
+    if (w != Wait::kMatched) return fail_wait(w);
+
+    const auto start = Clock::now();
+    std::array<std::uint8_t, kBlockSize> data{};
+    std::uint16_t block = 1;
+    std::uint64_t ordinal = 1;
+    std::size_t n = 0;
+    const int sends = std::max(1, timings_.data_sends);
+    do {
+        n = std::fread(data.data(), 1, data.size(), file);
+        if (std::ferror(file)) return fail(Format("Read file \"%s\" error.", PathText(local_path).c_str()), false);
+        byte_count_ += n;
+        const auto packet = BuildData(block, std::span<const std::uint8_t>(data.data(), n));
+        bool acknowledged = false;
+        for (int send = 1; send <= sends; ++send) {
+            Send(packet);
+            report_.Console(Format("Send the %llu block\n", static_cast<unsigned long long>(ordinal)));
+            report_.Box(Format("Send the %llu/%llu block \r\n", static_cast<unsigned long long>(ordinal),
+                               static_cast<unsigned long long>(total_blocks)));
+            w = Await({Opcode::kAck, block}, Clock::now() + timings_.ack_wait, wake.Fd(), true, &answer);
+            if (w == Wait::kMatched) {
+                acknowledged = true;
+                break;
+            }
+            if (w != Wait::kTimeout) return fail_wait(w);
+            if (send < sends) log_line("WARN", "Can't receive ACK, Retransmission");
+        }
+        if (!acknowledged) return fail("Could not receive from server.", true);
+        ++block;  // wraps from 65535 to 0
+        ++ordinal;
+    } while (n == kBlockSize);
+
+    const auto end = Clock::now();
+    report_.Console("Send file end.\n");
+    report_.Box("Send file end.\r\n");
+    elapsed_seconds_ = std::chrono::duration<double>(end - start).count();
+    const double kb = Kilobytes(byte_count_);
+    const std::string size_line = Format("upload file size: %.1f kB consuming time: %.2f s", kb, elapsed_seconds_);
+    report_.Console(size_line + "\n");
+    report_.Box(size_line + "\r\n");
+    if (elapsed_seconds_ > 0) {
+        const std::string speed_line = Format("upload speed: %.1f kB/s", kb / elapsed_seconds_);
+        report_.Console(speed_line + "\n");
+        report_.Box(speed_line + "\r\n");
+    }
+    log_line("INFO", Format("size: %.1f kB, consuming time: %.2f s", kb, elapsed_seconds_));
+    return Result::kDone;
+}
+
+Result Client::ReceiveFile(std::string_view remote_name, const std::filesystem::path& local_path,
+                           std::stop_token stop) {
+    byte_count_ = 0;
+    elapsed_seconds_ = 0;
+    locked_ = false;
+    peer_port_ = 0;
+    has_last_ack_ = false;
+    const std::string remote = LogSafe(remote_name);
+    const std::string local = PathText(local_path);
+
+    // The lines of a read go to the transfer log only; the box gets its own.
+    auto fail = [&](const std::string& detail) {
+        report_.Box(detail + "\r\n");
+        log_.Write("ERROR", Format("download %s as %s, mode: %s, %s", remote.c_str(), local.c_str(),
+                                   std::string(kOctetMode).c_str(), detail.c_str()));
+        return Result::kFailed;
+    };
+
+    const auto request = BuildRequest(Opcode::kReadRequest, remote_name, kOctetMode);
+    if (!request) return fail("Invalid file name!");
+
+    // The data go to a temporary file beside the target.
+    std::string temp_name = local_path.string() + ".XXXXXX";
+    const int fd = ::mkstemp(temp_name.data());
+    std::FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (fd >= 0 && file == nullptr) ::close(fd);
+    FileCloser closer{file};
+    if (file == nullptr) return fail(Format("Create file \"%s\" error.", local.c_str()));
+    bool keep_temp = false;
+    struct TempRemover {
+        const std::string& name;
+        bool& keep;
+        ~TempRemover() {
+            if (!keep) std::remove(name.c_str());
+        }
+    } remover{temp_name, keep_temp};
+
+    platform::WakeEvent wake;
+    if (!wake.Valid()) return fail(Format("Socket error: %s", platform::ErrorNumberText(errno).c_str()));
+    std::stop_callback on_stop(stop, [&wake] { wake.Signal(); });
+
+    last_ack_ = *request;
+    Send(last_ack_);
+    const auto start = Clock::now();
+    std::uint16_t expected = 1;
+    for (;;) {
+        const auto deadline = Clock::now() + timings_.data_wait;
+        auto resend_at = Clock::now() + timings_.ack_resend;
+        Packet p;
+        Wait w;
+        for (;;) {
+            const auto until = has_last_ack_ ? std::min(deadline, resend_at) : deadline;
+            w = Await({Opcode::kData, expected}, until, wake.Fd(), false, &p);
+            if (w == Wait::kTimeout && Clock::now() < deadline) {
+                Send(last_ack_);
+                resend_at = Clock::now() + timings_.ack_resend;
+                continue;
+            }
+            break;
+        }
+        switch (w) {
+            case Wait::kMatched:
+                break;
+            case Wait::kTimeout:
+                return fail(Format("Wait for DATA #%u timeout.", unsigned{expected}));
+            case Wait::kPeerError:
+                return fail(
+                    Format("Error from server: %u %s", unsigned{peer_error_code_}, peer_error_message_.c_str()));
+            case Wait::kStopped:
+                fail("Transfer stopped.");
+                return Result::kStopped;
+            default:
+                return fail(Format("Socket error: %s", platform::ErrorNumberText(socket_error_).c_str()));
+        }
+        const std::size_t n = p.data.size();
+        report_.Box(Format("DATA: block=%u, data_size=%zu\r\n", unsigned{expected}, n));
+        if (byte_count_ + n > max_read_bytes_) {
+            const auto error = BuildError(ErrorCode::kDiskFull, "File too large");
+            Send(error);
+            return fail(Format("File larger than %llu bytes.", static_cast<unsigned long long>(max_read_bytes_)));
+        }
+        if (n > 0 && std::fwrite(p.data.data(), 1, n, file) != n) {
+            return fail(Format("Write file \"%s\" error.", local.c_str()));
+        }
+        byte_count_ += n;
+        MakeAck(last_ack_, expected);
+        has_last_ack_ = true;
+        last_block_ = expected;
+        Send(last_ack_);
+        ++expected;  // wraps from 65535 to 0
+        if (p.size < kPacketSize) break;
+    }
+    const auto end = Clock::now();
+    const bool closed = std::fclose(file) == 0;
+    file = nullptr;
+    if (!closed) return fail(Format("Write file \"%s\" error.", local.c_str()));
+    if (std::rename(temp_name.c_str(), local_path.c_str()) != 0) {
+        return fail(Format("Create file \"%s\" error.", local.c_str()));
+    }
+    keep_temp = true;
+
+    elapsed_seconds_ = std::chrono::duration<double>(end - start).count();
+    const double kb = Kilobytes(byte_count_);
+    report_.Box(Format("download file size: %.1f kB consuming time: %.2f s\r\n", kb, elapsed_seconds_));
+    if (elapsed_seconds_ > 0) report_.Box(Format("download speed: %.1f kB/s\r\n", kb / elapsed_seconds_));
+    log_.Write("INFO", Format("download %s as %s, mode: %s, size: %.1f kB, consuming time: %.2f s", remote.c_str(),
+                              local.c_str(), std::string(kOctetMode).c_str(), kb, elapsed_seconds_));
+    return Result::kDone;
+}
+
+}  // namespace device::tftp

@@ -1,0 +1,118 @@
+#pragma once
+
+// The TFTP client of the firmware page: one write (firmware upload) or one
+// read (device log) at a time, in lock-step blocks of 512 bytes, over a UDP
+// socket that the caller has opened and bound.
+//
+// The transfer is locked to the server's address and to the port of its
+// first valid answer (ACK 0 of a write, DATA 1 of a read); any other sender
+// gets ERROR 5 and changes nothing. An ERROR packet from the server ends the
+// transfer at once. Every wait is a poll() up to a steady-clock deadline and
+// ends at once when the stop token is triggered.
+//
+// Each step is reported as a line for the page's log box and, for warnings,
+// errors and results, as a line of the transfer log (tp.log). The lines of a
+// write also go to the log box.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <stop_token>
+#include <string_view>
+
+#include "device/tftp/tftp_packet.h"
+#include "device/tftp/transfer_log.h"
+#include "platform/udp_socket.h"
+
+namespace device::tftp {
+
+// Where the lines of a transfer go.
+class TransferReport {
+public:
+    virtual ~TransferReport() = default;
+    // Empties the page's log box.
+    virtual void ClearBox() = 0;
+    // Appends to the log box (UTF-8, lines end with "\r\n").
+    virtual void Box(std::string_view text) = 0;
+    // Diagnostic lines for standard output.
+    virtual void Console(std::string_view text) = 0;
+};
+
+// Time limits of a transfer.
+struct Timings {
+    // Per send of a write request or DATA block: the wait for its ACK.
+    std::chrono::milliseconds ack_wait{3000};
+    // Sends of one DATA block before the write gives up.
+    int data_sends = 3;
+    // Per block of a read: the wait for the next DATA.
+    std::chrono::milliseconds data_wait{9000};
+    // Within data_wait, the last ACK of a read is sent again this often.
+    std::chrono::milliseconds ack_resend{1000};
+};
+
+// A device log larger than this is not taken.
+inline constexpr std::uint64_t kMaxLogBytes = 16u * 1024u * 1024u;
+
+enum class Result { kDone, kFailed, kStopped };
+
+class Client {
+public:
+    Client(platform::UdpSocket& socket, platform::Ipv4 server, std::uint16_t server_port, TransferReport& report,
+           TransferLog& log);
+
+    void SetTimings(const Timings& timings) { timings_ = timings; }
+    void SetMaxReadBytes(std::uint64_t bytes) { max_read_bytes_ = bytes; }
+
+    // Uploads the local file under `remote_name`. The file is opened before
+    // the write request goes out: a file that cannot be read sends nothing.
+    Result SendFile(std::string_view remote_name, const std::filesystem::path& local_path, std::stop_token stop);
+
+    // Reads `remote_name` into `local_path`. The data go to a temporary file
+    // beside it, which replaces `local_path` only when the last block has
+    // arrived; a failed read leaves `local_path` as it was.
+    Result ReceiveFile(std::string_view remote_name, const std::filesystem::path& local_path, std::stop_token stop);
+
+    // Of the last transfer.
+    std::uint64_t ByteCount() const { return byte_count_; }
+    double ElapsedSeconds() const { return elapsed_seconds_; }
+    std::uint16_t PeerPort() const { return peer_port_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    enum class Wait { kMatched, kTimeout, kPeerError, kStopped, kSocketError };
+
+    struct Expected {
+        Opcode opcode;
+        std::uint16_t block;
+    };
+
+    Wait Await(Expected expected, Clock::time_point deadline, int wake_fd, bool upload, Packet* matched);
+    void Send(std::span<const std::uint8_t> bytes);
+    void ReplyUnknownTransfer(platform::Ipv4 address, std::uint16_t port);
+    std::string UploadLine(std::string_view remote, std::string_view detail) const;
+
+    platform::UdpSocket& socket_;
+    platform::Ipv4 server_;
+    std::uint16_t server_port_;
+    TransferReport& report_;
+    TransferLog& log_;
+    Timings timings_;
+    std::uint64_t max_read_bytes_ = kMaxLogBytes;
+
+    bool locked_ = false;
+    std::uint16_t peer_port_ = 0;
+    // Of a read: the last acknowledgement, sent again for a repeated block.
+    PacketBuffer last_ack_{};
+    bool has_last_ack_ = false;
+    std::uint16_t last_block_ = 0;
+    // The last ERROR packet of the peer.
+    std::uint16_t peer_error_code_ = 0;
+    std::string peer_error_message_;
+    int socket_error_ = 0;
+
+    std::array<std::uint8_t, 2048> receive_buffer_{};
+    std::uint64_t byte_count_ = 0;
+    double elapsed_seconds_ = 0;
+};
+
+}  // namespace device::tftp

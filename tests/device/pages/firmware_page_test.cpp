@@ -1,0 +1,294 @@
+// The firmware page in a stand-in window. The page and its worker run in
+// the "host" namespace of a veth pair (the test's main thread enters it
+// before the page exists, so the worker starts there); in.tftpd or the
+// scripted peer answers on 192.0.2.2, port 69, in the "devices" namespace.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "device/pages/tab_sub_dialog_tftpclient.h"
+#include "discovery/adapter_table.h"
+#include "discovery/connection_info.h"
+#include "platform/qt/message_box.h"
+#include "platform/worker.h"
+#include "tests/fakes/netns/netns_gtest.h"
+#include "tests/fakes/tftp/scripted_tftp_peer.h"
+#include "tests/fakes/tftp/tftpd_process.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Page = TAB_SUB_DIALOG_TFTPCLIENT;
+using Transfer = device::FirmwarePageHooks::Transfer;
+
+template <class Pred>
+bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 10s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+class FirmwarePageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test_support::App();
+        std::string error;
+        net_ = netns_fixture::VethPair::Create(&error);
+        RIGSET_NETNS_REQUIRE(net_, error);
+        scope_ = std::make_unique<platform::NetNamespace::Scope>(net_->Host());
+        ASSERT_TRUE(scope_->Entered());
+        setenv("XDG_STATE_HOME", state_.path().c_str(), 1);
+
+        info_.device_ipv4 = {192, 0, 2, 2};
+        info_.device_ip = "192.0.2.2";
+        info_.device_type = "PELIK_RUNAR";
+        info_.adapter_index = 1;
+        hostnet::AdapterRecord other;
+        other.address_count = 1;
+        other.addresses[0] = platform::MakeIpv4(10, 1, 1, 1);
+        hostnet::AdapterRecord veth;
+        veth.address_count = 1;
+        veth.addresses[0] = net_->HostAddress();
+        adapters_.Assign({other, veth});
+
+        Page::SetFileChooser([this](QWidget*, const QString& filter) {
+            ++chooser_calls_;
+            last_filter_ = filter;
+            return chosen_;
+        });
+        window_ = std::make_unique<QWidget>();
+        page_ = new Page(window_.get());
+        page_->SetConnectionInfo(&info_);
+        page_->SetAdapterTable(&adapters_);
+        window_->show();
+    }
+
+    void TearDown() override {
+        comm_.Stop();
+        window_.reset();
+        Page::SetFileChooser({});
+        scope_.reset();
+    }
+
+    void StartTftpd() {
+        std::filesystem::create_directories(root_.path() / "log");
+        std::string error;
+        tftpd_ = fakes::TftpdProcess::Start(net_->Devices(), "192.0.2.2", root_.path(), &error);
+        ASSERT_TRUE(tftpd_) << error;
+    }
+    void StartPeer(fakes::TftpScript script) {
+        bool started = false;
+        net_->Devices().Run([&] { started = peer_.Start(net_->DeviceAddress(), 69, script); });
+        ASSERT_TRUE(started);
+    }
+
+    QPushButton* Button(const char* id) { return page_->findChild<QPushButton*>(QString::fromLatin1(id)); }
+    QString Box() { return page_->LogBox()->toPlainText(); }
+    bool Idle() {
+        return page_->State(Transfer::Upload) == Page::RequestState::kIdle &&
+               page_->State(Transfer::Log) == Page::RequestState::kIdle;
+    }
+    void ClickUpload(const std::filesystem::path& file) {
+        chosen_ = QString::fromStdString(file.string());
+        QTest::mouseClick(Button("1028"), Qt::LeftButton);
+    }
+
+    std::unique_ptr<netns_fixture::VethPair> net_;
+    std::unique_ptr<platform::NetNamespace::Scope> scope_;
+    test_support::TempDir state_;
+    test_support::TempDir root_;
+    test_support::TempDir files_;
+    std::unique_ptr<fakes::TftpdProcess> tftpd_;
+    fakes::ScriptedTftpPeer peer_;
+    ConnectionInfo info_;
+    hostnet::AdapterTable adapters_;
+    std::unique_ptr<QWidget> window_;
+    Page* page_ = nullptr;
+    std::atomic<int> chooser_calls_{0};
+    QString last_filter_;
+    QString chosen_;
+    platform::Worker comm_;  // a stand-in I/O window's communication thread
+};
+
+TEST_F(FirmwarePageTest, UploadsAFileToTftpd) {
+    StartTftpd();
+    const std::string content(70000, 'q');
+    test_support::WriteFile(files_.path() / "app.rbl", content);
+    EXPECT_EQ(Button("1028")->text(), QStringLiteral("上传固件"));
+    ClickUpload(files_.path() / "app.rbl");
+    ASSERT_TRUE(WaitUntil([&] { return chooser_calls_ == 1 && Idle() && Button("1028")->isEnabled(); }));
+    EXPECT_EQ(last_filter_, QStringLiteral("PELIK_RUNAR固件(*.rbl)"));
+    EXPECT_EQ(test_support::ReadFile(root_.path() / "app.rbl"), content);
+    const QString box = Box();
+    EXPECT_TRUE(box.startsWith(QStringLiteral("当前的本地时间和日期："))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("client IP:192.0.2.1\nserver IP:192.0.2.2\n")));
+    EXPECT_TRUE(box.contains(QStringLiteral("Send the 137/137 block \nSend file end.\n")));
+    EXPECT_TRUE(page_->LogBox()->isReadOnly());
+    EXPECT_TRUE(page_->LogBox()->isEnabled());
+    // tp.log lies in the state folder.
+    const std::string tp = test_support::ReadFile(state_.path() / "rigset" / "tp.log");
+    EXPECT_NE(tp.find("INFO: upload app.rbl, mode: octet, size: 68.4 kB"), std::string::npos);
+}
+
+TEST_F(FirmwarePageTest, CancelledFileChoiceSendsNothing) {
+    StartPeer({});
+    chosen_.clear();
+    QTest::mouseClick(Button("1028"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return chooser_calls_ == 1 && Idle(); }));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(peer_.Received().empty());
+    EXPECT_TRUE(Box().isEmpty());
+}
+
+TEST_F(FirmwarePageTest, LogButtonAppearsInAdministratorModeAndFetchesTheLog) {
+    StartTftpd();
+    test_support::WriteFile(root_.path() / "log" / "sys.log", "boot ok\r\nlink up\n");
+    EXPECT_TRUE(Button("1029")->isHidden());
+    EXPECT_EQ(Button("1029")->text(), QStringLiteral("获取日志"));
+    page_->EnableAdminMode();
+    ASSERT_TRUE(WaitUntil([&] { return !Button("1029")->isHidden(); }, 2s));
+    QTest::mouseClick(Button("1029"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return Idle() && Box().contains(QStringLiteral("link up")); }));
+    const QString box = Box();
+    EXPECT_TRUE(box.contains(QStringLiteral("\n\n\n\n\n\n****日志获取完成****\nboot ok\nlink up\n")))
+        << box.toStdString();
+    EXPECT_EQ(test_support::ReadFile(state_.path() / "rigset" / "sys.log"), "boot ok\r\nlink up\n");
+    EXPECT_TRUE(Button("1029")->isEnabled());
+}
+
+TEST_F(FirmwarePageTest, FailedLogReadKeepsThePreviousLogAndSaysSo) {
+    StartTftpd();  // serves no log
+    std::filesystem::create_directories(state_.path() / "rigset");
+    test_support::WriteFile(state_.path() / "rigset" / "sys.log", "older\n");
+    page_->EnableAdminMode();
+    ASSERT_TRUE(WaitUntil([&] { return !Button("1029")->isHidden(); }, 2s));
+    QTest::mouseClick(Button("1029"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return Idle() && Box().contains(QStringLiteral("日志获取失败")); }));
+    EXPECT_FALSE(Box().contains(QStringLiteral("日志获取完成")));
+    EXPECT_FALSE(Box().contains(QStringLiteral("older")));
+    EXPECT_EQ(test_support::ReadFile(state_.path() / "rigset" / "sys.log"), "older\n");
+    EXPECT_TRUE(Button("1028")->isEnabled());
+}
+
+TEST_F(FirmwarePageTest, EnglishTextsOnlyAfterApplyPageTexts) {
+    info_.language_index = 1;
+    StartPeer({});
+    test_support::WriteFile(files_.path() / "固件.rbl", "x");
+    page_->ApplyPageTexts();
+    EXPECT_EQ(Button("1028")->text(), QStringLiteral("Upload Firmware"));
+    EXPECT_EQ(Button("1029")->text(), QStringLiteral("获取日志"));
+    ClickUpload(files_.path() / "固件.rbl");
+    ASSERT_TRUE(WaitUntil([&] { return chooser_calls_ == 1 && Idle(); }));
+    EXPECT_EQ(last_filter_, QStringLiteral("PELIK_RUNARFirmware (*.rbl)"));
+    EXPECT_TRUE(Box().contains(QStringLiteral("Invalid file name!\n"))) << Box().toStdString();
+    EXPECT_TRUE(Box().startsWith(QStringLiteral("Current Local Time and Date:")));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(peer_.Received().empty());
+}
+
+TEST_F(FirmwarePageTest, ButtonsAreIgnoredWhileARequestIsPending) {
+    fakes::TftpScript silent;
+    silent.silent = true;
+    StartPeer(silent);
+    test_support::WriteFile(files_.path() / "fw.rbl", "abc");
+    device::tftp::Timings quick;
+    quick.ack_wait = 400ms;
+    page_->SetTimings(quick);
+    page_->EnableAdminMode();
+    ClickUpload(files_.path() / "fw.rbl");
+    ASSERT_TRUE(WaitUntil([&] { return !peer_.Received().empty(); }));
+    EXPECT_FALSE(Button("1028")->isEnabled());
+    page_->OnGetLogClicked();
+    page_->OnUploadClicked();
+    EXPECT_EQ(page_->State(Transfer::Log), Page::RequestState::kIdle);
+    EXPECT_EQ(page_->State(Transfer::Upload), Page::RequestState::kServing);
+    // The device never answers: the upload fails and the buttons come back.
+    ASSERT_TRUE(WaitUntil([&] { return Idle() && Button("1028")->isEnabled(); }));
+    EXPECT_TRUE(Box().contains(QStringLiteral("Could not receive from server.\n")));
+    EXPECT_EQ(chooser_calls_, 1);
+}
+
+TEST_F(FirmwarePageTest, EachRequestIsServedOnceByWorkerOrCommunicationThread) {
+    chosen_.clear();  // every choice is cancelled: a quick service
+    std::atomic<int> served_by_comm{0};
+    comm_.Start([&](std::stop_token stop) {
+        while (!stop.stop_requested()) {
+            const int before = chooser_calls_;
+            page_->Serve(Transfer::Upload, stop);
+            page_->Serve(Transfer::Log, stop);
+            if (chooser_calls_ != before) ++served_by_comm;
+            std::this_thread::yield();
+        }
+    });
+    constexpr int kRequests = 40;
+    for (int i = 0; i < kRequests; ++i) {
+        page_->OnUploadClicked();
+        ASSERT_TRUE(WaitUntil([&] { return Idle(); }, 5s)) << i;
+    }
+    EXPECT_EQ(chooser_calls_, kRequests);
+    comm_.Stop();
+}
+
+TEST_F(FirmwarePageTest, ClosingDuringATransferReturnsAtOnce) {
+    fakes::TftpScript silent;
+    silent.silent = true;
+    StartPeer(silent);
+    test_support::WriteFile(files_.path() / "fw.rbl", std::string(5000, 'z'));
+    // The window's communication thread serves the request here.
+    comm_.Start([&](std::stop_token stop) {
+        while (!stop.stop_requested()) {
+            page_->Serve(Transfer::Upload, stop);
+            platform::SleepFor(stop, 1ms);
+        }
+    });
+    ClickUpload(files_.path() / "fw.rbl");
+    ASSERT_TRUE(WaitUntil([&] { return !peer_.Received().empty(); }));
+    const auto started = std::chrono::steady_clock::now();
+    comm_.Stop();
+    page_->OnCancel();
+    window_.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+}
+
+TEST_F(FirmwarePageTest, ClosingWhileTheWorkerWaitsForTheDevice) {
+    fakes::TftpScript silent;
+    silent.silent = true;
+    StartPeer(silent);
+    page_->EnableAdminMode();
+    ASSERT_TRUE(WaitUntil([&] { return !Button("1029")->isHidden(); }, 2s));
+    QTest::mouseClick(Button("1029"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !peer_.Received().empty(); }));
+    const auto started = std::chrono::steady_clock::now();
+    window_.reset();  // the page's destructor stops and joins its worker
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+}
+
+TEST_F(FirmwarePageTest, ShowLogFileOfAMissingFileShowsTheErrorBox) {
+    std::vector<platform::BoxRequest> boxes;
+    platform::ScopedMessageBoxScript script([&](const platform::BoxRequest& r) {
+        boxes.push_back(r);
+        return platform::BoxResult::Ok;
+    });
+    page_->ShowLogFile(QString::fromStdString((files_.path() / "none.log").string()));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "无法打开文件");
+    EXPECT_EQ(boxes[0].caption, "打开文件失败");
+    EXPECT_EQ(boxes[0].icon, platform::BoxIcon::Error);
+}
+
+}  // namespace

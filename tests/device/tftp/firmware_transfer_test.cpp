@@ -1,0 +1,189 @@
+// A whole transfer with its set-up (transfer log, local address, socket,
+// file name) against the scripted peer on loopback.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "device/tftp/firmware_transfer.h"
+#include "tests/fakes/tftp/scripted_tftp_peer.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace device::tftp;
+using namespace std::chrono_literals;
+
+class Capture : public TransferReport {
+public:
+    void ClearBox() override {
+        box.clear();
+        ++clears;
+    }
+    void Box(std::string_view text) override { box += text; }
+    void Console(std::string_view text) override { console += text; }
+    std::string box;
+    std::string console;
+    int clears = 0;
+};
+
+class FirmwareTransferTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fakes::TftpScript script;
+        script.read_content = "line one\nline two\n";
+        ASSERT_TRUE(peer_.Start(platform::MakeIpv4(127, 0, 0, 1), 0, script));
+        test_support::WriteFile(files_.path() / "fw.rbl", std::string(700, 'f'));
+    }
+
+    TransferSetup Setup(TransferKind kind) {
+        TransferSetup s;
+        s.kind = kind;
+        s.device_ipv4 = {127, 0, 0, 1};
+        hostnet::AdapterRecord adapter;
+        adapter.address_count = 2;
+        adapter.addresses[0] = platform::MakeIpv4(10, 9, 8, 7);
+        adapter.addresses[1] = platform::MakeIpv4(127, 0, 0, 1);
+        s.adapter = adapter;
+        s.firmware_path = files_.path() / "fw.rbl";
+        s.state_dir = state_.path() / "rigset";
+        s.server_port = peer_.Port();
+        s.timings.ack_wait = 150ms;
+        s.timings.data_wait = 300ms;
+        s.timings.ack_resend = 100ms;
+        return s;
+    }
+
+    std::string TpLog() { return test_support::ReadFile(state_.path() / "rigset" / "tp.log"); }
+
+    test_support::TempDir files_;
+    test_support::TempDir state_;
+    fakes::ScriptedTftpPeer peer_;
+    std::stop_source stop_;
+};
+
+TEST_F(FirmwareTransferTest, UploadReportsEachSetUpStep) {
+    Capture report;
+    const TransferOutcome outcome = RunTransfer(Setup(TransferKind::kUpload), report, stop_.get_token());
+    ASSERT_EQ(outcome.result, Result::kDone) << report.box;
+    EXPECT_EQ(report.clears, 1);
+    const std::string header = "当前的本地时间和日期：";
+    ASSERT_EQ(report.box.rfind(header, 0), 0u) << report.box;
+    // The stamp keeps its own line feed, then an empty line.
+    const auto stamp_end = report.box.find('\n');
+    EXPECT_EQ(stamp_end, header.size() + 24);
+    EXPECT_EQ(report.box.substr(stamp_end + 1, 2), "\r\n");
+    EXPECT_NE(report.box.find("client IP:127.0.0.1\r\nserver IP:127.0.0.1\r\nClient socket create OK!\r\n"
+                              "Client socket bind OK!\r\n****upload****\r\nfile format octet)\r\n"),
+              std::string::npos)
+        << report.box;
+    EXPECT_NE(report.console.find("****upload****\n"), std::string::npos);
+    EXPECT_NE(TpLog().find("INFO: upload fw.rbl, mode: octet, size: 0.7 kB"), std::string::npos);
+}
+
+TEST_F(FirmwareTransferTest, LogReadShowsTheBannerAndGivesTheFile) {
+    Capture report;
+    TransferSetup setup = Setup(TransferKind::kLog);
+    setup.language_index = 1;
+    const TransferOutcome outcome = RunTransfer(setup, report, stop_.get_token());
+    ASSERT_EQ(outcome.result, Result::kDone) << report.box;
+    EXPECT_EQ(outcome.log_file, state_.path() / "rigset" / "sys.log");
+    EXPECT_EQ(test_support::ReadFile(outcome.log_file), "line one\nline two\n");
+    EXPECT_NE(report.box.find("Current Local Time and Date:"), std::string::npos);
+    EXPECT_NE(report.box.find("\r\n\r\n\r\n\r\n\r\n\r\n**** Log Retrieval Completed ****\r\n"), std::string::npos);
+}
+
+TEST_F(FirmwareTransferTest, FailedLogReadNeverShowsTheCompletionBanner) {
+    peer_.Stop();  // nobody answers
+    Capture report;
+    const TransferOutcome outcome = RunTransfer(Setup(TransferKind::kLog), report, stop_.get_token());
+    EXPECT_EQ(outcome.result, Result::kFailed);
+    EXPECT_TRUE(outcome.log_file.empty());
+    EXPECT_EQ(report.box.find("日志获取完成"), std::string::npos);
+    EXPECT_NE(report.box.find("Wait for DATA #1 timeout.\r\n\r\n****日志获取失败****\r\n"), std::string::npos)
+        << report.box;
+}
+
+// One row: a set-up that cannot work, the line it gives, and that nothing
+// reached the device.
+TEST_F(FirmwareTransferTest, SetUpFailureTable) {
+    struct Case {
+        const char* what;
+        std::function<void(TransferSetup&)> change;
+        std::string box_line;
+        std::string log_detail;  // empty: no transfer log at all
+    };
+    const std::vector<Case> cases = {
+        {"server 0.0.0.0",
+         [](auto& s) {
+             s.device_ipv4 = {0, 0, 0, 0};
+         },
+         "无效的服务器IP：0.0.0.0\r\n", "Invalid server IP: 0.0.0.0"},
+        {"broadcast server",
+         [](auto& s) {
+             s.device_ipv4 = {255, 255, 255, 255};
+         },
+         "无效的服务器IP：255.255.255.255\r\n", "Invalid server IP: 255.255.255.255"},
+        {"multicast server",
+         [](auto& s) {
+             s.device_ipv4 = {239, 255, 255, 250};
+         },
+         "无效的服务器IP：239.255.255.250\r\n", "Invalid server IP: 239.255.255.250"},
+        {"English texts",
+         [](auto& s) {
+             s.device_ipv4 = {127, 0, 0, 255};
+             s.language_index = 1;
+         },
+         "Invalid server IP: 127.0.0.255\r\n", "Invalid server IP: 127.0.0.255"},
+        {"no adapter at the index", [](auto& s) { s.adapter.reset(); }, "本机没有与设备同一网段的地址！\r\n",
+         "No local address in the device's network!"},
+        {"no address in the device's network", [](auto& s) { s.adapter->address_count = 1; },
+         "本机没有与设备同一网段的地址！\r\n", "No local address in the device's network!"},
+        {"file name outside ASCII",
+         [this](auto& s) {
+             test_support::WriteFile(files_.path() / "固件.rbl", "x");
+             s.firmware_path = files_.path() / "固件.rbl";
+         },
+         "文件名称出错！\r\n", "Invalid file name!"},
+        {"English invalid name",
+         [this](auto& s) {
+             test_support::WriteFile(files_.path() / " ", "x");
+             s.firmware_path = files_.path() / " ";
+             s.language_index = 1;
+         },
+         "Invalid file name!\r\n", "Invalid file name!"},
+        {"unreadable file", [this](auto& s) { s.firmware_path = files_.path() / "gone.rbl"; }, "Open file \"",
+         "Open file \""},
+        {"transfer log cannot be opened",
+         [this](auto& s) {
+             test_support::WriteFile(state_.path() / "blocked", "a file, not a folder");
+             s.state_dir = state_.path() / "blocked";
+         },
+         "open log file failed\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(state_.path() / "rigset" / "tp.log");
+        TransferSetup setup = Setup(TransferKind::kUpload);
+        c.change(setup);
+        Capture report;
+        const TransferOutcome outcome = RunTransfer(setup, report, stop_.get_token());
+        EXPECT_EQ(outcome.result, Result::kFailed);
+        EXPECT_NE(report.box.find(c.box_line), std::string::npos) << report.box;
+        EXPECT_EQ(report.box.find("Send file end."), std::string::npos);
+        if (!c.log_detail.empty()) {
+            const std::string tp = TpLog();
+            EXPECT_NE(tp.find("  ERROR: upload "), std::string::npos) << tp;
+            EXPECT_NE(tp.find(c.log_detail), std::string::npos) << tp;
+            // The line is in the box as well.
+            EXPECT_NE(report.box.find("  ERROR: upload "), std::string::npos);
+        }
+    }
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(peer_.Received().empty());
+}
+
+}  // namespace
