@@ -20,6 +20,7 @@
 // Threads: everything else runs on the user-interface thread.
 
 #include "chart/plot/axes/plot_axis.h"
+#include "chart/plot/axes/plot_grid.h"
 #include "chart/plot/axes/plot_standard_axis.h"
 #include "chart/plot/cursors/plot_cursor.h"
 #include "chart/plot/decor/plot_legend.h"

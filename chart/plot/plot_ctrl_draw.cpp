@@ -193,6 +193,8 @@ bool CPlotCtrl::SaveAsImage(const QString& fileName, const PlotRect& rect, int b
         DrawChart(&painter, r.Deflated(3));
         m_PlottingRect = saved;
     }
+    // The axes were laid out for the image: back to the screen's layout.
+    RefreshCtrl();
     switch (bitsPerPixel) {
         case 1:
             image = image.convertToFormat(QImage::Format_Mono);

@@ -3,9 +3,11 @@
 #include "chart/plot/decor/plot_paint.h"
 #include "chart/plot/plot_ctrl.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 using plot::PlotPoint;
@@ -75,9 +77,24 @@ QPen CPlotLineSeries::MakePen(const QColor& colour) const {
     return QPen(QBrush(colour), m_PenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
-bool CPlotLineSeries::ReducesColumns(unsigned points) const {
+bool CPlotLineSeries::DirectPixels(QPainter* painter, plot::PixelBuffer& buffer) const {
+    if (m_PenStyle != 0 || m_PenWidth > 1) return false;
+    auto* image = dynamic_cast<QImage*>(painter->device());
+    if (!image || !image->isDetached() || !painter->deviceTransform().isIdentity()) return false;
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    buffer.bits = reinterpret_cast<std::uint32_t*>(image->bits());
+    buffer.width = image->width();
+    buffer.height = image->height();
+    buffer.stride = int(image->bytesPerLine() / 4);
+    return true;
+}
+
+bool CPlotLineSeries::ReducesColumns(unsigned points, bool direct) const {
     const int width = std::max(m_PlottingRect.Width(), 1);
-    return m_PenStyle == 0 && m_PenWidth <= 1 && points > 4u * unsigned(width);
+    return direct && std::uint64_t(points) > 4u * std::uint64_t(width);
 }
 
 void CPlotLineSeries::CollectVertices(unsigned first, unsigned last) {
@@ -90,9 +107,20 @@ void CPlotLineSeries::CollectVertices(unsigned first, unsigned last) {
     }
 }
 
-void CPlotLineSeries::DrawPolylines(QPainter* painter, bool withShadow) {
+void CPlotLineSeries::DrawPolylines(QPainter* painter, const PlotRect& clip, bool withShadow,
+                                    const plot::PixelBuffer* direct) {
     const std::vector<PlotPoint>& vertices = m_Reducer.Finish();
     if (vertices.size() < 2) return;
+    if (direct) {
+        if (withShadow) {
+            m_Shifted.resize(vertices.size());
+            for (std::size_t i = 0; i < vertices.size(); ++i)
+                m_Shifted[i] = {vertices[i].x + m_ShadowDepth, vertices[i].y + m_ShadowDepth};
+            plot::RasterPolyline(*direct, clip, m_Shifted.data(), m_Shifted.size(), m_ShadowColour.rgb());
+        }
+        plot::RasterPolyline(*direct, clip, vertices.data(), vertices.size(), m_Colour.rgb());
+        return;
+    }
     m_Vertices.resize(vertices.size());
     if (withShadow) {
         for (std::size_t i = 0; i < vertices.size(); ++i)
@@ -106,7 +134,7 @@ void CPlotLineSeries::DrawPolylines(QPainter* painter, bool withShadow) {
 }
 
 void CPlotLineSeries::DrawAll(QPainter* painter) {
-    if (!m_Visible || !plot::CanPaint(painter)) return;
+    if (!m_Visible || !plot::CanPaint(painter) || !m_pHorizontalAxis || !m_pVerticalAxis) return;
     unsigned first = 0, last = 0;
     if (!GetVisiblePoints(first, last)) return;
     const unsigned count = GetPointsCount();
@@ -119,11 +147,13 @@ void CPlotLineSeries::DrawAll(QPainter* painter) {
     if (m_Smooth) {
         DrawSmooth(painter);
     } else {
+        plot::PixelBuffer buffer;
+        const bool direct = DirectPixels(painter, buffer);
         m_Reducer.Clear();
-        m_Reducer.SetReduceColumns(ReducesColumns(last - first + 1));
+        m_Reducer.SetReduceColumns(ReducesColumns(last - first + 1, direct));
         CollectVertices(first, last);
         m_LastDrawnIndex = last;
-        DrawPolylines(painter, m_Shadow);
+        DrawPolylines(painter, m_PlottingRect, m_Shadow, direct ? &buffer : nullptr);
     }
     painter->restore();
 }
@@ -162,7 +192,7 @@ void CPlotLineSeries::DrawNewPoints(QPainter* painter) {
         DrawAll(painter);
         return;
     }
-    if (!plot::CanPaint(painter) || !m_pParentCtrl) return;
+    if (!plot::CanPaint(painter) || !m_pParentCtrl || !m_pHorizontalAxis || !m_pVerticalAxis) return;
     const unsigned count = GetPointsCount();
     if (count < 2 || m_LastDrawnIndex >= count - 1) return;
     // Only the new segments that can be seen: from the last drawn point (or
@@ -178,11 +208,14 @@ void CPlotLineSeries::DrawNewPoints(QPainter* painter) {
     if (to > from) {
         painter->save();
         painter->setBackgroundMode(Qt::TransparentMode);
-        painter->setClipRect(plot::ToQRect(m_pParentCtrl->GetPlottingRect()), Qt::IntersectClip);
+        const PlotRect clip = m_pParentCtrl->GetPlottingRect();
+        painter->setClipRect(plot::ToQRect(clip), Qt::IntersectClip);
+        plot::PixelBuffer buffer;
+        const bool direct = DirectPixels(painter, buffer);
         m_Reducer.Clear();
-        m_Reducer.SetReduceColumns(ReducesColumns(to - from + 1));
+        m_Reducer.SetReduceColumns(ReducesColumns(to - from + 1, direct));
         CollectVertices(from, to);
-        DrawPolylines(painter, false);
+        DrawPolylines(painter, clip, false, direct ? &buffer : nullptr);
         painter->restore();
     }
     m_LastDrawnIndex = count - 1;
@@ -209,7 +242,7 @@ bool CPlotLineSeries::IsNearLine(const PlotPoint& s1, const PlotPoint& s2, const
 bool CPlotLineSeries::IsPointOnSeries(const PlotPoint& screenPoint, unsigned& index) const {
     index = unsigned(-1);
     unsigned first = 0, last = 0;
-    if (!m_Visible || !GetVisiblePoints(first, last)) return false;
+    if (!m_Visible || !m_pHorizontalAxis || !m_pVerticalAxis || !GetVisiblePoints(first, last)) return false;
     const unsigned count = GetPointsCount();
     if (first > 0) --first;
     if (last < count - 1) ++last;

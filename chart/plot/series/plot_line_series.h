@@ -5,11 +5,13 @@
 // legend symbol and hit testing.
 //
 // Straight drawing converts the visible points plus one on each side and
-// draws one polyline, consecutive points on one pixel merged. With a 1-pixel
-// solid pen and more than four points per pixel column, each column keeps
-// only its first, lowest, highest and last point, which draws the same
-// pixels.
+// draws one polyline, consecutive points on one pixel merged. A 1-pixel
+// solid line goes straight into the chart's pixels (each segment without its
+// end pixel); with more than four points per pixel column each column then
+// keeps only its first, lowest, highest and last point, which draws exactly
+// the same pixels.
 
+#include "chart/plot/geometry/line_raster.h"
 #include "chart/plot/geometry/polyline_reducer.h"
 #include "chart/plot/series/plot_xy_series.h"
 
@@ -40,11 +42,15 @@ public:
 
 private:
     QPen MakePen(const QColor& colour) const;
-    // Whether a straight drawing of this many points may reduce columns.
-    bool ReducesColumns(unsigned points) const;
+    // The pixels of the painter's image when a 1-pixel solid line can be
+    // written straight into them (no transformation); null otherwise.
+    bool DirectPixels(QPainter* painter, plot::PixelBuffer& buffer) const;
+    // Whether a straight drawing of this many points reduces columns.
+    bool ReducesColumns(unsigned points, bool direct) const;
     // Adds the screen positions of points first..last (NaN points skipped).
     void CollectVertices(unsigned first, unsigned last);
-    void DrawPolylines(QPainter* painter, bool withShadow);
+    // Straight drawing of the collected vertices inside the clip rectangle.
+    void DrawPolylines(QPainter* painter, const plot::PlotRect& clip, bool withShadow, const plot::PixelBuffer* direct);
     void DrawSmooth(QPainter* painter);
 
     int m_PenWidth = 1;
@@ -52,4 +58,5 @@ private:
     bool m_Smooth = false;
     plot::PolylineReducer m_Reducer;
     std::vector<QPoint> m_Vertices;
+    std::vector<plot::PlotPoint> m_Shifted;
 };
