@@ -7,7 +7,10 @@
 
 #include <QApplication>
 #include <QImageReader>
+#include <QPrinter>
+#include <QFileInfo>
 #include <cmath>
+#include <string>
 
 using namespace chart_test;
 using plot::PlotPoint;
@@ -275,4 +278,52 @@ TEST_F(ChartTest, DatesAsAxisValues) {
     for (double v : {0.0, 2.75, -1.25, 36526.5, 45000.125})
         EXPECT_DOUBLE_EQ(CPlotCtrl::DateAsAxisValue(CPlotCtrl::AxisValueAsDate(v)), v);
     EXPECT_FALSE(CPlotCtrl::AxisValueAsDate(std::nan("")).isValid());
+}
+
+namespace {
+
+struct PartsListener : ChartMouseListener {
+    std::vector<std::string> heard;
+    void OnTitleMouseEvent(int event, PlotPoint) override { heard.push_back("title " + std::to_string(event)); }
+    void OnAxisMouseEvent(int event, PlotPoint, CPlotAxis* axis) override {
+        heard.push_back((axis->IsHorizontal() ? "bottom " : "left ") + std::to_string(event));
+    }
+    void OnLegendMouseEvent(int event, PlotPoint) override { heard.push_back("legend " + std::to_string(event)); }
+    void OnPlotAreaMouseEvent(int event, PlotPoint) override { heard.push_back("plot " + std::to_string(event)); }
+};
+
+}  // namespace
+
+TEST_F(ChartTest, MouseListenerHearsThePartsUnderThePoint) {
+    auto chart = MakeChart();
+    PartsListener listener;
+    chart->SetMouseListener(&listener);
+    chart->GetTitle()->AddString(QStringLiteral("title"));
+    CPlotLineSeries* s = chart->CreateLineSeries();
+    s->SetName(QStringLiteral("trace"));
+    chart->GetLegend()->SetVisible(true);
+    chart->GetLegend()->UndockLegend(0, 0);
+    const PlotRect legend = chart->GetLegend()->GetRect();
+    const PlotRect p = chart->GetPlottingRect();
+
+    Press(*chart, Qt::LeftButton, {200, 5});
+    Release(*chart, Qt::LeftButton, {p.left + 5, p.top + 5});
+    Move(*chart, {legend.left + 2, legend.top + 2});
+    Press(*chart, Qt::RightButton, {20, 100});
+    Release(*chart, Qt::RightButton, {200, p.bottom + 5});
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"title 2", "plot 1", "legend 0", "left 5", "bottom 4"}));
+}
+
+TEST_F(ChartTest, PrintsOnePageThroughThePrinter) {
+    auto chart = MakeChart(300, 200);
+    chart->CreateLineSeries()->AddPoint(10, 1);
+    test_support::TempDir dir;
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString file = QString::fromStdString((dir.path() / "chart.pdf").string());
+    printer.setOutputFileName(file);
+    ASSERT_TRUE(chart->Print(QStringLiteral("recording"), &printer));
+    EXPECT_GT(QFileInfo(file).size(), 0);
+    // The screen's layout is back after printing.
+    EXPECT_EQ(chart->GetPlottingRect(), (PlotRect{43, 14, 279, 175}));
 }
