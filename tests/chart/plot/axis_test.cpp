@@ -160,6 +160,13 @@ TEST_F(ChartTest, ScrollBarStepsTenthsOfTheShownRange) {
     ExpectRange(bottom, 10, 20);
     bar->OnHScroll(SB_LINEUP, 0);
     ExpectRange(bottom, 9, 19);
+    // The bar's own arrows and page clicks go the same way, through the chart.
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    ExpectRange(bottom, 0, 10);
+    EXPECT_EQ(bar->GetScrollPos(), 0);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    ExpectRange(bottom, 1, 11);
+    EXPECT_EQ(bar->GetScrollPos(), 1);
 
     // A series far wider than the shown range: the steps stay bounded.
     const double far[] = {-1e300, 1e300}, any[] = {0, 0};

@@ -173,6 +173,12 @@ TEST(PolylineReducer, MergesPixelsAndReducesColumns) {
     reduce.Clear();
     for (PlotPoint p : {PlotPoint{5, 5}, {5, 5}, {5, 9}}) reduce.Add(p);
     EXPECT_EQ(reduce.Finish(), (std::vector<PlotPoint>{{5, 5}, {5, 9}}));
+
+    // Twenty points a column over a thousand columns: at most four vertices each.
+    reduce.Clear();
+    for (int i = 0; i < 20000; ++i) reduce.Add({i / 20, (i * 7919) % 500});
+    EXPECT_LE(reduce.Finish().size(), 4000u);
+    EXPECT_GE(reduce.Finish().size(), 1000u);
 }
 
 TEST(Bezier, ControlPointsOfTheExampleKnots) {
