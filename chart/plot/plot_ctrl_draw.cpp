@@ -67,9 +67,9 @@ void CPlotCtrl::DrawChart(QPainter* painter, PlotRect r) {
     }
     painter->save();
     painter->setPen(plot::ThinPen(m_BorderColour));
-    const QPoint frame[] = {
+    const plot::PlotPoint frame[] = {
         {p.left, p.top}, {p.right, p.top}, {p.right, p.bottom}, {p.left, p.bottom}, {p.left, p.top}};
-    painter->drawPolyline(frame, 5);
+    plot::DrawPolyline(painter, frame, 5);
     painter->restore();
     PlotRect seriesRect = p;
     seriesRect.right += 1;
@@ -88,9 +88,9 @@ void CPlotCtrl::DrawChart(QPainter* painter, PlotRect r) {
 void CPlotCtrl::DrawZoomRect(QPainter* painter) const {
     const PlotRect& z = m_ZoomRect;
     painter->setPen(plot::ThinPen(m_ZoomRectColour));
-    const QPoint corners[] = {
+    const plot::PlotPoint corners[] = {
         {z.left, z.top}, {z.right, z.top}, {z.right, z.bottom}, {z.left, z.bottom}, {z.left, z.top}};
-    painter->drawPolyline(corners, 5);
+    plot::DrawPolyline(painter, corners, 5);
 }
 
 void CPlotCtrl::paintEvent(QPaintEvent*) {

@@ -115,12 +115,12 @@ void CPlotLegend::Draw(QPainter* painter) {
     if (!m_Transparent) plot::FillRect(painter, m_Rect, m_BackgroundColour);
     painter->setFont(font);
     painter->setPen(plot::ThinPen(QColor(0, 0, 0)));
-    const QPoint frame[] = {{m_Rect.left, m_Rect.top},
-                            {m_Rect.right, m_Rect.top},
-                            {m_Rect.right, m_Rect.bottom},
-                            {m_Rect.left, m_Rect.bottom},
-                            {m_Rect.left, m_Rect.top}};
-    painter->drawPolyline(frame, 5);
+    const plot::PlotPoint frame[] = {{m_Rect.left, m_Rect.top},
+                                     {m_Rect.right, m_Rect.top},
+                                     {m_Rect.right, m_Rect.bottom},
+                                     {m_Rect.left, m_Rect.bottom},
+                                     {m_Rect.left, m_Rect.top}};
+    plot::DrawPolyline(painter, frame, 5);
     painter->setBackgroundMode(Qt::TransparentMode);
     PlotRect s{m_Rect.left + 2, m_Rect.top + 5, m_Rect.left + 2 + symbol.cx, m_Rect.top + 6 + symbol.cy};
     for (std::size_t i = 0; i < listed.size(); ++i) {

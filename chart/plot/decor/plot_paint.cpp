@@ -5,7 +5,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QRegion>
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 
 namespace plot {
@@ -31,7 +34,50 @@ QPen ThinPen(const QColor& colour) {
     return pen;
 }
 
-void DrawLine(QPainter* painter, PlotPoint from, PlotPoint to) { painter->drawLine(from.x, from.y, to.x, to.y); }
+bool DirectTarget(QPainter* painter, PixelBuffer& buffer, PlotRect& clip) {
+    auto* image = dynamic_cast<QImage*>(painter->device());
+    if (!image || !image->isDetached() || !painter->deviceTransform().isIdentity()) return false;
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    buffer.bits = reinterpret_cast<std::uint32_t*>(image->bits());
+    buffer.width = image->width();
+    buffer.height = image->height();
+    buffer.stride = int(image->bytesPerLine() / 4);
+    clip = {0, 0, buffer.width, buffer.height};
+    if (painter->hasClipping()) {
+        const QRegion region = painter->clipRegion();
+        if (region.rectCount() > 1) return false;
+        const QRect r = region.boundingRect();
+        clip = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    }
+    return true;
+}
+
+namespace {
+
+// Whether the pen draws 1-pixel solid lines.
+bool IsThinSolid(const QPen& pen) {
+    return pen.style() == Qt::SolidLine && (pen.isCosmetic() || pen.widthF() <= 1) && pen.widthF() <= 1 &&
+           pen.brush().style() == Qt::SolidPattern && pen.color().alpha() == 255;
+}
+
+}  // namespace
+
+void DrawLine(QPainter* painter, PlotPoint from, PlotPoint to) {
+    DrawPolyline(painter, std::array{from, to}.data(), 2);
+}
+
+void DrawPolyline(QPainter* painter, const PlotPoint* points, int count) {
+    PixelBuffer buffer;
+    PlotRect clip;
+    if (IsThinSolid(painter->pen()) && DirectTarget(painter, buffer, clip)) {
+        RasterPolyline(buffer, clip, points, std::size_t(std::max(count, 0)), painter->pen().color().rgb());
+        return;
+    }
+    for (int i = 1; i < count; ++i) painter->drawLine(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+}
 
 void FillRect(QPainter* painter, const PlotRect& r, const QColor& colour) {
     if (r.IsEmpty()) return;

@@ -6,6 +6,7 @@
 // (the baseline lies the font's ascent below it); fonts are sized in tenths
 // of a point at 96 pixels per inch, whatever the device.
 
+#include "chart/plot/geometry/line_raster.h"
 #include "chart/plot/geometry/plot_types.h"
 
 #include <QColor>
@@ -31,7 +32,16 @@ PlotRect FromQRect(const QRect& r);
 // A solid 1-pixel cosmetic pen with flat caps.
 QPen ThinPen(const QColor& colour);
 
+// The pixels of the painter's image and the painter's clip rectangle, when
+// thin lines can be written straight into them (an RGB32 image painted
+// without transformation); false otherwise.
+bool DirectTarget(QPainter* painter, PixelBuffer& buffer, PlotRect& clip);
+
+// A line in the painter's pen from `from` up to, not including, `to`
+// (written straight into the image for a 1-pixel solid pen, as the series
+// do, so all thin lines of the chart leave out the same end pixel).
 void DrawLine(QPainter* painter, PlotPoint from, PlotPoint to);
+void DrawPolyline(QPainter* painter, const PlotPoint* points, int count);
 void FillRect(QPainter* painter, const PlotRect& r, const QColor& colour);
 
 // Pixel height of a font of `tenths` tenths of a point.

@@ -79,17 +79,8 @@ QPen CPlotLineSeries::MakePen(const QColor& colour) const {
 
 bool CPlotLineSeries::DirectPixels(QPainter* painter, plot::PixelBuffer& buffer) const {
     if (m_PenStyle != 0 || m_PenWidth > 1) return false;
-    auto* image = dynamic_cast<QImage*>(painter->device());
-    if (!image || !image->isDetached() || !painter->deviceTransform().isIdentity()) return false;
-    const QImage::Format format = image->format();
-    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
-        format != QImage::Format_ARGB32_Premultiplied)
-        return false;
-    buffer.bits = reinterpret_cast<std::uint32_t*>(image->bits());
-    buffer.width = image->width();
-    buffer.height = image->height();
-    buffer.stride = int(image->bytesPerLine() / 4);
-    return true;
+    PlotRect deviceClip;  // the series clips to its own rectangle
+    return plot::DirectTarget(painter, buffer, deviceClip);
 }
 
 bool CPlotLineSeries::ReducesColumns(unsigned points, bool direct) const {

@@ -35,6 +35,15 @@ TEST_F(ChartTest, LayoutKeepsTheFixedMarginsOfTheAxes) {
     EXPECT_EQ(chart->GetLeftAxis()->GetMarginSize(), 40);
     EXPECT_EQ(chart->GetBottomAxis()->GetMarginSize(), 22);
     EXPECT_EQ(chart->GetBottomAxis()->GetAxisRect(), (PlotRect{3, 275, 397, 297}));
+    // The frame around the plot has all four corners; the bottom axis line
+    // lies one pixel below the frame and leaves out its end pixel.
+    chart->SetBorderColor(QColor(0, 0, 255));
+    const QImage& image = *chart->GetMemoryDC();
+    for (QPoint corner : {QPoint(43, 14), QPoint(379, 14), QPoint(379, 275), QPoint(43, 275)})
+        EXPECT_EQ(image.pixel(corner), qRgb(0, 0, 255)) << corner.x() << "," << corner.y();
+    EXPECT_EQ(image.pixel(43, 276), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(378, 276), qRgb(0, 0, 0));
+    chart->SetBorderColor(QColor(0, 0, 0));
 
     // Title lines take 18 pixels each and 4 more from the top of the chart area.
     CPlotTitle* title = chart->GetTitle();
