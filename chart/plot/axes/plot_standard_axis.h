@@ -1,0 +1,36 @@
+#pragma once
+
+// CPlotStandardAxis: the linear axis. Its ticks are the multiples of a tick
+// increment, chosen from the range and the axis length or fixed by the
+// caller; its labels are the tick values with as many decimals as the
+// increment needs.
+
+#include "chart/plot/axes/plot_axis.h"
+
+class CPlotStandardAxis : public CPlotAxis {
+public:
+    CPlotStandardAxis() = default;
+    ~CPlotStandardAxis() override = default;
+
+    // Automatic ticks, or a fixed increment (its decimals follow from it).
+    // No redraw: the caller redraws.
+    void SetTickIncrement(bool automatic, double increment);
+    void SetDecimals(unsigned decimals) { m_DecimalCount = decimals; }
+    double GetTickIncrement() const { return m_TickIncrement; }
+    unsigned GetDecimals() const { return m_DecimalCount; }
+    double GetFirstTick() const { return m_FirstTick; }
+    bool IsAutomaticTicks() const { return m_AutoTicks; }
+
+    double GetFirstTickValue() const override;
+    bool GetNextTickValue(double current, double& next) const override;
+    int GetTickPos(double value) const override;
+    int ValueToScreenDiscrete(double value) const override;
+    QString GetTickLabel(double value) const override;
+    void RefreshTickIncrement() override;
+    void RefreshFirstTick() override;
+
+private:
+    double m_FirstTick = 0;
+    double m_TickIncrement = 1.0;
+    unsigned m_DecimalCount = 0;
+};

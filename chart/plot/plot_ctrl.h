@@ -1,0 +1,235 @@
+#pragma once
+
+// CPlotCtrl: the chart control. It draws up to four axes, any number of
+// series, a legend and a title into one off-screen RGB32 image, copies that
+// image to the screen and draws the zoom rectangle and the cursors over it.
+// The left mouse button pans the chart, a rectangle drawn with the right
+// button zooms it (dragged to the left or upwards it restores the ranges).
+//
+// Redrawing: every change that alters the picture ends with RefreshCtrl,
+// which redraws the image at once unless an EnableRefresh(false) bracket is
+// open (then the redraw happens when the last bracket closes). A pan moves
+// the axes at once and redraws the image at the next paint, so several mouse
+// moves between two frames cost one redraw; a cursor move only repaints.
+//
+// Page fields: WheelCount, the four one-shot button flags and DefaultXSpan
+// are read by page threads. The flags and counters are atomics: a page
+// consumes a flag with exchange(false) and copies WheelCount into
+// WheelCountSeen after acting on a difference.
+//
+// Threads: everything else runs on the user-interface thread.
+
+#include "chart/plot/axes/plot_axis.h"
+#include "chart/plot/axes/plot_grid.h"
+#include "chart/plot/axes/plot_standard_axis.h"
+#include "chart/plot/cursors/plot_cursor.h"
+#include "chart/plot/decor/plot_legend.h"
+#include "chart/plot/geometry/plot_types.h"
+#include "chart/plot/series/plot_line_series.h"
+#include "chart/plot/series/plot_series.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QImage>
+#include <QWidget>
+#include <array>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <optional>
+
+class CPlotScrollBar;
+class QPainter;
+class QPrinter;
+
+// Where an axis lies: 1 and 3 are horizontal, 2 and 3 secondary.
+enum AxisPosition : int { LeftAxis = 0, BottomAxis = 1, RightAxis = 2, TopAxis = 3 };
+
+// The code that comes with every mouse notification.
+enum ChartMouseEvent : int {
+    MouseMoveEvent = 0,
+    LeftButtonUp = 1,
+    LeftButtonDown = 2,
+    LeftButtonDoubleClick = 3,
+    RightButtonUp = 4,
+    RightButtonDown = 5,
+    RightButtonDoubleClick = 6,
+};
+
+// Told of mouse events on the parts of a chart.
+class ChartMouseListener {
+public:
+    virtual ~ChartMouseListener() = default;
+    virtual void OnTitleMouseEvent(int event, plot::PlotPoint point) = 0;
+    virtual void OnAxisMouseEvent(int event, plot::PlotPoint point, CPlotAxis* axis) = 0;
+    virtual void OnLegendMouseEvent(int event, plot::PlotPoint point) = 0;
+    virtual void OnPlotAreaMouseEvent(int event, plot::PlotPoint point) = 0;
+};
+
+// The page set-up of a printout.
+struct CPrintInfo {
+    plot::PlotRect drawRect;
+    int minPage = 1;
+    int maxPage = 1;
+    int currentPage = 1;
+};
+
+class CPlotCtrl : public QWidget {
+public:
+    explicit CPlotCtrl(QWidget* parent = nullptr);
+    ~CPlotCtrl() override;
+
+    // ---- page fields ----------------------------------------------------------
+    int DefaultXSpan = 20000;
+    std::atomic<int> WheelCount{0};
+    std::atomic<int> WheelCountSeen{0};
+    std::atomic<bool> LeftButtonUpEvent{false};
+    std::atomic<bool> RightButtonUpEvent{false};
+    std::atomic<bool> RightButtonDownEvent{false};
+    std::atomic<bool> LeftButtonDownEvent{false};
+
+    // ---- window ---------------------------------------------------------------
+    // There is no window class to register here; kept for the callers.
+    static bool RegisterWindowClass() { return true; }
+    // Places the chart in a parent (object name = the control id), shows it
+    // and draws it.
+    bool Create(QWidget* parent, const QRect& rect, int controlId);
+
+    // ---- axes -----------------------------------------------------------------
+    CPlotStandardAxis* CreateStandardAxis(int position);
+    // The chart owns the axis from now on; the axis that held the position
+    // is deleted, and the series and cursors that used it move to the new one.
+    void AttachCustomAxis(CPlotAxis* axis, int position);
+    CPlotAxis* GetLeftAxis() const { return m_Axes[LeftAxis].get(); }
+    CPlotAxis* GetBottomAxis() const { return m_Axes[BottomAxis].get(); }
+    CPlotAxis* GetRightAxis() const { return m_Axes[RightAxis].get(); }
+    CPlotAxis* GetTopAxis() const { return m_Axes[TopAxis].get(); }
+
+    // ---- series ---------------------------------------------------------------
+    CPlotLineSeries* CreateLineSeries(bool secondaryHorizontal = false, bool secondaryVertical = false);
+    void AddSeries(CPlotSeries* series, bool secondaryHorizontal, bool secondaryVertical);
+    CPlotSeries* GetSeries(unsigned id) const;
+    void RemoveSeries(unsigned id);
+    void RemoveAllSeries();
+    unsigned GetSeriesCount() const { return unsigned(m_Series.size()); }
+    void GoToFirstSeries();
+    CPlotSeries* GetNextSeries();
+
+    // ---- cursors --------------------------------------------------------------
+    CPlotCrossHairCursor* CreateCrossHairCursor(bool secondaryHorizontal = false, bool secondaryVertical = false);
+    CPlotDragLineCursor* CreateDragLineCursor(int position);
+    void AttachCustomCursor(CPlotCursor* cursor);
+    void RemoveCursor(unsigned id);
+    void ShowMouseCursor(bool show);
+
+    // ---- appearance and switches ------------------------------------------------
+    void SetBackColor(const QColor& colour);
+    void SetBorderColor(const QColor& colour);
+    void SetBackGradient(const QColor& colour1, const QColor& colour2, int kind);
+    void SetPanEnabled(bool enabled) { m_PanEnabled = enabled; }
+    void SetZoomEnabled(bool enabled) { m_ZoomEnabled = enabled; }
+    bool GetPanEnabled() const { return m_PanEnabled; }
+    bool GetZoomEnabled() const { return m_ZoomEnabled; }
+    CPlotLegend* GetLegend() const { return m_pLegend.get(); }
+    CPlotTitle* GetTitle() const { return m_pTitle.get(); }
+    plot::PlotRect GetPlottingRect() const { return m_PlottingRect; }
+    // The off-screen picture (null before the first drawing).
+    QImage* GetMemoryDC() { return m_Image.isNull() ? nullptr : &m_Image; }
+    void SetMouseListener(ChartMouseListener* listener) { m_pMouseListener = listener; }
+
+    // ---- redrawing ---------------------------------------------------------------
+    void RefreshCtrl();
+    void EnableRefresh(bool enable);
+    void UndoPanZoom();
+    void RefreshScreenAutoAxes();
+    // Whether an EnableRefresh(false) bracket holds redraws back.
+    bool IsRefreshDeferred() const { return m_RefreshCounter < 1; }
+    int GetRefreshCounter() const { return m_RefreshCounter; }
+    bool IsRefreshPending() const { return m_RefreshPending; }
+
+    // ---- drawing --------------------------------------------------------------
+    virtual void DrawChart(QPainter* painter, plot::PlotRect rect);
+    virtual void DrawBackground(QPainter* painter, const plot::PlotRect& rect);
+
+    // ---- output -----------------------------------------------------------------
+    // Prints the chart on the printer (null: asks with a print dialog).
+    virtual bool Print(const QString& title, QPrinter* printer = nullptr);
+    virtual void BeginPrinting(QPainter* painter, CPrintInfo* info);
+    virtual void PrintPage(QPainter* painter, CPrintInfo* info);
+    virtual void EndPrinting(QPainter* painter, CPrintInfo* info);
+    // Draws background and chart (no cursors) into an image of the rectangle
+    // (the client area when empty) and saves it; format "png", "bmp", ...,
+    // or empty to go by the file name's extension.
+    bool SaveAsImage(const QString& fileName, const plot::PlotRect& rect, int bitsPerPixel,
+                     const QByteArray& format = {});
+
+    // Dates as axis values: days since 30 December 1899, the fraction the time of day.
+    static double DateAsAxisValue(const QDateTime& date);
+    static QDateTime AxisValueAsDate(double value);
+
+    // ---- message handlers -------------------------------------------------------
+    void OnMouseMove(plot::PlotPoint point);
+    void OnLButtonDown(plot::PlotPoint point);
+    void OnLButtonUp(plot::PlotPoint point);
+    void OnLButtonDblClk(plot::PlotPoint point);
+    void OnRButtonDown(plot::PlotPoint point);
+    void OnRButtonUp(plot::PlotPoint point);
+    void OnRButtonDblClk(plot::PlotPoint point);
+    void OnMouseWheel(int delta);
+    void OnHScroll(int code, int position, CPlotScrollBar* bar);
+    void OnVScroll(int code, int position, CPlotScrollBar* bar) { OnHScroll(code, position, bar); }
+    void DispatchMouseEvent(int event, plot::PlotPoint point);
+
+    bool IsZoomRectActive() const { return m_ZoomRectActive; }
+    plot::PlotRect GetZoomRect() const { return m_ZoomRect; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    bool HasWindow() const;
+    // Draws the whole picture into the image (steps of RefreshCtrl without
+    // the invalidation); false when there is nothing to draw into.
+    bool RedrawImage();
+    void DrawZoomRect(QPainter* painter) const;
+
+    bool m_LeftButtonHeld = false;
+    bool m_ZoomRectActive = false;
+    plot::PlotPoint m_PanAnchor;
+    int m_RefreshCounter = 1;
+    bool m_RefreshPending = false;
+    QImage m_Image;
+    bool m_FirstPaintDone = false;
+    // A pan moved the axes: the next paint redraws the image first.
+    bool m_RedrawOnPaint = false;
+    bool m_BackGradient = false;
+    QColor m_GradientColour1;
+    QColor m_GradientColour2;
+    int m_GradientKind = 1;
+    QColor m_BackColour;
+    QColor m_BorderColour{0, 0, 0};
+    unsigned m_EdgeType = 5;
+    plot::PlotRect m_PlottingRect;
+    std::map<unsigned, std::unique_ptr<CPlotSeries>> m_Series;
+    std::array<std::unique_ptr<CPlotAxis>, 4> m_Axes;
+    std::unique_ptr<CPlotLegend> m_pLegend;
+    std::unique_ptr<CPlotTitle> m_pTitle;
+    bool m_PanEnabled = true;
+    bool m_ZoomEnabled = true;
+    plot::PlotRect m_ZoomRect;
+    QColor m_ZoomRectColour{158, 168, 255};
+    std::optional<QFont> m_PrinterFont;
+    plot::PlotSize m_LogicalPageSize;
+    plot::PlotSize m_PrinterPageSize;
+    std::map<unsigned, std::unique_ptr<CPlotCursor>> m_Cursors;
+    ChartMouseListener* m_pMouseListener = nullptr;
+    bool m_MouseCursorShown = true;
+    // Id of the series that GetNextSeries returns next.
+    std::optional<unsigned> m_SeriesEnumNext;
+};

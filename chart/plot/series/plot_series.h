@@ -1,0 +1,106 @@
+#pragma once
+
+// CPlotSeries: one data set that the chart draws against one horizontal and
+// one vertical axis: identity, name, colours, shadow, visibility, mouse
+// notification flags and value/screen conversion through its two axes. The
+// points and their drawing belong to CPlotSeriesBase<T> and the concrete
+// series.
+//
+// Threads: user-interface thread only, like the chart.
+
+#include "chart/plot/geometry/plot_types.h"
+
+#include <QColor>
+#include <QString>
+#include <atomic>
+
+class CPlotAxis;
+class CPlotCtrl;
+class QPainter;
+
+class CPlotSeries {
+public:
+    explicit CPlotSeries(CPlotCtrl* parent);
+    CPlotSeries(const CPlotSeries&) = delete;
+    CPlotSeries& operator=(const CPlotSeries&) = delete;
+
+    virtual unsigned GetPointsCount() const = 0;
+    virtual plot::PlotPoint GetPointScreenCoord(unsigned index) const = 0;
+    virtual bool GetSeriesYMinMax(double& min, double& max) const = 0;
+    virtual bool GetSeriesXMinMax(double& min, double& max) const = 0;
+    virtual bool GetVisibleXMinMax(double& min, double& max, unsigned& minIndex, unsigned& maxIndex) const = 0;
+    virtual bool GetVisibleXMinMax(double& min, double& max) const = 0;
+    virtual bool GetVisibleYMinMax(double& min, double& max, unsigned& minIndex, unsigned& maxIndex) const = 0;
+    virtual bool GetVisibleYMinMax(double& min, double& max) const = 0;
+    virtual ~CPlotSeries();
+    // Whether the screen point lies on the series; index gets the point near
+    // it or -1 (all bits set).
+    virtual bool IsPointOnSeries(const plot::PlotPoint& screenPoint, unsigned& index) const = 0;
+    // The index range that the current axis range shows.
+    virtual bool GetVisiblePoints(unsigned& first, unsigned& last) const = 0;
+    virtual void DrawLegend(QPainter* painter, const plot::PlotRect& iconRect) = 0;
+    // Draws what was added since the last drawing.
+    virtual void DrawNewPoints(QPainter* painter) = 0;
+    virtual void DrawAll(QPainter* painter) = 0;
+    virtual void DrawLabels(QPainter* painter) = 0;
+    // A ChartMouseEvent code at a client point; true when it was handled.
+    virtual bool OnMouseEvent(int event, const plot::PlotPoint& screenPoint) = 0;
+
+    void SetName(const QString& name);
+    QString GetName() const { return m_Name; }
+    void SetVisible(bool visible);
+    bool IsVisible() const { return m_Visible; }
+    void SetColor(const QColor& colour);
+    QColor GetColor() const { return m_Colour; }
+    void SetShadowColor(const QColor& colour);
+    void EnableShadow(bool shadow);
+    void SetShadowDepth(int depth);
+    void EnableMouseNotifications(bool click, bool move) {
+        m_NotifyMouseClick = click;
+        m_NotifyMouseMove = move;
+    }
+    bool NotifyMouseClickEnabled() const { return m_NotifyMouseClick; }
+    bool NotifyMouseMoveEnabled() const { return m_NotifyMouseMove; }
+
+    void ValueToScreen(double x, double y, plot::PlotPoint& out) const;
+    double XScreenToValue(int screen) const;
+    double YScreenToValue(int screen) const;
+    // Recomputes the automatic range of both axes (one redraw at most);
+    // force redraws in any case.
+    void RefreshAutoAxes(bool force);
+    void SetPlottingRect(const plot::PlotRect& rect) { m_PlottingRect = rect; }
+    plot::PlotRect GetPlottingRect() const { return m_PlottingRect; }
+    unsigned GetSeriesId() const { return m_SeriesId; }
+
+    // The chart sets both axes when it adds the series.
+    void SetHorizontalAxis(CPlotAxis* axis) { m_pHorizontalAxis = axis; }
+    void SetVerticalAxis(CPlotAxis* axis) { m_pVerticalAxis = axis; }
+    CPlotAxis* GetHorizontalAxis() const { return m_pHorizontalAxis; }
+    CPlotAxis* GetVerticalAxis() const { return m_pVerticalAxis; }
+    CPlotCtrl* GetParent() const { return m_pParentCtrl; }
+
+protected:
+    void RefreshParent();
+    // Draws the new points into the chart's picture and invalidates the
+    // chart. While the chart holds refreshes back nothing is drawn here: the
+    // full refresh that follows draws them.
+    void DrawNewPointsIntoChart();
+
+    CPlotCtrl* m_pParentCtrl;
+    CPlotAxis* m_pVerticalAxis = nullptr;
+    CPlotAxis* m_pHorizontalAxis = nullptr;
+    QString m_Name;
+    bool m_Visible = true;
+    bool m_Shadow = false;
+    QColor m_Colour{0, 0, 0};
+    QColor m_ShadowColour{150, 150, 150};
+    int m_ShadowDepth = 2;
+    plot::PlotRect m_PlottingRect;
+    unsigned m_SeriesId;
+    bool m_NotifyMouseClick = true;
+    bool m_NotifyMouseMove = false;
+
+private:
+    // Ids of every series of the process, never reused.
+    static std::atomic<unsigned> s_NextSeriesId;
+};
