@@ -1,4 +1,5 @@
 #include "tests/fakes/modbus/fake_modbus_device.h"
+#include "tests/fakes/modbus/maps/model_maps.h"
 
 #include "platform/socket_control.h"
 #include "platform/worker.h"
@@ -39,30 +40,16 @@ ModbusRegisterMap ModelRegisterMap(FakeModel model) {
     map.input_registers[505] = 0;
     switch (model) {
         case FakeModel::Io16:
-            // Every area the window reads on connecting holds a pattern, so
-            // that a window that writes back zeros or stale words is caught.
-            for (int k : {0, 2, 5, 9, 15}) map.discrete_inputs[static_cast<size_t>(k)] = 1;
-            for (int k : {1, 4, 6, 10, 13}) map.coils[static_cast<size_t>(k)] = 1;
-            for (int a : {503, 504, 506, 507, 508, 509, 510, 511})
-                map.input_registers[static_cast<size_t>(a)] = static_cast<std::uint16_t>(0x0100 + a);
-            for (int a = 50; a < 200; ++a)
-                map.holding_registers[static_cast<size_t>(a)] = static_cast<std::uint16_t>(1000 + 7 * a);
-            for (int a = 500; a < 512; ++a)
-                map.holding_registers[static_cast<size_t>(a)] = static_cast<std::uint16_t>(2000 + a);
+            FillIo16Map(map);
             break;
         case FakeModel::MixedIo:
-            map.discrete_inputs[1] = 1;
-            map.discrete_inputs[6] = 1;
+            FillMixedIoMap(map);
             break;
         case FakeModel::Encoder:
-            map.SetInput32(0, 12345);  // single-turn position
-            map.SetInput32(2, 67890);  // multi-turn position
-            map.SetInput32(4, 100);    // speed
+            FillEncoderMap(map);
             break;
         case FakeModel::MotorDriver:
-            map.SetInput32(0, 5000);     // actual position
-            map.SetInput32(506, 24000);  // DC bus voltage, thousandths of a volt
-            map.SetInput32(508, 40);     // driver IC temperature
+            FillMotorDriverMap(map);
             break;
     }
     return map;
