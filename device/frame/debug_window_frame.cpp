@@ -346,13 +346,14 @@ void DebugWindowFrame::StoreStatusValues() {
 
 void DebugWindowFrame::AddEditField(EditField& field) { edit_fields_.push_back(&field); }
 
-void DebugWindowFrame::PollPages(std::stop_token stop) {
+int DebugWindowFrame::PollPages(std::stop_token stop) {
+    int result = 0;
     ParamPageHooks* param = pages_.param.get();
     auto serve = [&](ParamPageHooks::Request request) {
         if (param && param->IsRequested(request)) param->Serve(request, *link_, stop);
     };
     for (PageStep step : profile_.poll_pages) {
-        if (stop.stop_requested()) return;
+        if (stop.stop_requested()) return result;
         switch (step) {
             case PageStep::Upload:
                 serve(ParamPageHooks::Request::Upload);
@@ -373,7 +374,7 @@ void DebugWindowFrame::PollPages(std::stop_token stop) {
                 serve(ParamPageHooks::Request::Reboot);
                 break;
             case PageStep::RecordingFeed:
-                RecordingFeed(stop);
+                result = RecordingFeed(stop);
                 break;
             case PageStep::FirmwareUpload:
                 if (pages_.firmware) pages_.firmware->Serve(FirmwarePageHooks::Transfer::Upload, stop);
@@ -386,15 +387,17 @@ void DebugWindowFrame::PollPages(std::stop_token stop) {
                 break;
         }
     }
+    return result;
 }
 
-void DebugWindowFrame::RecordingFeed(std::stop_token) {
+int DebugWindowFrame::RecordingFeed(std::stop_token) {
     RecordingPageHooks* recording = pages_.recording.get();
-    if (!recording || recording->RecordingState() != RecordingPageHooks::kAwaitingTelegrams) return;
+    if (!recording || recording->RecordingState() != RecordingPageHooks::kAwaitingTelegrams) return 0;
     link_->ReadInputRegisters(100, 100, modbus_base::InputEntry(100));
     link_->ReadInputRegisters(200, 100, modbus_base::InputEntry(200));
     const int result = link_->ReadInputRegisters(300, 106, modbus_base::InputEntry(300));
     recording->OnCommCycle(*link_, result);
+    return result;
 }
 
 void DebugWindowFrame::OnTimer(int timer) {
