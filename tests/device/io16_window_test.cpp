@@ -321,6 +321,7 @@ TEST_F(Io16Window, ClosingWhileTheDeviceIsSilentIsPrompt) {
 
 TEST_F(Io16Window, ClosingWhileTheQuestionIsOpenIsPrompt) {
     // A real box: the window closes from inside the box's own loop.
+    platform::SetMessageBoxScript({});
     device_->RefuseConnections();
     std::chrono::milliseconds took{};
     bool closed_from_box = false;

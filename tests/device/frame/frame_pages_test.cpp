@@ -167,7 +167,7 @@ TEST_F(FramePages, MotorDriverRevealsTheAdministratorTabOnTheNinthDoubleClick) {
     Open(device::WindowProfile::MotorDriver(5, 50002));
     EXPECT_EQ(W()->Tabs()->count(), 4);
     EXPECT_EQ(W()->Tabs()->tabText(3).toStdString(), "固件升级");  // language 0
-    for (int i = 0; i < 12; ++i) W()->OnAdminStaticClicked();  // single clicks do not count here
+    for (int i = 0; i < 12; ++i) W()->OnAdminStaticClicked();      // single clicks do not count here
     EXPECT_EQ(W()->AdminClickCount(), 0);
     for (int i = 0; i < 8; ++i) W()->OnAdminStaticDblClk();
     EXPECT_FALSE(W()->AdminRevealed());
