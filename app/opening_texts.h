@@ -11,9 +11,7 @@ namespace opening_texts {
 
 using main_texts::Pick;
 
-inline const char* InvalidAdapterCaption(int l) {
-    return Pick(l, "Invalid Network Adapter Selection", "网卡选择有误");
-}
+inline const char* InvalidAdapterCaption(int l) { return Pick(l, "Invalid Network Adapter Selection", "网卡选择有误"); }
 inline const char* InvalidAdapterText(int l) {
     return Pick(l, "Please select a different network adapter!", "请重选网卡!");
 }
@@ -32,7 +30,8 @@ inline const char* AllocationCanceledText(int l) {
 inline const char* DebugWindowSuffix(int l) { return Pick(l, " Debug Window", " 调试窗口"); }
 
 inline const char* MulticastText(int l) {
-    return Pick(l, "Invalid configuration: IP address cannot be a multicast address!", "设定值非法，地址不能为组播地址！");
+    return Pick(l, "Invalid configuration: IP address cannot be a multicast address!",
+                "设定值非法，地址不能为组播地址！");
 }
 // Why a device address that is not unicast is refused, by its first byte.
 inline const char* NotUnicastText(int l, std::uint8_t first) {

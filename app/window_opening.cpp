@@ -164,8 +164,8 @@ void CVarnelDlg::OpenDebugWindow() {
     const int row = GetSelectedDeviceRow();
     if (row < 0 || row >= ssdp::DeviceTable::kSlotCount) return;
     const ssdp::DeviceSlot slot = ssdp::ProcessDeviceTable().Slot(row);
-    if (slot.IsFree() || !models::IsDeviceSupported(ssdp::FieldText(slot.device_type),
-                                                    ssdp::FieldText(slot.firmware_version)))
+    if (slot.IsFree() ||
+        !models::IsDeviceSupported(ssdp::FieldText(slot.device_type), ssdp::FieldText(slot.firmware_version)))
         return;
     if (const WindowPlace* place = PlaceOf(slot); place && PlaceHoldsOpenWindow(*place)) return;
     ProcessConnectionInfo().Update([&](ConnectionInfo& info) {
@@ -202,10 +202,10 @@ void CVarnelDlg::OpenDebugWindow() {
         const platform::BoxRequest ask{opening_texts::SubnetMismatchText(l), opening_texts::SubnetMismatchCaption(l),
                                        platform::BoxButtons::YesNo, platform::BoxIcon::Warning, 0};
         if (platform::ShowMessageBox(ask, this) != platform::BoxResult::Yes) {
-            platform::ShowMessageBox({opening_texts::AllocationCanceledText(l),
-                                      opening_texts::AllocationCanceledCaption(l), platform::BoxButtons::Ok,
-                                      platform::BoxIcon::Information, 0},
-                                     this);
+            platform::ShowMessageBox(
+                {opening_texts::AllocationCanceledText(l), opening_texts::AllocationCanceledCaption(l),
+                 platform::BoxButtons::Ok, platform::BoxIcon::Information, 0},
+                this);
             return;
         }
         request.other_network = true;

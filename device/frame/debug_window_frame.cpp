@@ -104,8 +104,9 @@ void DebugWindowFrame::OnInitDialog() {
     BuildFrameControls();
     BuildModelControls();
     SetupTabPages();
-    // Buttons of the window itself never act on Enter.
-    for (QPushButton* button : model_area_->findChildren<QPushButton*>()) button->setAutoDefault(false);
+    // No button of the window or of its pages acts on Enter: the key goes
+    // on to the window, which swallows it (a page may take it first).
+    for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
 }
 
 void DebugWindowFrame::BuildFrameControls() {
