@@ -43,7 +43,8 @@ LedBitGrid::LedBitGrid(const std::function<int(int bit)>& id_of_bit, QWidget* pa
 void LedBitGrid::Show(std::int32_t value) {
     const auto word = static_cast<std::uint32_t>(value);
     for (int bit = 0; bit < 32; ++bit) {
-        SetLed(leds_[static_cast<std::size_t>(bit)], ((word >> bit) & 1u) != 0 ? device::Led::Green : device::Led::Grey);
+        SetLed(leds_[static_cast<std::size_t>(bit)],
+               ((word >> bit) & 1u) != 0 ? device::Led::Green : device::Led::Grey);
     }
 }
 

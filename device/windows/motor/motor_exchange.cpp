@@ -48,8 +48,7 @@ void MotorExchange::TakeFromDevice(const HoldingBlock& device) {
     // Toggles and the transfer mode follow the device; held flags stay as
     // the buttons are.
     std::uint32_t flags = flags_.load();
-    while (!flags_.compare_exchange_weak(flags, (flags & ~DeviceTakenMask()) | (word & DeviceTakenMask()))) {
-    }
+    while (!flags_.compare_exchange_weak(flags, (flags & ~DeviceTakenMask()) | (word & DeviceTakenMask()))) {}
 
     velocity_moved_.store(false);
     accel_moved_.store(false);

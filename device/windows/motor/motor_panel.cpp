@@ -96,8 +96,8 @@ void MotorPanel::Build() {
     grid->addWidget(label(Text::AccelOverrideLabel, 1425), 7, 0);
     grid->addWidget(accel_slider_, 7, 1, 1, 2);
 
-    for (QPushButton* button : {set_position_, set_velocity_, start_, pause_, cancel_, ack_error_, jog_plus_,
-                                jog_minus_}) {
+    for (QPushButton* button :
+         {set_position_, set_velocity_, start_, pause_, cancel_, ack_error_, jog_plus_, jog_minus_}) {
         button->setAutoDefault(false);
     }
     // Cancel and Pause start set (green), the held buttons released (grey).
@@ -146,7 +146,7 @@ void MotorPanel::OnMotionModeChanged() {
     const std::optional<ModeButtons> buttons = ButtonsForMode(index);
     if (!buttons) return;
     for (QWidget* w : std::initializer_list<QWidget*>{transfer_check_, pause_, cancel_, ack_error_, velocity_slider_,
-                                                       accel_slider_}) {
+                                                      accel_slider_}) {
         w->setEnabled(true);
     }
     start_->setEnabled(buttons->start);
@@ -200,8 +200,8 @@ void MotorPanel::OnHeldReleased() { exchange_.ReleaseHeld(); }
 void MotorPanel::DisableCommandControls() {
     exchange_.ReleaseHeld();
     for (QWidget* w : std::initializer_list<QWidget*>{start_, pause_, cancel_, ack_error_, transfer_check_, jog_plus_,
-                                                       jog_minus_, velocity_slider_, accel_slider_, mode_list_,
-                                                       position_edit_, velocity_edit_, set_position_, set_velocity_}) {
+                                                      jog_minus_, velocity_slider_, accel_slider_, mode_list_,
+                                                      position_edit_, velocity_edit_, set_position_, set_velocity_}) {
         if (w->isEnabled()) w->setEnabled(false);
     }
 }

@@ -104,8 +104,9 @@ LedColour LedColourFor(std::uint32_t status_word, int bit) {
 }
 
 std::string HomingText(int code, int language) {
-    const HomingTexts& t =
-        code >= 0 && code < static_cast<int>(kHoming.size()) ? kHoming[static_cast<std::size_t>(code)] : kHomingOutOfRange;
+    const HomingTexts& t = code >= 0 && code < static_cast<int>(kHoming.size())
+                               ? kHoming[static_cast<std::size_t>(code)]
+                               : kHomingOutOfRange;
     return language == 1 ? t.en : t.zh;
 }
 

@@ -21,13 +21,13 @@ struct MotorStatus {
     std::int32_t actual_load = 0;
     std::int32_t following_error = 0;
     std::uint32_t drive_status_word = 0;
-    int homing_state = 0;  // low byte of input register 11
+    int homing_state = 0;                  // low byte of input register 11
     std::array<std::int32_t, 7> unseen{};  // input registers 14 to 27, not shown by the window
-    std::int32_t device_temperature = 0;  // input register 500, unsigned 16 bits
-    std::int32_t power_on_count = 0;      // 501:502
-    std::int32_t dc_bus_millivolts = 0;   // 506:507
-    std::int32_t driver_temperature = 0;  // 508:509
-    std::uint16_t control_source = 0;     // 505
+    std::int32_t device_temperature = 0;   // input register 500, unsigned 16 bits
+    std::int32_t power_on_count = 0;       // 501:502
+    std::int32_t dc_bus_millivolts = 0;    // 506:507
+    std::int32_t driver_temperature = 0;   // 508:509
+    std::uint16_t control_source = 0;      // 505
 
     bool operator==(const MotorStatus&) const = default;
 };

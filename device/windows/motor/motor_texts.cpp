@@ -44,12 +44,13 @@ constexpr std::array<Pair, 28> kTexts = {{
     {Text::DriverTemperatureLabel, "Driver IC Temp:", "驱动芯片温度:"},
 }};
 
-constexpr std::array<const char*, 9> kModesEn = {"Motor Disabled",    "Relative Positioning", "Absolute Positioning",
-                                                 "Velocity Mode",     "Homing Mode",          "Set Home Position",
-                                                 "Program Block",     "Jog Mode",             "Inch Jog Mode"};
-constexpr std::array<const char*, 9> kModesZh = {"电机失能",     "相对位置模式", "绝对位置模式",
-                                                 "速度模式",     "主动回零模式", "零点设置模式",
-                                                 "程序块模式",   "点动模式",     "寸动模式"};
+constexpr std::array<const char*, 9> kModesEn = {
+    "Motor Disabled", "Relative Positioning", "Absolute Positioning", "Velocity Mode",
+    "Homing Mode",    "Set Home Position",    "Program Block",        "Jog Mode",
+    "Inch Jog Mode"};
+constexpr std::array<const char*, 9> kModesZh = {"电机失能",   "相对位置模式", "绝对位置模式",
+                                                 "速度模式",   "主动回零模式", "零点设置模式",
+                                                 "程序块模式", "点动模式",     "寸动模式"};
 
 }  // namespace
 

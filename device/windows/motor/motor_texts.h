@@ -10,34 +10,34 @@
 namespace device::motor {
 
 enum class Text {
-    MotionModeLabel,       // label 1178
-    TargetPositionLabel,   // 1176
-    TargetVelocityLabel,   // 1177
-    ActualPositionLabel,   // 1167
-    ActualVelocityLabel,   // 1166
-    ActualLoadLabel,       // 1168
-    FollowingErrorLabel,   // 1169
-    VelocityOverrideLabel, // 1423
-    AccelOverrideLabel,    // 1425
-    TransferLegend,        // static 1424
-    Di1Active,             // hidden caption 1240
-    Do1Active,             // hidden caption 1241
-    SetPosition,           // button 1028
-    SetVelocity,           // button 1029
-    Cancel,                // button 1226
-    Pause,                 // button 1227
-    JogPlus,               // button 1186
-    JogMinus,              // button 1143
-    AckError,              // button 1142
-    Start,                 // button 1218
-    TransferMode,          // check box 1224
-    MacLabel,              // 1416
-    IpLabel,               // 1417
-    TemperatureLabel,      // 1418
-    PowerOnsLabel,         // 1419
-    ConnectionLabel,       // 1420
-    DcBusLabel,            // 1421
-    DriverTemperatureLabel,// 1422
+    MotionModeLabel,         // label 1178
+    TargetPositionLabel,     // 1176
+    TargetVelocityLabel,     // 1177
+    ActualPositionLabel,     // 1167
+    ActualVelocityLabel,     // 1166
+    ActualLoadLabel,         // 1168
+    FollowingErrorLabel,     // 1169
+    VelocityOverrideLabel,   // 1423
+    AccelOverrideLabel,      // 1425
+    TransferLegend,          // static 1424
+    Di1Active,               // hidden caption 1240
+    Do1Active,               // hidden caption 1241
+    SetPosition,             // button 1028
+    SetVelocity,             // button 1029
+    Cancel,                  // button 1226
+    Pause,                   // button 1227
+    JogPlus,                 // button 1186
+    JogMinus,                // button 1143
+    AckError,                // button 1142
+    Start,                   // button 1218
+    TransferMode,            // check box 1224
+    MacLabel,                // 1416
+    IpLabel,                 // 1417
+    TemperatureLabel,        // 1418
+    PowerOnsLabel,           // 1419
+    ConnectionLabel,         // 1420
+    DcBusLabel,              // 1421
+    DriverTemperatureLabel,  // 1422
 };
 
 std::string TextOf(Text text, int language);

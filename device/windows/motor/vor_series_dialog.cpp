@@ -55,7 +55,8 @@ device::WindowProfile VOR_SERIES_DIALOG::ProfileFor(const ConnectionInfo& info) 
         if (table_type == 6) return first <= 449 && last >= 100;
         return false;
     };
-    p.full_read = {{A::InputRegisters, 0, 18, false}, {A::InputRegisters, 500, 12, false},
+    p.full_read = {{A::InputRegisters, 0, 18, false},
+                   {A::InputRegisters, 500, 12, false},
                    {A::HoldingRegisters, device::motor::kBlockFirst, device::motor::kBlockCount, true}};
     for (int first = 10; first < 510; first += 100) {
         p.full_read.push_back({A::HoldingRegisters, first, 100, param_block(first, first + 99)});

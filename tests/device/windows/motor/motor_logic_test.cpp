@@ -18,10 +18,10 @@ TEST(MotorPort, FirmwareTextChoosesThePortNumberByNumber) {
         int port;
     };
     const Case cases[] = {
-        {"1.0.2", 502},   {"1.0.2.0", 502}, {"01.0.2", 502},  {"1.0.2.", 502},  {"1.00.2", 502},
-        {"1.0.3", 50002}, {"1.0", 50002},   {"1.1.2", 50002}, {"", 50002},      {"1.0.20", 50002},
-        {"V1.0.2", 50002}, {"1.0.2 ", 50002}, {"1.0.2.1", 50002}, {" 1.0.2", 50002}, {"1..0.2", 50002},
-        {std::string("1.0.2\0", 6), 50002},
+        {"1.0.2", 502},     {"1.0.2.0", 502},  {"01.0.2", 502},   {"1.0.2.", 502},
+        {"1.00.2", 502},    {"1.0.3", 50002},  {"1.0", 50002},    {"1.1.2", 50002},
+        {"", 50002},        {"1.0.20", 50002}, {"V1.0.2", 50002}, {"1.0.2 ", 50002},
+        {"1.0.2.1", 50002}, {" 1.0.2", 50002}, {"1..0.2", 50002}, {std::string("1.0.2\0", 6), 50002},
     };
     for (const Case& c : cases) EXPECT_EQ(PortForFirmware(c.firmware), c.port) << '"' << c.firmware << '"';
 }
@@ -62,10 +62,18 @@ TEST(MotorCommands, EachModeEnablesItsButtons) {
         std::optional<ModeButtons> buttons;
     };
     const Case cases[] = {
-        {-1, std::nullopt},         {0, ModeButtons{false, false}}, {1, ModeButtons{true, false}},
-        {2, ModeButtons{true, false}}, {3, ModeButtons{true, false}}, {4, ModeButtons{true, false}},
-        {5, ModeButtons{true, false}}, {6, ModeButtons{true, false}}, {7, ModeButtons{false, true}},
-        {8, ModeButtons{false, true}}, {9, std::nullopt},           {65535, std::nullopt},
+        {-1, std::nullopt},
+        {0, ModeButtons{false, false}},
+        {1, ModeButtons{true, false}},
+        {2, ModeButtons{true, false}},
+        {3, ModeButtons{true, false}},
+        {4, ModeButtons{true, false}},
+        {5, ModeButtons{true, false}},
+        {6, ModeButtons{true, false}},
+        {7, ModeButtons{false, true}},
+        {8, ModeButtons{false, true}},
+        {9, std::nullopt},
+        {65535, std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(ButtonsForMode(c.mode), c.buttons) << c.mode;
 }
@@ -91,9 +99,16 @@ TEST(MotorCommands, SliderPositionsAndOverrideBytes) {
 
 TEST(MotorCommands, SetPointTextReadsLikeTheEdit) {
     const std::pair<const char*, std::int32_t> cases[] = {
-        {"", 0},           {"  42", 42},          {"-17x", -17},         {"+5", 5},
-        {"abc", 0},        {"2147483647", INT32_MAX}, {"-2147483648", INT32_MIN}, {"99999999999", INT32_MAX},
-        {"-99999999999", INT32_MIN}, {"12 34", 12},
+        {"", 0},
+        {"  42", 42},
+        {"-17x", -17},
+        {"+5", 5},
+        {"abc", 0},
+        {"2147483647", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"99999999999", INT32_MAX},
+        {"-99999999999", INT32_MIN},
+        {"12 34", 12},
     };
     for (auto [text, value] : cases) EXPECT_EQ(ParseSetPointText(text), value) << text;
 }
@@ -199,7 +214,7 @@ TEST(MotorExchange, ModeOutsideTheListIsWrittenBackUntilTheUserPicksOne) {
 TEST(MotorExchange, OverrideBytesChangeOnlyAfterTheUserMovesASlider) {
     MotorExchange ex;
     HoldingBlock device = DeviceBlock();
-    device.regs[9] = 0x70F0;  // both bytes outside the sliders' ranges
+    device.regs[9] = 0x70F0;  // acceleration byte above its slider's range
     ex.Seed(device);
     EXPECT_EQ(ex.DeviceVelocityPosition(), 0xF0 + 100 - 256);
     EXPECT_EQ(ex.DeviceAccelPosition(), 0x70 + 100);
