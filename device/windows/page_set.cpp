@@ -1,6 +1,7 @@
 #include "device/windows/page_set.h"
 
 #include "device/pages/tab_sub_dialog_tftpclient.h"
+#include "device/pages/tab_sub_dialog_vor_message.h"
 #include "device/windows/placeholder_pages.h"
 #include "params/page/tab_sub_dialog_param.h"
 
@@ -17,7 +18,7 @@ std::unique_ptr<ProcessDataPageHooks> MakeEncoderProcessDataPage() {
 }
 
 std::unique_ptr<ProcessDataPageHooks> MakeMotorProcessDataPage() {
-    return std::make_unique<PlaceholderProcessDataPage>();
+    return std::make_unique<TAB_SUB_DIALOG_VOR_MESSAGE>();
 }
 
 }  // namespace device
