@@ -79,8 +79,8 @@ void CTableListCtrl::dragLeaveEvent(QDragLeaveEvent* event) {
 void CTableListCtrl::dropEvent(QDropEvent* event) {
     m_DragInside = false;
     m_DragScrollTimer->stop();
-    const bool done = m_DropTargetRegistered &&
-                      OnDrop(event->mimeData(), event->dropAction(), event->position().toPoint());
+    const bool done =
+        m_DropTargetRegistered && OnDrop(event->mimeData(), event->dropAction(), event->position().toPoint());
     if (done) {
         event->setDropAction(Qt::MoveAction);
         event->accept();

@@ -92,8 +92,8 @@ void CTableListCtrl::LoadState(CColumnStateSection& store) {
         trait->m_ColumnState.Visible = true;
         if (GetColumnWidth(column) == 0) {
             // A hidden column comes back with the width it had.
-            const int width = trait->m_ColumnState.OrgWidth > 0 ? trait->m_ColumnState.OrgWidth
-                                                                 : header()->defaultSectionSize();
+            const int width =
+                trait->m_ColumnState.OrgWidth > 0 ? trait->m_ColumnState.OrgWidth : header()->defaultSectionSize();
             m_InHeaderChange = true;
             ApplyColumnWidth(column, width);
             m_InHeaderChange = false;

@@ -367,8 +367,8 @@ void CTableListCtrlGroups::DrawGroupHeader(QPainter* painter, const QRect& rect,
             arrow << QPoint(centre.x() - size / 2, centre.y() - size) << QPoint(centre.x() + size / 2, centre.y())
                   << QPoint(centre.x() - size / 2, centre.y() + size);
         else
-            arrow << QPoint(centre.x() - size, centre.y() - size / 2) << QPoint(centre.x() + size, centre.y() - size / 2)
-                  << QPoint(centre.x(), centre.y() + size / 2);
+            arrow << QPoint(centre.x() - size, centre.y() - size / 2)
+                  << QPoint(centre.x() + size, centre.y() - size / 2) << QPoint(centre.x(), centre.y() + size / 2);
         painter->setPen(Qt::NoPen);
         painter->setBrush(ink);
         painter->drawPolygon(arrow);

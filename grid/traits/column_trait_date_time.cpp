@@ -29,8 +29,8 @@ bool CColumnTraitDateTime::ParseDateTime(const QString& text, QDateTime& value) 
     };
     static const QStringList kDates = {QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy/M/d"),
                                        QStringLiteral("d.M.yyyy"), QStringLiteral("M/d/yyyy")};
-    static const QStringList kTimes = {QStringLiteral("H:mm:ss"), QStringLiteral("H:mm"),
-                                       QStringLiteral("h:mm:ss AP"), QStringLiteral("h:mm AP")};
+    static const QStringList kTimes = {QStringLiteral("H:mm:ss"), QStringLiteral("H:mm"), QStringLiteral("h:mm:ss AP"),
+                                       QStringLiteral("h:mm AP")};
     const QLocale c = QLocale::c();
     QDateTime found;
     // The parse locale's own forms first, then the fixed forms.

@@ -68,9 +68,7 @@ QWidget* CColumnTraitEdit::CreateEditor(CTableListCtrl& grid, int row, int colum
 
 // ---- multi-line ------------------------------------------------------------------------
 
-CColumnTraitMultilineEdit::CColumnTraitMultilineEdit() {
-    m_EditStyle |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
-}
+CColumnTraitMultilineEdit::CColumnTraitMultilineEdit() { m_EditStyle |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN; }
 
 CColumnTraitMultilineEdit::~CColumnTraitMultilineEdit() = default;
 

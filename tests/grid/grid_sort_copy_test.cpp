@@ -102,8 +102,9 @@ TEST(GridSort, HeadingClicksSortByEachTraitKindAndMoveTheArrow) {
     EXPECT_TRUE(grid.GetSortArrowAscending());
     ClickHeading(grid, pn);
     const QStringList texts = ColumnTexts(grid, pn);
-    EXPECT_TRUE(std::is_sorted(texts.begin(), texts.end(),
-                               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; }));
+    EXPECT_TRUE(std::is_sorted(texts.begin(), texts.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    }));
     EXPECT_LT(texts.indexOf(QStringLiteral("100")), texts.indexOf(QStringLiteral("20")));
     // Each row moved whole: its label still names the catalogue row of its register.
     for (int row = 0; row < grid.GetItemCount(); ++row) {
@@ -128,8 +129,9 @@ TEST(GridSort, ComboAndDateTimeColumnsSortThroughTheirTraits) {
     ASSERT_NE(dynamic_cast<CColumnTraitCombo*>(grid.GetColumnTrait(scale)), nullptr);
     ClickHeading(grid, scale);
     const QStringList scales = ColumnTexts(grid, scale);
-    EXPECT_TRUE(std::is_sorted(scales.begin(), scales.end(),
-                               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; }));
+    EXPECT_TRUE(std::is_sorted(scales.begin(), scales.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    }));
     EXPECT_EQ(grid.GetSortArrowColumn(), scale);
 
     // Dates in different forms sort by their moment; text that is no date sorts as 1970.
