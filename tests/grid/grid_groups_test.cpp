@@ -124,7 +124,8 @@ TEST_F(GroupsTest, GroupByTheGroupColumnCollapseTickSortAndDisable) {
     grid().SetExtendedStyle(grid().GetExtendedStyle() | LVS_EX_CHECKBOXES);
     ClientMenu(GroupHeaderPoint(firstOfSecond), QStringLiteral("Check group: ") + grid().GetGroupHeader(2));
     EXPECT_TRUE(seen.contains(QStringLiteral("Disable grouping")));
-    for (int row = 0; row < grid().GetItemCount(); ++row) EXPECT_EQ(grid().GetCheck(row), grid().GetRowGroupId(row) == 2);
+    for (int row = 0; row < grid().GetItemCount(); ++row)
+        EXPECT_EQ(grid().GetCheck(row), grid().GetRowGroupId(row) == 2);
 
     // A heading click on the grouping column sorts the groups, rows stay in place.
     grid().header()->setSectionsClickable(true);
