@@ -29,8 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int seconds = waveform::kDurationSeconds[data[0] % waveform::kDurationSeconds.size()];
     const int telegrams = seconds * waveform::kTelegramsPerSecond;
 
-    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
-    waveform::TelegramFeed feed([&now] { return now; });
+    // One feed for every input (Begin starts it afresh), on a clock of the input's own.
+    static auto now = std::chrono::steady_clock::time_point{};
+    now += std::chrono::hours(1);
+    static waveform::TelegramFeed feed([] { return now; });
     feed.Begin(telegrams);
     static auto store = std::make_unique<waveform::ChannelSampleStore>();
 

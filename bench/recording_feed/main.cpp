@@ -31,6 +31,7 @@ double FeedNsPerTelegram(int telegrams, int recordings) {
     auto now = Clock::time_point{} + std::chrono::hours(1);
     waveform::TelegramFeed feed([&now] { return now; });
     std::vector<std::array<std::uint16_t, waveform::kTelegramRegisters>> inputs;
+    inputs.reserve(static_cast<std::size_t>(telegrams) + 2);
     for (int i = 0; i < telegrams + 2; ++i) inputs.push_back(TelegramAt(1000 + 25u * static_cast<unsigned>(i)));
     long long kept = 0;
     const auto start = Clock::now();
@@ -57,7 +58,7 @@ double ShiftingNsPerTelegram(int telegrams, int recordings) {
         for (int i = 0; i < telegrams + 2; ++i) {
             std::copy(input.begin(), input.end(), slots[0].registers.begin());
             for (int k = telegrams + 2; k >= 0; --k)
-                slots[static_cast<std::size_t>(k + 1)] = slots[static_cast<std::size_t>(k)];
+                slots[static_cast<std::size_t>(k) + 1] = slots[static_cast<std::size_t>(k)];
             ++kept;
         }
     }

@@ -91,7 +91,7 @@ TAB_SUB_DIALOG_CHART_STATIC::TAB_SUB_DIALOG_CHART_STATIC(QWidget* parent) : QWid
 }
 
 TAB_SUB_DIALOG_CHART_STATIC::~TAB_SUB_DIALOG_CHART_STATIC() {
-    OnCancel();
+    StopWorker();
     qApp->removeEventFilter(this);
 }
 
@@ -432,7 +432,9 @@ bool TAB_SUB_DIALOG_CHART_STATIC::SetState(int from, int to) {
     return m_RecordingState.compare_exchange_strong(from, to);
 }
 
-void TAB_SUB_DIALOG_CHART_STATIC::OnCancel() {
+void TAB_SUB_DIALOG_CHART_STATIC::OnCancel() { StopWorker(); }
+
+void TAB_SUB_DIALOG_CHART_STATIC::StopWorker() {
     if (m_Cancelled) return;
     m_Cancelled = true;
     m_Worker.RequestStop();

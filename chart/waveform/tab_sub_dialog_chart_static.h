@@ -166,6 +166,8 @@ private:
     void BuildControls();
     void UpdateControlTexts();
     bool Inert() const;
+    // Stops and joins the worker; an open box of the page closes.
+    void StopWorker();
 
     // ---- worker ----
     void RecordingThreadProc(std::stop_token stop);

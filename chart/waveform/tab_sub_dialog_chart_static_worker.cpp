@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 using waveform::kChannelCount;
@@ -61,7 +63,8 @@ std::vector<TAB_SUB_DIALOG_CHART_STATIC::TraceRowTexts> TAB_SUB_DIALOG_CHART_STA
     const int rows = m_TracesPerChannel.load();
     auto texts = platform::CallOnUiThread<std::vector<TraceRowTexts>>(stop, [this, rows] {
         std::vector<TraceRowTexts> out;
-        const int count = std::min(rows, m_TraceList->GetItemCount());
+        const int count = std::max(0, std::min(rows, m_TraceList->GetItemCount()));
+        out.reserve(static_cast<std::size_t>(count));
         for (int r = 0; r < count; ++r) {
             out.push_back({m_TraceList->GetItemText(r, 1).toStdString(), m_TraceList->GetItemText(r, 3).toStdString(),
                            m_TraceList->GetItemText(r, 4).toStdString()});

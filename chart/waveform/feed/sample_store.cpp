@@ -17,7 +17,7 @@ int UnpackRecording(const TelegramHistory& history, int telegrams, ChannelSample
             const auto i = static_cast<std::size_t>(n);
             store.arrays[0][i] = start + s;
             for (int t = 0; t < kTraceCount; ++t) {
-                store.arrays[static_cast<std::size_t>(1 + t)][i] = telegram.Sample(t, s);
+                store.arrays[static_cast<std::size_t>(t) + 1][i] = telegram.Sample(t, s);
             }
         }
     }

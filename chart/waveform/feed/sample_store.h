@@ -30,7 +30,7 @@ struct ChannelSampleStore {
     std::array<std::array<double, kStoreCapacity>, kSeriesPerChannel> arrays{};
 
     const double* X() const { return arrays[0].data(); }
-    const double* Trace(int t) const { return arrays[static_cast<std::size_t>(1 + t)].data(); }
+    const double* Trace(int t) const { return arrays[static_cast<std::size_t>(t) + 1].data(); }
 };
 
 // Unpacks the recording of `telegrams` telegrams kept in slots telegrams down

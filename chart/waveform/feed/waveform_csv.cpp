@@ -15,7 +15,7 @@ constexpr std::array<const char*, kTraceCount> kTraceNamesEn{"Ramp Position",   
 constexpr std::array<const char*, kTraceCount> kTraceNamesZh{"斜坡位置",   "斜坡速度", "编码器位置",
                                                              "编码器速度", "位置误差", "速度误差"};
 
-constexpr std::size_t kPieceSize = 64 * 1024;
+constexpr std::size_t kPieceSize = std::size_t{64} * 1024;
 
 // A stored value as the file shows it: truncated toward zero. The stores
 // hold integers from the device; anything outside the 64-bit range is
@@ -81,8 +81,8 @@ bool WriteWaveformCsv(const ChannelSampleStores& stores, int language,
                 const auto& row = channel.rows[static_cast<std::size_t>(i)];
                 for (std::size_t a = 0; a < kSeriesPerChannel; ++a) {
                     if (a > 0) piece += ',';
-                    std::snprintf(number, sizeof number, "%lld", Truncated(row[a]));
-                    piece += number;
+                    const int length = std::snprintf(number, sizeof number, "%lld", Truncated(row[a]));
+                    piece.append(number, static_cast<std::size_t>(std::max(length, 0)));
                 }
                 if (!last) piece += ",,";
             } else {

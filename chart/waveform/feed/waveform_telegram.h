@@ -28,7 +28,7 @@ struct WaveformTelegram {
 
     // Word k as an unsigned 32-bit value, low half from the lower register.
     std::uint32_t Word(int k) const {
-        const auto i = static_cast<std::size_t>(2 * k);
+        const std::size_t i = static_cast<std::size_t>(k) * 2;
         return static_cast<std::uint32_t>(registers[i]) | static_cast<std::uint32_t>(registers[i + 1]) << 16;
     }
     std::uint32_t RunningIndex() const { return Word(kIndexWord); }

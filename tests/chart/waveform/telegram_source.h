@@ -20,8 +20,8 @@ inline std::int32_t SampleValue(int trace, std::uint32_t n) {
 inline std::array<std::uint16_t, waveform::kTelegramRegisters> Telegram(std::uint32_t index) {
     std::array<std::uint16_t, waveform::kTelegramRegisters> r{};
     auto put = [&r](int word, std::uint32_t value) {
-        r[static_cast<std::size_t>(2 * word)] = static_cast<std::uint16_t>(value & 0xFFFF);
-        r[static_cast<std::size_t>(2 * word + 1)] = static_cast<std::uint16_t>(value >> 16);
+        r[static_cast<std::size_t>(word) * 2] = static_cast<std::uint16_t>(value & 0xFFFF);
+        r[static_cast<std::size_t>(word) * 2 + 1] = static_cast<std::uint16_t>(value >> 16);
     };
     put(0, 7);
     put(1, 25);

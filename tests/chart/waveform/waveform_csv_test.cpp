@@ -20,7 +20,7 @@ void Publish(waveform::ChannelSampleStores& stores, int channel, int count, int 
         s.arrays[0][n] = i;
         for (int t = 0; t < waveform::kTraceCount; ++t) {
             const double v = scale * (i + 1) + t;
-            s.arrays[static_cast<std::size_t>(1 + t)][n] = t % 2 == 1 ? -v : v;
+            s.arrays[static_cast<std::size_t>(t) + 1][n] = t % 2 == 1 ? -v : v;
         }
     }
     stores.Publish(channel, count);
@@ -95,10 +95,10 @@ TEST(WaveformCsv, ChannelsOfDifferentLengthsStayUnderTheirHeadings) {
             cells.push_back(line.substr(from));
             for (int ch = 0; ch < 4; ++ch) {
                 const bool has = (ch == c.channel_a && lines < c.count_a) || (ch == c.channel_b && lines < c.count_b);
-                const std::string& x = cells[static_cast<std::size_t>(8 * ch)];
+                const std::string& x = cells[static_cast<std::size_t>(ch) * 8];
                 ASSERT_EQ(x, has ? std::to_string(lines) : "") << "line " << lines << " channel " << ch;
                 if (has) {
-                    ASSERT_EQ(cells[static_cast<std::size_t>(8 * ch + 2)], "-" + std::to_string(lines + 2));
+                    ASSERT_EQ(cells[static_cast<std::size_t>(ch) * 8 + 2], "-" + std::to_string(lines + 2));
                 }
             }
             ++lines;
