@@ -59,6 +59,18 @@ CPlotStandardAxis* CPlotCtrl::CreateStandardAxis(int position) {
     return axis;
 }
 
+CPlotLogarithmicAxis* CPlotCtrl::CreateLogarithmicAxis(int position) {
+    auto* axis = new CPlotLogarithmicAxis;
+    AttachCustomAxis(axis, position);
+    return axis;
+}
+
+CPlotDateTimeAxis* CPlotCtrl::CreateDateTimeAxis(int position) {
+    auto* axis = new CPlotDateTimeAxis;
+    AttachCustomAxis(axis, position);
+    return axis;
+}
+
 void CPlotCtrl::AttachCustomAxis(CPlotAxis* axis, int position) {
     if (!axis || position < 0 || position > 3) return;
     axis->SetParent(this);

@@ -20,7 +20,9 @@
 // Threads: everything else runs on the user-interface thread.
 
 #include "chart/plot/axes/plot_axis.h"
+#include "chart/plot/axes/plot_date_time_axis.h"
 #include "chart/plot/axes/plot_grid.h"
+#include "chart/plot/axes/plot_logarithmic_axis.h"
 #include "chart/plot/axes/plot_standard_axis.h"
 #include "chart/plot/cursors/plot_cursor.h"
 #include "chart/plot/decor/plot_legend.h"
@@ -97,6 +99,8 @@ public:
 
     // ---- axes -----------------------------------------------------------------
     CPlotStandardAxis* CreateStandardAxis(int position);
+    CPlotLogarithmicAxis* CreateLogarithmicAxis(int position);
+    CPlotDateTimeAxis* CreateDateTimeAxis(int position);
     // The chart owns the axis from now on; the axis that held the position
     // is deleted, and the series and cursors that used it move to the new one.
     void AttachCustomAxis(CPlotAxis* axis, int position);
