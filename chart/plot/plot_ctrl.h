@@ -27,7 +27,12 @@
 #include "chart/plot/cursors/plot_cursor.h"
 #include "chart/plot/decor/plot_legend.h"
 #include "chart/plot/geometry/plot_types.h"
+#include "chart/plot/series/plot_bar_series.h"
+#include "chart/plot/series/plot_candlestick_series.h"
+#include "chart/plot/series/plot_gantt_series.h"
 #include "chart/plot/series/plot_line_series.h"
+#include "chart/plot/series/plot_points_series.h"
+#include "chart/plot/series/plot_surface_series.h"
 #include "chart/plot/series/plot_series.h"
 
 #include <QColor>
@@ -39,6 +44,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CPlotScrollBar;
 class QPainter;
@@ -111,11 +117,19 @@ public:
 
     // ---- series ---------------------------------------------------------------
     CPlotLineSeries* CreateLineSeries(bool secondaryHorizontal = false, bool secondaryVertical = false);
+    CPlotPointsSeries* CreatePointsSeries(bool secondaryHorizontal = false, bool secondaryVertical = false);
+    CPlotSurfaceSeries* CreateSurfaceSeries(bool secondaryHorizontal = false, bool secondaryVertical = false);
+    CPlotBarSeries* CreateBarSeries(bool secondaryHorizontal = false, bool secondaryVertical = false);
+    CPlotCandlestickSeries* CreateCandlestickSeries(bool secondaryHorizontal = false, bool secondaryVertical = false);
+    CPlotGanttSeries* CreateGanttSeries(bool secondaryHorizontal = false, bool secondaryVertical = false);
     void AddSeries(CPlotSeries* series, bool secondaryHorizontal, bool secondaryVertical);
     CPlotSeries* GetSeries(unsigned id) const;
     void RemoveSeries(unsigned id);
     void RemoveAllSeries();
     unsigned GetSeriesCount() const { return unsigned(m_Series.size()); }
+    // Every series of this chart in ascending id order (the order they were
+    // made), without touching the enumeration of GetNextSeries.
+    std::vector<CPlotSeries*> GetAllSeries() const;
     void GoToFirstSeries();
     CPlotSeries* GetNextSeries();
 

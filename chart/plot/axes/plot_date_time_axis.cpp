@@ -9,9 +9,7 @@ namespace {
 // The date of an axis value as the tick arithmetic counts it: nudged away
 // from zero so that a value a rounding error below a whole second counts
 // as that second.
-plot::DateSeconds DateOf(double value) {
-    return plot::AutomationToSeconds(value < 0 ? value - 1e-10 : value + 1e-10);
-}
+plot::DateSeconds DateOf(double value) { return plot::AutomationToSeconds(value < 0 ? value - 1e-10 : value + 1e-10); }
 
 }  // namespace
 

@@ -5,9 +5,7 @@
 
 #include <cmath>
 
-int CPlotLogarithmicAxis::ValueToScreenStandard(double value) const {
-    return plot::LogValueToScreen(Mapping(), value);
-}
+int CPlotLogarithmicAxis::ValueToScreenStandard(double value) const { return plot::LogValueToScreen(Mapping(), value); }
 
 double CPlotLogarithmicAxis::ScreenToValue(int screen) const { return plot::LogScreenToValue(Mapping(), screen); }
 

@@ -21,10 +21,9 @@ bool IsLogRange(double min, double max) { return IsLogValue(min) && IsLogValue(m
 int LogValueToScreen(const AxisMapping& mapping, double value) {
     if (mapping.max == mapping.min || !IsLogRange(mapping.min, mapping.max)) return mapping.Middle();
     const double low = std::log10(mapping.min);
-    const double offset = IsLogValue(value)
-                              ? std::floor((std::log10(value) - low) * mapping.Length() /
-                                           (std::log10(mapping.max) - low))
-                              : -kScreenLimit;  // log10 of 0: beyond the low end
+    const double offset =
+        IsLogValue(value) ? std::floor((std::log10(value) - low) * mapping.Length() / (std::log10(mapping.max) - low))
+                          : -kScreenLimit;  // log10 of 0: beyond the low end
     if (std::isnan(offset)) return mapping.start;
     const double clamped = std::clamp(offset, -kScreenLimit, kScreenLimit);
     double position;

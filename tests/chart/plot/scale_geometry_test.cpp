@@ -49,8 +49,8 @@ TEST(LogScale, RangesWithoutALogarithmShowEverythingInTheMiddle) {
     struct Case {
         double min, max;
     };
-    for (const Case c : {Case{0, 1000}, Case{-10, 10}, Case{-100, -1}, Case{5, 5},
-                         Case{1, std::numeric_limits<double>::infinity()}}) {
+    for (const Case c :
+         {Case{0, 1000}, Case{-10, 10}, Case{-100, -1}, Case{5, 5}, Case{1, std::numeric_limits<double>::infinity()}}) {
         const AxisMapping m = Horizontal(c.min, c.max);
         EXPECT_EQ(LogValueToScreen(m, 10), 150) << c.min << " " << c.max;
         EXPECT_EQ(LogScreenToValue(m, 42), c.min);
@@ -99,8 +99,8 @@ TEST(LogScale, ScrollStepsMultiplyTheRange) {
     struct Case {
         double min, max, s0, s1;
     };
-    for (const Case c : {Case{1, 1, 1, 100}, Case{1, 10, 5, 5}, Case{1, 10, 0, 100}, Case{1, 10, -1, 100},
-                         Case{0, 10, 1, 100}}) {
+    for (const Case c :
+         {Case{1, 1, 1, 100}, Case{1, 10, 5, 5}, Case{1, 10, 0, 100}, Case{1, 10, -1, 100}, Case{0, 10, 1, 100}}) {
         LogScrollbarSteps(c.min, c.max, c.s0, c.s1, steps, current);
         EXPECT_EQ(steps, 1);
         EXPECT_EQ(current, 1);
@@ -113,7 +113,8 @@ TEST(DateTicks, AutomationDatesAndCivilTime) {
     // 1 January 2000 is day 36526; -1.25 is 29 December 1899, 06:00.
     EXPECT_EQ(CivilFromSeconds(AutomationToSeconds(36526.5)), (CivilTime{2000, 1, 1, 12, 0, 0}));
     EXPECT_EQ(CivilFromSeconds(AutomationToSeconds(-1.25)), (CivilTime{1899, 12, 29, 6, 0, 0}));
-    for (double v : {-1.25, -700000.75, 0.0, 36526.5, 2958465.0}) EXPECT_DOUBLE_EQ(SecondsToAutomation(AutomationToSeconds(v)), v);
+    for (double v : {-1.25, -700000.75, 0.0, 36526.5, 2958465.0})
+        EXPECT_DOUBLE_EQ(SecondsToAutomation(AutomationToSeconds(v)), v);
     // Far dates (outside 1932..2068, where seconds in 32 bits overflowed).
     for (const CivilTime c : {CivilTime{1600, 2, 29, 23, 59, 59}, CivilTime{9999, 12, 31, 0, 0, 0},
                               CivilTime{100, 1, 1, 0, 0, 0}, CivilTime{-4000, 3, 1, 1, 2, 3}})
@@ -216,11 +217,11 @@ TEST(DateTicks, LabelFormats) {
         const char* format;
         const char* text;
     };
-    for (const Case c : {Case{AutomaticDateFormat(dtiSeconds), "14:05:09"}, Case{AutomaticDateFormat(dtiMinutes), "14:05"},
-                         Case{AutomaticDateFormat(dtiHours), "14:00"}, Case{AutomaticDateFormat(dtiDays), "07 Mar"},
-                         Case{AutomaticDateFormat(dtiMonths), "Mar 2026"}, Case{AutomaticDateFormat(dtiYears), "2026"},
-                         Case{"%a %A %B %#d %j %I%p %y %w %% %Q", "Sat Saturday March 7 066 02PM 26 6 % %Q"},
-                         Case{"100%", "100%"}})
+    for (const Case c :
+         {Case{AutomaticDateFormat(dtiSeconds), "14:05:09"}, Case{AutomaticDateFormat(dtiMinutes), "14:05"},
+          Case{AutomaticDateFormat(dtiHours), "14:00"}, Case{AutomaticDateFormat(dtiDays), "07 Mar"},
+          Case{AutomaticDateFormat(dtiMonths), "Mar 2026"}, Case{AutomaticDateFormat(dtiYears), "2026"},
+          Case{"%a %A %B %#d %j %I%p %y %w %% %Q", "Sat Saturday March 7 066 02PM 26 6 % %Q"}, Case{"100%", "100%"}})
         EXPECT_EQ(FormatDate(d, c.format), c.text) << c.format;
     EXPECT_EQ(FormatDate(Date(12000, 1, 1), "%Y"), "12000");
 }
