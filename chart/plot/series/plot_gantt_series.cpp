@@ -46,8 +46,9 @@ void CPlotGanttSeries::SetGradient(const QColor& colour, int kind) {
 
 PlotRect CPlotGanttSeries::GetBarRect(unsigned index) const {
     const SPlotGanttPoint& p = m_Points[index];
-    return plot::GanttBarRect(m_pHorizontalAxis->ValueToScreen(p.StartTime), m_pHorizontalAxis->ValueToScreen(p.EndTime),
-                              m_pVerticalAxis->ValueToScreen(p.YValue), m_BarWidth);
+    return plot::GanttBarRect(m_pHorizontalAxis->ValueToScreen(p.StartTime),
+                              m_pHorizontalAxis->ValueToScreen(p.EndTime), m_pVerticalAxis->ValueToScreen(p.YValue),
+                              m_BarWidth);
 }
 
 void CPlotGanttSeries::DrawBar(QPainter* painter, const PlotRect& r) const {

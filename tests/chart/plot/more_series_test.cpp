@@ -215,8 +215,8 @@ TEST_F(ChartTest, BarsStandOnTheAxisAndStack) {
     const int offset = second->GetBarOffset();
     EXPECT_EQ(offset, -10);
     r = second->GetBarRectangle(0, offset);
-    EXPECT_EQ(r, (PlotRect{x - 10, chart->GetLeftAxis()->ValueToScreen(3), x + 10,
-                           chart->GetLeftAxis()->ValueToScreen(2)}));
+    EXPECT_EQ(
+        r, (PlotRect{x - 10, chart->GetLeftAxis()->ValueToScreen(3), x + 10, chart->GetLeftAxis()->ValueToScreen(2)}));
     unsigned index = 0;
     second->AddPoint(60, 1);  // the hit test leaves out the last shown point
     EXPECT_TRUE(second->IsPointOnSeries({x, r.top + 1}, index));
