@@ -1,5 +1,6 @@
 #include "device/windows/page_set.h"
 
+#include "device/pages/tab_sub_dialog_pelik_message.h"
 #include "device/pages/tab_sub_dialog_tftpclient.h"
 #include "device/windows/placeholder_pages.h"
 #include "params/page/tab_sub_dialog_param.h"
@@ -13,7 +14,7 @@ std::unique_ptr<RecordingPageHooks> MakeRecordingPage() { return std::make_uniqu
 std::unique_ptr<FirmwarePageHooks> MakeFirmwarePage() { return std::make_unique<TAB_SUB_DIALOG_TFTPCLIENT>(); }
 
 std::unique_ptr<ProcessDataPageHooks> MakeEncoderProcessDataPage() {
-    return std::make_unique<PlaceholderProcessDataPage>();
+    return std::make_unique<TAB_SUB_DIALOG_PELIK_MESSAGE>();
 }
 
 std::unique_ptr<ProcessDataPageHooks> MakeMotorProcessDataPage() {
