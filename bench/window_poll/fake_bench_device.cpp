@@ -8,7 +8,8 @@ namespace {
 // the parameter page fills its table without a question.
 fakes::ModbusRegisterMap BenchMap(const WindowKind& kind) {
     fakes::ModbusRegisterMap map = fakes::ModelRegisterMap(kind.model);
-    for (int a = kind.parameters_first; a <= kind.parameters_last; ++a) map.holding_registers[static_cast<size_t>(a)] = 0;
+    for (int a = kind.parameters_first; a <= kind.parameters_last; ++a)
+        map.holding_registers[static_cast<size_t>(a)] = 0;
     return map;
 }
 

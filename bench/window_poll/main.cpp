@@ -18,7 +18,9 @@
 // the rounds, ratios medians of the paired rounds' ratios. Cycles are
 // counted by the device: the request that each cycle makes exactly once.
 //
-//   bench_window_poll [seconds per round] [rounds]
+//   bench_window_poll [seconds per round] [rounds] [one|four]
+//
+// The last argument runs only the one-window or the four-window figures.
 
 #include "bench/window_poll/fake_bench_device.h"
 #include "bench/window_poll/plain_poll_loop.h"
@@ -141,7 +143,8 @@ public:
             clocks.push_back([p] { return p->CpuSeconds(); });
         }
         if (!WaitUntil([&] {
-                return std::all_of(loops.begin(), loops.end(), [](const auto& p) { return p->Polling() || p->Failed(); });
+                return std::all_of(loops.begin(), loops.end(),
+                                   [](const auto& p) { return p->Polling() || p->Failed(); });
             }) ||
             std::any_of(loops.begin(), loops.end(), [](const auto& p) { return p->Failed(); })) {
             std::fprintf(stderr, "%s: the plain loop does not poll\n", kind_.name.c_str());
@@ -179,7 +182,8 @@ public:
             plain_cpu.push_back(p->thread_cpu[0]);
             cpu_ratios.push_back(w->thread_cpu[0] / p->thread_cpu[0]);
         }
-        std::printf("%s, one window, values %s\n", kind_.name.c_str(), changing ? "changing every cycle" : "standing still");
+        std::printf("%s, one window, values %s\n", kind_.name.c_str(),
+                    changing ? "changing every cycle" : "standing still");
         std::printf("  window                 %8.1f cycles/s\n", Median(window_rates));
         std::printf("  plain libmodbus loop   %8.1f cycles/s\n", Median(plain_rates));
         std::printf("  ratio window / plain libmodbus cycles per second: %.3f\n", Median(ratios));
@@ -263,6 +267,7 @@ int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::max(0.2, std::atof(argv[1])) : 1.0;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     const auto round = std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    const std::string only = argc > 3 ? argv[3] : "";
 
     // The devices listen on the windows' real port; a namespace of our own
     // keeps them apart from anything else on this machine.
@@ -291,10 +296,10 @@ int main(int argc, char** argv) {
                     seconds);
         Bench bench(kind, devices, round, rounds);
         for (bool changing : {false, true}) {
-            if (!bench.OneWindow(changing)) status = 1;
+            if (only != "four" && !bench.OneWindow(changing)) status = 1;
         }
         for (bool changing : {false, true}) {
-            if (!bench.FourWindows(changing)) status = 1;
+            if (only != "one" && !bench.FourWindows(changing)) status = 1;
         }
         std::fflush(stdout);
     }
