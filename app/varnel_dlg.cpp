@@ -268,7 +268,8 @@ void CVarnelDlg::OnSearchClicked() {
 }
 
 void CVarnelDlg::StartSearch() {
-    EnsureFirewallRule();
+    // The firewall rule is made sure of on the command thread, before the
+    // exchange: its calls may wait for the firewall manager.
     CommandStateCell& state = CommandState();
     state.Store(CommandStateCell::kBusy);
 
@@ -284,6 +285,11 @@ void CVarnelDlg::StartSearch() {
         return;
     }
     LocalSocketAddress() = *local;
+    {
+        std::lock_guard lock(search_interface_mutex_);
+        const auto record = hostnet::ProcessAdapterTable().Record(index);
+        search_interface_ = record ? record->friendly_name : std::string();
+    }
 
     ssdp::ProcessDeviceTable().Clear();
     device_list_->setRowCount(0);
@@ -415,15 +421,12 @@ void CVarnelDlg::EnumerateAdapters(std::stop_token stop) {
     });
 }
 
-bool CVarnelDlg::EnsureFirewallRule() {
+bool CVarnelDlg::EnsureFirewallRule(std::stop_token stop, const std::string& interface_name) {
     if (!firewall_made_) {
         firewall_made_ = true;
         if (env_.firewall) firewall_ = env_.firewall();
     }
-    std::string interface_name;
-    if (auto record = hostnet::ProcessAdapterTable().Record(adapter_combo_->currentIndex())) {
-        interface_name = record->friendly_name;
-    }
+    if (firewall_) firewall_->SetStopToken(stop);
     return hostnet::EnsureFirewallRule(firewall_.get(), interface_name);
 }
 

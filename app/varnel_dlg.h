@@ -18,6 +18,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stop_token>
 #include <string>
 
@@ -121,7 +122,10 @@ public:
     // Reads the adapters on the calling (worker) thread, then fills the
     // adapter list on the user-interface thread.
     void EnumerateAdapters(std::stop_token stop);
-    bool EnsureFirewallRule();
+    // Opens the discovery port in the firewall zone of the interface. It waits
+    // for the firewall manager, so it runs on the command thread (one thread
+    // at a time); false when there is no firewall manager to ask.
+    bool EnsureFirewallRule(std::stop_token stop, const std::string& interface_name);
     int AdapterCount() const { return adapter_count_.load(); }
 
     // Steps of opening a debug window. They wait for ARP answers or for the
@@ -208,8 +212,10 @@ private:
     int applied_language_ = 0;
     bool closing_ = false;
     bool controls_owed_ = false;                         // command thread only
-    std::unique_ptr<platform::FirewallZones> firewall_;  // user-interface thread only
+    std::unique_ptr<platform::FirewallZones> firewall_;  // command thread only
     bool firewall_made_ = false;
+    std::mutex search_interface_mutex_;
+    std::string search_interface_;  // interface of the requested search
     // Last, so that it stops before anything it uses goes.
     std::unique_ptr<opening::WindowOpening> opening_;
 };

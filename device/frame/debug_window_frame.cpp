@@ -394,9 +394,12 @@ int DebugWindowFrame::PollPages(std::stop_token stop) {
 int DebugWindowFrame::RecordingFeed(std::stop_token) {
     RecordingPageHooks* recording = pages_.recording.get();
     if (!recording || recording->RecordingState() != RecordingPageHooks::kAwaitingTelegrams) return 0;
-    link_->ReadInputRegisters(100, 100, modbus_base::InputEntry(100));
-    link_->ReadInputRegisters(200, 100, modbus_base::InputEntry(200));
-    const int result = link_->ReadInputRegisters(300, 106, modbus_base::InputEntry(300));
+    const int first = link_->ReadInputRegisters(100, 100, modbus_base::InputEntry(100));
+    const int second = link_->ReadInputRegisters(200, 100, modbus_base::InputEntry(200));
+    const int third = link_->ReadInputRegisters(300, 106, modbus_base::InputEntry(300));
+    // A telegram counts only when all three parts of it were read: one failed
+    // read hands over -1, so that no half-stale telegram is kept.
+    const int result = first == -1 || second == -1 ? -1 : third;
     recording->OnCommCycle(*link_, result);
     return result;
 }
