@@ -399,9 +399,9 @@ int DebugWindowFrame::RecordingFeed(std::stop_token) {
     const int third = link_->ReadInputRegisters(300, 106, modbus_base::InputEntry(300));
     // A telegram counts only when all three parts of it were read: one failed
     // read hands over -1, so that no half-stale telegram is kept.
-    // The cycle itself stands or falls with the last read, as before.
-    recording->OnCommCycle(*link_, first == -1 || second == -1 ? -1 : third);
-    return third;
+    const int result = first == -1 || second == -1 ? -1 : third;
+    recording->OnCommCycle(*link_, result);
+    return result;
 }
 
 void DebugWindowFrame::OnTimer(int timer) {
