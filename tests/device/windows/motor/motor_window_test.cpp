@@ -42,6 +42,7 @@ struct Call {
 
 std::vector<Call> Calls(const std::vector<ModbusRequest>& requests) {
     std::vector<Call> out;
+    out.reserve(requests.size());
     for (const auto& r : requests) out.push_back({r.function, r.address, r.count});
     return out;
 }
