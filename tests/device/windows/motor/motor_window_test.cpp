@@ -14,6 +14,7 @@
 #include "tests/device/frame/frame_fixture.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -491,6 +492,40 @@ TEST_F(MotorWindow, UndefinedSubModelShowsItsBoxOnceAndTheWindowStillWorks) {
     EXPECT_EQ(log_->Count("param.ApplyPageTexts 0"), 0);
     EXPECT_EQ(log_->Count("recording.ApplyPageTexts 0"), 0);
     EXPECT_EQ(log_->Count("process.ApplyPageTexts"), 1);
+}
+
+TEST_F(MotorWindow, RecordingFeedReadsTelegramsAndItsFailedReadFailsTheCycle) {
+    Open();
+    ASSERT_TRUE(WaitWrites());
+    recording_->SetState(device::RecordingPageHooks::kAwaitingTelegrams);
+    ASSERT_TRUE(WaitUntil([this] { return log_->Count("recording.OnCommCycle") >= 2; }));
+    const auto calls = Calls(device_->Requests());
+    const std::vector<Call> feed = {{4, 100, 100}, {4, 200, 100}, {4, 300, 106}, {4, 500, 12}};
+    EXPECT_NE(std::search(calls.begin(), calls.end(), feed.begin(), feed.end()), calls.end());
+    EXPECT_GT(recording_->LastResult(), 0);
+
+    device_->AddExceptionReply(4, 300);
+    ASSERT_TRUE(WaitUntil([this] { return log_->Count("recording.OnDeviceDisconnected") >= 1; }));
+    EXPECT_EQ(recording_->LastResult(), -1);
+    device_->ClearExceptionReplies();
+    recording_->SetState(0);
+    EXPECT_TRUE(WaitUntil([this] { return W()->State() == LinkState::Poll; }));
+}
+
+TEST_F(MotorWindow, NinthDoubleClickRevealsTheAdministratorTab) {
+    Open(1);
+    ASSERT_TRUE(WaitWrites(1));
+    for (int i = 0; i < 9; ++i) W()->OnAdminStaticClicked();
+    EXPECT_FALSE(W()->AdminRevealed());
+    for (int i = 0; i < 8; ++i) W()->OnAdminStaticDblClk();
+    EXPECT_FALSE(W()->AdminRevealed());
+    W()->OnAdminStaticDblClk();
+    ASSERT_TRUE(W()->AdminRevealed());
+    EXPECT_EQ(W()->Tabs()->tabText(4), "管理员设置");
+    EXPECT_EQ(W()->Tabs()->currentIndex(), 4);
+    EXPECT_EQ(log_->Count("firmware.EnableAdminMode"), 1);
+    W()->OnAdminStaticDblClk();
+    EXPECT_EQ(W()->Tabs()->count(), 5);
 }
 
 TEST_F(MotorWindow, ClosingWhilePollingAnUnansweringDeviceTakesUnderASecond) {
