@@ -536,6 +536,26 @@ TEST_F(MotorWindow, ClosingWhilePollingAnUnansweringDeviceTakesUnderASecond) {
     EXPECT_LT(CloseTimed(), 1000ms);
 }
 
+TEST_F(MotorWindow, EachFamilyOpensFromTheRegistryWithItsPages) {
+    platform::ScopedMessageBoxScript script([](const platform::BoxRequest&) { return platform::BoxResult::No; });
+    const device::WindowClassEntry* entry = device::FindWindowClass(device::WindowFamily::MotorDriver);
+    ASSERT_NE(entry, nullptr);
+    for (int sub_model = 1; sub_model <= 3; ++sub_model) {
+        SCOPED_TRACE(sub_model);
+        device_->ClearRequests();
+        Start(entry->make(MotorInfo(1, static_cast<std::uint8_t>(sub_model))));
+        EXPECT_EQ(W()->TableType(), 3 + sub_model);
+        ASSERT_TRUE(WaitWrites(3));
+        EXPECT_EQ(W()->Tabs()->count(), 4);
+        EXPECT_EQ(W()->Tabs()->tabText(2), "Waveform Recording");
+        auto* page = dynamic_cast<TAB_SUB_DIALOG_VOR_MESSAGE*>(W()->ProcessDataPage());
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(WaitUntil([&] { return page->ValueEdit(0)->text() == "5000"; }));
+        EXPECT_LT(CloseTimed(), 1000ms);
+        Close();
+    }
+}
+
 TEST(MotorRegistry, TheMotorFamiliesOpenTheMotorDriverWindow) {
     const device::WindowClassEntry* entry = device::FindWindowClass(device::WindowFamily::MotorDriver);
     ASSERT_NE(entry, nullptr);
