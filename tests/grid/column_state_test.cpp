@@ -19,7 +19,7 @@ using Local = CColumnStateSectionDefault::CColumnStateSectionLocal;
 // A profile store in memory: sections of name/value pairs.
 class MemoryProfiles : public CColumnStateSectionProfiles {
 public:
-    explicit MemoryProfiles(std::string view) : CColumnStateSectionProfiles(std::move(view)) {}
+    explicit MemoryProfiles(const std::string& view) : CColumnStateSectionProfiles(view) {}
     std::string ReadSetting(const std::string& section, const std::string& name, const std::string& def) override {
         const auto s = sections.find(section);
         if (s == sections.end()) return def;
