@@ -17,6 +17,7 @@
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -332,6 +333,40 @@ TEST_F(MainWindowNetworkTest, ApplyRefusedByTheChecksSendsNothing) {
         EXPECT_TRUE(dlg_->reset_button_->isEnabled());
         EXPECT_TRUE(dlg_->led_check_->isEnabled());
         EXPECT_TRUE(dlg_->debug_button_->isEnabled());  // a supported device
+    }
+    EXPECT_EQ(fake_->Device(0).ip, "192.0.2.10");
+}
+
+// Only whole addresses go out: a field without four numbers is refused with a
+// box that names it, and nothing is sent.
+TEST_F(MainWindowNetworkTest, ApplyRefusesAFieldWithoutFourNumbers) {
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
+    Open();
+    ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:01"));
+    struct Case {
+        IpAddressEdit* edit;
+        const char* text;
+        const char* box;
+    } cases[] = {
+        {dlg_->ip_edit_, "192.0.2", "Invalid configuration: the IP address needs four numbers from 0 to 255!"},
+        {dlg_->gateway_edit_, "10.", "Invalid configuration: the gateway needs four numbers from 0 to 255!"},
+        {dlg_->mask_edit_, "", "Invalid configuration: the subnet mask needs four numbers from 0 to 255!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        boxes_.clear();
+        const std::size_t sent = fake_->Requests().size();
+        const QString before = c.edit->text();
+        c.edit->SetAddressText(c.text);
+        dlg_->apply_button_->click();
+        ASSERT_TRUE(WaitIdle());
+        QTest::qWait(100);
+        EXPECT_EQ(Captions(), (std::vector<std::string>{"Apply Confirmation", "Configuration Error"}));
+        EXPECT_EQ(boxes_.back().text, c.box);
+        EXPECT_EQ(boxes_.back().icon, platform::BoxIcon::Warning);
+        EXPECT_EQ(fake_->Requests().size(), sent);
+        EXPECT_TRUE(dlg_->apply_button_->isEnabled());
+        c.edit->SetAddressText(before);
     }
     EXPECT_EQ(fake_->Device(0).ip, "192.0.2.10");
 }
