@@ -371,6 +371,28 @@ TEST_F(MainWindowNetworkTest, ApplyRefusesAFieldWithoutFourNumbers) {
     EXPECT_EQ(fake_->Device(0).ip, "192.0.2.10");
 }
 
+// Controls that a command disables leave the focus on the device list, so an
+// arrow key after a search never reaches the language combo.
+TEST_F(MainWindowNetworkTest, FocusStaysOffTheLanguageComboWhileControlsAreDisabled) {
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
+    Open();
+    dlg_->show();
+    dlg_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg_.get()));
+    dlg_->search_button_->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), dlg_->search_button_);
+    QTest::keyClick(dlg_->search_button_, Qt::Key_Space);
+    EXPECT_EQ(QApplication::focusWidget(), dlg_->device_list_);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CommandState().Load() != CommandStateCell::kSearch; }, 5000));
+    ASSERT_TRUE(WaitIdle());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(dlg_->language_combo_->currentIndex(), 1);
+    EXPECT_EQ(dlg_->LanguageIndex(), 1);
+    EXPECT_EQ(test_support::ReadFile(dir_.path() / "bin" / "language.cfg"), "en");
+    EXPECT_EQ(dlg_->device_list_->rowCount(), 1);
+}
+
 TEST_F(MainWindowNetworkTest, RefusedCommandsGiveTheDebugButtonBackOnlyToASupportedDevice) {
     StartDevices({Device("00:11:22:33:44:01", "192.0.2.10", "TALOS_GRA_TWO_PN")});
     Open();
