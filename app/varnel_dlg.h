@@ -29,6 +29,10 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 class IpAddressEdit;
+struct ConnectionInfo;
+namespace opening {
+class WindowOpening;
+}
 
 // Time limits of the command thread.
 struct CommandTimings {
@@ -38,6 +42,10 @@ struct CommandTimings {
     std::chrono::milliseconds blink_interval{5000};  // a set LED box blinks this often
     std::chrono::milliseconds idle_pass{100};
     std::chrono::milliseconds arp_timeout{1000};
+    // Opening a window: the pauses before and after the box that tells the
+    // user a secondary address has been added.
+    std::chrono::milliseconds secondary_box_pause{200};
+    std::chrono::milliseconds secondary_settle{2800};
 };
 
 using ExchangeRunner = std::function<ssdp::ExchangeResult(const ssdp::ExchangeSettings&, ssdp::DeviceTable&,
@@ -97,6 +105,13 @@ public:
     void OnDebugDeviceClicked();
     void OnDeviceListDblClk(int row);
 
+    // Opening the selected device's debug window (window_opening.cpp).
+    void OpenDebugWindow();
+    // User-interface thread, the opening's last step: the window of the
+    // device's family in the first free place; null when none is created.
+    QWidget* CreateDebugWindow(ConnectionInfo info);
+    bool OpeningBusy() const;
+
     // Searching and the commands on a device (user-interface thread).
     void StartSearch();
     void PrepareNetworkCommand(int command);  // 1 apply settings, 2 reset network settings
@@ -155,6 +170,7 @@ protected:
 
 private:
     friend void CommandWorkerThread(std::stop_token stop, CVarnelDlg* dlg);
+    friend class opening::WindowOpening;
 
     void BuildControls();
     void ConnectHandlers();
@@ -202,6 +218,8 @@ private:
     bool firewall_made_ = false;
     std::mutex search_interface_mutex_;
     std::string search_interface_;  // interface of the requested search
+    // Last, so that it stops before anything it uses goes.
+    std::unique_ptr<opening::WindowOpening> opening_;
 };
 
 // The command thread's body.
