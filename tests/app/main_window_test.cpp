@@ -1,4 +1,5 @@
 #include "app/ip_address_edit.h"
+#include "app/varnel_app.h"
 #include "app/varnel_dlg.h"
 #include "platform/qt/message_box.h"
 #include "tests/support/qt_app.h"
@@ -10,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -263,6 +265,16 @@ TEST_F(MainWindowTest, NoEndsTheRealProcessWithCodeZero) {
             std::exit(3);  // not reached
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The desktop shows a window's title with the application's display name
+// appended when one is set; none is, so titles are exactly the captions.
+TEST(Application, SetsNoDisplayNameForTheTitles) {
+    test_support::App();
+    CVarnelApp::SetUpApplication(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(QGuiApplication::applicationName(), "rigset");
+    // Without a display name of its own the application reports its name.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
 }
 
 // Keys typed into the control go to whichever field has the focus, as a
