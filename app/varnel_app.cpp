@@ -2,6 +2,7 @@
 
 #include "app/crash_dump.h"
 #include "app/varnel_dlg.h"
+#include "platform/qt/locale.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -10,7 +11,8 @@ void CVarnelApp::SetUpApplication(const QLocale& locale) {
     // No display name: the platform would append it to every window title.
     QApplication::setApplicationName(QStringLiteral("rigset"));
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(style);
-    (void)locale;
+    // Boxes label their standard buttons in the desktop's language.
+    platform::LoadQtTranslations(locale);
 }
 
 int CVarnelApp::Run(int argc, char** argv) {

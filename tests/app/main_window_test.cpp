@@ -277,6 +277,20 @@ TEST(Application, SetsNoDisplayNameForTheTitles) {
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
 }
 
+// Standard buttons of boxes are labelled in the desktop's language.
+TEST(Application, StandardButtonsFollowTheDesktopsLanguage) {
+    test_support::App();
+    auto yes_text = [] {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        return box.button(QMessageBox::Yes)->text();
+    };
+    CVarnelApp::SetUpApplication(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(yes_text(), "&Yes");
+    CVarnelApp::SetUpApplication(QLocale(QLocale::Chinese, QLocale::China));
+    EXPECT_EQ(yes_text(), QString::fromUtf8("是(&Y)"));
+}
+
 // Keys typed into the control go to whichever field has the focus, as a
 // person's typing does.
 TEST(IpAddressEdit, TypedAddresses) {
