@@ -28,9 +28,8 @@ protected:
     // A shown page of the TableType on loopback, its list filled, monitoring
     // started and the probe answered.
     std::unique_ptr<TAB_SUB_DIALOG_CHART> StartedPage(int tableType, unsigned capacity = 100000) {
-        auto page = std::make_unique<TAB_SUB_DIALOG_CHART>(nullptr, live::LiveEndpoints{kLoopback, 0, kLoopback,
-                                                                                         peer.Port()},
-                                                            capacity);
+        auto page = std::make_unique<TAB_SUB_DIALOG_CHART>(
+            nullptr, live::LiveEndpoints{kLoopback, 0, kLoopback, peer.Port()}, capacity);
         page->resize(800, 600);
         page->SetupSeries(tableType);
         page->FillTraceList();
