@@ -66,10 +66,8 @@ void LiveControl::Poll() {
             const TraceIndices now = m_ListRows[std::size_t(r)];
             TraceSetting& applied = m_Applied[std::size_t(r)];
             const TraceSetting next = SettingOf(now);
-            if (now.yScale != applied.indices.yScale)
-                m_Request = {kYScaleRequest, r, 0, next.yScale, 0};
-            if (now.yOffset != applied.indices.yOffset)
-                m_Request = {kYOffsetRequest, r, 0, next.yOffset, 0};
+            if (now.yScale != applied.indices.yScale) m_Request = {kYScaleRequest, r, 0, next.yScale, 0};
+            if (now.yOffset != applied.indices.yOffset) m_Request = {kYOffsetRequest, r, 0, next.yOffset, 0};
             if (now.show != applied.indices.show) m_Request = {kShowRequest, r, now.show, 0, 0};
             applied = next;
         }
