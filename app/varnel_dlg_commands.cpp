@@ -170,6 +170,13 @@ bool CVarnelDlg::PlaceHoldsOpenWindow(const WindowPlace& place) const {
 }
 
 void CVarnelDlg::ServeSearch(std::stop_token stop) {
+    std::string interface_name;
+    {
+        std::lock_guard lock(search_interface_mutex_);
+        interface_name = search_interface_;
+    }
+    EnsureFirewallRule(stop, interface_name);
+    if (stop.stop_requested()) return;
     RunDiscovery(stop, env_.timings.search_ms, ssdp::DiscoveryCommand::kSearch);
     if (stop.stop_requested()) return;
     platform::RunOnUiThread(stop, [this] { FillDeviceList(); });

@@ -21,6 +21,10 @@ class CColumnTrait;
 class CColumnTraitText;
 class CColumnTraitImage;
 class CColumnTraitCombo;
+class CColumnTraitEdit;
+class CColumnTraitMultilineEdit;
+class CColumnTraitDateTime;
+class CColumnTraitHyperLink;
 
 // What the grid reads and writes of every column.
 struct ColumnState {
@@ -44,6 +48,10 @@ public:
     virtual void Visit(CColumnTraitText&) {}
     virtual void Visit(CColumnTraitImage&) {}
     virtual void Visit(CColumnTraitCombo&) {}
+    virtual void Visit(CColumnTraitEdit&) {}
+    virtual void Visit(CColumnTraitMultilineEdit&) {}
+    virtual void Visit(CColumnTraitDateTime&) {}
+    virtual void Visit(CColumnTraitHyperLink&) {}
 };
 
 // The keyboard starts edits at this point.

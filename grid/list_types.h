@@ -46,6 +46,7 @@ inline constexpr std::uint32_t LVS_EX_CHECKBOXES = 0x0004;
 inline constexpr std::uint32_t LVS_EX_TRACKSELECT = 0x0008;
 inline constexpr std::uint32_t LVS_EX_HEADERDRAGDROP = 0x0010;
 inline constexpr std::uint32_t LVS_EX_FULLROWSELECT = 0x0020;
+inline constexpr std::uint32_t LVS_EX_TWOCLICKACTIVATE = 0x0080;
 inline constexpr std::uint32_t LVS_EX_DOUBLEBUFFER = 0x10000;
 
 // Column formats (header alignment).
@@ -65,6 +66,13 @@ inline constexpr std::uint32_t LVIF_PARAM = 0x04;
 // Item states.
 inline constexpr std::uint32_t LVIS_FOCUSED = 0x01;
 inline constexpr std::uint32_t LVIS_SELECTED = 0x02;
+inline constexpr std::uint32_t LVIS_DROPHILITED = 0x08;
+
+// Groups: states and the id of a row that belongs to no group (not shown in group view).
+inline constexpr std::uint32_t LVGS_NORMAL = 0x00;
+inline constexpr std::uint32_t LVGS_COLLAPSED = 0x01;
+inline constexpr std::uint32_t LVGS_COLLAPSIBLE = 0x08;
+inline constexpr int I_GROUPIDNONE = -2;
 
 // Cell rectangle codes.
 inline constexpr int LVIR_BOUNDS = 0;

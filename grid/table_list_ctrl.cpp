@@ -10,6 +10,7 @@
 #include "grid/grid_item_store.h"
 #include "grid/image_list.h"
 #include "grid/row_trait.h"
+#include "grid/state/column_state_section.h"
 #include "grid/table_list_ctrl_internal.h"
 
 #include <QHeaderView>
@@ -98,11 +99,13 @@ CTableListCtrl::CTableListCtrl(QWidget* parent)
             m_InHeaderMove = false;
         }
     });
+    connect(head, &QHeaderView::sectionClicked, this, [this](int column) { OnColumnClick(column); });
     connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { OnHScroll(); });
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { OnVScroll(); });
 
     // The window exists from construction on.
     CTableListCtrl::OnCreateStyle();
+    RegisterDropTarget();
 }
 
 CTableListCtrl::~CTableListCtrl() {
@@ -134,6 +137,11 @@ void CTableListCtrl::OnDestroy() {
     m_EmptyTextShown = true;
     for (int column = static_cast<int>(m_ColumnTraitArray.size()) - 1; column >= 0; --column) DeleteColumnTrait(column);
     m_FontsCreated = false;
+    if (m_OwnsColumnConfig) delete m_ColumnConfig;
+    m_ColumnConfig = nullptr;
+    m_OwnsColumnConfig = false;
+    setAcceptDrops(false);
+    m_DropTargetRegistered = false;
 }
 
 void CTableListCtrl::CloseEditorNow() {
@@ -203,9 +211,11 @@ void CTableListCtrl::DrawFocusRect(QPainter* painter, const QRect& rect) const {
 
 // ---- items --------------------------------------------------------------------------
 
-QModelIndex CTableListCtrl::IndexOf(int row, int column) const { return m_Items->index(row, column); }
+QModelIndex CTableListCtrl::IndexOf(int row, int column) const { return m_Items->ViewIndex(row, column); }
 
-int CTableListCtrl::RowOf(const QModelIndex& index) const { return index.isValid() ? index.row() : -1; }
+int CTableListCtrl::RowOf(const QModelIndex& index) const {
+    return index.isValid() ? m_Items->ListRowAt(index.row()) : -1;
+}
 
 int CTableListCtrl::GetItemCount() const {
     GRID_UI_THREAD();

@@ -24,6 +24,7 @@
 #include "params/param_table_model.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QTreeView>
 #include <cstdint>
 #include <ctime>
@@ -32,9 +33,14 @@
 #include <optional>
 #include <vector>
 
+class CColumnStateSection;
 class GridImageList;
 class GridItemStore;
+class QDrag;
 class QHeaderView;
+class QMenu;
+class QMimeData;
+class QTimer;
 
 class CTableListCtrl : public QTreeView {
     Q_OBJECT
@@ -73,8 +79,11 @@ public:
     bool SetCheck(int row, bool checked);
     // The row's rectangle in client coordinates (empty for no such row).
     QRect GetItemRect(int row) const;
-    // The row under the mouse while the list tracks it; -1 (the list does not).
-    int GetHotItem() const { return -1; }
+    // The row marked as hot (the row under a drag); -1 none.
+    int GetHotItem() const { return m_HotItem; }
+    void SetHotItem(int row);
+    // The row's item states that the drag marking sets (LVIS_FOCUSED, LVIS_DROPHILITED).
+    std::uint32_t GetDragMarks(int row) const;
     bool EnsureVisible(int row, bool partialOk);
     // Scrolls rows into view vertically only; columns scroll on request
     // (EnsureColumnVisible), so moving the focus row keeps the focus cell in sight.
@@ -159,10 +168,90 @@ public:
     virtual QWidget* EditCell(int row, int column, QPoint point);
     virtual QWidget* EditCell(int row, int column);
 
-    // ---- column-state hooks (no column-state store is installed yet) ---------------
-    virtual void SaveStateOnColumnShow() {}
-    virtual void SaveStateOnColumnResize() {}
-    virtual void SaveStateOnKillFocus() {}
+    // ---- sorting (table_list_ctrl_sort.cpp) -----------------------------------------
+    // A heading click: sorts by the column's trait, ascending first, and shows the arrow.
+    virtual bool OnColumnClick(int column);
+    virtual bool SortColumn(int column, bool ascending);
+    // Column -1 clears every arrow.
+    virtual void SetSortArrow(int column, bool ascending);
+    int GetSortArrowColumn() const { return m_SortArrowColumn; }
+    bool GetSortArrowAscending() const { return m_SortArrowAscending; }
+    int GetLastSortColumn() const { return m_LastSortColumn; }
+    bool GetSortAscending() const { return m_SortAscending; }
+
+    // ---- clipboard (table_list_ctrl_clipboard.cpp) -----------------------------------
+    // Row -1: the heading.
+    virtual bool GetCellTextForCopy(int row, int column, QString& text);
+    // Visible cells in display order, tab-separated; row -1: the headings.
+    virtual bool GetRowTextForCopy(int row, QString& text);
+    virtual bool GetSelectionTextForCopy(QString& text, bool withHeadings);
+    virtual bool GetSelectionTextForDrag(QString& text);
+
+    // ---- context menus (table_list_ctrl_menus.cpp) -------------------------------------
+    // The screen point (-1, -1) comes from the keyboard.
+    virtual void OnContextMenu(QWidget* window, QPoint point);
+    virtual void OnContextMenuKeyboard(QWidget* window, QPoint point);
+    virtual void OnContextMenuGrid(QWidget* window, QPoint point);
+    virtual void OnContextMenuCell(QWidget* window, QPoint point, int row, int column);
+    virtual void OnContextMenuHeader(QWidget* window, QPoint point, int column);
+    virtual bool ShowColumn(int column, bool show);
+    virtual bool HasColumnEditor(int column, QString& title);
+    virtual void OpenColumnEditor(int column);
+    virtual bool HasColumnPicker(QString& title);
+    virtual void OpenColumnPicker();
+    virtual bool HasColumnsReset(QString& title);
+    virtual void ResetColumnsDefault();
+    virtual void GetColumnProfiles(QString& active, QStringList& profiles, QString& title);
+    virtual void SwitchColumnProfile(const QString& profile);
+    // The ids of the column menu's parts; the grouped grid shifts them.
+    struct ColumnMenuIds {
+        int editor = 1;
+        int picker = 2;
+        int reset = 3;
+        int columnBase = 4;   // + column
+        int profileBase = 5;  // + column count + profile index
+    };
+    void AppendColumnMenu(QMenu& menu, int column, const ColumnMenuIds& ids, QStringList& profiles);
+    // True when the id was one of the column menu's.
+    bool RunColumnMenuChoice(int chosen, int column, const ColumnMenuIds& ids, const QStringList& profiles);
+    // Runs a popup menu at a screen point; the chosen action's id, 0 when dismissed.
+    using MenuTracker = std::function<int(QMenu& menu, QPoint point)>;
+    void SetMenuTracker(MenuTracker tracker) { m_MenuTracker = std::move(tracker); }
+    int TrackMenu(QMenu& menu, QPoint point);
+
+    // ---- column state (table_list_ctrl_state.cpp) --------------------------------------
+    // Installs a store (owned: the grid deletes it) and restores the layout from it.
+    void SetupColumnConfig(CColumnStateSection* store, bool owned);
+    CColumnStateSection* GetColumnStateStore() const { return m_ColumnConfig; }
+    virtual void LoadState(CColumnStateSection& store);
+    virtual void SaveState(CColumnStateSection& store);
+    virtual void LoadColumnWidth(int position, int column, CColumnStateSection& store);
+    virtual void SaveColumnWidth(int position, int column, CColumnStateSection& store);
+    virtual void SaveStateOnColumnShow();
+    virtual void SaveStateOnColumnResize();
+    virtual void SaveStateOnKillFocus();
+
+    // ---- drag and drop (table_list_ctrl_drag.cpp) ------------------------------------------
+    bool RegisterDropTarget();
+    virtual Qt::DropAction OnDragEnter(const QMimeData* data, QPoint point);
+    virtual Qt::DropAction OnDragOver(const QMimeData* data, QPoint point);
+    virtual bool OnDrop(const QMimeData* data, Qt::DropAction action, QPoint point);
+    virtual void OnDragLeave();
+    virtual bool OnDropSelf(const QMimeData* data, Qt::DropAction action, QPoint point);
+    // Nothing from outside is accepted.
+    virtual bool OnDropExternal(const QMimeData* data, Qt::DropAction action, QPoint point);
+    // Moves the selected rows next to the drop row (-1: after the last row).
+    virtual bool MoveSelectedRows(int dropRow);
+    virtual void OnDisplayDragOverRow(int row);
+    // Drags the selected rows as text.
+    virtual void OnBeginDrag();
+    virtual Qt::DropAction DoDragDrop(Qt::DropActions actions);
+    // Runs a drag to its end; the default is the drag's own loop.
+    using DragRunner = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions actions)>;
+    void SetDragRunner(DragRunner runner) { m_DragRunner = std::move(runner); }
+    // A drag started in this grid is running.
+    bool IsDragSourceSelf() const { return m_SourceIsSelf; }
+    bool IsDragInside() const { return m_DragInside; }
 
     // ---- display hooks: false (not handled) unless a derived class answers ---------
     virtual bool FillDisplayInfo(int row, int column, std::uint32_t mask, QString& text, int& image);
@@ -197,8 +286,8 @@ public:
     virtual QWidget* OnEditBegin(int row, int column);
     virtual bool OnEditComplete(int row, int column, QWidget* editor, grid::ListItemRecord* record);
 
-    // ---- copying (the clipboard support fills this in) ------------------------------
-    virtual void OnCopyToClipboard() {}
+    // ---- copying -----------------------------------------------------------------------
+    virtual void OnCopyToClipboard();
 
     // ---- notifications ------------------------------------------------------------------
     // Hands an editing notification to the grid's own handler first and then,
@@ -273,9 +362,24 @@ protected:
     void changeEvent(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     GridItemStore& Items() const { return *m_Items; }
+    // The view's index of a cell (invalid when its row is not shown) and the
+    // list row of a view index (-1 for a group header row).
+    QModelIndex IndexOf(int row, int column) const;
+    int RowOf(const QModelIndex& index) const;
+    // The row order as the list's sort leaves it, from a comparator of list rows.
+    bool SortRowsBy(const std::function<int(int, int)>& compare);
+    void SetSortState(int column, bool ascending) {
+        m_LastSortColumn = column;
+        m_SortAscending = ascending;
+    }
 
 private:
     void DrawRowStages(QPainter* painter, int row);
@@ -284,8 +388,7 @@ private:
     int ContentWidth(int column, bool includeHeader) const;
     int ColumnLeft(int column) const;
     int HeaderHandleAt(const QPoint& point) const;
-    QModelIndex IndexOf(int row, int column) const;
-    int RowOf(const QModelIndex& index) const;
+    void DragAutoScroll();
     void UpdateStateImages();
     void CloseEditorNow();
 
@@ -324,4 +427,18 @@ private:
     bool m_InHeaderChange = false;
     bool m_InHeaderMove = false;
     bool m_Destroyed = false;
+
+    int m_SortArrowColumn = -1;
+    bool m_SortArrowAscending = false;
+    MenuTracker m_MenuTracker;
+    CColumnStateSection* m_ColumnConfig = nullptr;
+    bool m_OwnsColumnConfig = false;
+    bool m_DropTargetRegistered = false;
+    bool m_SourceIsSelf = false;
+    bool m_DragInside = false;
+    int m_HotItem = -1;
+    std::vector<std::uint32_t> m_DragMarks;  // per row while a drag marks one
+    DragRunner m_DragRunner;
+    QTimer* m_DragScrollTimer = nullptr;
+    QPoint m_DragPoint;
 };

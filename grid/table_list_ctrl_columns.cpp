@@ -11,6 +11,7 @@
 #include "grid/table_list_ctrl_internal.h"
 
 #include <QHeaderView>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -333,6 +334,11 @@ bool CTableListCtrl::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::ToolTip:
             return OnHeaderToolTip(static_cast<QHelpEvent*>(event));
+        case QEvent::ContextMenu: {
+            auto* menu = static_cast<QContextMenuEvent*>(event);
+            OnContextMenu(header(), menu->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : menu->globalPos());
+            return true;
+        }
         default:
             break;
     }

@@ -99,6 +99,9 @@ void CTableListCtrl::DrawRowStages(QPainter* painter, int row) {
     draw.dwItemSpec = row;
     draw.rc = GetItemRect(row);
     draw.uItemState = (IsRowSelected(row) ? CDIS_SELECTED : 0) | (row == GetFocusRow() ? CDIS_FOCUS : 0);
+    // The row under a drag is drawn marked.
+    if (GetDragMarks(row) & LVIS_DROPHILITED) draw.uItemState |= CDIS_SELECTED;
+    if (row == m_HotItem) draw.uItemState |= CDIS_HOT;
     draw.dwDrawStage = CDDS_ITEMPREPAINT;
     std::uint32_t itemResult = CDRF_DODEFAULT;
     OnCustomDraw(draw, itemResult);

@@ -33,7 +33,8 @@ void CTableListCtrl::SetFocusRow(int row) {
 
 bool CTableListCtrl::IsRowSelected(int row) const {
     GRID_UI_THREAD();
-    return m_Items->IsRow(row) && selectionModel()->isRowSelected(row, QModelIndex());
+    const int shown = m_Items->DisplayRowOf(row);
+    return shown >= 0 && selectionModel()->isRowSelected(shown, QModelIndex());
 }
 
 void CTableListCtrl::SelectRow(int row, bool select) {
@@ -41,13 +42,14 @@ void CTableListCtrl::SelectRow(int row, bool select) {
     if (row == -1) {
         if (!select) {
             selectionModel()->clearSelection();
-        } else if (m_Items->RowCount() > 0 && m_Items->ColumnCount() > 0) {
-            const QItemSelection all(IndexOf(0, 0), IndexOf(m_Items->RowCount() - 1, m_Items->ColumnCount() - 1));
+        } else if (m_Items->DisplayCount() > 0 && m_Items->ColumnCount() > 0) {
+            const QItemSelection all(m_Items->index(0, 0),
+                                     m_Items->index(m_Items->DisplayCount() - 1, m_Items->ColumnCount() - 1));
             selectionModel()->select(all, QItemSelectionModel::Select);
         }
         return;
     }
-    if (!m_Items->IsRow(row)) return;
+    if (!IndexOf(row, 0).isValid()) return;
     selectionModel()->select(IndexOf(row, 0), (select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
                                                   QItemSelectionModel::Rows);
 }

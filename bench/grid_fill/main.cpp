@@ -1,11 +1,14 @@
 // Grid fill and paint benchmark: the motor-driver parameter table (113 rows)
 // set up and filled the way the parameter page does it, then painted whole
 // into an offscreen image. A QTreeWidget holding the same texts is the
-// reference measured in the same run.
+// reference measured in the same run. The grouped grid, grouped by the
+// table's group column, is measured beside a QTreeWidget holding the same
+// texts as a two-level tree (one parent per group).
 
 #include "grid/model_columns.h"
 #include "grid/row_trait.h"
 #include "grid/table_list_ctrl.h"
+#include "grid/table_list_ctrl_groups.h"
 
 #include <QApplication>
 #include <QImage>
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,6 +81,36 @@ void FillReference(QTreeWidget& tree, const ParamTableModel& model) {
     tree.show();
 }
 
+// The grouped grid filled as the page fills it, then grouped by its group column.
+void FillGrouped(CTableListCtrlGroups& grid) {
+    FillGrid(grid);
+    grid.GroupByColumn(Group + 1);
+}
+
+void FillTwoLevelReference(QTreeWidget& tree, const ParamTableModel& model) {
+    tree.hide();
+    tree.clear();
+    QList<QTreeWidgetItem*> groups;
+    std::map<QString, QTreeWidgetItem*> parentOf;
+    for (unsigned r = 0; r < model.GetRowCount(); ++r) {
+        const QString group = Shown(model.GetCellText(r, Group));
+        QTreeWidgetItem*& parent = parentOf[group];
+        if (!parent) {
+            parent = new QTreeWidgetItem;
+            parent->setText(0, group);
+            parent->setFirstColumnSpanned(true);
+            groups.append(parent);
+        }
+        auto* item = new QTreeWidgetItem(parent);
+        for (int c = 0; c < kColumns; ++c) item->setText(c, Shown(model.GetCellText(r, c)));
+    }
+    tree.addTopLevelItems(groups);
+    for (QTreeWidgetItem* group : groups) group->setFirstColumnSpanned(true);
+    tree.expandAll();
+    for (int c = 0; c < kColumns; ++c) tree.resizeColumnToContents(c);
+    tree.show();
+}
+
 void Paint(QWidget& widget, QImage& image) {
     QPainter painter(&image);
     widget.render(&painter);
@@ -112,9 +146,29 @@ int main(int argc, char** argv) {
     const double fillRef = MillisecondsPer(runs, [&] { FillReference(tree, grid.GetModel()); });
     const double paintRef = MillisecondsPer(runs, [&] { Paint(tree, image); });
 
+    CTableListCtrlGroups grouped;
+    grouped.resize(kSize);
+    SetUpColumns(grouped);
+    FillGrouped(grouped);
+    std::vector<int> groupIds;
+    grouped.GetGroupIds(groupIds);
+    QTreeWidget twoLevel;
+    twoLevel.setColumnCount(kColumns);
+    twoLevel.setUniformRowHeights(true);
+    twoLevel.resize(kSize);
+    const double fillGrouped = MillisecondsPer(runs, [&] { FillGrouped(grouped); });
+    const double paintGrouped = MillisecondsPer(runs, [&] { Paint(grouped, image); });
+    const double fillTree = MillisecondsPer(runs, [&] { FillTwoLevelReference(twoLevel, grouped.GetModel()); });
+    const double paintTree = MillisecondsPer(runs, [&] { Paint(twoLevel, image); });
+
     std::printf("grid_fill: %d rows x %d columns, %d runs\n", grid.GetItemCount(), kColumns + 1, runs);
     std::printf("  construct grid (model and catalogue): %8.3f ms\n", construct);
     std::printf("  fill:   grid %8.3f ms   reference %8.3f ms   ratio %6.2f\n", fill, fillRef, fill / fillRef);
     std::printf("  paint:  grid %8.3f ms   reference %8.3f ms   ratio %6.2f\n", paint, paintRef, paint / paintRef);
+    std::printf("grouped grid: %d rows in %zu groups by the group column\n", grouped.GetItemCount(), groupIds.size());
+    std::printf("  fill+group: grid %8.3f ms   two-level tree %8.3f ms   ratio %6.2f\n", fillGrouped, fillTree,
+                fillGrouped / fillTree);
+    std::printf("  paint:      grid %8.3f ms   two-level tree %8.3f ms   ratio %6.2f\n", paintGrouped, paintTree,
+                paintGrouped / paintTree);
     return 0;
 }

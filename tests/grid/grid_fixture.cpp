@@ -2,6 +2,7 @@
 
 #include "grid/model_columns.h"
 #include "grid/row_trait.h"
+#include "grid/table_list_ctrl_groups.h"
 #include "tests/support/qt_app.h"
 
 #include <QApplication>
@@ -10,11 +11,11 @@
 
 namespace grid_test {
 
-GridWindow::GridWindow() {
+GridWindow::GridWindow(bool groups) {
     test_support::App();
     window = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(window.get());
-    grid = new CTableListCtrl(window.get());
+    grid = groups ? new CTableListCtrlGroups(window.get()) : new CTableListCtrl(window.get());
     grid->setObjectName(QStringLiteral("1149"));
     elsewhere = new QPushButton(QStringLiteral("elsewhere"), window.get());
     layout->addWidget(grid);

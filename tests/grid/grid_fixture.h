@@ -17,7 +17,8 @@ struct GridWindow {
     CTableListCtrl* grid = nullptr;
     QPushButton* elsewhere = nullptr;
 
-    GridWindow();
+    // A grouped grid (the class the pages create) when groups is true.
+    explicit GridWindow(bool groups = false);
     // Shows the window and waits until it is active.
     void Show();
     // Makes the window active again: the offscreen platform leaves a closed

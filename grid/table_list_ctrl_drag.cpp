@@ -1,0 +1,214 @@
+// CTableListCtrl: the grid as a drop target (auto-scroll near the edges,
+// the row under the pointer marked) and as the source of a drag of its
+// selected rows, which a drop inside the grid moves.
+
+#include "grid/table_list_ctrl.h"
+
+#include "grid/grid_item_store.h"
+#include "grid/table_list_ctrl_internal.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTimer>
+
+using namespace grid;
+
+namespace {
+// Auto-scroll while dragging: one row per step.
+constexpr int kDragScrollMs = 100;
+}  // namespace
+
+bool CTableListCtrl::RegisterDropTarget() {
+    GRID_UI_THREAD();
+    if (m_DropTargetRegistered) return true;
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    if (!m_DragScrollTimer) {
+        m_DragScrollTimer = new QTimer(this);
+        m_DragScrollTimer->setInterval(kDragScrollMs);
+        connect(m_DragScrollTimer, &QTimer::timeout, this, [this] { DragAutoScroll(); });
+    }
+    m_DropTargetRegistered = true;
+    return true;
+}
+
+void CTableListCtrl::SetHotItem(int row) {
+    if (m_HotItem == row) return;
+    if (m_HotItem >= 0) viewport()->update(GetItemRect(m_HotItem));
+    m_HotItem = row;
+    if (row >= 0) viewport()->update(GetItemRect(row));
+}
+
+std::uint32_t CTableListCtrl::GetDragMarks(int row) const {
+    return row >= 0 && static_cast<size_t>(row) < m_DragMarks.size() ? m_DragMarks[static_cast<size_t>(row)] : 0;
+}
+
+// ---- Qt's drag events ------------------------------------------------------------------------
+
+void CTableListCtrl::dragEnterEvent(QDragEnterEvent* event) {
+    if (!m_DropTargetRegistered) {
+        event->ignore();
+        return;
+    }
+    m_DragInside = true;
+    const Qt::DropAction action = OnDragEnter(event->mimeData(), event->position().toPoint());
+    event->setDropAction(action);
+    event->accept();
+}
+
+void CTableListCtrl::dragMoveEvent(QDragMoveEvent* event) {
+    if (!m_DropTargetRegistered) {
+        event->ignore();
+        return;
+    }
+    const Qt::DropAction action = OnDragOver(event->mimeData(), event->position().toPoint());
+    event->setDropAction(action == Qt::IgnoreAction ? Qt::MoveAction : action);
+    event->accept();
+}
+
+void CTableListCtrl::dragLeaveEvent(QDragLeaveEvent* event) {
+    m_DragInside = false;
+    OnDragLeave();
+    event->accept();
+}
+
+void CTableListCtrl::dropEvent(QDropEvent* event) {
+    m_DragInside = false;
+    m_DragScrollTimer->stop();
+    const bool done =
+        m_DropTargetRegistered && OnDrop(event->mimeData(), event->dropAction(), event->position().toPoint());
+    if (done) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+    }
+}
+
+// ---- drop target ---------------------------------------------------------------------------
+
+Qt::DropAction CTableListCtrl::OnDragEnter(const QMimeData*, QPoint) { return Qt::MoveAction; }
+
+void CTableListCtrl::OnDragLeave() {
+    m_DragScrollTimer->stop();
+    OnDisplayDragOverRow(-1);
+}
+
+Qt::DropAction CTableListCtrl::OnDragOver(const QMimeData*, QPoint point) {
+    m_DragPoint = point;
+    int row = -1;
+    int column = -1;
+    CellHitTest(point, row, column);
+    // Near the bottom edge or over the first row the list scrolls, one row
+    // every 100 ms while the pointer stays there (a timer: the pointer keeps moving).
+    bool scrollZone = false;
+    if (GetItemCount() > 0) {
+        const int h = std::max(sizeHintForRow(0), 1);
+        const QScrollBar* bar = verticalScrollBar();
+        if (point.y() >= h) {
+            scrollZone = viewport()->height() - h < point.y() && bar->value() < bar->maximum();
+        } else {
+            scrollZone = bar->value() > bar->minimum();
+        }
+    }
+    if (scrollZone) {
+        if (!m_DragScrollTimer->isActive()) m_DragScrollTimer->start();
+    } else {
+        m_DragScrollTimer->stop();
+    }
+    OnDisplayDragOverRow(row);
+    return Qt::MoveAction;
+}
+
+void CTableListCtrl::DragAutoScroll() {
+    if (!m_DragInside || GetItemCount() == 0) {
+        m_DragScrollTimer->stop();
+        return;
+    }
+    QScrollBar* bar = verticalScrollBar();
+    const int h = std::max(sizeHintForRow(0), 1);
+    const int before = bar->value();
+    // The view scrolls by rows: one step is one row.
+    const int step = verticalScrollMode() == QAbstractItemView::ScrollPerItem ? 1 : h;
+    if (m_DragPoint.y() >= h)
+        bar->setValue(before + step);
+    else
+        bar->setValue(before - step);
+    if (bar->value() == before) m_DragScrollTimer->stop();
+    int row = -1;
+    int column = -1;
+    CellHitTest(m_DragPoint, row, column);
+    OnDisplayDragOverRow(row);
+}
+
+void CTableListCtrl::OnDisplayDragOverRow(int row) {
+    if (!m_UsingVisualStyle) {
+        m_DragMarks.assign(static_cast<size_t>(GetItemCount()), 0);
+        SetHotItem(-1);
+        if (row == -1) {
+            SetExtendedStyle(GetExtendedStyle() & ~(LVS_EX_TRACKSELECT | LVS_EX_TWOCLICKACTIVATE));
+            viewport()->update();
+            return;
+        }
+        if (!(GetExtendedStyle() & (LVS_EX_TRACKSELECT | LVS_EX_TWOCLICKACTIVATE)))
+            SetExtendedStyle(GetExtendedStyle() | LVS_EX_TRACKSELECT | LVS_EX_TWOCLICKACTIVATE);
+        if (static_cast<size_t>(row) < m_DragMarks.size())
+            m_DragMarks[static_cast<size_t>(row)] = LVIS_FOCUSED | LVIS_DROPHILITED;
+        viewport()->update();
+    }
+    SetHotItem(row);
+}
+
+bool CTableListCtrl::OnDrop(const QMimeData* data, Qt::DropAction action, QPoint point) {
+    OnDisplayDragOverRow(-1);
+    if (m_SourceIsSelf) return OnDropSelf(data, action, point);
+    return OnDropExternal(data, action, point);
+}
+
+bool CTableListCtrl::OnDropExternal(const QMimeData*, Qt::DropAction, QPoint) { return false; }
+
+bool CTableListCtrl::OnDropSelf(const QMimeData*, Qt::DropAction, QPoint point) {
+    int row = -1;
+    int column = -1;
+    CellHitTest(point, row, column);
+    if (!MoveSelectedRows(row)) return false;
+    if (row >= 0) {
+        EnsureVisible(row, false);
+        SetFocusRow(row);
+    }
+    return true;
+}
+
+// ---- drag source -------------------------------------------------------------------------
+
+void CTableListCtrl::OnBeginDrag() {
+    GRID_UI_THREAD();
+    const int focus = GetFocusRow();
+    if (focus >= 0) viewport()->update(GetItemRect(focus));
+    SetFocusCell(-1, false);
+    const Qt::DropAction result = DoDragDrop(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+    OnDisplayDragOverRow(-1);
+    if (result == Qt::IgnoreAction && focus >= 0) SetFocusRow(focus);
+}
+
+Qt::DropAction CTableListCtrl::DoDragDrop(Qt::DropActions actions) {
+    bool any = false;
+    for (int row = 0; row < GetItemCount() && !any; ++row) any = IsRowSelected(row);
+    QString text;
+    if (!any || !GetSelectionTextForDrag(text)) return Qt::IgnoreAction;
+    auto* drag = new QDrag(this);
+    auto* data = new QMimeData;
+    data->setText(text);
+    drag->setMimeData(data);
+    // While the drag runs, a drop on this grid is a drop of its own rows.
+    m_SourceIsSelf = true;
+    const Qt::DropAction result = m_DragRunner ? m_DragRunner(*drag, actions) : drag->exec(actions);
+    m_SourceIsSelf = false;
+    drag->deleteLater();
+    return result;
+}

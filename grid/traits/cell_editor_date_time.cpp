@@ -1,0 +1,118 @@
+#include "grid/traits/cell_editor_date_time.h"
+
+#include "grid/cell_editor.h"
+#include "grid/table_list_ctrl.h"
+#include "grid/traits/cell_editor_text.h"
+#include "grid/traits/column_trait_date_time.h"
+#include "grid/traits/edit_styles.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+using namespace grid;
+
+CCellEditorDateTimeCtrl::CCellEditorDateTimeCtrl(int row, int column, CColumnTraitDateTime* trait)
+    : m_Trait(trait), m_Row(row), m_Column(column) {}
+
+CCellEditorDateTimeCtrl::~CCellEditorDateTimeCtrl() {
+    if (!m_Completed && m_Grid) Finish(false, true);
+}
+
+bool CCellEditorDateTimeCtrl::Create(std::uint32_t style, const QRect& rect, CTableListCtrl& grid) {
+    m_Grid = &grid;
+    setParent(grid.viewport());
+    hide();
+    MarkAsCellEditor(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setCalendarPopup(true);
+    if (style & DTS_RIGHTALIGN) setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Without visual styles the picker gets a thin frame.
+    if (!grid.UsingVisualStyle()) setFrame(false);
+    setGeometry(rect);
+    if (QCalendarWidget* calendar = calendarWidget()) calendar->window()->installEventFilter(this);
+    return true;
+}
+
+void CCellEditorDateTimeCtrl::StartWatching() {
+    if (m_Watching) return;
+    m_Watching = true;
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] { m_Modified = true; });
+}
+
+bool CCellEditorDateTimeCtrl::CalendarOpen() const {
+    const QCalendarWidget* calendar = calendarWidget();
+    return calendar && calendar->window()->isVisible();
+}
+
+bool CCellEditorDateTimeCtrl::OnUserString(const QString& text) {
+    QDateTime value;
+    if (m_Trait && m_Trait->ParseDateTime(text, value)) {
+        setDateTime(value);
+        m_HasValue = true;
+        return true;
+    }
+    m_HasValue = false;
+    return false;
+}
+
+bool CCellEditorDateTimeCtrl::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                // A typed text that the display format does not take goes to the trait's parser.
+                if (lineEdit() && !lineEdit()->hasAcceptableInput()) OnUserString(lineEdit()->text());
+                EndEdit(true);
+                return true;
+            case Qt::Key_Escape:
+                EndEdit(false);
+                return true;
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+                EndEdit(true);
+                break;
+            default:
+                if (!key->text().isEmpty() && key->text()[0].isPrint()) m_Modified = true;  // a typed character
+                break;
+        }
+    } else if (event->type() == QEvent::Wheel) {
+        EndEdit(true);
+    }
+    return QDateTimeEdit::event(event);
+}
+
+bool CCellEditorDateTimeCtrl::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide && calendarWidget() && watched == calendarWidget()->window()) OnCloseUp();
+    return QDateTimeEdit::eventFilter(watched, event);
+}
+
+void CCellEditorDateTimeCtrl::OnCloseUp() {
+    // The calendar closed while the focus had left the picker: the edit ends.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != this && !isAncestorOf(focus)) EndEdit(true);
+}
+
+void CCellEditorDateTimeCtrl::focusOutEvent(QFocusEvent* event) {
+    QDateTimeEdit::focusOutEvent(event);
+    if (event->reason() == Qt::PopupFocusReason) return;
+    OnKillFocus(QApplication::focusWidget());
+}
+
+void CCellEditorDateTimeCtrl::OnKillFocus(QWidget* newFocus) {
+    if (CalendarOpen()) return;
+    if (newFocus && newFocus->parentWidget() == this) return;
+    EndEdit(true);
+}
+
+void CCellEditorDateTimeCtrl::EndEdit(bool success) { Finish(success, false); }
+
+void CCellEditorDateTimeCtrl::Finish(bool success, bool destroying) {
+    if (m_Completed || !m_Grid) return;
+    m_Completed = true;
+    const QString text = m_HasValue ? this->text() : QString();
+    if (!destroying && calendarWidget()) calendarWidget()->window()->hide();
+    grid::detail::ReportTextEdit(*m_Grid, *this, m_Row, m_Column, success, m_Modified, text, destroying);
+}

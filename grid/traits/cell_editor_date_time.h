@@ -1,0 +1,48 @@
+#pragma once
+
+// The in-place date-time picker of the date-time trait. Enter, Tab, the
+// mouse wheel and loss of focus accept (not while its calendar is open),
+// Escape cancels; closing the calendar after the focus has left ends the
+// edit. A typed text that the picker's format does not take is parsed by the
+// trait's own rules; one that does not parse leaves the picker without a value.
+
+#include <QDateTimeEdit>
+
+class CTableListCtrl;
+class CColumnTraitDateTime;
+
+class CCellEditorDateTimeCtrl : public QDateTimeEdit {
+    Q_OBJECT
+public:
+    CCellEditorDateTimeCtrl(int row, int column, CColumnTraitDateTime* trait);
+    ~CCellEditorDateTimeCtrl() override;
+
+    bool Create(std::uint32_t style, const QRect& rect, CTableListCtrl& grid);
+    virtual void EndEdit(bool success);
+    // The user typed a text: true and the value when the trait parses it,
+    // else the picker has no value.
+    bool OnUserString(const QString& text);
+    bool HasValue() const { return m_HasValue; }
+    // Starts telling changes apart from the initial value.
+    void StartWatching();
+    void OnCloseUp();
+
+    CColumnTraitDateTime* m_Trait;
+    bool m_Modified = false;
+    bool m_Completed = false;
+    int m_Row;
+    int m_Column;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void OnKillFocus(QWidget* newFocus);
+
+private:
+    void Finish(bool success, bool destroying);
+    bool CalendarOpen() const;
+    CTableListCtrl* m_Grid = nullptr;
+    bool m_HasValue = true;
+    bool m_Watching = false;
+};

@@ -1,0 +1,86 @@
+#include "grid/traits/cell_editor_text.h"
+
+#include "grid/cell_editor.h"
+#include "grid/column_trait.h"
+#include "grid/table_list_ctrl.h"
+#include "grid/traits/edit_styles.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+using namespace grid;
+
+void grid::detail::ReportTextEdit(CTableListCtrl& grid, QWidget& editor, int row, int column, bool success,
+                                  bool modified, const QString& text, bool destroying) {
+    ListItemRecord record;
+    if (success && modified) {
+        record.mask = LVIF_TEXT;
+        record.pszText = text;
+    }
+    if (!destroying) editor.hide();
+    SendEndLabelEdit(grid, row, column, record);
+    if (!destroying) QMetaObject::invokeMethod(&editor, &QWidget::close, Qt::QueuedConnection);
+}
+
+CCellEditorText::CCellEditorText(int row, int column) : m_Row(row), m_Column(column) {}
+
+CCellEditorText::~CCellEditorText() {
+    // Destroyed before it reported (the grid or its dialog goes): a cancel.
+    if (!m_Completed && m_Grid) Finish(false, true);
+}
+
+bool CCellEditorText::Create(std::uint32_t style, const QRect& rect, CTableListCtrl& grid) {
+    m_Grid = &grid;
+    setParent(grid.viewport());
+    hide();
+    MarkAsCellEditor(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFrame((style & WS_BORDER) != 0);
+    setGeometry(rect);
+    connect(this, &QLineEdit::textChanged, this, [this] { OnTextChange(); });
+    return true;
+}
+
+void CCellEditorText::OnTextChange() {
+    if (m_InitialUpdate)
+        m_InitialUpdate = false;
+    else
+        m_Modified = true;
+}
+
+bool CCellEditorText::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                EndEdit(true);
+                return true;
+            case Qt::Key_Escape:
+                EndEdit(false);
+                return true;
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+                EndEdit(true);
+                break;  // the Tab goes on
+            default:
+                break;
+        }
+    } else if (event->type() == QEvent::Wheel) {
+        EndEdit(true);
+    }
+    return QLineEdit::event(event);
+}
+
+void CCellEditorText::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    EndEdit(true);
+}
+
+void CCellEditorText::EndEdit(bool success) { Finish(success, false); }
+
+void CCellEditorText::Finish(bool success, bool destroying) {
+    if (m_Completed || !m_Grid) return;
+    m_Completed = true;
+    grid::detail::ReportTextEdit(*m_Grid, *this, m_Row, m_Column, success, m_Modified, text(), destroying);
+}
