@@ -4,6 +4,7 @@
 #include "app/command_state.h"
 #include "app/ip_address_edit.h"
 #include "app/main_texts.h"
+#include "app/window_opening.h"
 #include "discovery/adapter_table.h"
 #include "discovery/connection_info.h"
 #include "discovery/device_name_codec.h"
@@ -77,6 +78,7 @@ CVarnelDlg::CVarnelDlg(MainWindowEnvironment environment, QWidget* parent)
 
 CVarnelDlg::~CVarnelDlg() {
     if (qApp) qApp->removeEventFilter(this);
+    if (opening_) opening_->Stop();
     network_init_thread_.Stop();
     command_thread_.Stop();
 }
@@ -245,6 +247,8 @@ void CVarnelDlg::OnLanguageChanged() {
 void CVarnelDlg::OnCancel() {
     if (closing_) return;
     closing_ = true;
+    // An opening in progress ends first: it creates no window any more.
+    if (opening_) opening_->Stop();
     // Place by place; at each place the motor driver first, then encoder,
     // mixed I/O and 16/16 digital I/O.
     for (size_t index = 0; index < kWindowPlaces; ++index) {
@@ -264,7 +268,8 @@ void CVarnelDlg::OnSearchClicked() {
 }
 
 void CVarnelDlg::StartSearch() {
-    EnsureFirewallRule();
+    // The firewall rule is made sure of on the command thread, before the
+    // exchange: its calls may wait for the firewall manager.
     CommandStateCell& state = CommandState();
     state.Store(CommandStateCell::kBusy);
 
@@ -280,6 +285,11 @@ void CVarnelDlg::StartSearch() {
         return;
     }
     LocalSocketAddress() = *local;
+    {
+        std::lock_guard lock(search_interface_mutex_);
+        const auto record = hostnet::ProcessAdapterTable().Record(index);
+        search_interface_ = record ? record->friendly_name : std::string();
+    }
 
     ssdp::ProcessDeviceTable().Clear();
     device_list_->setRowCount(0);
@@ -322,6 +332,16 @@ void CVarnelDlg::PrepareNetworkCommand(int command) {
     if (GetSelectedDeviceRow() < 0) {
         platform::ShowMessageBox({main_texts::NoDeviceText(l), main_texts::NoDeviceCaption(l), platform::BoxButtons::Ok,
                                   platform::BoxIcon::Warning, 0},
+                                 this);
+        return;
+    }
+    // Only whole addresses go out: a field without four numbers is refused
+    // before anything is sent.
+    const IpAddressEdit* const edits[3] = {ip_edit_, gateway_edit_, mask_edit_};
+    for (int i = 0; i < 3; ++i) {
+        if (edits[i]->IsComplete()) continue;
+        platform::ShowMessageBox({main_texts::IncompleteAddressText(l, i), main_texts::ConfigErrorCaption(l),
+                                  platform::BoxButtons::Ok, platform::BoxIcon::Warning, 0},
                                  this);
         return;
     }
@@ -411,15 +431,12 @@ void CVarnelDlg::EnumerateAdapters(std::stop_token stop) {
     });
 }
 
-bool CVarnelDlg::EnsureFirewallRule() {
+bool CVarnelDlg::EnsureFirewallRule(std::stop_token stop, const std::string& interface_name) {
     if (!firewall_made_) {
         firewall_made_ = true;
         if (env_.firewall) firewall_ = env_.firewall();
     }
-    std::string interface_name;
-    if (auto record = hostnet::ProcessAdapterTable().Record(adapter_combo_->currentIndex())) {
-        interface_name = record->friendly_name;
-    }
+    if (firewall_) firewall_->SetStopToken(stop);
     return hostnet::EnsureFirewallRule(firewall_.get(), interface_name);
 }
 
@@ -465,12 +482,6 @@ bool CVarnelDlg::CheckArpTable(std::stop_token stop, int adapter_index, platform
             return false;
     }
     return false;
-}
-
-void CVarnelDlg::OnDebugDeviceClicked() {}
-
-void CVarnelDlg::OnDeviceListDblClk(int row) {
-    if (row != -1 && debug_button_->isEnabled()) OnDebugDeviceClicked();
 }
 
 bool CVarnelDlg::eventFilter(QObject* watched, QEvent* event) {

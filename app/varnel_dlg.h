@@ -18,6 +18,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stop_token>
 #include <string>
 
@@ -28,6 +29,10 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 class IpAddressEdit;
+struct ConnectionInfo;
+namespace opening {
+class WindowOpening;
+}
 
 // Time limits of the command thread.
 struct CommandTimings {
@@ -37,6 +42,10 @@ struct CommandTimings {
     std::chrono::milliseconds blink_interval{5000};  // a set LED box blinks this often
     std::chrono::milliseconds idle_pass{100};
     std::chrono::milliseconds arp_timeout{1000};
+    // Opening a window: the pauses before and after the box that tells the
+    // user a secondary address has been added.
+    std::chrono::milliseconds secondary_box_pause{200};
+    std::chrono::milliseconds secondary_settle{2800};
 };
 
 using ExchangeRunner = std::function<ssdp::ExchangeResult(const ssdp::ExchangeSettings&, ssdp::DeviceTable&,
@@ -96,6 +105,13 @@ public:
     void OnDebugDeviceClicked();
     void OnDeviceListDblClk(int row);
 
+    // Opening the selected device's debug window (window_opening.cpp).
+    void OpenDebugWindow();
+    // User-interface thread, the opening's last step: the window of the
+    // device's family in the first free place; null when none is created.
+    QWidget* CreateDebugWindow(ConnectionInfo info);
+    bool OpeningBusy() const;
+
     // Searching and the commands on a device (user-interface thread).
     void StartSearch();
     void PrepareNetworkCommand(int command);  // 1 apply settings, 2 reset network settings
@@ -106,7 +122,10 @@ public:
     // Reads the adapters on the calling (worker) thread, then fills the
     // adapter list on the user-interface thread.
     void EnumerateAdapters(std::stop_token stop);
-    bool EnsureFirewallRule();
+    // Opens the discovery port in the firewall zone of the interface. It waits
+    // for the firewall manager, so it runs on the command thread (one thread
+    // at a time); false when there is no firewall manager to ask.
+    bool EnsureFirewallRule(std::stop_token stop, const std::string& interface_name);
     int AdapterCount() const { return adapter_count_.load(); }
 
     // Steps of opening a debug window. They wait for ARP answers or for the
@@ -151,6 +170,7 @@ protected:
 
 private:
     friend void CommandWorkerThread(std::stop_token stop, CVarnelDlg* dlg);
+    friend class opening::WindowOpening;
 
     void BuildControls();
     void ConnectHandlers();
@@ -175,6 +195,8 @@ private:
     void RestoreControlsWhenIdle(std::stop_token stop);
     void SetSearchControlsEnabled(bool enabled);   // the eight controls a search disables
     void SetCommandControlsEnabled(bool enabled);  // the five controls an apply disables
+    // Before controls are disabled: focus on one of them goes to the device list.
+    void KeepFocusOnDeviceList();
     bool PlaceHoldsOpenWindow(const WindowPlace& place) const;
     // The first window place of the device's family that holds its MAC.
     const WindowPlace* PlaceOf(const ssdp::DeviceSlot& slot) const;
@@ -192,8 +214,12 @@ private:
     int applied_language_ = 0;
     bool closing_ = false;
     bool controls_owed_ = false;                         // command thread only
-    std::unique_ptr<platform::FirewallZones> firewall_;  // user-interface thread only
+    std::unique_ptr<platform::FirewallZones> firewall_;  // command thread only
     bool firewall_made_ = false;
+    std::mutex search_interface_mutex_;
+    std::string search_interface_;  // interface of the requested search
+    // Last, so that it stops before anything it uses goes.
+    std::unique_ptr<opening::WindowOpening> opening_;
 };
 
 // The command thread's body.

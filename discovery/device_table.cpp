@@ -1,5 +1,6 @@
 #include "discovery/device_table.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <iostream>
@@ -27,11 +28,18 @@ void CopyBytes(char (&to)[N], const char (&from)[M], std::size_t bytes) {
     std::memcpy(to, from, bytes);
 }
 
-bool StoreIpv4(DeviceSlot& slot) {
-    std::optional<platform::Ipv4> a = platform::ParseIpv4(FieldText(slot.ip));
-    if (!a) return false;
-    std::memcpy(slot.ipv4, &*a, 4);
-    return true;
+// Bytes of the MAC that a slot keeps; an answer finds its slot by the same
+// bytes, so a longer MAC header still finds the slot it filled.
+constexpr std::size_t kMacBytes = 20;
+
+std::string_view StoredMac(std::string_view mac) { return mac.substr(0, std::min(mac.size(), kMacBytes)); }
+
+// The IP text of an answer cut as a slot keeps it, converted; nullopt (with a
+// line on standard error) when it is no address.
+std::optional<platform::Ipv4> AnswerIpv4(std::string_view ip, std::size_t bytes) {
+    std::optional<platform::Ipv4> a = platform::ParseIpv4(ip.substr(0, std::min(ip.size(), bytes)));
+    if (!a) std::cerr << "Failed to parse IP address." << std::endl;
+    return a;
 }
 
 }  // namespace
@@ -98,10 +106,10 @@ AnswerOutcome DeviceTable::ApplyAnswer(const Message& answer, const DiscoveryArg
     bool acknowledged = *flag == kReplyAcknowledged || *flag == kReplyAcknowledged2;
     if (!found && !acknowledged) return AnswerOutcome::kContinue;
 
-    std::string_view mac = FieldText(answer.mac);
+    const std::string_view mac = StoredMac(FieldText(answer.mac));
     // An acknowledgement counts only from the device that the settings command
     // in progress addresses; during a search or a blink it changes nothing.
-    if (acknowledged && (!arguments.IsSettingCommand() || mac != arguments.USER_ARGUMENT1)) {
+    if (acknowledged && (!arguments.IsSettingCommand() || mac != StoredMac(arguments.USER_ARGUMENT1))) {
         return AnswerOutcome::kContinue;
     }
 
@@ -126,30 +134,31 @@ AnswerOutcome DeviceTable::ApplyAnswer(const Message& answer, const DiscoveryArg
             }
         }
         if (slot == nullptr) return AnswerOutcome::kContinue;  // all 31 slots taken
+        // A garbled address drops the answer; the devices after it are heard.
+        const std::optional<platform::Ipv4> ipv4 = AnswerIpv4(FieldText(answer.ip), 15);
+        if (!ipv4) return AnswerOutcome::kContinue;
         slot->Clear();
         CopyText(slot->device_address, address, 20);
         CopyBytes(slot->ip, answer.ip, 15);
         CopyBytes(slot->gateway, answer.gateway, 20);
         CopyBytes(slot->mask, answer.mask, 20);
-        CopyBytes(slot->mac, answer.mac, 20);
+        CopyBytes(slot->mac, answer.mac, kMacBytes);
         CopyBytes(slot->device_type, answer.device_type, 128);
         CopyBytes(slot->station_name, answer.info_3, 241);
         CopyBytes(slot->firmware_version, answer.firmware_version, 128);
-        if (!StoreIpv4(*slot)) {
-            std::cerr << "Failed to parse IP address." << std::endl;
-            return AnswerOutcome::kBadIpAddress;
-        }
+        std::memcpy(slot->ipv4, &*ipv4, 4);
         return AnswerOutcome::kContinue;
     }
 
     if (holder == nullptr) return AnswerOutcome::kContinue;
+    // An acknowledgement whose address does not convert is no acknowledgement:
+    // the slot stays as it was and the exchange waits for a sound one.
+    const std::optional<platform::Ipv4> ipv4 = AnswerIpv4(FieldText(answer.ip), sizeof holder->ip - 1);
+    if (!ipv4) return AnswerOutcome::kContinue;
     CopyText(holder->ip, FieldText(answer.ip));
     CopyText(holder->gateway, FieldText(answer.gateway));
     CopyText(holder->mask, FieldText(answer.mask));
-    if (!StoreIpv4(*holder)) {
-        std::cerr << "Failed to parse IP address." << std::endl;
-        return AnswerOutcome::kBadIpAddress;
-    }
+    std::memcpy(holder->ipv4, &*ipv4, 4);
     return AnswerOutcome::kAcknowledged;
 }
 

@@ -54,7 +54,6 @@ enum class AnswerOutcome {
     kContinue,      // go on collecting
     kStop,          // flag 2: stop at once
     kAcknowledged,  // the addressed device acknowledged: stop at once
-    kBadIpAddress,  // the IP text did not convert: stop at once
 };
 
 // The process-wide table of 32 slots; discovery uses slots 0 to 30. Every
@@ -81,8 +80,9 @@ public:
     // Applies one accepted response ("OK") to the table under the lock:
     // flag 1 adds a device whose MAC no slot holds; flag 3 or 4 from the device
     // that a settings command addresses (arguments.USER_ARGUMENT1) takes its
-    // new IP address, gateway and mask. Writes a line to standard error when
-    // an IP address does not convert.
+    // new IP address, gateway and mask. MACs are compared in the 20-byte form
+    // that a slot keeps. An answer whose IP address does not convert is
+    // dropped, with a line on standard error.
     AnswerOutcome ApplyAnswer(const Message& answer, const DiscoveryArguments& arguments);
 
 private:

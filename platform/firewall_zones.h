@@ -5,6 +5,7 @@
 // runtime configuration. The D-Bus client lives in platform/qt.
 
 #include <optional>
+#include <stop_token>
 #include <string>
 
 namespace platform {
@@ -23,6 +24,10 @@ public:
                                           const std::string& protocol) = 0;
     // Opens "port/protocol" in the zone (runtime only); false on failure.
     virtual bool AddPort(const std::string& zone, const std::string& port, const std::string& protocol) = 0;
+
+    // A call that waits for the firewall manager ends at once, as failed, when
+    // this token is stopped (the caller's thread is being stopped).
+    virtual void SetStopToken(std::stop_token stop) { (void)stop; }
 };
 
 }  // namespace platform

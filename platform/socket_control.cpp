@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <netinet/in.h>
+#include <netinet/ip.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -17,6 +19,42 @@ bool ShutdownSocket(int fd) {
 
 void CloseSocket(int fd) {
     if (fd >= 0) ::close(fd);
+}
+
+int OpenTcpSocket() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    const int tos = IPTOS_LOWDELAY;
+    ::setsockopt(fd, IPPROTO_IP, IP_TOS, &tos, sizeof tos);
+    return fd;
+}
+
+int ConnectTcp(int fd, std::uint32_t address, int port, int timeout_ms, int wake_fd) {
+    if (fd < 0 || port < 0 || port > 65535) return EINVAL;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    to.sin_addr.s_addr = address;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) return 0;
+    if (errno != EINPROGRESS && errno != EINTR) return errno;
+
+    pollfd pfds[2] = {{fd, POLLOUT, 0}, {wake_fd, POLLIN, 0}};
+    const nfds_t count = wake_fd >= 0 ? 2 : 1;
+    int rc = 0;
+    do {
+        rc = ::poll(pfds, count, timeout_ms < 0 ? -1 : timeout_ms);
+    } while (rc < 0 && errno == EINTR);
+    if (rc < 0) return errno;
+    if (rc == 0) return ETIMEDOUT;
+    if (count == 2 && (pfds[1].revents & POLLIN)) return ECANCELED;
+    int error = 0;
+    socklen_t len = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0) return errno;
+    if (error != 0) return error;
+    // Writable without an error, but shut down meanwhile: no connection.
+    return (pfds[0].revents & (POLLHUP | POLLERR)) ? ECONNABORTED : 0;
 }
 
 int SocketLocalPort(int fd) {

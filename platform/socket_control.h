@@ -17,6 +17,17 @@ bool ShutdownSocket(int fd);
 // Closes the descriptor; negative values are ignored.
 void CloseSocket(int fd);
 
+// A new TCP socket over IPv4 without delay on small writes and in
+// non-blocking mode, or -1 (errno set).
+int OpenTcpSocket();
+
+// Connects the socket to address:port (address in network byte order). Waits
+// at most timeout_ms milliseconds, and ends at once when `wake_fd` (when not
+// negative) becomes readable or the socket is shut down from another thread.
+// 0 when connected, otherwise an error number (ETIMEDOUT on time-out,
+// ECANCELED when woken).
+int ConnectTcp(int fd, std::uint32_t address, int port, int timeout_ms, int wake_fd);
+
 // The local port the socket is bound to, or -1.
 int SocketLocalPort(int fd);
 

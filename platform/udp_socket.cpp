@@ -93,6 +93,11 @@ bool UdpSocket::Bind(Ipv4 address, std::uint16_t port) {
     return ::bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 || Fail();
 }
 
+bool UdpSocket::Connect(Ipv4 address, std::uint16_t port) {
+    sockaddr_in sa = MakeAddress(address, port);
+    return ::connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 || Fail();
+}
+
 bool UdpSocket::JoinGroup(Ipv4 group, Ipv4 interface_address) {
     ip_mreq m{};
     m.imr_multiaddr.s_addr = group;

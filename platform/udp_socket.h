@@ -56,6 +56,8 @@ public:
     bool SetNonBlocking();
     bool SetReuseAddress();
     bool Bind(Ipv4 address, std::uint16_t port);
+    // Fixes the peer: only its datagrams are received from then on.
+    bool Connect(Ipv4 address, std::uint16_t port);
     // IP_ADD_MEMBERSHIP with the group and the interface given by its address.
     bool JoinGroup(Ipv4 group, Ipv4 interface_address);
     // IP_MULTICAST_ALL: with false the socket only gets the groups it joined.

@@ -59,6 +59,18 @@ CPlotStandardAxis* CPlotCtrl::CreateStandardAxis(int position) {
     return axis;
 }
 
+CPlotLogarithmicAxis* CPlotCtrl::CreateLogarithmicAxis(int position) {
+    auto* axis = new CPlotLogarithmicAxis;
+    AttachCustomAxis(axis, position);
+    return axis;
+}
+
+CPlotDateTimeAxis* CPlotCtrl::CreateDateTimeAxis(int position) {
+    auto* axis = new CPlotDateTimeAxis;
+    AttachCustomAxis(axis, position);
+    return axis;
+}
+
 void CPlotCtrl::AttachCustomAxis(CPlotAxis* axis, int position) {
     if (!axis || position < 0 || position > 3) return;
     axis->SetParent(this);
@@ -91,6 +103,44 @@ CPlotLineSeries* CPlotCtrl::CreateLineSeries(bool secondaryHorizontal, bool seco
     auto* series = new CPlotLineSeries(this);
     AddSeries(series, secondaryHorizontal, secondaryVertical);
     return series;
+}
+
+namespace {
+
+template <typename S>
+S* MakeSeries(CPlotCtrl* chart, bool secondaryHorizontal, bool secondaryVertical) {
+    auto* series = new S(chart);
+    chart->AddSeries(series, secondaryHorizontal, secondaryVertical);
+    return series;
+}
+
+}  // namespace
+
+CPlotPointsSeries* CPlotCtrl::CreatePointsSeries(bool secondaryHorizontal, bool secondaryVertical) {
+    return MakeSeries<CPlotPointsSeries>(this, secondaryHorizontal, secondaryVertical);
+}
+
+CPlotSurfaceSeries* CPlotCtrl::CreateSurfaceSeries(bool secondaryHorizontal, bool secondaryVertical) {
+    return MakeSeries<CPlotSurfaceSeries>(this, secondaryHorizontal, secondaryVertical);
+}
+
+CPlotBarSeries* CPlotCtrl::CreateBarSeries(bool secondaryHorizontal, bool secondaryVertical) {
+    return MakeSeries<CPlotBarSeries>(this, secondaryHorizontal, secondaryVertical);
+}
+
+CPlotCandlestickSeries* CPlotCtrl::CreateCandlestickSeries(bool secondaryHorizontal, bool secondaryVertical) {
+    return MakeSeries<CPlotCandlestickSeries>(this, secondaryHorizontal, secondaryVertical);
+}
+
+CPlotGanttSeries* CPlotCtrl::CreateGanttSeries(bool secondaryHorizontal, bool secondaryVertical) {
+    return MakeSeries<CPlotGanttSeries>(this, secondaryHorizontal, secondaryVertical);
+}
+
+std::vector<CPlotSeries*> CPlotCtrl::GetAllSeries() const {
+    std::vector<CPlotSeries*> all;
+    all.reserve(m_Series.size());
+    for (const auto& [id, series] : m_Series) all.push_back(series.get());
+    return all;
 }
 
 void CPlotCtrl::AddSeries(CPlotSeries* series, bool secondaryHorizontal, bool secondaryVertical) {

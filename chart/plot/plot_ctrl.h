@@ -20,12 +20,19 @@
 // Threads: everything else runs on the user-interface thread.
 
 #include "chart/plot/axes/plot_axis.h"
+#include "chart/plot/axes/plot_date_time_axis.h"
 #include "chart/plot/axes/plot_grid.h"
+#include "chart/plot/axes/plot_logarithmic_axis.h"
 #include "chart/plot/axes/plot_standard_axis.h"
 #include "chart/plot/cursors/plot_cursor.h"
 #include "chart/plot/decor/plot_legend.h"
 #include "chart/plot/geometry/plot_types.h"
+#include "chart/plot/series/plot_bar_series.h"
+#include "chart/plot/series/plot_candlestick_series.h"
+#include "chart/plot/series/plot_gantt_series.h"
 #include "chart/plot/series/plot_line_series.h"
+#include "chart/plot/series/plot_points_series.h"
+#include "chart/plot/series/plot_surface_series.h"
 #include "chart/plot/series/plot_series.h"
 
 #include <QColor>
@@ -37,6 +44,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CPlotScrollBar;
 class QPainter;
@@ -97,6 +105,8 @@ public:
 
     // ---- axes -----------------------------------------------------------------
     CPlotStandardAxis* CreateStandardAxis(int position);
+    CPlotLogarithmicAxis* CreateLogarithmicAxis(int position);
+    CPlotDateTimeAxis* CreateDateTimeAxis(int position);
     // The chart owns the axis from now on; the axis that held the position
     // is deleted, and the series and cursors that used it move to the new one.
     void AttachCustomAxis(CPlotAxis* axis, int position);
@@ -107,11 +117,19 @@ public:
 
     // ---- series ---------------------------------------------------------------
     CPlotLineSeries* CreateLineSeries(bool secondaryHorizontal = false, bool secondaryVertical = false);
+    CPlotPointsSeries* CreatePointsSeries(bool secondaryHorizontal = false, bool secondaryVertical = false);
+    CPlotSurfaceSeries* CreateSurfaceSeries(bool secondaryHorizontal = false, bool secondaryVertical = false);
+    CPlotBarSeries* CreateBarSeries(bool secondaryHorizontal = false, bool secondaryVertical = false);
+    CPlotCandlestickSeries* CreateCandlestickSeries(bool secondaryHorizontal = false, bool secondaryVertical = false);
+    CPlotGanttSeries* CreateGanttSeries(bool secondaryHorizontal = false, bool secondaryVertical = false);
     void AddSeries(CPlotSeries* series, bool secondaryHorizontal, bool secondaryVertical);
     CPlotSeries* GetSeries(unsigned id) const;
     void RemoveSeries(unsigned id);
     void RemoveAllSeries();
     unsigned GetSeriesCount() const { return unsigned(m_Series.size()); }
+    // Every series of this chart in ascending id order (the order they were
+    // made), without touching the enumeration of GetNextSeries.
+    std::vector<CPlotSeries*> GetAllSeries() const;
     void GoToFirstSeries();
     CPlotSeries* GetNextSeries();
 

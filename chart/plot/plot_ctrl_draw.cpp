@@ -234,8 +234,9 @@ constexpr double kMsPerDay = 86400000.0;
 double CPlotCtrl::DateAsAxisValue(const QDateTime& date) {
     const QDateTime utc(date.date(), date.time(), Qt::UTC);
     const qint64 ms = kAutomationEpoch.msecsTo(utc);
-    const double days = std::floor(ms / kMsPerDay);
-    const double fraction = (ms - days * kMsPerDay) / kMsPerDay;
+    const auto ms_value = static_cast<double>(ms);
+    const double days = std::floor(ms_value / kMsPerDay);
+    const double fraction = (ms_value - days * kMsPerDay) / kMsPerDay;
     // Before the epoch the whole days count down while the time of day
     // still counts up: -1.25 is 29 December 1899, 06:00.
     return days >= 0 ? days + fraction : days - fraction;

@@ -104,8 +104,9 @@ void DebugWindowFrame::OnInitDialog() {
     BuildFrameControls();
     BuildModelControls();
     SetupTabPages();
-    // Buttons of the window itself never act on Enter.
-    for (QPushButton* button : model_area_->findChildren<QPushButton*>()) button->setAutoDefault(false);
+    // No button of the window or of its pages acts on Enter: the key goes
+    // on to the window, which swallows it (a page may take it first).
+    for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
 }
 
 void DebugWindowFrame::BuildFrameControls() {
@@ -122,6 +123,13 @@ void DebugWindowFrame::BuildFrameControls() {
         info->addWidget(*statics[i], i < 3 ? 0 : 1, (i < 3 ? i : i - 3) * 2 + 1);
     }
     info->setColumnStretch(5, 1);
+    // The number statics keep their size whatever they show, so that a new
+    // value repaints the static alone instead of laying out the window.
+    for (QLabel* number : {temperature_static_, power_on_static_}) {
+        number->setText(QStringLiteral("-2147483648"));
+        number->setFixedSize(number->sizeHint());
+        number->clear();
+    }
     temperature_.SetControl(temperature_static_);
     power_on_count_.SetControl(power_on_static_);
     edit_fields_ = {&temperature_, &power_on_count_};
@@ -346,13 +354,14 @@ void DebugWindowFrame::StoreStatusValues() {
 
 void DebugWindowFrame::AddEditField(EditField& field) { edit_fields_.push_back(&field); }
 
-void DebugWindowFrame::PollPages(std::stop_token stop) {
+int DebugWindowFrame::PollPages(std::stop_token stop) {
+    int result = 0;
     ParamPageHooks* param = pages_.param.get();
     auto serve = [&](ParamPageHooks::Request request) {
         if (param && param->IsRequested(request)) param->Serve(request, *link_, stop);
     };
     for (PageStep step : profile_.poll_pages) {
-        if (stop.stop_requested()) return;
+        if (stop.stop_requested()) return result;
         switch (step) {
             case PageStep::Upload:
                 serve(ParamPageHooks::Request::Upload);
@@ -373,7 +382,7 @@ void DebugWindowFrame::PollPages(std::stop_token stop) {
                 serve(ParamPageHooks::Request::Reboot);
                 break;
             case PageStep::RecordingFeed:
-                RecordingFeed(stop);
+                result = RecordingFeed(stop);
                 break;
             case PageStep::FirmwareUpload:
                 if (pages_.firmware) pages_.firmware->Serve(FirmwarePageHooks::Transfer::Upload, stop);
@@ -386,15 +395,20 @@ void DebugWindowFrame::PollPages(std::stop_token stop) {
                 break;
         }
     }
+    return result;
 }
 
-void DebugWindowFrame::RecordingFeed(std::stop_token) {
+int DebugWindowFrame::RecordingFeed(std::stop_token) {
     RecordingPageHooks* recording = pages_.recording.get();
-    if (!recording || recording->RecordingState() != RecordingPageHooks::kAwaitingTelegrams) return;
-    link_->ReadInputRegisters(100, 100, modbus_base::InputEntry(100));
-    link_->ReadInputRegisters(200, 100, modbus_base::InputEntry(200));
-    const int result = link_->ReadInputRegisters(300, 106, modbus_base::InputEntry(300));
+    if (!recording || recording->RecordingState() != RecordingPageHooks::kAwaitingTelegrams) return 0;
+    const int first = link_->ReadInputRegisters(100, 100, modbus_base::InputEntry(100));
+    const int second = link_->ReadInputRegisters(200, 100, modbus_base::InputEntry(200));
+    const int third = link_->ReadInputRegisters(300, 106, modbus_base::InputEntry(300));
+    // A telegram counts only when all three parts of it were read: one failed
+    // read hands over -1, so that no half-stale telegram is kept.
+    const int result = first == -1 || second == -1 ? -1 : third;
     recording->OnCommCycle(*link_, result);
+    return result;
 }
 
 void DebugWindowFrame::OnTimer(int timer) {

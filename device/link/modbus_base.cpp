@@ -1,6 +1,7 @@
 #include "device/link/modbus_base.h"
 
 #include "platform/socket_control.h"
+#include "platform/udp_socket.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,6 +41,7 @@ int modbus_base::Connect(int port) {
     // The library takes a C string; the copy is bounded by the buffer.
     char buffer[256] = {};
     const std::string ip = IpText();
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): the buffer is zero-filled and its last byte stays 0
     std::memcpy(buffer, ip.data(), std::min(ip.size(), sizeof buffer - 1));
 
     if (aborted_.load()) {
@@ -51,15 +53,42 @@ int modbus_base::Connect(int port) {
         SetStatusText(kStatusNoContext);
         return -1;
     }
-    if (modbus_connect(ctx_) == -1) {
+    connect_address_ = platform::ClassicIpv4(buffer);
+    connect_port_ = port;
+    if (ConnectSocket(connect_address_, connect_port_) != 0) {
         modbus_free(ctx_);
         ctx_ = nullptr;
         SetStatusText(kStatusConnectError);
         return -1;
     }
-    PublishSocket();
     SetStatusText(kStatusConnected);
     return 1;
+}
+
+int modbus_base::ConnectSocket(std::uint32_t address, int port) {
+    // The link opens the socket itself and publishes it before connecting, so
+    // that Abort can end a connect that waits for a silent device.
+    const int fd = platform::OpenTcpSocket();
+    if (fd < 0) return -1;
+    {
+        std::lock_guard lock(socket_mutex_);
+        socket_ = fd;
+        if (aborted_.load()) platform::ShutdownSocket(fd);
+    }
+    std::uint32_t sec = 0, usec = 0;
+    modbus_get_response_timeout(ctx_, &sec, &usec);
+    const int timeout_ms = static_cast<int>(std::min<std::uint32_t>(sec, 3600) * 1000 + usec / 1000);
+    const int error =
+        aborted_.load() ? ECANCELED : platform::ConnectTcp(fd, address, port, timeout_ms, abort_event_.Fd());
+    if (error != 0 || aborted_.load()) {
+        WithdrawSocket();
+        platform::CloseSocket(fd);
+        errno = error != 0 ? error : ECANCELED;
+        return -1;
+    }
+    // From here the library owns the socket and closes it.
+    modbus_set_socket(ctx_, fd);
+    return 0;
 }
 
 void modbus_base::Disconnect() {
@@ -74,16 +103,7 @@ int modbus_base::Reconnect() {
     if (ctx_ == nullptr || aborted_.load()) return Refuse();
     WithdrawSocket();
     modbus_close(ctx_);
-    const int rc = modbus_connect(ctx_);
-    if (rc == 0) PublishSocket();
-    return rc;
-}
-
-void modbus_base::PublishSocket() {
-    std::lock_guard lock(socket_mutex_);
-    socket_ = modbus_get_socket(ctx_);
-    // An abort that came while connecting ends this connection too.
-    if (aborted_.load()) platform::ShutdownSocket(socket_);
+    return ConnectSocket(connect_address_, connect_port_);
 }
 
 void modbus_base::WithdrawSocket() {
@@ -94,6 +114,7 @@ void modbus_base::WithdrawSocket() {
 void modbus_base::Abort() {
     std::lock_guard lock(socket_mutex_);
     aborted_.store(true);
+    abort_event_.Signal();
     if (socket_ >= 0) platform::ShutdownSocket(socket_);
 }
 

@@ -17,7 +17,9 @@
 #include <span>
 #include <string>
 
-struct _modbus;
+#include "platform/socket_control.h"
+
+struct _modbus;  // NOLINT(bugprone-reserved-identifier): libmodbus names its context so
 
 // State of a debug window's communication thread, kept in its link.
 enum class LinkState : int { Connect = 0, AskUser = 1, Poll = 2, Reconnect = 3, Stop = 4 };
@@ -138,12 +140,17 @@ public:
     int UnitNumber() const { return unit_number_; }
 
 private:
-    // Socket bookkeeping for Abort: the socket of a live connection is
-    // published here, and withdrawn before the library closes it.
-    void PublishSocket();
+    // Opens a socket, connects it within the library's response time-out and
+    // hands it to the context: 0, or -1 with errno.
+    int ConnectSocket(std::uint32_t address, int port);
+    // Socket bookkeeping for Abort: the socket is published from its opening
+    // (so that Abort ends a pending connect too), and withdrawn before it is
+    // closed.
     void WithdrawSocket();
 
-    _modbus* ctx_ = nullptr;
+    _modbus* ctx_ = nullptr;             // NOLINT(bugprone-reserved-identifier): libmodbus names its context so
+    std::uint32_t connect_address_ = 0;  // of the context's connection
+    int connect_port_ = 0;
     std::atomic<int> connect_result_{0};
     std::atomic<LinkState> link_state_{LinkState::Connect};
     std::atomic<int> port_{kDefaultPort};
@@ -163,4 +170,5 @@ private:
     std::mutex socket_mutex_;
     int socket_ = -1;
     std::atomic<bool> aborted_{false};
+    platform::WakeEvent abort_event_;  // readable once aborted
 };

@@ -104,7 +104,10 @@ bool TAB_SUB_DIALOG_ADMINISTRATOR::eventFilter(QObject* watched, QEvent* event) 
                 if (event->type() == QEvent::ShortcutOverride) event->accept();
                 return event->type() == QEvent::KeyPress;
             }
-            if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_F2 && !key->isAutoRepeat()) {
+            // A key that a control leaves goes on to the page: the box is
+            // shown there, once.
+            if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_F2 && !key->isAutoRepeat() &&
+                watched == this) {
                 ShowIdentityBox();
             }
             break;

@@ -78,8 +78,10 @@ public:
         page_.box_pending_ += text;
     }
     void Console(std::string_view text) override {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
+        // The console copy is for whoever watches the terminal; the page's
+        // box and the transfer log hold the same lines.
+        (void)std::fwrite(text.data(), 1, text.size(), stdout);
+        (void)std::fflush(stdout);
     }
 
 private:
@@ -116,7 +118,7 @@ TAB_SUB_DIALOG_TFTPCLIENT::TAB_SUB_DIALOG_TFTPCLIENT(QWidget* parent) : QWidget(
     OnInitDialog();
 }
 
-TAB_SUB_DIALOG_TFTPCLIENT::~TAB_SUB_DIALOG_TFTPCLIENT() { OnCancel(); }
+TAB_SUB_DIALOG_TFTPCLIENT::~TAB_SUB_DIALOG_TFTPCLIENT() { TAB_SUB_DIALOG_TFTPCLIENT::OnCancel(); }
 
 void TAB_SUB_DIALOG_TFTPCLIENT::OnInitDialog() {
     worker_.Start([this](std::stop_token stop) { WorkerLoop(stop); });

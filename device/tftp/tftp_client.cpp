@@ -33,7 +33,8 @@ double Kilobytes(std::uint64_t bytes) { return static_cast<double>(bytes) / 1024
 struct FileCloser {
     std::FILE*& file;
     ~FileCloser() {
-        if (file != nullptr) std::fclose(file);
+        // Only reached on a failure path, which is already being reported.
+        if (file != nullptr) (void)std::fclose(file);
     }
 };
 
@@ -262,14 +263,15 @@ Result Client::ReceiveFile(std::string_view remote_name, const std::filesystem::
     if (fd >= 0 && file == nullptr) ::close(fd);
     FileCloser closer{file};
     if (file == nullptr) return fail(Format("Create file \"%s\" error.", local.c_str()));
-    bool keep_temp = false;
+    // The partial file goes unless the transfer completed; a failure to
+    // remove it leaves a ".tmp" file beside the target, never the target.
     struct TempRemover {
         const std::string& name;
-        bool& keep;
+        bool keep = false;
         ~TempRemover() {
-            if (!keep) std::remove(name.c_str());
+            if (!keep) (void)std::remove(name.c_str());
         }
-    } remover{temp_name, keep_temp};
+    } remover{temp_name};
 
     platform::WakeEvent wake;
     if (!wake.Valid()) return fail(Format("Socket error: %s", platform::ErrorNumberText(errno).c_str()));
@@ -333,7 +335,7 @@ Result Client::ReceiveFile(std::string_view remote_name, const std::filesystem::
     if (std::rename(temp_name.c_str(), local_path.c_str()) != 0) {
         return fail(Format("Create file \"%s\" error.", local.c_str()));
     }
-    keep_temp = true;
+    remover.keep = true;
 
     elapsed_seconds_ = std::chrono::duration<double>(end - start).count();
     const double kb = Kilobytes(byte_count_);

@@ -51,7 +51,7 @@ struct Timings {
 };
 
 // A device log larger than this is not taken.
-inline constexpr std::uint64_t kMaxLogBytes = 16u * 1024u * 1024u;
+inline constexpr std::uint64_t kMaxLogBytes = std::uint64_t{16} * 1024 * 1024;
 
 enum class Result { kDone, kFailed, kStopped };
 

@@ -40,7 +40,8 @@ std::string Format(const char* format, ...) {
     std::string out;
     if (n > 0) {
         out.resize(static_cast<std::size_t>(n) + 1);
-        std::vsnprintf(out.data(), out.size(), format, args);
+        // Same format and arguments as the measuring call above: it fits.
+        (void)std::vsnprintf(out.data(), out.size(), format, args);
         out.resize(static_cast<std::size_t>(n));
     }
     va_end(args);
@@ -57,7 +58,9 @@ bool TransferLog::Open(const std::filesystem::path& path) {
 void TransferLog::Close() {
     if (file_ == nullptr) return;
     std::lock_guard lock(LogFileMutex());
-    std::fclose(file_);
+    // The transfer log is a record beside the transfer: a line that cannot
+    // be written loses that line only, never the transfer.
+    (void)std::fclose(file_);
     file_ = nullptr;
 }
 
@@ -71,8 +74,8 @@ std::string TransferLog::Write(std::string_view level, std::string_view text) {
     line += '\n';
     if (file_ != nullptr) {
         std::lock_guard lock(LogFileMutex());
-        std::fwrite(line.data(), 1, line.size(), file_);
-        std::fflush(file_);
+        (void)std::fwrite(line.data(), 1, line.size(), file_);
+        (void)std::fflush(file_);
     }
     return line;
 }

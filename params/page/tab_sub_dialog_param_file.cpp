@@ -50,7 +50,7 @@ void TAB_SUB_DIALOG_PARAM::OnImportClicked() {
     const QString path = params::AskFilePath(this, params::FileDialogKind::Open, FileFilter(), QString());
     if (!path.isEmpty()) {
         const std::size_t rows = ColumnTexts(0).size();
-        const qint64 expected = static_cast<qint64>(rows * 8 + 4);
+        const qint64 expected = static_cast<qint64>(rows) * 8 + 4;
         QFile file(path);
         std::optional<std::vector<std::optional<std::string>>> texts;
         if (file.open(QIODevice::ReadOnly)) {

@@ -1,10 +1,12 @@
 #include "platform/qt/firewalld_client.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusReply>
+#include <QDBusPendingCall>
 #include <atomic>
+#include <chrono>
 #include <iostream>
+
+#include "platform/worker.h"
 
 namespace platform {
 
@@ -36,20 +38,37 @@ FirewalldClient::~FirewalldClient() {
 }
 
 bool FirewalldClient::Available() {
-    if (!connection_.isConnected()) return false;
-    QDBusConnectionInterface* bus = connection_.interface();
-    if (bus == nullptr) return false;
-    QDBusReply<bool> registered = bus->isServiceRegistered(QString::fromLatin1(kService));
-    return registered.isValid() && registered.value();
+    // Asked of the bus itself, with the same time-out as every other call
+    // (the bus interface's own helpers wait up to D-Bus's default 25 s).
+    auto owned = CallService(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                             QStringLiteral("org.freedesktop.DBus"), "NameHasOwner", {QString::fromLatin1(kService)});
+    return owned && !owned->isEmpty() && owned->first().toBool();
 }
 
 std::optional<QVariantList> FirewalldClient::Call(const char* interface, const char* method,
                                                   const QVariantList& arguments) {
-    if (!connection_.isConnected()) return std::nullopt;
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
-                                                       QString::fromLatin1(interface), QString::fromLatin1(method));
+    return CallService(QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(interface),
+                       method, arguments);
+}
+
+std::optional<QVariantList> FirewalldClient::CallService(const QString& service, const QString& path,
+                                                         const QString& interface, const char* method,
+                                                         const QVariantList& arguments) {
+    if (!connection_.isConnected() || stop_.stop_requested()) return std::nullopt;
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QString::fromLatin1(method));
     call.setArguments(arguments);
-    QDBusMessage reply = connection_.call(call, QDBus::Block, timeout_ms_);
+    // The reply arrives on the connection's own thread; this one waits for it
+    // in short steps so that a stop ends the wait.
+    QDBusPendingCall pending = connection_.asyncCall(call, timeout_ms_);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms_ + 100);
+    while (!pending.isFinished()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            std::cerr << "firewalld " << method << ": no reply" << std::endl;
+            return std::nullopt;
+        }
+        if (!SleepFor(stop_, std::chrono::milliseconds(5))) return std::nullopt;
+    }
+    QDBusMessage reply = pending.reply();
     if (reply.type() != QDBusMessage::ReplyMessage) {
         std::cerr << "firewalld " << method << ": " << reply.errorName().toStdString() << " "
                   << reply.errorMessage().toStdString() << std::endl;

@@ -1,8 +1,9 @@
 #pragma once
 
 // firewalld over D-Bus (QtDBus): the zone and port calls of its runtime
-// configuration. Calls block the calling thread for at most the call
-// time-out.
+// configuration. Every call, the availability check included, blocks the
+// calling thread for at most the call time-out, and ends at once when the
+// stop token is stopped. Use it from one thread at a time.
 
 #include <QDBusConnection>
 #include <QString>
@@ -35,15 +36,20 @@ public:
     std::optional<bool> QueryPort(const std::string& zone, const std::string& port,
                                   const std::string& protocol) override;
     bool AddPort(const std::string& zone, const std::string& port, const std::string& protocol) override;
+    void SetStopToken(std::stop_token stop) override { stop_ = std::move(stop); }
 
 private:
     FirewalldClient(QDBusConnection connection, QString private_name, int timeout_ms);
-    // The reply of one call, nullopt on an error reply or no reply.
+    // The reply of one call to firewalld, nullopt on an error reply or no reply.
     std::optional<QVariantList> Call(const char* interface, const char* method, const QVariantList& arguments);
+    // The same for any service of the bus.
+    std::optional<QVariantList> CallService(const QString& service, const QString& path, const QString& interface,
+                                            const char* method, const QVariantList& arguments);
 
     QDBusConnection connection_;
     QString private_name_;  // set for a connection of our own, closed at the end
     int timeout_ms_;
+    std::stop_token stop_;
 };
 
 }  // namespace platform

@@ -10,23 +10,27 @@
 #include "discovery/device_name_codec.h"
 #include "platform/qt/firewalld_client.h"
 #include "platform/qt/message_box.h"
+#include "platform/worker.h"
 #include "tests/fakes/discovery/fake_discovery_device.h"
 #include "tests/fakes/firewalld/private_bus.h"
 #include "tests/fakes/netns/netns_gtest.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -333,6 +337,62 @@ TEST_F(MainWindowNetworkTest, ApplyRefusedByTheChecksSendsNothing) {
     EXPECT_EQ(fake_->Device(0).ip, "192.0.2.10");
 }
 
+// Only whole addresses go out: a field without four numbers is refused with a
+// box that names it, and nothing is sent.
+TEST_F(MainWindowNetworkTest, ApplyRefusesAFieldWithoutFourNumbers) {
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
+    Open();
+    ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:01"));
+    struct Case {
+        IpAddressEdit* edit;
+        const char* text;
+        const char* box;
+    } cases[] = {
+        {dlg_->ip_edit_, "192.0.2", "Invalid configuration: the IP address needs four numbers from 0 to 255!"},
+        {dlg_->gateway_edit_, "10.", "Invalid configuration: the gateway needs four numbers from 0 to 255!"},
+        {dlg_->mask_edit_, "", "Invalid configuration: the subnet mask needs four numbers from 0 to 255!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        boxes_.clear();
+        const std::size_t sent = fake_->Requests().size();
+        const QString before = c.edit->text();
+        c.edit->SetAddressText(c.text);
+        dlg_->apply_button_->click();
+        ASSERT_TRUE(WaitIdle());
+        QTest::qWait(100);
+        EXPECT_EQ(Captions(), (std::vector<std::string>{"Apply Confirmation", "Configuration Error"}));
+        EXPECT_EQ(boxes_.back().text, c.box);
+        EXPECT_EQ(boxes_.back().icon, platform::BoxIcon::Warning);
+        EXPECT_EQ(fake_->Requests().size(), sent);
+        EXPECT_TRUE(dlg_->apply_button_->isEnabled());
+        c.edit->SetAddressText(before);
+    }
+    EXPECT_EQ(fake_->Device(0).ip, "192.0.2.10");
+}
+
+// Controls that a command disables leave the focus on the device list, so an
+// arrow key after a search never reaches the language combo.
+TEST_F(MainWindowNetworkTest, FocusStaysOffTheLanguageComboWhileControlsAreDisabled) {
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
+    Open();
+    dlg_->show();
+    dlg_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg_.get()));
+    dlg_->search_button_->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), dlg_->search_button_);
+    QTest::keyClick(dlg_->search_button_, Qt::Key_Space);
+    EXPECT_EQ(QApplication::focusWidget(), dlg_->device_list_);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CommandState().Load() != CommandStateCell::kSearch; }, 5000));
+    ASSERT_TRUE(WaitIdle());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(dlg_->language_combo_->currentIndex(), 1);
+    EXPECT_EQ(dlg_->LanguageIndex(), 1);
+    EXPECT_EQ(test_support::ReadFile(dir_.path() / "bin" / "language.cfg"), "en");
+    EXPECT_EQ(dlg_->device_list_->rowCount(), 1);
+}
+
 TEST_F(MainWindowNetworkTest, RefusedCommandsGiveTheDebugButtonBackOnlyToASupportedDevice) {
     StartDevices({Device("00:11:22:33:44:01", "192.0.2.10", "TALOS_GRA_TWO_PN")});
     Open();
@@ -489,8 +549,98 @@ TEST_F(MainWindowNetworkTest, SearchOpensTheDiscoveryPortInTheAdaptersFirewallZo
     ASSERT_TRUE(Search());
     EXPECT_EQ(firewalld.Calls().filter("addPort"), QStringList{"addPort(work,1901,udp,0)"});
     EXPECT_EQ(dlg_->device_list_->rowCount(), 1);
-    EXPECT_TRUE(dlg_->EnsureFirewallRule());
+    bool ensured = false;
+    std::jthread([&](std::stop_token stop) { ensured = dlg_->EnsureFirewallRule(stop, "rig0"); }).join();
+    EXPECT_TRUE(ensured);
     dlg_->OnCancel();
+    dlg_.reset();
+}
+
+// A firewall manager that takes its time over every call, and notes the
+// thread and the order of its calls.
+class SlowFirewall : public platform::FirewallZones {
+public:
+    struct Log {
+        std::mutex mutex;
+        std::vector<std::string> calls;
+        std::vector<std::thread::id> threads;
+        void Add(std::string call) {
+            std::lock_guard lock(mutex);
+            calls.push_back(std::move(call));
+            threads.push_back(std::this_thread::get_id());
+        }
+    };
+    SlowFirewall(Log& log, milliseconds delay) : log_(log), delay_(delay) {}
+    bool Available() override { return Wait("Available"); }
+    std::optional<std::string> ZoneOfInterface(const std::string& name) override {
+        Wait("ZoneOfInterface(" + name + ")");
+        return std::string("work");
+    }
+    std::optional<bool> QueryPort(const std::string&, const std::string&, const std::string&) override {
+        Wait("QueryPort");
+        return true;
+    }
+    bool AddPort(const std::string&, const std::string&, const std::string&) override { return Wait("AddPort"); }
+    void SetStopToken(std::stop_token stop) override { stop_ = std::move(stop); }
+
+private:
+    bool Wait(const std::string& call) {
+        log_.Add(call);
+        return platform::SleepFor(stop_, delay_);
+    }
+    Log& log_;
+    milliseconds delay_;
+    std::stop_token stop_;
+};
+
+// The firewall is asked on the command thread before the exchange; the window
+// keeps handling its events meanwhile, and closing does not wait for it.
+TEST_F(MainWindowNetworkTest, FirewallCheckRunsOnTheCommandThreadBeforeTheExchange) {
+    SlowFirewall::Log log;
+    env_.firewall = [&log]() -> std::unique_ptr<platform::FirewallZones> {
+        return std::make_unique<SlowFirewall>(log, milliseconds(300));
+    };
+    std::atomic<std::size_t> calls_before_exchange{0};
+    env_.run_exchange = [&log, &calls_before_exchange](const ssdp::ExchangeSettings& settings, ssdp::DeviceTable& table,
+                                                       const ssdp::ServiceFinder::Callback& callback) {
+        {
+            std::lock_guard lock(log.mutex);
+            calls_before_exchange = log.calls.size();
+        }
+        return ssdp::RunDiscoveryExchange(settings, table, callback);
+    };
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
+    Open();
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    const auto t0 = Clock::now();
+    dlg_->search_button_->click();
+    EXPECT_LT(Clock::now() - t0, milliseconds(200));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CommandState().Load() != CommandStateCell::kSearch; }, 5000));
+    ASSERT_TRUE(WaitIdle());
+    // Three slow calls of 300 ms: the timer went on ticking through them.
+    EXPECT_GT(ticks, 40);
+    EXPECT_EQ(dlg_->device_list_->rowCount(), 1);
+    {
+        std::lock_guard lock(log.mutex);
+        EXPECT_EQ(log.calls, (std::vector<std::string>{"Available", "ZoneOfInterface(rig0)", "QueryPort"}));
+        for (std::thread::id id : log.threads) EXPECT_NE(id, std::this_thread::get_id());
+    }
+    EXPECT_EQ(calls_before_exchange, 3u);
+
+    // A close while the firewall is being asked returns at once.
+    dlg_->search_button_->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::lock_guard lock(log.mutex);
+            return log.calls.size() == 4;
+        },
+        5000));
+    const auto t1 = Clock::now();
+    dlg_->OnCancel();
+    EXPECT_LT(Clock::now() - t1, milliseconds(250));
     dlg_.reset();
 }
 

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <memory>
+#include <mutex>
 #include <gtest/gtest.h>
 
 #include "device/frame/led_images.h"
@@ -189,6 +191,51 @@ TEST_F(Io16Window, ControlSourceWordGatesWritesAndCheckBoxesMirrorTheDevice) {
     for (const auto& w : CoilWrites(device_->Requests())) EXPECT_EQ(w, coils);
 }
 
+TEST_F(Io16Window, WhileTheControlWordTogglesOutputsAreWrittenOnlyWhenAllowedAndNeverChanged) {
+    Open();
+    ASSERT_TRUE(WaitPolling());
+    const auto coils = DeviceCoils(*device_);
+    // From the device's side: the control word each read of it returned,
+    // and each coil write with the word last read before it.
+    struct Seen {
+        std::mutex m;
+        int last_word = -1;
+        int writes = 0;
+        int writes_not_allowed = 0;
+        int words_not_zero = 0;
+    };
+    auto seen = std::make_shared<Seen>();
+    fakes::FakeModbusDevice* device = device_.get();
+    device_->SetObserver([seen, device](const ModbusRequest& r) {
+        std::lock_guard lock(seen->m);
+        if (r.function == 4 && r.address <= 505 && 505 < r.address + r.count) {
+            seen->last_word = device->InputRegister(505);
+            seen->words_not_zero += seen->last_word != 0;
+        }
+        if (r.function == 15) {
+            ++seen->writes;
+            seen->writes_not_allowed += seen->last_word != 0;
+        }
+    });
+    device_->ToggleInputRegister(505, 0, 1, 3);
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard lock(seen->m);
+        return seen->words_not_zero > 20 && seen->writes > 20;
+    }));
+    Spin(50ms);
+    device_->ToggleInputRegister(505, 0, 0, 0);
+    device_->SetObserver({});
+    EXPECT_EQ(seen->writes_not_allowed, 0);
+    EXPECT_EQ(DeviceCoils(*device_), coils);
+    for (const auto& w : CoilWrites(device_->Requests())) EXPECT_EQ(w, coils);
+
+    // Allowed for good: the boxes command the outputs again.
+    ASSERT_TRUE(WaitUntil([this] { return W()->OutputCheck(2)->isEnabled(); }));
+    const bool was = device_->Coil(2);
+    QTest::mouseClick(W()->OutputCheck(2), Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&] { return device_->Coil(2) == !was; }));
+}
+
 TEST_F(Io16Window, RefusedConnectionAskedNoStopsTheThread) {
     device_->RefuseConnections();
     std::vector<platform::BoxRequest> boxes;
@@ -321,6 +368,7 @@ TEST_F(Io16Window, ClosingWhileTheDeviceIsSilentIsPrompt) {
 
 TEST_F(Io16Window, ClosingWhileTheQuestionIsOpenIsPrompt) {
     // A real box: the window closes from inside the box's own loop.
+    platform::SetMessageBoxScript({});
     device_->RefuseConnections();
     std::chrono::milliseconds took{};
     bool closed_from_box = false;

@@ -3,6 +3,7 @@
 #include "device/link/modbus_base.h"
 #include "platform/worker.h"
 #include "tests/fakes/modbus/fake_modbus_device.h"
+#include "tests/fakes/netns/netns_gtest.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -193,6 +194,32 @@ TEST_F(ModbusLink, AbortEndsACallBlockedOnASilentDeviceAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - t1, 250ms);
     EXPECT_EQ(device_.RequestCount(), requests);
     link_.Disconnect();
+}
+
+// A device that never answers the connection request: in a private network a
+// station that nobody owns leaves the connect waiting for its address.
+TEST(ModbusLinkSilentHost, AbortEndsAPendingConnectAtOnce) {
+    RIGSET_NETNS_OR_SKIP(net, netns_fixture::VethPair::Create);
+    modbus_base link;
+    link.SetAddressTexts("00:11:22:33:44:55", "192.0.2.77");
+    std::atomic<bool> started{false};
+    std::atomic<int> rc{0};
+    std::thread caller([&] {
+        platform::NetNamespace::Scope in_host(net->Host());
+        ASSERT_TRUE(in_host.Entered());
+        started = true;
+        rc = link.Connect(modbus_base::kDefaultPort);
+    });
+    while (!started) std::this_thread::sleep_for(1ms);
+    // The connect is under way; the library would give up after 500 ms.
+    std::this_thread::sleep_for(100ms);
+    const auto t0 = std::chrono::steady_clock::now();
+    link.Abort();
+    caller.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 150ms);
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(link.StatusText(), "连接错误");
+    EXPECT_FALSE(link.HasContext());
 }
 
 TEST_F(ModbusLink, AWindowClosesWhileItsThreadPollsAndReconnects) {

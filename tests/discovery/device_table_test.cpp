@@ -209,15 +209,59 @@ TEST(DeviceTable, LongIpIsCutToFifteenBytes) {
     EXPECT_EQ(t.ApplyAnswer(Make(a), Command("0")), AnswerOutcome::kContinue);
     EXPECT_EQ(FieldText(t.Slot(0).ip), "192.168.100.200");
     EXPECT_EQ(t.Slot(0).ipv4[3], 200);
+}
 
-    DeviceTable u;
-    Answer b = Device(0);
-    b.ip = "192.168.1.20abcd";
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(u.ApplyAnswer(Make(b), Command("0")), AnswerOutcome::kBadIpAddress);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to parse IP address.\n");
-    EXPECT_EQ(FieldText(u.Slot(0).ip), "192.168.1.20abc");
-    EXPECT_EQ(u.Slot(0).ipv4[0], 0);
+// An answer whose address does not convert is dropped with a line on
+// standard error; the exchange goes on, and a garbled acknowledgement is no
+// acknowledgement.
+TEST(DeviceTable, GarbledIpAddressDropsOnlyThatAnswer) {
+    struct Case {
+        const char* ip;
+        const char* flag;
+    };
+    for (const Case c : {Case{"192.168.1.20abcd", "1"}, Case{"not an address", "1"}, Case{"", "1"},
+                         Case{"192.168.1.300", "3"}, Case{"10.0.0", "4"}}) {
+        SCOPED_TRACE(std::string(c.ip) + " flag " + c.flag);
+        DeviceTable t;
+        const bool ack = std::string(c.flag) != "1";
+        if (ack) {
+            ASSERT_EQ(t.ApplyAnswer(Make(Device(0)), Command("0")), AnswerOutcome::kContinue);
+        }
+        Answer b = Device(0);
+        b.ip = c.ip;
+        b.flag = c.flag;
+        b.gateway = "10.9.9.9";
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(t.ApplyAnswer(Make(b), ack ? Command("1", b.mac) : Command("0")), AnswerOutcome::kContinue);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to parse IP address.\n");
+        if (ack) {
+            EXPECT_EQ(FieldText(t.Slot(0).ip), Device(0).ip);
+            EXPECT_EQ(FieldText(t.Slot(0).gateway), "192.168.1.1");
+        } else {
+            EXPECT_EQ(t.UsedCount(), 0);
+        }
+        // The next device is still taken.
+        EXPECT_EQ(t.ApplyAnswer(Make(Device(1)), Command("0")), AnswerOutcome::kContinue);
+        EXPECT_EQ(FieldText(t.Slot(ack ? 1 : 0).mac), Device(1).mac);
+    }
+}
+
+// A slot keeps 20 bytes of the MAC; a device that sends a longer MAC header
+// finds its slot by those bytes, however often it answers.
+TEST(DeviceTable, LongMacKeepsOneSlot) {
+    DeviceTable t;
+    Answer a = Device(0);
+    a.mac = "00:11:22:33:44:55:66:77:88:99";
+    for (int n = 0; n < 5; ++n) EXPECT_EQ(t.ApplyAnswer(Make(a), Command("0")), AnswerOutcome::kContinue);
+    EXPECT_EQ(t.UsedCount(), 1);
+    EXPECT_EQ(FieldText(t.Slot(0).mac), a.mac.substr(0, 20));
+
+    // A settings command carries the MAC as the slot keeps it; the device's
+    // acknowledgement with its long header counts.
+    a.flag = "3";
+    a.ip = "192.168.1.77";
+    EXPECT_EQ(t.ApplyAnswer(Make(a), Command("1", a.mac.substr(0, 20))), AnswerOutcome::kAcknowledged);
+    EXPECT_EQ(FieldText(t.Slot(0).ip), "192.168.1.77");
 }
 
 TEST(DeviceTable, LongTextsAreCutToTheirWidths) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <chrono>
 #include <memory>
+#include <stop_token>
+#include <thread>
 
 #include "discovery/firewall_rule.h"
 #include "platform/qt/firewalld_client.h"
@@ -68,6 +71,39 @@ TEST_F(FirewallRuleTest, NoFirewalldOnTheBusGivesFalse) {
     EXPECT_FALSE(client->Available());
     EXPECT_FALSE(hostnet::EnsureFirewallRule(client.get(), "rig0"));
     EXPECT_FALSE(hostnet::EnsureFirewallRule(nullptr, "rig0"));
+}
+
+// A stalled bus or firewalld costs each call its short time-out at most,
+// the availability check included, and a stop ends a waiting call at once.
+TEST_F(FirewallRuleTest, StalledPeersCostEachCallItsTimeOutAtMost) {
+    using Clock = std::chrono::steady_clock;
+    StartFirewalld({"--interface", "rig0=work"});
+    auto client = platform::FirewalldClient::OnBus(bus_.Address(), 300);
+    ASSERT_TRUE(client->Available());
+
+    firewalld_.Pause();
+    auto t0 = Clock::now();
+    EXPECT_EQ(client->ZoneOfInterface("rig0"), std::nullopt);
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(1500));
+
+    std::stop_source stop;
+    std::jthread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        stop.request_stop();
+    });
+    auto client2 = platform::FirewalldClient::OnBus(bus_.Address(), 10000);
+    client2->SetStopToken(stop.get_token());
+    t0 = Clock::now();
+    EXPECT_EQ(client2->QueryPort("work", "1901", "udp"), std::nullopt);
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(1000));
+    stopper.join();
+    firewalld_.Resume();
+
+    bus_.Pause();
+    t0 = Clock::now();
+    EXPECT_FALSE(client->Available());
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(1500));
+    bus_.Resume();
 }
 
 TEST(FirewalldClient, UnreachableBusIsUnavailable) {

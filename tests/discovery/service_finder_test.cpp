@@ -323,19 +323,63 @@ TEST_F(FinderTest, OverlongIpAddress) {
     Exchange(Search(), kSearchMs);
     EXPECT_EQ(FieldText(table_.Slot(0).ip), "192.168.100.200");
 
+    // A garbled address drops that answer only: the search goes on to its
+    // end and lists the device that answers after it.
     FakeDevice bad;
     bad.mac = "02:00:00:00:00:09";
     bad.ip = "192.0.2.10000000";  // cut to 192.0.2.1000000
     bad.script.location = "192.0.2.11";
     fake_->AddDevice(bad);
+    FakeDevice later;
+    later.mac = "02:00:00:00:00:0a";
+    later.ip = "192.0.2.12";
+    later.script.answer_delay_ms = 100;
+    fake_->AddDevice(later);
     table_.Clear();
     testing::internal::CaptureStderr();
-    ssdp::ExchangeResult r = Exchange(Search(), 3000);
+    ssdp::ExchangeResult r = Exchange(Search(), kSearchMs);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(r.result, 1);
-    EXPECT_LT(ElapsedMs(), 1500);
+    EXPECT_GE(ElapsedMs(), kSearchMs);
     EXPECT_NE(err.find("Failed to parse IP address.\n"), std::string::npos);
-    EXPECT_EQ(FieldText(table_.Slot(1).ip), "192.0.2.1000000");
+    EXPECT_EQ(table_.UsedCount(), 2);
+    EXPECT_EQ(FieldText(table_.Slot(0).ip), "192.168.100.200");
+    EXPECT_EQ(FieldText(table_.Slot(1).mac), "02:00:00:00:00:0a");
+}
+
+// During a setting command a garbled acknowledgement is not taken for the
+// device's: the exchange waits for a sound one and reports none as a failure.
+TEST_F(FinderTest, GarbledAcknowledgementIsNoSuccess) {
+    FakeDevice d;
+    d.mac = "02:00:00:00:00:01";
+    fake_->AddDevice(d);
+    Start();
+    Exchange(Search(), kSearchMs);
+    ASSERT_EQ(table_.UsedCount(), 1);
+
+    ssdp::DiscoveryArguments set = Setting("1", d.mac);
+    set.USER_ARGUMENT2 = "192.0.2.500";  // the device takes it and acknowledges it
+    testing::internal::CaptureStderr();
+    ssdp::ExchangeResult r = Exchange(set, kSearchMs);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.result, -1);
+    EXPECT_GE(ElapsedMs(), kSearchMs);
+    EXPECT_NE(err.find("Failed to parse IP address.\n"), std::string::npos);
+    EXPECT_EQ(FieldText(table_.Slot(0).ip), d.ip);
+}
+
+// A device whose MAC header is longer than a slot keeps is listed once,
+// however many copies of its answer arrive.
+TEST_F(FinderTest, LongMacFillsOneSlot) {
+    FakeDevice d;
+    d.mac = "02:00:00:00:00:01:aa:bb:cc:dd";
+    d.script.duplicates = 4;
+    fake_->AddDevice(d);
+    Start();
+    EXPECT_EQ(Exchange(Search(), kSearchMs).result, 1);
+    EXPECT_EQ(events_.size(), 5u);
+    EXPECT_EQ(table_.UsedCount(), 1);
+    EXPECT_EQ(FieldText(table_.Slot(0).mac), "02:00:00:00:00:01:aa");
 }
 
 TEST_F(FinderTest, AnswerWithoutMacIsNotAdded) {

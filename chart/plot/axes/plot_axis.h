@@ -117,8 +117,11 @@ public:
     int GetStartPos() const { return m_StartPos; }
     int GetEndPos() const { return m_EndPos; }
     // The range of all points (or of the shown points) of the axis's series.
-    void GetSeriesMinMax(double& min, double& max) const;
-    void GetSeriesScreenMinMax(double& min, double& max) const;
+    virtual void GetSeriesMinMax(double& min, double& max) const;
+    virtual void GetSeriesScreenMinMax(double& min, double& max) const;
+    // Whether only values above 0 have a place on the axis (the series
+    // leave the other points out of their drawing).
+    virtual bool IsPositiveOnly() const { return false; }
     // The size that tick labels take (30 x 16 when any lies on the axis).
     plot::PlotSize GetLargestTick(QPainter* painter);
     bool IsLabelOnAxis(double value) const;

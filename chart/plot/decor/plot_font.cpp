@@ -3,6 +3,7 @@
 #include "chart/plot/decor/plot_paint.h"
 
 #include <QPainter>
+#include <cmath>
 
 namespace {
 
@@ -72,9 +73,9 @@ void CPlotGradient::DrawGradient(QPainter* painter, const QRect& rect, const QCo
         const int span = to - from;
         for (int i = 0; i < span; ++i) {
             const double t = span > 1 ? double(i) / (span - 1) : 0.0;
-            const QColor c(int(c1.red() + (c2.red() - c1.red()) * t + 0.5),
-                           int(c1.green() + (c2.green() - c1.green()) * t + 0.5),
-                           int(c1.blue() + (c2.blue() - c1.blue()) * t + 0.5));
+            const QColor c(static_cast<int>(std::lround(c1.red() + (c2.red() - c1.red()) * t)),
+                           static_cast<int>(std::lround(c1.green() + (c2.green() - c1.green()) * t)),
+                           static_cast<int>(std::lround(c1.blue() + (c2.blue() - c1.blue()) * t)));
             if (columns)
                 painter->fillRect(QRect(from + i, top, 1, bottom - top), c);
             else

@@ -91,9 +91,11 @@ bool CPlotLineSeries::ReducesColumns(unsigned points, bool direct) const {
 void CPlotLineSeries::CollectVertices(unsigned first, unsigned last) {
     const CPlotAxis* h = m_pHorizontalAxis;
     const CPlotAxis* v = m_pVerticalAxis;
+    const bool positiveOnly = h->IsPositiveOnly() || v->IsPositiveOnly();
     for (unsigned i = first; i <= last; ++i) {
         const SPlotXYPoint& p = m_Points[i];
         if (std::isnan(p.X) || std::isnan(p.Y)) continue;
+        if (positiveOnly && !IsOnScale(p.X, p.Y)) continue;
         m_Reducer.Add({h->ValueToScreen(p.X), v->ValueToScreen(p.Y)});
     }
 }

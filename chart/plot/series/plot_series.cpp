@@ -55,6 +55,12 @@ void CPlotSeries::ValueToScreen(double x, double y, plot::PlotPoint& out) const 
     out.y = m_pVerticalAxis->ValueToScreen(y);
 }
 
+bool CPlotSeries::IsOnScale(double x, double y) const {
+    if (m_pHorizontalAxis && m_pHorizontalAxis->IsPositiveOnly() && !(x > 0)) return false;
+    if (m_pVerticalAxis && m_pVerticalAxis->IsPositiveOnly() && !(y > 0)) return false;
+    return true;
+}
+
 double CPlotSeries::XScreenToValue(int screen) const { return m_pHorizontalAxis->ScreenToValue(screen); }
 
 double CPlotSeries::YScreenToValue(int screen) const { return m_pVerticalAxis->ScreenToValue(screen); }

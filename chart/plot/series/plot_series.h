@@ -45,6 +45,10 @@ public:
     virtual void DrawLabels(QPainter* painter) = 0;
     // A ChartMouseEvent code at a client point; true when it was handled.
     virtual bool OnMouseEvent(int event, const plot::PlotPoint& screenPoint) = 0;
+    // The smallest and largest X (or Y) value above 0 of all points (or of
+    // the shown points); false when the series is hidden or has none. The
+    // logarithmic axis takes its automatic range from it.
+    virtual bool GetPositiveMinMax(bool xValues, bool visibleOnly, double& min, double& max) const = 0;
 
     void SetName(const QString& name);
     QString GetName() const { return m_Name; }
@@ -63,6 +67,9 @@ public:
     bool NotifyMouseMoveEnabled() const { return m_NotifyMouseMove; }
 
     void ValueToScreen(double x, double y, plot::PlotPoint& out) const;
+    // Whether a point of these values has a place on both axes (a
+    // logarithmic axis has none for values of 0 or below).
+    bool IsOnScale(double x, double y) const;
     double XScreenToValue(int screen) const;
     double YScreenToValue(int screen) const;
     // Recomputes the automatic range of both axes (one redraw at most);

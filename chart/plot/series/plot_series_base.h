@@ -11,6 +11,7 @@
 #include "chart/plot/geometry/points_array.h"
 #include "chart/plot/series/plot_series.h"
 
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -94,6 +95,40 @@ public:
     bool GetVisibleYMinMax(double& min, double& max) const override {
         unsigned a = 0, b = 0;
         return GetVisibleYMinMax(min, max, a, b);
+    }
+
+    bool GetPositiveMinMax(bool xValues, bool visibleOnly, double& min, double& max) const override {
+        const unsigned count = m_Points.GetPointsCount();
+        if (!m_Visible || count == 0) return false;
+        unsigned first = 0, last = count - 1;
+        if (visibleOnly) {
+            if (!xValues && m_Points.GetOrdering() != poXOrdering) return false;
+            if (!GetVisiblePoints(first, last)) return false;
+            // As the visible extremes: the point at last is not examined.
+            if (last > first) --last;
+        } else {
+            // All extremes above 0: they are the answer.
+            double lo = 0, hi = 0;
+            const bool known = xValues ? m_Points.GetXMinMax(lo, hi) : m_Points.GetYMinMax(lo, hi);
+            if (known && lo > 0 && std::isfinite(lo) && std::isfinite(hi)) {
+                min = lo;
+                max = hi;
+                return true;
+            }
+        }
+        bool any = false;
+        auto take = [&](double v) {
+            if (!(v > 0) || !std::isfinite(v)) return;
+            if (!any || v < min) min = v;
+            if (!any || v > max) max = v;
+            any = true;
+        };
+        for (unsigned i = first; i <= last; ++i) {
+            const T& p = m_Points[i];
+            take(xValues ? p.GetXMin() : p.GetYMin());
+            take(xValues ? p.GetXMax() : p.GetYMax());
+        }
+        return any;
     }
 
     bool GetVisiblePoints(unsigned& first, unsigned& last) const override {

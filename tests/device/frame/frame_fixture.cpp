@@ -24,6 +24,10 @@ void Spin(std::chrono::milliseconds duration) {
 
 void FrameFixture::SetUp() {
     test_support::App();
+    default_box_script_ = std::make_unique<platform::ScopedMessageBoxScript>([this](const platform::BoxRequest& r) {
+        unexpected_boxes_.push_back(r.caption + ": " + r.text);
+        return r.buttons == platform::BoxButtons::YesNo ? platform::BoxResult::No : platform::BoxResult::Ok;
+    });
     std::string error;
     ns_ = netns_fixture::CreateNamespace(&error);
     RIGSET_NETNS_REQUIRE(ns_, error);
@@ -41,6 +45,8 @@ void FrameFixture::TearDown() {
     device_.reset();
     scope_.reset();
     ns_.reset();
+    default_box_script_.reset();
+    for (const std::string& box : unexpected_boxes_) ADD_FAILURE() << "unexpected box: " << box;
 }
 
 ConnectionInfo FrameFixture::Info() const {

@@ -8,6 +8,7 @@
 #include "discovery/connection_info.h"
 #include "tests/device/frame/stub_pages.h"
 #include "tests/fakes/modbus/fake_modbus_device.h"
+#include "platform/qt/message_box.h"
 #include "tests/fakes/netns/netns_gtest.h"
 
 #include <QPointer>
@@ -70,6 +71,12 @@ protected:
     void Start(device::DebugWindowFrame* window);
     // Closes the window and returns how long that took.
     std::chrono::milliseconds CloseTimed();
+
+    // Boxes that no test script answered (the fixture's own script answers
+    // them, No to a question, so that a test never hangs on one); each
+    // fails the test. A test that wants a real box removes the script.
+    std::vector<std::string> unexpected_boxes_;
+    std::unique_ptr<platform::ScopedMessageBoxScript> default_box_script_;
 
     std::unique_ptr<platform::NetNamespace> ns_;
     std::unique_ptr<platform::NetNamespace::Scope> scope_;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <atomic>
 
@@ -97,6 +98,22 @@ TEST_F(FirmwareWindow, UploadFromTheIoWindowIsServedOnce) {
     // The window goes on polling afterwards.
     const std::size_t before = device_->RequestCount();
     EXPECT_TRUE(WaitUntil([&] { return device_->RequestCount() > before + 5; }));
+}
+
+TEST_F(FirmwareWindow, EnterOnAPageButtonNeitherPressesItNorClosesTheWindow) {
+    Open();
+    ASSERT_TRUE(WaitUntil([&] { return window_->State() == LinkState::Poll; }));
+    auto* upload = FirmwarePage()->findChild<QPushButton*>(QStringLiteral("1028"));
+    ASSERT_NE(upload, nullptr);
+    window_->Tabs()->setCurrentWidget(FirmwarePage());
+    window_->activateWindow();
+    upload->setFocus();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) QTest::keyClick(upload, key);
+    frame_test::Spin(50ms);
+    EXPECT_EQ(chooser_calls_, 0);
+    EXPECT_EQ(FirmwarePage()->State(Page::Transfer::Upload), Page::RequestState::kIdle);
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_TRUE(window_->SessionRunning());
 }
 
 TEST_F(FirmwareWindow, ClosingDuringAnUploadReturnsInUnderOneSecond) {

@@ -6,6 +6,8 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
+#include <csignal>
+#include <sys/types.h>
 
 namespace test_bus {
 
@@ -13,6 +15,10 @@ namespace {
 
 constexpr const char* kService = "org.fedoraproject.FirewallD1";
 constexpr int kStartMs = 10000;
+
+void Signal(const QProcess& process, int signal) {
+    if (process.state() == QProcess::Running) ::kill(static_cast<pid_t>(process.processId()), signal);
+}
 
 void Stop(QProcess& process) {
     if (process.state() == QProcess::NotRunning) return;
@@ -42,7 +48,10 @@ auto WithBus(const QString& address, F&& use) {
 
 }  // namespace
 
-PrivateBus::~PrivateBus() { Stop(daemon_); }
+PrivateBus::~PrivateBus() {
+    Resume();
+    Stop(daemon_);
+}
 
 bool PrivateBus::Start(std::string* error) {
     if (!dir_.isValid()) {
@@ -90,7 +99,16 @@ bool PrivateBus::Start(std::string* error) {
     return !address_.isEmpty();
 }
 
-FakeFirewalld::~FakeFirewalld() { Stop(process_); }
+void PrivateBus::Pause() { Signal(daemon_, SIGSTOP); }
+void PrivateBus::Resume() { Signal(daemon_, SIGCONT); }
+
+FakeFirewalld::~FakeFirewalld() {
+    Resume();
+    Stop(process_);
+}
+
+void FakeFirewalld::Pause() { Signal(process_, SIGSTOP); }
+void FakeFirewalld::Resume() { Signal(process_, SIGCONT); }
 
 bool FakeFirewalld::Start(const QString& bus_address, const QStringList& options, std::string* error) {
     address_ = bus_address;

@@ -29,6 +29,9 @@ public:
 
     bool Start(std::string* error);
     QString Address() const { return address_; }
+    // Stops and continues the daemon (SIGSTOP, SIGCONT): a stalled bus.
+    void Pause();
+    void Resume();
 
 private:
     QTemporaryDir dir_;
@@ -52,6 +55,9 @@ public:
     bool Start(const QString& bus_address, const QStringList& options, std::string* error);
     // The calls it has served, in order.
     QStringList Calls() const;
+    // Stops and continues the stand-in: a firewalld that does not answer.
+    void Pause();
+    void Resume();
 
 private:
     QProcess process_;

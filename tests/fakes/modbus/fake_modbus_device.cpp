@@ -221,6 +221,13 @@ struct FakeModbusDevice::Impl {
     std::chrono::milliseconds delay{0};
     std::vector<ExceptionRule> exceptions;
     int drop_countdown = 0;
+    struct Toggle {
+        int address = -1;
+        std::uint16_t values[2] = {0, 0};
+        int every = 0;
+        int reads = 0;
+        int current = 0;
+    } toggle;
     std::vector<ModbusRequest> log;
     bool logging = true;
     int accepted = 0;
@@ -493,6 +500,12 @@ struct FakeModbusDevice::Impl {
                 modbus_reply_exception(server_ctx, req, static_cast<unsigned>(exception));
             } else {
                 if (r.function == 4 && telegrams && Covers(r, kTelegramFirst) && r.count > 0) NextTelegram();
+                if (r.function == 4 && toggle.every > 0 && Covers(r, toggle.address) &&
+                    ++toggle.reads >= toggle.every) {
+                    toggle.reads = 0;
+                    toggle.current ^= 1;
+                    mapping->tab_input_registers[toggle.address] = toggle.values[toggle.current];
+                }
                 log_request();
                 modbus_reply(server_ctx, req, length, mapping);
                 if ((r.function == 6 || r.function == 16) && Covers(r, kCommandRegister)) reboot = RunCommand();
@@ -763,6 +776,19 @@ void FakeModbusDevice::SetReplyDelay(std::chrono::milliseconds delay) {
 void FakeModbusDevice::AddExceptionReply(int function, int address, int code) {
     std::lock_guard lock(impl_->m);
     impl_->exceptions.push_back({function, address, code});
+}
+
+void FakeModbusDevice::ToggleInputRegister(int address, std::uint16_t first, std::uint16_t second, int every) {
+    if (address < 0 || address >= ModbusRegisterMap::kRegisterCount) throw std::out_of_range("register address");
+    std::lock_guard lock(impl_->m);
+    auto& t = impl_->toggle;
+    t.address = address;
+    t.values[0] = first;
+    t.values[1] = second;
+    t.every = every;
+    t.reads = 0;
+    t.current = 0;
+    impl_->mapping->tab_input_registers[address] = first;
 }
 
 void FakeModbusDevice::ClearExceptionReplies() {

@@ -166,6 +166,12 @@ public:
     // The n-th request from now (1: the next one) closes its connection
     // unanswered; 0 cancels.
     void DropConnectionAtRequest(int n);
+    // Input register `address` takes `first` now and switches between
+    // `first` and `second` after every `every` reads that cover it (the
+    // read that makes the switch already sees the new value), like a
+    // control-source word that another master keeps taking and giving
+    // back. `every` 0 stops the switching and leaves the value.
+    void ToggleInputRegister(int address, std::uint16_t first, std::uint16_t second, int every);
 
     // --- log ---
     std::vector<ModbusRequest> Requests() const;

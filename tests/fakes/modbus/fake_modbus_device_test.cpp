@@ -127,6 +127,27 @@ TEST_F(FakeDevice, RegistersSetWhileRunningAreServedAtOnce) {
     EXPECT_THROW(device_.SetInputRegister(512, 1), std::out_of_range);
 }
 
+TEST_F(FakeDevice, ToggledRegisterSwitchesAfterEveryNthReadThatCoversIt) {
+    Client c(device_.Port());
+    device_.ToggleInputRegister(505, 0, 1, 3);
+    EXPECT_EQ(device_.InputRegister(505), 0);
+    std::vector<int> seen;
+    uint16_t block[12] = {};
+    uint16_t other = 0;
+    for (int i = 0; i < 7; ++i) {
+        ASSERT_EQ(modbus_read_input_registers(*c, 500, 12, block), 12);
+        seen.push_back(block[5]);
+        // Reads that do not cover the register do not count.
+        ASSERT_EQ(modbus_read_input_registers(*c, 0, 1, &other), 1);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 0, 1, 1, 1, 0, 0}));
+    device_.ToggleInputRegister(505, 7, 8, 0);
+    ASSERT_EQ(modbus_read_input_registers(*c, 505, 1, &other), 1);
+    EXPECT_EQ(other, 7);
+    ASSERT_EQ(modbus_read_input_registers(*c, 505, 1, &other), 1);
+    EXPECT_EQ(other, 7);
+}
+
 TEST_F(FakeDevice, CommandRegisterSavesRestoresFactoryValuesAndReboots) {
     Client c(device_.Port());
     auto write = [&](int a, uint16_t v) { return modbus_write_registers(*c, a, 1, &v); };

@@ -1,0 +1,86 @@
+#pragma once
+
+// Opening the debug window of the selected device from the main window.
+//
+// The user-interface thread takes the device of the current row, checks the
+// adapter and the device's address and, when no address of the adapter lies
+// in the device's /24 network, asks whether a secondary address may be
+// added. Everything that waits (the ARP requests of the free-host search,
+// adding the address and the pauses around its box, the ARP-table check)
+// runs on a stoppable worker whose boxes go through the user-interface
+// thread, so the main window keeps repainting. The worker ends by creating
+// the window on the user-interface thread in the first free place of its
+// family.
+
+#include "discovery/adapter_table.h"
+#include "discovery/connection_info.h"
+#include "platform/arp_probe.h"
+#include "platform/worker.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <stop_token>
+
+class CVarnelDlg;
+
+namespace opening {
+
+using Ipv4Bytes = std::array<std::uint8_t, 4>;
+
+// Host numbers tried, in this order, when the adapter's own host number is
+// taken in the device's network.
+inline constexpr int kFirstFreeHost = 10;
+inline constexpr int kLastFreeHost = 229;
+
+// Not 0.x, 127.x, 224.0.0.0/4 or 255.x.
+bool IsUnicastDeviceAddress(const Ipv4Bytes& device);
+// Whether one of the adapter's addresses shares the device's first three bytes.
+bool SharesNetwork(const hostnet::AdapterRecord& adapter, const Ipv4Bytes& device);
+Ipv4Bytes Bytes(platform::Ipv4 address);
+
+// The search for a free host number in the device's network: first the
+// adapter's own host number (unless it is 0 or 255), then 10 to 229, each
+// with one ARP request, until one is not answered. `code` is the last
+// request's result: platform::kArpNoAnswer with the free `candidate`,
+// platform::kArpAnswered when every number is taken, any other value an
+// error of the request that ended the search.
+struct FreeHost {
+    int code = platform::kArpAnswered;
+    platform::Ipv4 candidate = 0;
+};
+using ProbeTarget = std::function<int(platform::Ipv4 target, std::stop_token stop)>;
+FreeHost FindFreeHost(const Ipv4Bytes& device, std::uint8_t own_host, const ProbeTarget& probe, std::stop_token stop);
+
+// The opening's worker, one per main window.
+class WindowOpening {
+public:
+    explicit WindowOpening(CVarnelDlg& dlg) : dlg_(dlg) {}
+    ~WindowOpening() { Stop(); }
+    WindowOpening(const WindowOpening&) = delete;
+    WindowOpening& operator=(const WindowOpening&) = delete;
+
+    struct Request {
+        ConnectionInfo info;  // the device to open, with the main window's language
+        int adapter_index = 0;
+        hostnet::AdapterRecord adapter;  // as it stood when the opening began
+        bool other_network = false;      // the user agreed to a secondary address
+    };
+    // User-interface thread: false (and nothing done) while an opening runs.
+    bool Start(Request request);
+    bool Busy() const { return busy_.load(); }
+    // Ends a running opening at once; its boxes are closed unanswered.
+    void Stop() { worker_.Stop(); }
+
+private:
+    void Run(const Request& request, std::stop_token stop);
+    // The free-host search and the secondary address; false ends the opening.
+    bool MakeReachable(const Request& request, std::stop_token stop);
+
+    CVarnelDlg& dlg_;
+    std::atomic<bool> busy_{false};
+    platform::Worker worker_;
+};
+
+}  // namespace opening

@@ -1,0 +1,34 @@
+#include "bench/window_poll/plain_poll_loop.h"
+
+#include <modbus/modbus.h>
+
+namespace window_poll {
+
+PlainPollLoop::PlainPollLoop(const WindowKind& kind, const std::string& address) {
+    thread_.Start([this, cycle = kind.make_plain_cycle(), address, port = kind.port](std::stop_token stop) {
+        Run(std::move(stop), cycle, address, port);
+    });
+}
+
+PlainPollLoop::~PlainPollLoop() { thread_.Stop(); }
+
+void PlainPollLoop::Run(std::stop_token stop, PlainCycle cycle, std::string address, int port) {
+    clock_->Capture();
+    modbus_t* ctx = modbus_new_tcp(address.c_str(), port);
+    if (ctx == nullptr || modbus_connect(ctx) == -1) {
+        failed_.store(true);
+        if (ctx != nullptr) modbus_free(ctx);
+        return;
+    }
+    while (!stop.stop_requested()) {
+        if (cycle(ctx, stop) == -1 && !stop.stop_requested()) {
+            failed_.store(true);
+            break;
+        }
+        polling_.store(true, std::memory_order_relaxed);
+    }
+    modbus_close(ctx);
+    modbus_free(ctx);
+}
+
+}  // namespace window_poll

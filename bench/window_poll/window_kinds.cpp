@@ -1,0 +1,86 @@
+#include "bench/window_poll/window_kinds.h"
+
+#include "device/windows/talos_gra_one_dialog.h"
+#include "platform/worker.h"
+
+#include <array>
+#include <modbus/modbus.h>
+
+namespace window_poll {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A mixed-up 16-bit pattern per change, so that both bytes of every group
+// differ from one cycle to the next.
+std::uint16_t Pattern(std::uint32_t n, std::uint32_t salt) {
+    return static_cast<std::uint16_t>((n * 0x9E37u + salt) ^ (n >> 3));
+}
+
+// The 16/16 window's cycle: status block, outputs while the device accepts
+// commands, outputs read back, inputs read (the cycle's result), 1 ms.
+PlainCycle Io16PlainCycle() {
+    struct State {
+        bool seeded = false;
+        std::array<std::uint8_t, 16> outputs{};
+    };
+    auto state = std::make_shared<State>();
+    return [state](modbus_t* ctx, std::stop_token stop) {
+        std::array<std::uint16_t, 12> status{};
+        std::array<std::uint8_t, 16> coils{};
+        std::array<std::uint8_t, 16> inputs{};
+        if (!state->seeded) {
+            // Like the window: write back what the device reported.
+            if (modbus_read_bits(ctx, 0, 16, state->outputs.data()) == -1) return -1;
+            state->seeded = true;
+        }
+        modbus_read_input_registers(ctx, 500, 12, status.data());
+        if (static_cast<std::int16_t>(status[5]) == 0) modbus_write_bits(ctx, 0, 16, state->outputs.data());
+        modbus_read_bits(ctx, 0, 16, coils.data());
+        const int result = modbus_read_input_bits(ctx, 0, 16, inputs.data());
+        platform::SleepFor(stop, 1ms);
+        return result;
+    };
+}
+
+WindowKind Io16Kind() {
+    WindowKind kind;
+    kind.name = "16/16 window";
+    kind.model = fakes::FakeModel::Io16;
+    kind.info.device_type = "TALOS_GRA_ONE_A";
+    kind.info.firmware_version = "1.0.3";
+    kind.info.mac = "00:1A:2B:3C:4D:5E";
+    kind.info.language_index = 0;
+    kind.port = 50002;
+    kind.timer_periods = {10};
+    kind.parameters_first = 50;
+    kind.parameters_last = 199;
+    kind.make_window = [](const ConnectionInfo& info) -> std::unique_ptr<device::DebugWindowFrame> {
+        return std::make_unique<TALOSGRAONE_DIALOG>(info);
+    };
+    kind.make_plain_cycle = Io16PlainCycle;
+    // The input read ends every cycle.
+    kind.marks_cycle = [](const fakes::ModbusRequest& r) { return r.function == 2; };
+    // After the output write, so that the reads of the same cycle see the
+    // change and the next write does not undo it before it is read.
+    kind.change_after = [](const fakes::ModbusRequest& r) { return r.function == 15; };
+    kind.change = [](fakes::FakeModbusDevice& device, const fakes::ModbusRequest&, std::uint32_t n) {
+        const std::uint16_t inputs = Pattern(n, 0x1234);
+        const std::uint16_t outputs = Pattern(n, 0x4321);
+        for (int k = 0; k < 16; ++k) {
+            device.SetDiscreteInput(k, (inputs >> k) & 1u);
+            device.SetCoil(k, (outputs >> k) & 1u);
+        }
+        device.SetInputRegister(500, static_cast<std::uint16_t>(20 + n % 60));
+        device.SetInputRegister(501, static_cast<std::uint16_t>(n >> 16));
+        device.SetInputRegister(502, static_cast<std::uint16_t>(n));
+    };
+    return kind;
+}
+
+}  // namespace
+
+std::vector<WindowKind> WindowKinds() { return {Io16Kind()}; }
+
+}  // namespace window_poll

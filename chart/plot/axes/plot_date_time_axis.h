@@ -1,0 +1,51 @@
+#pragma once
+
+// CPlotDateTimeAxis: the axis of calendar values. Its values are automation
+// dates (CPlotCtrl::DateAsAxisValue), mapped linearly like the standard
+// axis; its ticks fall on whole seconds, minutes, hours, days, months or
+// years counted from a reference date, and its labels are the tick dates
+// written with a strftime-style format.
+
+#include "chart/plot/axes/plot_axis.h"
+#include "chart/plot/geometry/date_ticks.h"
+
+#include <QDateTime>
+#include <QString>
+
+class CPlotDateTimeAxis : public CPlotAxis {
+public:
+    CPlotDateTimeAxis();
+    ~CPlotDateTimeAxis() override = default;
+
+    // Automatic ticks, or the given interval (a DateTimeTickInterval) and
+    // multiplier. No redraw.
+    void SetTickIncrement(bool automatic, int interval, int multiplier);
+    // Automatic format (from the tick interval) or the given one.
+    void SetTickLabelFormat(bool automatic, const QString& format);
+    // Ticks are whole spacings from this date.
+    void SetReferenceTick(const QDateTime& date);
+
+    int GetTickInterval() const { return m_Spacing.interval; }
+    int GetMultiplier() const { return m_Spacing.multiplier; }
+    QString GetTickLabelFormat() const { return m_TickLabelFormat; }
+    bool IsAutomaticFormat() const { return m_AutomaticFormat; }
+    double GetFirstTick() const { return m_FirstTick; }
+
+    double GetFirstTickValue() const override;
+    bool GetNextTickValue(double current, double& next) const override;
+    int GetTickPos(double value) const override;
+    int ValueToScreenDiscrete(double value) const override;
+    QString GetTickLabel(double value) const override;
+    void RefreshTickIncrement() override;
+    void RefreshFirstTick() override;
+
+private:
+    // The automation value of the tick `steps` spacings from a tick.
+    double StepTick(double tick, int steps) const;
+
+    QString m_TickLabelFormat;
+    bool m_AutomaticFormat = true;
+    plot::DateSpacing m_Spacing{plot::dtiDays, 1};
+    double m_FirstTick = 0;
+    plot::DateSeconds m_ReferenceDate;
+};

@@ -1,0 +1,52 @@
+#include "chart/waveform/feed/sample_store.h"
+
+#include <algorithm>
+
+namespace waveform {
+
+int UnpackRecording(const TelegramHistory& history, int telegrams, ChannelSampleStore& store) {
+    for (auto& array : store.arrays) array.fill(0.0);
+    telegrams = std::clamp(telegrams, 0, std::min(TelegramHistory::kKeptSlots, kStoreCapacity / kSamplesPerTelegram));
+    if (telegrams == 0) return 0;
+    const std::uint32_t base = history.Slot(telegrams).RunningIndex();
+    int n = 0;
+    for (int j = telegrams; j >= 1; --j) {
+        const WaveformTelegram& telegram = history.Slot(j);
+        const double start = IndexDistance(base, telegram.RunningIndex());
+        for (int s = 0; s < kSamplesPerTelegram; ++s, ++n) {
+            const auto i = static_cast<std::size_t>(n);
+            store.arrays[0][i] = start + s;
+            for (int t = 0; t < kTraceCount; ++t) {
+                store.arrays[static_cast<std::size_t>(t) + 1][i] = telegram.Sample(t, s);
+            }
+        }
+    }
+    return n;
+}
+
+ChannelSampleStores::ChannelSampleStores() : spare_(std::make_unique<ChannelSampleStore>()) {
+    for (auto& store : stores_) store = std::make_unique<ChannelSampleStore>();
+}
+
+void ChannelSampleStores::Publish(int channel, int count) {
+    if (channel < 0 || channel >= kChannelCount) return;
+    const auto c = static_cast<std::size_t>(channel);
+    std::lock_guard lock(mutex_);
+    std::swap(stores_[c], spare_);
+    counts_[c] = std::clamp(count, 0, kStoreCapacity);
+}
+
+int ChannelSampleStores::SampleCount(int channel) const {
+    if (channel < 0 || channel >= kChannelCount) return 0;
+    std::lock_guard lock(mutex_);
+    return counts_[static_cast<std::size_t>(channel)];
+}
+
+void ChannelSampleStores::Read(int channel, const std::function<void(const ChannelSampleStore&, int)>& read) const {
+    if (channel < 0 || channel >= kChannelCount) return;
+    const auto c = static_cast<std::size_t>(channel);
+    std::lock_guard lock(mutex_);
+    read(*stores_[c], counts_[c]);
+}
+
+}  // namespace waveform

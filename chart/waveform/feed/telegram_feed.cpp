@@ -1,0 +1,64 @@
+#include "chart/waveform/feed/telegram_feed.h"
+
+#include <algorithm>
+
+namespace waveform {
+
+TelegramFeed::TelegramFeed(Clock clock) : clock_(std::move(clock)) {}
+
+void TelegramFeed::Begin(int telegrams) {
+    // N + 2 telegrams must fit the kept slots.
+    telegrams_ = std::clamp(telegrams, 1, TelegramHistory::kKeptSlots - 2);
+    history_.Clear();
+    unchanged_ = 0;
+    reference_empty_ = true;
+}
+
+FeedResult TelegramFeed::NoStep() {
+    ++unchanged_;
+    if (unchanged_ > kUnchangedLimit) {
+        unchanged_ = 0;
+        return FeedResult::TimedOut;
+    }
+    return FeedResult::Unchanged;
+}
+
+FeedResult TelegramFeed::Feed(const std::uint16_t* registers, int read_result) {
+    if (read_result == -1 || registers == nullptr) return FeedResult::ReadFailed;
+
+    const auto now = clock_();
+    const auto previous = last_call_;
+    last_call_ = now;
+    std::copy(registers, registers + kTelegramRegisters, history_.Latest().registers.begin());
+    if (std::chrono::duration_cast<std::chrono::milliseconds>(now - previous).count() <= 0) {
+        return FeedResult::SameMillisecond;
+    }
+
+    const std::uint32_t index = history_.Latest().RunningIndex();
+    std::int32_t d = IndexDistance(history_.Slot(1).RunningIndex(), index);
+    // Against an empty slot 1 every index but 0 is a step forward, also one
+    // past 2^31 (a device that has run for more than 24 days).
+    if (reference_empty_ && d < 0) d = 1;
+
+    if (d > 0 && d != 50) {
+        history_.KeepLatest();
+        reference_empty_ = false;
+        unchanged_ = 0;
+        if (history_.Slot(telegrams_ + 2).RunningIndex() != 0) return FeedResult::Complete;
+        return FeedResult::Kept;
+    }
+    if (d == 0) {
+        history_.ReplaceNewest();
+        reference_empty_ = false;
+        return NoStep();
+    }
+    if (d < 0) {
+        history_.ZeroNewest();
+        reference_empty_ = true;
+        const FeedResult r = NoStep();
+        return r == FeedResult::TimedOut ? r : FeedResult::WentBack;
+    }
+    return FeedResult::SkippedFifty;
+}
+
+}  // namespace waveform

@@ -1,0 +1,71 @@
+#pragma once
+
+// The telegram feed of a recording: the window's communication thread hands
+// over each telegram it read while the page records, and the feed decides,
+// from the running index, whether it is a new telegram to keep, the same one
+// again, one from a device that went back, or a step of exactly 50 samples
+// (neither kept nor counted). A recording of N telegrams is complete when
+// N + 2 telegrams are kept; the two oldest are not used.
+//
+// The feed counts consecutive reads without a forward step (index unchanged
+// or gone back); above kUnchangedLimit of them the recording has timed out.
+//
+// Plain C++; one thread at a time (the page hands it from thread to thread
+// through its recording state).
+
+#include "chart/waveform/feed/telegram_history.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+namespace waveform {
+
+enum class FeedResult {
+    ReadFailed,       // one of the cycle's reads failed: nothing changes
+    SameMillisecond,  // a second call within one millisecond: slot 0 only
+    Kept,             // a new telegram is kept
+    Complete,         // ... and with it the recording is complete
+    Unchanged,        // same index: slot 1 receives slot 0
+    WentBack,         // index went back: slot 1 zeroed
+    SkippedFifty,     // a step of exactly 50: nothing changes
+    TimedOut,         // too many reads without a forward step
+};
+
+class TelegramFeed {
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    static constexpr int kUnchangedLimit = 1000;
+
+    explicit TelegramFeed(Clock clock = [] { return std::chrono::steady_clock::now(); });
+
+    // Tests: another clock (before the first Feed).
+    void SetClock(Clock clock) { clock_ = std::move(clock); }
+
+    // A new recording of `telegrams` (duration x 40): every slot zero, the
+    // count of reads without a step 0.
+    void Begin(int telegrams);
+
+    // One cycle's telegram: the 306 registers from 100 on, and the result of
+    // the cycle's reads (-1 when any of them failed).
+    FeedResult Feed(const std::uint16_t* registers, int read_result);
+
+    const TelegramHistory& History() const { return history_; }
+    int Telegrams() const { return telegrams_; }
+    int UnchangedCount() const { return unchanged_; }
+
+private:
+    FeedResult NoStep();
+
+    Clock clock_;
+    TelegramHistory history_;
+    std::chrono::steady_clock::time_point last_call_{};
+    int telegrams_ = 0;
+    int unchanged_ = 0;
+    // Slot 1 holds no telegram of the device (zeroed at the start or after
+    // the index went back).
+    bool reference_empty_ = true;
+};
+
+}  // namespace waveform

@@ -1,0 +1,27 @@
+#pragma once
+
+// The waveform CSV file: the UTF-8 byte-order mark, one header line in the
+// page's language and one line per sample index, every line ending in CR LF.
+// Per channel seven columns (X and the six traces in telegram order), an
+// empty column between two channels; a channel with fewer samples than the
+// longest leaves its columns empty so that the later channels stay under
+// their headings. Values are the stored ones, truncated to integers.
+
+#include "chart/waveform/feed/sample_store.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace waveform {
+
+// English for language 1, Chinese otherwise (no line end).
+std::string WaveformCsvHeader(int language);
+
+// Writes the file's bytes through `sink` in pieces, reading each channel
+// under the stores' lock. Stops at the first piece the sink refuses; false
+// then.
+bool WriteWaveformCsv(const ChannelSampleStores& stores, int language,
+                      const std::function<bool(std::string_view)>& sink);
+
+}  // namespace waveform

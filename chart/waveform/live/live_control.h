@@ -1,0 +1,122 @@
+#pragma once
+
+// The live monitor's control thread and the state it shares with the page.
+// Every 50 ms it compares the trace rows (as the user-interface thread last
+// copied them from the trace list) with the applied settings, looks at the
+// chart's wheel counter and one-shot mouse flags, and turns what changed
+// into one request for the page's timer; it also serves the start and stop
+// requests of the monitor button by switching receiving on or off.
+//
+// Requests: 1 Y scale, 2 Y offset, 3 show or hide (of a row), 4 mouse wheel
+// (direction), 5 pan ended, 6 right button released, 8 following switched.
+// When one pass finds several changes, the last one found is the request;
+// each is applied either way.
+
+#include "chart/waveform/feed/recording_tables.h"
+#include "platform/worker.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+namespace live {
+
+inline constexpr int kTraceRows = 6;
+
+// The three option indices of a trace row (show: 0 show, 1 hide).
+struct TraceIndices {
+    int show = 0;
+    int yScale = 0;
+    int yOffset = 0;
+    friend bool operator==(const TraceIndices&, const TraceIndices&) = default;
+};
+
+// A row's applied indices with the values they stand for.
+struct TraceSetting {
+    TraceIndices indices;
+    double yScale = 1;
+    double yOffset = 0;
+    bool shown() const { return indices.show != 1; }
+};
+// The values of a row's indices; an index outside the tables keeps the
+// neutral value (divisor 1, offset 0).
+TraceSetting SettingOf(const TraceIndices& indices);
+
+struct LiveRequest {
+    int code = 0;
+    int row = 0;
+    int value = 0;      // show index (code 3)
+    double amount = 0;  // Y-scale or Y-offset value (codes 1, 2)
+    int direction = 0;  // 1 larger time scale, -1 smaller (code 4)
+};
+
+enum LiveRequestCode : int {
+    kYScaleRequest = 1,
+    kYOffsetRequest = 2,
+    kShowRequest = 3,
+    kWheelRequest = 4,
+    kPanRequest = 5,
+    kRightButtonRequest = 6,
+    kFollowRequest = 8,
+};
+
+// The chart's fields that the control thread polls (CPlotCtrl's page fields).
+struct LiveChartEvents {
+    std::atomic<int>* wheelCount = nullptr;
+    std::atomic<int>* wheelCountSeen = nullptr;
+    std::atomic<bool>* leftButtonUp = nullptr;
+    std::atomic<bool>* rightButtonUp = nullptr;
+    std::atomic<bool>* rightButtonDown = nullptr;
+    std::atomic<bool>* leftButtonDown = nullptr;
+};
+
+class LiveControl {
+public:
+    // receiving(on) switches the receiver.
+    LiveControl(LiveChartEvents events, std::function<void(bool)> setReceiving);
+    ~LiveControl() { Stop(); }
+    LiveControl(const LiveControl&) = delete;
+    LiveControl& operator=(const LiveControl&) = delete;
+
+    static constexpr std::chrono::milliseconds kPeriod{50};
+    void Start();
+    void Stop() { m_Worker.Stop(); }
+
+    // One pass (the thread runs it every period; tests call it directly).
+    void Poll();
+
+    // User-interface thread.
+    void SetRowsInUse(int rows);
+    int RowsInUse() const;
+    // The trace rows as the list shows them now; the applied settings take
+    // them over at once (no request) when `apply` is true.
+    void SetTraceRows(const std::array<TraceIndices, kTraceRows>& rows, bool apply = false);
+    std::array<TraceSetting, kTraceRows> AppliedSettings() const;
+    void RequestStart() { m_StartRequest = true; }
+    void RequestStop() { m_StopRequest = true; }
+    bool IsFollowing() const { return m_Following.load(); }
+    bool IsReceiving() const { return m_Receiving.load(); }
+    // The pending request (code 0 when none), cleared.
+    LiveRequest TakeRequest();
+
+private:
+    void Post(const LiveRequest& request);
+
+    LiveChartEvents m_Events;
+    std::function<void(bool)> m_SetReceiving;
+    mutable std::mutex m_Mutex;
+    std::array<TraceIndices, kTraceRows> m_ListRows{};  // guarded
+    std::array<TraceSetting, kTraceRows> m_Applied{};   // guarded
+    int m_RowsInUse = kTraceRows;                       // guarded
+    LiveRequest m_Request;                              // guarded
+    std::atomic<bool> m_StartRequest{false};
+    std::atomic<bool> m_StopRequest{false};
+    std::atomic<bool> m_Receiving{false};
+    std::atomic<bool> m_Following{false};
+    platform::Worker m_Worker;
+};
+
+}  // namespace live

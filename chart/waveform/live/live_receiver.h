@@ -1,0 +1,92 @@
+#pragma once
+
+// The live monitor's UDP receiver thread. It waits until monitoring is
+// switched on for the first time, then opens its socket (bound to the local
+// endpoint and connected to the device, so that only the device's
+// datagrams arrive), sends the probe "test" to the device and stores every
+// telegram that arrives while receiving is on. Datagrams of another size or
+// from another sender are dropped and counted.
+//
+// Waits: on a condition variable while receiving is off (or the store is
+// full), in poll() with a bounded time-out while receiving; a stop ends
+// either at once (the socket is shut down to wake the poll).
+
+#include "chart/waveform/live/live_sample_store.h"
+#include "platform/udp_socket.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <thread>
+
+namespace live {
+
+struct LiveEndpoints {
+    platform::Ipv4 localAddress = platform::MakeIpv4(192, 168, 0, 12);
+    std::uint16_t localPort = 7820;
+    platform::Ipv4 peerAddress = platform::MakeIpv4(192, 168, 0, 12);
+    std::uint16_t peerPort = 7818;
+};
+
+class LiveReceiver {
+public:
+    // Failures ("Failed to create UDP socket.", "Failed to set SO_REUSEADDR
+    // option.", "Bind failed.", "Failed to send data.") are reported on the
+    // receiver thread with its stop token.
+    using ErrorSink = std::function<void(std::stop_token, const std::string&)>;
+
+    LiveReceiver(LiveSampleStore& store, LiveEndpoints endpoints, ErrorSink onError);
+    ~LiveReceiver() { Stop(); }
+    LiveReceiver(const LiveReceiver&) = delete;
+    LiveReceiver& operator=(const LiveReceiver&) = delete;
+
+    void Start();
+    // Requests the stop, wakes the thread and joins it.
+    void Stop();
+    bool IsRunning() const { return m_Thread.joinable(); }
+
+    // Monitoring was switched on (the first call lets the thread open its socket).
+    void SetMonitoringStarted();
+    void SetReceiving(bool receiving);
+    bool IsReceiving() const { return m_Receiving.load(); }
+
+    // Tests and diagnostics.
+    bool IsBound() const { return m_Bound.load(); }
+    std::uint16_t BoundPort() const { return m_BoundPort.load(); }
+    unsigned long AcceptedCount() const { return m_Accepted.load(); }
+    unsigned long DroppedCount() const { return m_Dropped.load(); }
+
+    // The longest single wait in poll(): a stop ends it sooner.
+    static constexpr int kPollTimeoutMs = 200;
+
+private:
+    void Run(std::stop_token stop);
+    // Opens, binds and connects the socket and sends the probe; false when
+    // the thread has to end.
+    bool OpenSocket(std::stop_token stop);
+    void ReceiveOne();
+
+    LiveSampleStore& m_Store;
+    const LiveEndpoints m_Endpoints;
+    ErrorSink m_OnError;
+
+    std::mutex m_Mutex;
+    std::condition_variable_any m_Wake;
+    bool m_Started = false;  // guarded by m_Mutex
+    std::atomic<bool> m_Receiving{false};
+
+    std::mutex m_SocketMutex;  // the socket is shut down from the stopping thread
+    platform::UdpSocket m_Socket;
+    std::atomic<bool> m_Bound{false};
+    std::atomic<std::uint16_t> m_BoundPort{0};
+    std::atomic<unsigned long> m_Accepted{0};
+    std::atomic<unsigned long> m_Dropped{0};
+
+    std::jthread m_Thread;
+};
+
+}  // namespace live

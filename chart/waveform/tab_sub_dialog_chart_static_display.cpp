@@ -1,0 +1,180 @@
+// The recording page's chart: the requests that the worker posts, carried
+// out on the user-interface thread, and the cursor read-out.
+
+#include "chart/waveform/tab_sub_dialog_chart_static.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using waveform::kChannelCount;
+using waveform::kTraceCount;
+
+constexpr int kAll = -1;
+
+// An X value of the cursor as a whole millisecond; NaN and values beyond
+// the range of the stores' indices are limited.
+long long CursorMillisecond(double x) {
+    if (std::isnan(x)) return 0;
+    constexpr double kLimit = 1e12;
+    return static_cast<long long>(std::trunc(std::clamp(x, -kLimit, kLimit)));
+}
+
+}  // namespace
+
+TAB_SUB_DIALOG_CHART_STATIC::TraceSetting TAB_SUB_DIALOG_CHART_STATIC::Setting(int row) const {
+    std::lock_guard lock(m_Mutex);
+    return m_Settings.at(static_cast<std::size_t>(row));
+}
+
+void TAB_SUB_DIALOG_CHART_STATIC::ProcessChartRequest() {
+    if (m_RecordingState.load() != kChartRequest) return;
+    std::vector<ChartRequest> requests;
+    {
+        std::lock_guard lock(m_Mutex);
+        requests.swap(m_Requests);
+    }
+    m_Chart->EnableRefresh(false);
+    for (const ChartRequest& request : requests) RunRequest(request);
+    m_Chart->EnableRefresh(true);
+    SetState(kChartRequest, kIdle);
+}
+
+void TAB_SUB_DIALOG_CHART_STATIC::RunRequest(const ChartRequest& request) {
+    const int c = request.channel;
+    switch (request.code) {
+        case 1: {  // a recording has just been unpacked
+            ChannelState& channel = m_Channels.at(static_cast<std::size_t>(c));
+            ClearTraces(c, kAll);
+            DrawTraces(c, kAll, channel.xOffset.load(), 0, 0, m_Stores.SampleCount(c));
+            channel.visible = 1;
+            channel.visibleApplied = 1;
+            m_ReadoutStale = true;
+            break;
+        }
+        case 2:  // check box
+            ClearTraces(c, kAll);
+            if (request.visible == 1) {
+                DrawTraces(c, kAll, m_Channels.at(static_cast<std::size_t>(c)).xOffset.load(), 0, 0,
+                           m_Stores.SampleCount(c));
+            }
+            break;
+        case 3:  // X offset
+            if (m_Channels.at(static_cast<std::size_t>(c)).shown.load() != 0) {
+                ClearTraces(c, kAll);
+                DrawTraces(c, kAll, request.x_offset, 0, 0, m_Stores.SampleCount(c));
+            }
+            m_ReadoutStale = true;
+            break;
+        case 4:
+        case 5:
+        case 6: {  // a trace row's Y scale, Y offset, show or hide
+            const TraceSetting s = Setting(request.row);
+            ClearTraces(kAll, request.row);
+            if (request.code != 6 || request.show == 0) DrawTraces(kAll, request.row, 0, s.yScale, s.yOffset, 1);
+            break;
+        }
+        case 7:  // mouse wheel
+            if (request.direction == 1 && m_TimeScaleIndex < static_cast<int>(waveform::kTimeScaleMs.size()) - 1) {
+                ++m_TimeScaleIndex;
+            } else if (request.direction == 0 && m_TimeScaleIndex > 0) {
+                --m_TimeScaleIndex;
+            } else {
+                break;
+            }
+            m_TimeScaleCombo->setCurrentIndex(m_TimeScaleIndex);
+            ApplyTimeScale();
+            break;
+        default:
+            break;
+    }
+}
+
+void TAB_SUB_DIALOG_CHART_STATIC::ClearTraces(int channel, int trace) {
+    const int traces = m_TracesPerChannel.load();
+    for (int c = 0; c < kChannelCount; ++c) {
+        if (channel != kAll && c != channel) continue;
+        for (int t = 0; t < traces; ++t) {
+            if (trace != kAll && t != trace) continue;
+            if (CPlotLineSeries* series = TraceSeries(c, t)) series->ClearSeries();
+        }
+    }
+    ApplyTimeScale();
+}
+
+void TAB_SUB_DIALOG_CHART_STATIC::DrawTraces(int channel, int trace, double xOffset, double yScale, double yOffset,
+                                             int count) {
+    const int traces = m_TracesPerChannel.load();
+    auto drawChannel = [&](int c, double offset, int samples) {
+        for (int t = 0; t < traces; ++t) {
+            if (trace != kAll && t != trace) continue;
+            const TraceSetting s = Setting(t);
+            if (s.show == 1) continue;  // hidden row
+            if (trace != kAll) {
+                DrawSeries(c, t, offset, yScale, yOffset, samples);
+            } else {
+                DrawSeries(c, t, offset, s.yScale, s.yOffset, samples);
+            }
+        }
+    };
+    if (channel != kAll) {
+        if (m_Channels.at(static_cast<std::size_t>(channel)).shown.load() != 0) drawChannel(channel, xOffset, count);
+    } else {
+        for (int c = 0; c < kChannelCount; ++c) {
+            const ChannelState& state = m_Channels[static_cast<std::size_t>(c)];
+            const int samples = m_Stores.SampleCount(c);
+            if (state.visible.load() == 0 || samples <= 0) continue;
+            drawChannel(c, state.xOffset.load(), samples);
+        }
+    }
+    ApplyTimeScale();
+}
+
+void TAB_SUB_DIALOG_CHART_STATIC::DrawSeries(int channel, int trace, double xOffset, double yScale, double yOffset,
+                                             int count) {
+    CPlotLineSeries* series = TraceSeries(channel, trace);
+    if (!series) return;
+    // Before drawing, the series holds nothing: a series is never drawn twice.
+    series->ClearSeries();
+    m_Stores.Read(channel, [&](const waveform::ChannelSampleStore& store, int stored) {
+        const int n = std::clamp(std::min(count, stored), 0, waveform::kStoreCapacity);
+        if (n > 0) series->AddPointsScaledOffset(store.X(), store.Trace(trace), xOffset, yScale, yOffset, unsigned(n));
+    });
+}
+
+void TAB_SUB_DIALOG_CHART_STATIC::ApplyTimeScale() {
+    if (!m_BottomAxis) return;
+    const double ts = waveform::kTimeScaleMs[static_cast<std::size_t>(m_TimeScaleIndex)];
+    m_BottomAxis->SetTickIncrement(false, ts);
+    const auto span = static_cast<long long>(ts * waveform::kDivisionsPerSpan);
+    const long long centre = CursorMillisecond(m_XWindowCentre);
+    const double half = static_cast<double>(span) / 2;
+    m_BottomAxis->SetMinMax(static_cast<double>(centre) - half, static_cast<double>(centre) + half);
+}
+
+void TAB_SUB_DIALOG_CHART_STATIC::UpdateCursorReadout() {
+    CPlotLineSeries* first = TraceSeries(0, 0);
+    if (!m_Cursor || !first || !first->GetHorizontalAxis()) return;
+    const long long x = CursorMillisecond(first->XScreenToValue(m_Cursor->GetScreenX()));
+    // The edit's text as a whole number; empty reads as 0.
+    const long long shown = m_CursorXEdit->text().toLongLong();
+    if (x == shown && !m_ReadoutStale) return;
+    m_ReadoutStale = false;
+    m_CursorXEdit->setText(QString::number(x));
+    const int traces = m_TracesPerChannel.load();
+    for (int c = 0; c < kChannelCount; ++c) {
+        const long long i = x - m_Channels[static_cast<std::size_t>(c)].xOffset.load();
+        m_Stores.Read(c, [&](const waveform::ChannelSampleStore& store, int) {
+            for (int t = 0; t < traces; ++t) {
+                long long value = 0;
+                if (i >= 0 && i < waveform::kStoreCapacity) {
+                    value = static_cast<long long>(store.Trace(t)[static_cast<std::size_t>(i)]);
+                }
+                ReadoutEdit(c, t)->setText(QString::number(value));
+            }
+        });
+    }
+}

@@ -1,0 +1,42 @@
+// The recording page's export button: all four channels into one CSV file.
+
+#include "chart/waveform/feed/waveform_csv.h"
+#include "chart/waveform/tab_sub_dialog_chart_static.h"
+#include "params/page/param_file_dialog.h"
+#include "platform/qt/message_box.h"
+
+#include <QSaveFile>
+
+void TAB_SUB_DIALOG_CHART_STATIC::ExportWaveformCsv() {
+    const QString filter = Text("Norvik Device Waveform Files (*.csv)", "诺维设备波形文件(*.csv)");
+    const QString path = params::AskFilePath(this, params::FileDialogKind::Save, filter, QStringLiteral("parameter1"));
+    if (path.isEmpty()) return;
+
+    auto tell = [this](bool ok) {
+        platform::BoxRequest box;
+        box.caption = (ok ? Text("Export Successful", "导出成功") : Text("Export Failed", "导出失败")).toStdString();
+        box.text = (ok ? Text("Data has been exported successfully.", "数据已成功导出。")
+                       : Text("Unable to create export file.", "无法创建导出文件"))
+                       .toStdString();
+        box.icon = ok ? platform::BoxIcon::Information : platform::BoxIcon::Error;
+        platform::ShowMessageBox(box, this);
+    };
+
+    // Written beside the target and put in its place only when every byte
+    // arrived: a failed export leaves an existing file as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        tell(false);
+        return;
+    }
+    const bool written = waveform::WriteWaveformCsv(m_Stores, m_LanguageIndex, [&file](std::string_view piece) {
+        return file.write(piece.data(), static_cast<qint64>(piece.size())) == static_cast<qint64>(piece.size());
+    });
+    if (!written) {
+        file.cancelWriting();
+        file.commit();
+        tell(false);
+        return;
+    }
+    tell(file.commit());
+}

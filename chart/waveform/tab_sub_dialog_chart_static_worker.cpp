@@ -1,0 +1,304 @@
+// The recording page's worker: waits for the trace list, then watches the
+// controls and runs the recording state machine.
+
+#include "chart/waveform/tab_sub_dialog_chart_static.h"
+
+#include "device/frame/led_images.h"
+#include "device/link/edit_ex.h"
+#include "grid/table_list_ctrl_groups.h"
+#include "platform/qt/message_box.h"
+#include "platform/qt/ui_call.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+using waveform::kChannelCount;
+
+constexpr auto kIdlePause = std::chrono::milliseconds(10);
+constexpr auto kRequestPause = std::chrono::milliseconds(10);
+constexpr auto kRecordingPause = std::chrono::milliseconds(20);
+
+}  // namespace
+
+void TAB_SUB_DIALOG_CHART_STATIC::RecordingThreadProc(std::stop_token stop) {
+    while (!m_Ready.load()) {
+        if (!platform::SleepFor(stop, kIdlePause)) return;
+    }
+    ReadTraceRows(stop);
+    SetupChartAxes(stop);
+    while (!stop.stop_requested()) {
+        switch (m_RecordingState.load()) {
+            case kIdle:
+                PollControls(stop);
+                break;
+            case kStart:
+                StartRecording(stop);
+                break;
+            case kChartRequest:
+                platform::SleepFor(stop, kRequestPause);
+                break;
+            case kRecording:
+                platform::SleepFor(stop, kRecordingPause);
+                break;
+            case kComplete:
+                FinishRecording(stop);
+                break;
+            default:
+                platform::SleepFor(stop, kIdlePause);
+                break;
+        }
+    }
+}
+
+// ---- trace rows ------------------------------------------------------------------------------
+
+std::vector<TAB_SUB_DIALOG_CHART_STATIC::TraceRowTexts> TAB_SUB_DIALOG_CHART_STATIC::ReadTraceRowTexts(
+    std::stop_token stop) {
+    const int rows = m_TracesPerChannel.load();
+    auto texts = platform::CallOnUiThread<std::vector<TraceRowTexts>>(stop, [this, rows] {
+        std::vector<TraceRowTexts> out;
+        const int count = std::max(0, std::min(rows, m_TraceList->GetItemCount()));
+        out.reserve(static_cast<std::size_t>(count));
+        for (int r = 0; r < count; ++r) {
+            out.push_back({m_TraceList->GetItemText(r, 1).toStdString(), m_TraceList->GetItemText(r, 3).toStdString(),
+                           m_TraceList->GetItemText(r, 4).toStdString()});
+        }
+        return out;
+    });
+    return texts.value_or(std::vector<TraceRowTexts>{});
+}
+
+void TAB_SUB_DIALOG_CHART_STATIC::LookUpTraceRow(int row, const TraceRowTexts& texts, bool first) {
+    const ParamTableModel& model = m_TraceList->GetModel();
+    const int show = model.OptionIndexLookup(model.GetRowKindText(row, Show), texts[0]);
+    const int scale = model.OptionIndexLookup(model.GetRowKindText(row, YScale), texts[1]);
+    const int offset = model.OptionIndexLookup(model.GetRowKindText(row, YOffset), texts[2]);
+    std::lock_guard lock(m_Mutex);
+    TraceSetting& s = m_Settings[static_cast<std::size_t>(row)];
+    // A text that names no option keeps the index last used.
+    if (show >= 0) s.show = show;
+    if (scale >= 0 && scale < static_cast<int>(waveform::kYScaleSteps.size())) s.scale = scale;
+    if (offset >= 0 && offset < static_cast<int>(waveform::kYOffsetSteps.size())) s.offset = offset;
+    s.yScale = waveform::kYScaleSteps[static_cast<std::size_t>(s.scale)];
+    s.yOffset = waveform::kYOffsetSteps[static_cast<std::size_t>(s.offset)];
+    if (first) {
+        s.showApplied = s.show;
+        s.scaleApplied = s.scale;
+        s.offsetApplied = s.offset;
+    }
+}
+
+void TAB_SUB_DIALOG_CHART_STATIC::ReadTraceRows(std::stop_token stop) {
+    const std::vector<TraceRowTexts> rows = ReadTraceRowTexts(stop);
+    for (std::size_t r = 0; r < rows.size(); ++r) LookUpTraceRow(static_cast<int>(r), rows[r], true);
+}
+
+void TAB_SUB_DIALOG_CHART_STATIC::SetupChartAxes(std::stop_token stop) {
+    platform::RunOnUiThread(stop, [this] {
+        if (!m_LeftAxis || !m_BottomAxis) return;
+        m_Chart->hide();
+        m_LeftAxis->SetTickIncrement(false, 1);
+        m_LeftAxis->SetPanZoomEnabled(false);
+        m_LeftAxis->SetAutomatic(false);
+        m_LeftAxis->SetMinMax(-5, 5);
+        m_Chart->SetPanEnabled(true);
+        m_BottomAxis->SetPanZoomEnabled(true);
+        m_BottomAxis->SetTickIncrement(false, waveform::kTimeScaleMs[static_cast<std::size_t>(m_TimeScaleIndex)]);
+        m_BottomAxis->SetAutomatic(false);
+        m_BottomAxis->SetMinMax(m_XWindowMin, m_XWindowMax);
+        m_Chart->show();
+    });
+}
+
+// ---- idle pass -------------------------------------------------------------------------------------
+
+void TAB_SUB_DIALOG_CHART_STATIC::PollControls(std::stop_token stop) {
+    if (m_TimedOut.exchange(false)) {
+        EndTimedOutRecording(stop);
+        return;
+    }
+
+    // Record requests: the lowest channel first, the others wait.
+    for (int c = 0; c < kChannelCount; ++c) {
+        ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
+        if (channel.request.load() != 1) continue;
+        const int status = channel.status.load();
+        if (status == kEmpty) {
+            m_RecordingChannel = c;
+            SetState(kIdle, kStart);
+        } else if (status == kRecorded) {
+            platform::BoxRequest box;
+            box.caption = Text("Tip", "提示").toStdString();
+            box.text = Text("Buffer already contains data. Overwrite?", "当前缓冲区已有数据，是否覆盖？").toStdString();
+            box.buttons = platform::BoxButtons::OkCancel;
+            box.icon = platform::BoxIcon::Question;
+            const void* owner = this;
+            const auto answer = platform::CallOnUiThread<platform::BoxResult>(
+                stop, [owner, box] { return platform::ShowOwnedMessageBox(owner, box); });
+            if (!answer) return;  // closing
+            if (*answer == platform::BoxResult::Ok) {
+                // The old samples stay until the new recording is unpacked.
+                m_RecordingChannel = c;
+                SetState(kIdle, kStart);
+            } else {
+                // Unchecked without a notification: the traces stay as they are.
+                platform::RunOnUiThread(stop, [this, c] { ChannelCheck(c)->setChecked(false); });
+                channel.request = 0;
+            }
+        }
+        break;
+    }
+
+    std::vector<ChartRequest> requests;
+    if (m_RecordingState.load() == kIdle) {
+        for (int c = 0; c < kChannelCount; ++c) {
+            ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
+            if (channel.newRecording.exchange(0) != 0) requests.push_back({.code = 1, .channel = c});
+        }
+        for (int c = 0; c < kChannelCount; ++c) {
+            ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
+            const int visible = channel.visible.load();
+            if (visible != channel.visibleApplied.load()) {
+                channel.shown = visible;
+                channel.visibleApplied = visible;
+                requests.push_back({.code = 2, .channel = c, .visible = visible});
+            }
+        }
+        for (int c = 0; c < kChannelCount; ++c) {
+            ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
+            const int offset = channel.xOffset.load();
+            if (offset != channel.xOffsetApplied.load()) {
+                channel.xOffsetApplied = offset;
+                requests.push_back({.code = 3, .channel = c, .x_offset = static_cast<double>(offset)});
+            }
+        }
+        const std::vector<TraceRowTexts> rows = ReadTraceRowTexts(stop);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const int row = static_cast<int>(r);
+            LookUpTraceRow(row, rows[r], false);
+            std::lock_guard lock(m_Mutex);
+            TraceSetting& s = m_Settings[r];
+            if (s.show != s.showApplied) {
+                s.showApplied = s.show;
+                requests.push_back({.code = 6, .row = row, .show = s.show});
+            }
+            if (s.scale != s.scaleApplied) {
+                s.scaleApplied = s.scale;
+                requests.push_back({.code = 4, .row = row, .value = s.yScale});
+            }
+            if (s.offset != s.offsetApplied) {
+                s.offsetApplied = s.offset;
+                requests.push_back({.code = 5, .row = row, .value = s.yOffset});
+            }
+        }
+        const int wheel = m_Chart->WheelCount.load();
+        const int seen = m_Chart->WheelCountSeen.load();
+        if (wheel != seen) {
+            requests.push_back({.code = 7, .direction = wheel > seen ? 1 : 0});
+            m_Chart->WheelCountSeen = wheel;
+        }
+    }
+    if (!requests.empty()) {
+        {
+            std::lock_guard lock(m_Mutex);
+            m_Requests.insert(m_Requests.end(), requests.begin(), requests.end());
+        }
+        SetState(kIdle, kChartRequest);
+    }
+
+    if (m_RecordingState.load() == kIdle && m_Chart->LeftButtonUpEvent.exchange(false)) {
+        platform::RunOnUiThread(stop, [this] {
+            double min = 0, max = 0;
+            m_BottomAxis->GetMinMax(min, max);
+            m_XWindowMin = min;
+            m_XWindowMax = max;
+            m_XWindowCentre = (max - min) / 2 + min;
+        });
+    }
+    if (m_RecordingState.load() == kIdle) platform::RunOnUiThread(stop, [this] { UpdateCursorReadout(); });
+    platform::SleepFor(stop, kIdlePause);
+}
+
+// ---- recording -------------------------------------------------------------------------------------
+
+void TAB_SUB_DIALOG_CHART_STATIC::StartRecording(std::stop_token stop) {
+    const int c = m_RecordingChannel;
+    ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
+    m_StatusBeforeRecording = channel.status.load();
+    channel.status = kRecordingChannel;
+    const QString recording = Text("Recording", "录制中");
+    platform::RunOnUiThread(stop, [this, c, recording] {
+        EnableRecordingControls(false);
+        device::SetLed(StatusIcon(c), device::Led::Amber);
+        RecordButton(c)->setText(recording);
+    });
+    m_Feed.Begin(m_Duration.load() * waveform::kTelegramsPerSecond);
+    // The request stays set until the recording is unpacked.
+    SetState(kStart, kRecording);
+}
+
+void TAB_SUB_DIALOG_CHART_STATIC::FinishRecording(std::stop_token stop) {
+    const int c = m_RecordingChannel;
+    ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
+    channel.request = 0;
+    const int telegrams = m_Feed.Telegrams();
+    const int count = waveform::UnpackRecording(m_Feed.History(), telegrams, m_Stores.Spare());
+    m_Stores.Publish(c, count);
+    channel.status = kRecorded;
+    const QString record = Text("Record", "录制");
+    platform::RunOnUiThread(stop, [this, c, record] {
+        m_DurationCombo->setEnabled(true);
+        device::SetLed(StatusIcon(c), device::Led::Green);
+        RecordButton(c)->setText(record);
+        EnableRecordingControls(true);
+        ChannelCheck(c)->setChecked(true);  // no notification: the request below draws it
+        m_Chart->setEnabled(true);
+    });
+    channel.shown = 1;
+    channel.newRecording = 1;
+    m_RecordingChannel = 0;
+    SetState(kComplete, kIdle);
+}
+
+void TAB_SUB_DIALOG_CHART_STATIC::EndTimedOutRecording(std::stop_token stop) {
+    const int c = m_RecordingChannel;
+    ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
+    // The channel returns to what it held before: its request is served,
+    // its samples are those of its last recording.
+    channel.request = 0;
+    channel.status = m_StatusBeforeRecording;
+    m_RecordingChannel = 0;
+    const QString record = Text("Record", "录制");
+    const bool recorded = m_StatusBeforeRecording == kRecorded;
+    platform::RunOnUiThread(stop, [this, c, record, recorded] {
+        m_DurationCombo->setEnabled(true);
+        device::SetLed(StatusIcon(c), recorded ? device::Led::Green : device::Led::Grey);
+        RecordButton(c)->setText(record);
+        EnableRecordingControls(true);
+    });
+    platform::BoxRequest box;
+    box.caption = Text("Recording Timeout", "录制超时").toStdString();
+    box.text = Text("Please restart the device or update the firmware.", "请重启设备或更新固件").toStdString();
+    box.buttons = platform::BoxButtons::Ok;
+    box.icon = platform::BoxIcon::Error;
+    const void* owner = this;
+    platform::CallOnUiThread<platform::BoxResult>(stop,
+                                                  [owner, box] { return platform::ShowOwnedMessageBox(owner, box); });
+}
+
+void TAB_SUB_DIALOG_CHART_STATIC::EnableRecordingControls(bool enable) {
+    m_DurationCombo->setEnabled(enable);
+    for (int c = 0; c < kChannelCount; ++c) {
+        const ChannelControls& controls = m_ChannelControls[static_cast<std::size_t>(c)];
+        const bool recorded = m_Channels[static_cast<std::size_t>(c)].status.load() == kRecorded;
+        controls.record->setEnabled(enable);
+        controls.check->setEnabled(enable && recorded);
+        controls.xOffset->setEnabled(enable && recorded);
+    }
+}

@@ -1,0 +1,124 @@
+#include "device/pages/tab_sub_dialog_vor_message.h"
+
+#include "device/link/modbus_base.h"
+#include "device/pages/led_bit_grid.h"
+#include "discovery/connection_info.h"
+#include "platform/qt/ui_call.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using namespace device::vor_message;
+
+namespace {
+
+constexpr auto kPassPeriod = std::chrono::milliseconds(100);
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+TAB_SUB_DIALOG_VOR_MESSAGE::TAB_SUB_DIALOG_VOR_MESSAGE(QWidget* parent) : QWidget(parent) {
+    setObjectName(QString::number(IDD));
+    auto* columns = new QHBoxLayout(this);
+    QGridLayout* sides[2] = {new QGridLayout, new QGridLayout};
+    columns->addLayout(sides[0], 1);
+    columns->addLayout(sides[1], 1);
+
+    // Headings: telegram, value column, bit column; Chinese until the texts
+    // are applied.
+    for (std::size_t h = 0; h < Headings().size(); ++h) {
+        const Heading& heading = Headings()[h];
+        headings_[h] = new QLabel(QString::fromUtf8(heading.zh), this);
+        headings_[h]->setObjectName(QString::number(heading.id));
+    }
+    sides[0]->addWidget(headings_[0], 0, 0);
+    sides[0]->addWidget(headings_[1], 0, 1);
+    sides[0]->addWidget(headings_[2], 0, 2);
+    sides[1]->addWidget(headings_[3], 0, 0);
+    sides[1]->addWidget(headings_[4], 0, 1);
+    sides[1]->addWidget(headings_[5], 0, 2);
+
+    for (int n = 0; n < kSlotCount; ++n) {
+        const auto i = static_cast<std::size_t>(n);
+        const Slot& slot = Slots()[i];
+        QGridLayout* side = n < kInputSlots ? sides[0] : sides[1];
+        const int row = 1 + (n < kInputSlots ? n : n - kInputSlots);
+        labels_[i] = new QLabel(QString::fromUtf8(slot.zh), this);
+        labels_[i]->setObjectName(QString::number(slot.label_id));
+        edits_[i] = new QLineEdit(QStringLiteral("0"), this);
+        edits_[i]->setObjectName(QString::number(slot.edit_id));
+        edits_[i]->setReadOnly(true);
+        side->addWidget(labels_[i], row, 0);
+        side->addWidget(edits_[i], row, 1);
+        if (slot.has_grid) {
+            grids_[i] = new device::LedBitGrid([n](int bit) { return LedId(n, bit); }, this);
+            side->addWidget(grids_[i], row, 2);
+        }
+    }
+    sides[0]->setRowStretch(1 + kInputSlots, 1);
+    sides[1]->setRowStretch(1 + kInputSlots, 1);
+
+    // The display worker runs from the page's creation on, before any
+    // connection: it shows zeros until the first cycle has copied data.
+    worker_.Start([this](std::stop_token stop) { DisplayWorker(std::move(stop)); });
+}
+
+TAB_SUB_DIALOG_VOR_MESSAGE::~TAB_SUB_DIALOG_VOR_MESSAGE() { worker_.Stop(); }
+
+QLabel* TAB_SUB_DIALOG_VOR_MESSAGE::Led(int slot, int bit) const {
+    if (slot < 0 || slot >= kSlotCount || bit < 0 || bit > 31) return nullptr;
+    device::LedBitGrid* grid = grids_[static_cast<std::size_t>(slot)];
+    return grid ? grid->Led(bit) : nullptr;
+}
+
+void TAB_SUB_DIALOG_VOR_MESSAGE::ApplyPageTexts() {
+    language_ = info_ ? info_->language_index : 0;
+    for (std::size_t h = 0; h < Headings().size(); ++h) {
+        headings_[h]->setText(Q(TextOf(Headings()[h].en, Headings()[h].zh, language_)));
+    }
+    for (std::size_t i = 0; i < Slots().size(); ++i) {
+        labels_[i]->setText(Q(TextOf(Slots()[i].en, Slots()[i].zh, language_)));
+    }
+}
+
+void TAB_SUB_DIALOG_VOR_MESSAGE::CopyRegisters(modbus_base& link) {
+    // Input registers 0 to 29 and holding registers 0 to 9 from one copy of
+    // the image, so that both telegrams belong to the same moment.
+    std::array<std::uint16_t, modbus_base::HoldingEntry(kOutputRegisters)> image{};
+    link.CopyRegisters(0, image);
+    Registers copy{};
+    std::copy_n(image.begin(), kInputRegisters, copy.begin());
+    std::copy_n(image.begin() + modbus_base::HoldingEntry(0), kOutputRegisters, copy.begin() + kInputRegisters);
+    std::lock_guard lock(copy_mutex_);
+    copy_ = copy;
+}
+
+Registers TAB_SUB_DIALOG_VOR_MESSAGE::Copy() const {
+    std::lock_guard lock(copy_mutex_);
+    return copy_;
+}
+
+void TAB_SUB_DIALOG_VOR_MESSAGE::DisplayWorker(std::stop_token stop) {
+    while (!stop.stop_requested()) {
+        const Values values = Decode(Copy());
+        if (platform::RunOnUiThread(stop, [this, values] { ShowValues(values); }) == platform::UiCallStatus::Cancelled)
+            return;
+        if (!platform::SleepFor(stop, kPassPeriod)) return;
+    }
+}
+
+void TAB_SUB_DIALOG_VOR_MESSAGE::ShowValues(const Values& values) {
+    for (std::size_t n = 0; n < values.size(); ++n) {
+        if (!first_pass_ && values[n] == shown_[n]) continue;
+        edits_[n]->setText(QString::number(values[n]));
+        if (grids_[n]) grids_[n]->Show(values[n]);
+        shown_[n] = values[n];
+    }
+    first_pass_ = false;
+}
+
+void TAB_SUB_DIALOG_VOR_MESSAGE::OnCancel() { worker_.Stop(); }

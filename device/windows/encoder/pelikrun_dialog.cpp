@@ -1,0 +1,219 @@
+#include "device/windows/encoder/pelikrun_dialog.h"
+
+#include "device/link/modbus_base.h"
+#include "device/windows/page_set.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace enc = device::encoder;
+
+namespace {
+
+QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+device::FramePages EncoderPages() {
+    device::FramePages pages;
+    pages.param = device::MakeParamPage();
+    pages.firmware = device::MakeFirmwarePage();
+    pages.recording = device::MakeRecordingPage();
+    pages.process_data = device::MakeEncoderProcessDataPage();
+    return pages;
+}
+
+device::WindowProfile EncoderProfile() {
+    using A = device::BlockRead::Area;
+    device::WindowProfile p = device::WindowProfile::Encoder();
+    // Holding registers 0 to 9 go back every cycle and the parameter area
+    // with an upload: a failed read of those fails the connection.
+    p.full_read = {{A::InputRegisters, 0, 32, false},     {A::InputRegisters, 500, 12, false},
+                   {A::HoldingRegisters, 0, 10, true},    {A::HoldingRegisters, 10, 100, true},
+                   {A::HoldingRegisters, 110, 100, true}, {A::HoldingRegisters, 210, 40, true},
+                   {A::HoldingRegisters, 500, 12, false}};
+    return p;
+}
+
+}  // namespace
+
+PELIKRUN_DIALOG::PELIKRUN_DIALOG(const ConnectionInfo& info, QWidget* parent)
+    : PELIKRUN_DIALOG(info, EncoderPages(), parent) {}
+
+PELIKRUN_DIALOG::PELIKRUN_DIALOG(const ConnectionInfo& info, device::FramePages pages, QWidget* parent)
+    : DebugWindowFrame(info, EncoderProfile(), std::move(pages), parent) {
+    setWindowTitle(QString::fromUtf8("PELIK_RUNAR_MBTCP调试窗口"));
+}
+
+PELIKRUN_DIALOG::~PELIKRUN_DIALOG() { Teardown(); }
+
+void PELIKRUN_DIALOG::BuildModelControls() {
+    QWidget* area = ModelArea();
+    auto* row = new QHBoxLayout(area);
+    row->setContentsMargins(0, 0, 0, 0);
+
+    auto* values = new QGroupBox(area);
+    auto* value_grid = new QGridLayout(values);
+    static constexpr std::array<const char*, enc::kValueCount> kLabels = {"单圈位置PU", "多圈位置LU", "当前速度LU/S",
+                                                                          "单圈原点偏移PU", "多圈原点偏移LU"};
+    for (int j = 0; j < enc::kValueCount; ++j) {
+        const auto i = static_cast<size_t>(j);
+        auto* edit = new QLineEdit(values);
+        edit->setObjectName(QString::number(kValueEditIds[i]));
+        edit->setReadOnly(true);
+        edit->setText(QStringLiteral("0"));
+        value_edits_[i] = edit;
+        values_[i].SetControl(edit);
+        value_grid->addWidget(new QLabel(QString::fromUtf8(kLabels[i]), values), j, 0);
+        value_grid->addWidget(edit, j, 1);
+    }
+    calibration_edit_ = new QLineEdit(values);
+    calibration_edit_->setObjectName(QString::number(kCalibrationEditId));
+    calibration_edit_->setReadOnly(true);
+    value_grid->addWidget(calibration_edit_, enc::kValueCount, 0, 1, 2);
+
+    auto* commands = new QGroupBox(area);
+    auto* command_box = new QVBoxLayout(commands);
+    for (const enc::CommandButton& spec : enc::kCommandButtons) {
+        auto* button = new QPushButton(QString::fromUtf8(spec.label), commands);
+        button->setObjectName(QString::number(spec.id));
+        // Enabled by a connection that allows commands.
+        button->setEnabled(false);
+        button->setVisible(spec.visible);
+        buttons_[static_cast<size_t>(spec.slot)] = button;
+        command_box->addWidget(button);
+        const int slot = spec.slot;
+        connect(button, &QPushButton::pressed, this, [this, slot] { held_[static_cast<size_t>(slot)].store(1); });
+        connect(button, &QPushButton::released, this, [this] { ReleaseAllButtons(); });
+    }
+    command_box->addStretch(1);
+
+    auto* leds = new QGroupBox(area);
+    auto* led_grid = new QGridLayout(leds);
+    int n = 0;
+    for (const enc::StatusLed& spec : enc::StatusLeds()) {
+        auto* led = new QLabel(leds);
+        led->setObjectName(QString::number(spec.id));
+        device::SetLed(led, device::Led::Grey);
+        status_leds_[static_cast<size_t>(spec.bit)] = led;
+        led_grid->addWidget(led, n % 9, (n / 9) * 2);
+        led_grid->addWidget(new QLabel(U(spec.label), leds), n % 9, (n / 9) * 2 + 1);
+        ++n;
+    }
+
+    row->addWidget(values, 2);
+    row->addWidget(commands, 1);
+    row->addWidget(leds, 3);
+}
+
+void PELIKRUN_DIALOG::ReleaseAllButtons() {
+    for (auto& flag : held_) flag.store(0);
+}
+
+enc::Readings PELIKRUN_DIALOG::ImageReadings() const {
+    std::array<std::uint16_t, 14> inputs{};
+    LinkRef().CopyRegisters(modbus_base::InputEntry(0), inputs);
+    return enc::ReadingsFrom(inputs);
+}
+
+void PELIKRUN_DIALOG::StoreReadings(const enc::Readings& readings) {
+    for (size_t j = 0; j < values_.size(); ++j) values_[j].Store(readings.values[j]);
+    status_new_.store(readings.status);
+    calibration_new_.store(readings.calibration);
+}
+
+int PELIKRUN_DIALOG::PollCycle(std::stop_token stop) {
+    modbus_base& link = LinkRef();
+    ReadStatusBlock();
+    if (IsCommandAllowed()) {
+        std::array<int, enc::kCommandButtons.size()> held{};
+        for (size_t i = 0; i < held.size(); ++i) held[i] = held_[i].load();
+        const std::uint32_t word = enc::CommandWord(held);
+        if (word != last_sent_.load()) {
+            const auto registers = enc::CommandRegisters(word);
+            link.StoreRegisters(modbus_base::HoldingEntry(0), registers);
+            last_sent_.store(word);
+        }
+        link.WriteRegisters(0, enc::kWrittenHoldingCount, modbus_base::HoldingEntry(0));
+    }
+    const int result = link.ReadInputRegisters(0, enc::kValueRegisterCount, modbus_base::InputEntry(0));
+    StoreStatusValues();
+    StoreReadings(ImageReadings());
+    PollPages(stop);
+    return result;
+}
+
+void PELIKRUN_DIALOG::SeedFromFullRead(std::stop_token) {
+    // Holding registers 0:1 as read hold the command word that any master
+    // last wrote; the window writes its own last word instead, so that bits
+    // another master set are never sent as the tool's.
+    LinkRef().StoreRegisters(modbus_base::HoldingEntry(0), enc::CommandRegisters(last_sent_.load()));
+}
+
+void PELIKRUN_DIALOG::ShowConnectedValues(std::stop_token stop) {
+    if (IsCommandAllowed()) {
+        RefreshAllFromRegisters(stop);
+    } else {
+        DisableCommandControls(stop);
+    }
+}
+
+void PELIKRUN_DIALOG::RefreshAllFromRegisters(std::stop_token stop) {
+    const enc::Readings readings = ImageReadings();
+    StoreReadings(readings);
+    RunOnUi(stop, [this, readings] {
+        for (QPushButton* button : buttons_) button->setEnabled(true);
+        for (auto& field : values_) field.ShowNow();
+        calibration_edit_->setText(U(enc::CalibrationText(readings.calibration)));
+        calibration_shown_ = readings.calibration;
+        for (const enc::StatusLed& spec : enc::StatusLeds())
+            device::SetLed(status_leds_[static_cast<size_t>(spec.bit)], enc::LedFor(spec, readings.status));
+    });
+}
+
+void PELIKRUN_DIALOG::DisableCommandControls(std::stop_token stop) {
+    ReleaseAllButtons();
+    RunOnUi(stop, [this] {
+        for (QPushButton* button : buttons_) button->setEnabled(false);
+        ReleaseAllButtons();
+    });
+}
+
+void PELIKRUN_DIALOG::OnTimer1() {
+    for (size_t j = 0; j < values_.size(); ++j) {
+        const bool changed = values_[j].Refresh();
+        // A new single-turn origin offset changes parameters on the device:
+        // the parameter page reads its table again.
+        if (changed && j == static_cast<size_t>(enc::Value::SingleTurnOffset) && ParamPage())
+            ParamPage()->Raise(device::ParamPageHooks::Request::Read);
+    }
+    const std::uint32_t calibration = calibration_new_.load();
+    if (calibration_shown_ != calibration) {
+        calibration_edit_->setText(U(enc::CalibrationText(calibration)));
+        calibration_shown_ = calibration;
+    }
+    const std::uint32_t status = status_new_.load();
+    if (status != status_shown_) {
+        for (const enc::StatusLed& spec : enc::StatusLeds()) {
+            if (((status ^ status_shown_) >> spec.bit & 1u) == 0) continue;
+            device::SetLed(status_leds_[static_cast<size_t>(spec.bit)], enc::LedFor(spec, status));
+        }
+        status_shown_ = status;
+    }
+}
+
+bool PELIKRUN_DIALOG::event(QEvent* event) {
+    // A window that loses activation never sees the release of a button
+    // held meanwhile.
+    if (event->type() == QEvent::WindowDeactivate || (event->type() == QEvent::ActivationChange && !isActiveWindow()))
+        ReleaseAllButtons();
+    return DebugWindowFrame::event(event);
+}
+
+void PELIKRUN_DIALOG::hideEvent(QHideEvent* event) {
+    ReleaseAllButtons();
+    DebugWindowFrame::hideEvent(event);
+}
