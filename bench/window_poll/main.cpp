@@ -18,9 +18,10 @@
 // the rounds, ratios medians of the paired rounds' ratios. Cycles are
 // counted by the device: the request that each cycle makes exactly once.
 //
-//   bench_window_poll [seconds per round] [rounds] [one|four]
+//   bench_window_poll [seconds per round] [rounds] [one|four|all] [16/16|motor]
 //
-// The last argument runs only the one-window or the four-window figures.
+// The third argument runs only the one-window or the four-window figures,
+// the fourth only the windows whose name contains it.
 
 #include "bench/window_poll/fake_bench_device.h"
 #include "bench/window_poll/plain_poll_loop.h"
@@ -282,6 +283,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     const auto round = std::chrono::milliseconds(static_cast<int>(seconds * 1000));
     const std::string only = argc > 3 ? argv[3] : "";
+    const std::string window_filter = argc > 4 ? argv[4] : "";
 
     // The devices listen on the windows' real port; a namespace of our own
     // keeps them apart from anything else on this machine.
@@ -294,6 +296,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     for (const WindowKind& kind : WindowKinds()) {
+        if (kind.name.find(window_filter) == std::string::npos) continue;
         std::vector<std::unique_ptr<BenchDevice>> devices;
         for (int i = 0; i < kDevices; ++i) {
             auto device = std::make_unique<BenchDevice>(kind);
