@@ -134,8 +134,8 @@ TEST_F(TextTraitsTest, EndOfEditReportsTheTextOnlyWhenAcceptedAndChanged) {
         {"focus elsewhere", true, [this](CCellEditorText*) { w.elsewhere->setFocus(); }, true},
         {"mouse wheel", true,
          [](CCellEditorText* e) {
-             QWheelEvent wheel(QPointF(5, 5), e->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
-                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QWheelEvent wheel(QPointF(5, 5), e->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                               Qt::NoModifier, Qt::NoScrollPhase, false);
              QApplication::sendEvent(e, &wheel);
          },
          true},
@@ -148,7 +148,7 @@ TEST_F(TextTraitsTest, EndOfEditReportsTheTextOnlyWhenAcceptedAndChanged) {
         c.end(editor);
         Settle();
         EXPECT_TRUE(editor.isNull()) << c.name;  // closed and deleted
-        ASSERT_EQ(ends.size(), 1u) << c.name;     // reported once
+        ASSERT_EQ(ends.size(), 1u) << c.name;    // reported once
         EXPECT_EQ(Reported().has_value(), c.reportsText) << c.name;
         EXPECT_EQ(grid().GetItemText(2, kLeft), c.reportsText ? QStringLiteral("new") : QStringLiteral("old"))
             << c.name;

@@ -8,10 +8,11 @@ namespace live {
 TraceSetting SettingOf(const TraceIndices& indices) {
     TraceSetting s;
     s.indices = indices;
-    if (indices.yScale >= 0 && std::size_t(indices.yScale) < kYScaleSteps.size())
-        s.yScale = kYScaleSteps[std::size_t(indices.yScale)];
-    if (indices.yOffset >= 0 && std::size_t(indices.yOffset) < kYOffsetSteps.size())
-        s.yOffset = kYOffsetSteps[std::size_t(indices.yOffset)];
+    // The recording page's tables: the trace lists share their value kinds.
+    if (indices.yScale >= 0 && std::size_t(indices.yScale) < waveform::kYScaleSteps.size())
+        s.yScale = waveform::kYScaleSteps[std::size_t(indices.yScale)];
+    if (indices.yOffset >= 0 && std::size_t(indices.yOffset) < waveform::kYOffsetSteps.size())
+        s.yOffset = waveform::kYOffsetSteps[std::size_t(indices.yOffset)];
     return s;
 }
 
@@ -66,10 +67,8 @@ void LiveControl::Poll() {
             const TraceIndices now = m_ListRows[std::size_t(r)];
             TraceSetting& applied = m_Applied[std::size_t(r)];
             const TraceSetting next = SettingOf(now);
-            if (now.yScale != applied.indices.yScale)
-                m_Request = {kYScaleRequest, r, 0, next.yScale, 0};
-            if (now.yOffset != applied.indices.yOffset)
-                m_Request = {kYOffsetRequest, r, 0, next.yOffset, 0};
+            if (now.yScale != applied.indices.yScale) m_Request = {kYScaleRequest, r, 0, next.yScale, 0};
+            if (now.yOffset != applied.indices.yOffset) m_Request = {kYOffsetRequest, r, 0, next.yOffset, 0};
             if (now.show != applied.indices.show) m_Request = {kShowRequest, r, now.show, 0, 0};
             applied = next;
         }

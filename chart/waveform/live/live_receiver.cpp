@@ -82,7 +82,8 @@ void LiveReceiver::ReceiveOne() {
     const platform::UdpSocket::Datagram d = m_Socket.ReceiveFrom(buffer.data(), buffer.size());
     if (d.bytes < 0) return;
     const bool fromPeer = d.sender == m_Endpoints.peerAddress && d.sender_port == m_Endpoints.peerPort;
-    const auto telegram = fromPeer && !d.truncated ? ReadLiveTelegram(buffer.data(), std::size_t(d.bytes)) : std::nullopt;
+    const auto telegram =
+        fromPeer && !d.truncated ? ReadLiveTelegram(buffer.data(), std::size_t(d.bytes)) : std::nullopt;
     if (!telegram) {
         ++m_Dropped;
         return;

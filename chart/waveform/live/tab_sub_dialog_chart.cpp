@@ -20,9 +20,9 @@ namespace {
 
 QString U(const std::string& text) { return QString::fromStdString(text); }
 
-const char* const kTimeScaleTexts[live::kTimeScaleCount] = {
-    "50us /格", "100us/格", "200us/格", "500us/格", "1ms  /格", "2ms  /格",
-    "5ms  /格", "10ms /格", "20ms /格", "50ms /格", "100ms/格"};
+const char* const kTimeScaleTexts[live::kTimeScaleCount] = {"50us /格", "100us/格", "200us/格", "500us/格",
+                                                            "1ms  /格", "2ms  /格", "5ms  /格", "10ms /格",
+                                                            "20ms /格", "50ms /格", "100ms/格"};
 
 struct SeriesLook {
     QColor colour;
@@ -30,10 +30,9 @@ struct SeriesLook {
 };
 
 const SeriesLook kTwoTraces[2] = {{QColor(255, 0, 0), "参数1"}, {QColor(0, 0, 255), "参数2"}};
-const SeriesLook kSixTraces[6] = {
-    {QColor(255, 0, 0), "内部斜坡位置"},   {QColor(0, 0, 255), "内部斜坡速度"},
-    {QColor(0, 255, 0), "内部编码器位置"}, {QColor(128, 0, 128), "内部编码器速度"},
-    {QColor(255, 0, 255), "内部位置误差"}, {QColor(0, 255, 255), "内部速度误差"}};
+const SeriesLook kSixTraces[6] = {{QColor(255, 0, 0), "内部斜坡位置"},   {QColor(0, 0, 255), "内部斜坡速度"},
+                                  {QColor(0, 255, 0), "内部编码器位置"}, {QColor(128, 0, 128), "内部编码器速度"},
+                                  {QColor(255, 0, 255), "内部位置误差"}, {QColor(0, 255, 255), "内部速度误差"}};
 
 constexpr int kComboPlaceholderItems = 100;
 
@@ -44,8 +43,8 @@ TAB_SUB_DIALOG_CHART::TAB_SUB_DIALOG_CHART(QWidget* parent, live::LiveEndpoints 
       m_Store(capacity),
       m_Receiver(m_Store, endpoints,
                  [](std::stop_token stop, const std::string& text) {
-                     platform::ShowMessageBoxFromWorker(stop, {text, "", platform::BoxButtons::Ok,
-                                                               platform::BoxIcon::None, 0});
+                     platform::ShowMessageBoxFromWorker(
+                         stop, {text, "", platform::BoxButtons::Ok, platform::BoxIcon::None, 0});
                  }),
       m_Chart(new CPlotCtrl(this)),
       m_List(new CTableListCtrlGroups(this)),
@@ -205,7 +204,8 @@ void TAB_SUB_DIALOG_CHART::CopyTraceRows(bool apply) {
     const std::array<live::TraceSetting, live::kTraceRows> applied = m_Control.AppliedSettings();
     for (int r = 0; r < live::kTraceRows; ++r) indices[std::size_t(r)] = applied[std::size_t(r)].indices;
     auto lookup = [&](int row, int column) {
-        return model.OptionIndexLookup(model.GetRowKindText(row, column), m_List->GetItemText(row, column + 1).toStdString());
+        return model.OptionIndexLookup(model.GetRowKindText(row, column),
+                                       m_List->GetItemText(row, column + 1).toStdString());
     };
     for (int r = 0; r < rows; ++r) indices[std::size_t(r)] = {lookup(r, Show), lookup(r, YScale), lookup(r, YOffset)};
     m_Control.SetTraceRows(indices, apply);
@@ -262,8 +262,8 @@ void TAB_SUB_DIALOG_CHART::ProcessRequest(const live::LiveRequest& request) {
     CPlotAxis* bottom = m_Chart->GetBottomAxis();
     switch (request.code) {
         case live::kWheelRequest: {
-            const int index = std::clamp(m_TimeScaleIndex + (request.direction > 0 ? 1 : -1), 0,
-                                         live::kTimeScaleCount - 1);
+            const int index =
+                std::clamp(m_TimeScaleIndex + (request.direction > 0 ? 1 : -1), 0, live::kTimeScaleCount - 1);
             m_TimeScaleIndex = index;
             m_TimeScale->setCurrentIndex(index);
             m_Window = live::WindowForTimeScale(index);

@@ -5,7 +5,7 @@ namespace device::encoder {
 namespace {
 
 std::uint32_t Word(std::span<const std::uint16_t> r, int high) {
-    return static_cast<std::uint32_t>(r[static_cast<size_t>(high)]) << 16 | r[static_cast<size_t>(high + 1)];
+    return static_cast<std::uint32_t>(r[static_cast<size_t>(high)]) << 16 | r[static_cast<size_t>(high) + 1];
 }
 
 std::array<StatusLed, 28> BuildStatusLeds() {
@@ -30,7 +30,8 @@ std::array<StatusLed, 28> BuildStatusLeds() {
 Readings ReadingsFrom(std::span<const std::uint16_t> inputs) {
     Readings r;
     if (inputs.size() < 14) return r;
-    for (int j = 0; j < kValueCount; ++j) r.values[static_cast<size_t>(j)] = static_cast<std::int32_t>(Word(inputs, 2 * j));
+    for (int j = 0; j < kValueCount; ++j)
+        r.values[static_cast<size_t>(j)] = static_cast<std::int32_t>(Word(inputs, 2 * j));
     r.status = Word(inputs, 10);
     r.calibration = Word(inputs, 12);
     return r;
@@ -42,8 +43,7 @@ const std::array<StatusLed, 28>& StatusLeds() {
 }
 
 std::string CalibrationText(std::uint32_t calibration_word) {
-    static constexpr std::array<const char*, 4> kTexts = {"没有运行校准", "自动校准中", "自动校准失败",
-                                                          "自动校准成功"};
+    static constexpr std::array<const char*, 4> kTexts = {"没有运行校准", "自动校准中", "自动校准失败", "自动校准成功"};
     const std::uint32_t state = calibration_word >> 16;
     if (state < kTexts.size()) return kTexts[state];
     return std::to_string(state);

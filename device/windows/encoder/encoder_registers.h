@@ -28,8 +28,8 @@ inline constexpr int kValueCount = 5;
 // What one cycle's read of input registers 0 to 13 gives the screen.
 struct Readings {
     std::array<std::int32_t, kValueCount> values{};
-    std::uint32_t status = 0;      // input 10 << 16 | input 11
-    std::uint32_t calibration = 0; // input 12 << 16 | input 13
+    std::uint32_t status = 0;       // input 10 << 16 | input 11
+    std::uint32_t calibration = 0;  // input 12 << 16 | input 13
 };
 // From input registers 0 to 13 (at least 14 entries).
 Readings ReadingsFrom(std::span<const std::uint16_t> inputs);

@@ -208,8 +208,7 @@ void PELIKRUN_DIALOG::OnTimer1() {
 bool PELIKRUN_DIALOG::event(QEvent* event) {
     // A window that loses activation never sees the release of a button
     // held meanwhile.
-    if (event->type() == QEvent::WindowDeactivate ||
-        (event->type() == QEvent::ActivationChange && !isActiveWindow()))
+    if (event->type() == QEvent::WindowDeactivate || (event->type() == QEvent::ActivationChange && !isActiveWindow()))
         ReleaseAllButtons();
     return DebugWindowFrame::event(event);
 }

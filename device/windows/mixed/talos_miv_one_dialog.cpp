@@ -34,10 +34,10 @@ device::WindowProfile MixedProfile() {
     device::WindowProfile p = device::WindowProfile::MixedIo();
     // The analog outputs and coils go back every cycle and the parameter
     // area with an upload: a failed read of those fails the connection.
-    p.full_read = {{A::InputRegisters, 0, 4, false},     {A::HoldingRegisters, 0, 4, true},
-                   {A::HoldingRegisters, 50, 50, true},  {A::HoldingRegisters, 100, 100, true},
-                   {A::DiscreteInputs, 0, 16, false},    {A::Coils, 0, 16, true},
-                   {A::InputRegisters, 500, 12, false},  {A::HoldingRegisters, 500, 12, false}};
+    p.full_read = {{A::InputRegisters, 0, 4, false},    {A::HoldingRegisters, 0, 4, true},
+                   {A::HoldingRegisters, 50, 50, true}, {A::HoldingRegisters, 100, 100, true},
+                   {A::DiscreteInputs, 0, 16, false},   {A::Coils, 0, 16, true},
+                   {A::InputRegisters, 500, 12, false}, {A::HoldingRegisters, 500, 12, false}};
     return p;
 }
 
@@ -226,7 +226,8 @@ void TALOSMIVONE_DIALOG::ShowInputs(std::uint8_t byte) {
 
 void TALOSMIVONE_DIALOG::ShowOutputs(std::uint8_t byte) {
     for (int k = 0; k < kChannels; ++k)
-        device::SetLed(output_leds_[static_cast<size_t>(k)], mio::Bit(byte, k) ? device::Led::Green : device::Led::Grey);
+        device::SetLed(output_leds_[static_cast<size_t>(k)],
+                       mio::Bit(byte, k) ? device::Led::Green : device::Led::Grey);
 }
 
 void TALOSMIVONE_DIALOG::OnTimer1() {

@@ -38,8 +38,8 @@ TEST(PelikMessageValues, ValuesFromRegisters) {
         std::array<std::int32_t, pm::kValueCount> values;
     };
     pm::Registers mixed;
-    mixed.input = {0x0000, 0x3039, 0xFFFE, 0xF6CE, 0x0001, 0x0000, 0x7FFF, 0xFFFF,
-                   0xFFFF, 0xFFFF, 0x8000, 0x0001, 0x0003, 0x1234};
+    mixed.input = {0x0000, 0x3039, 0xFFFE, 0xF6CE, 0x0001, 0x0000, 0x7FFF,
+                   0xFFFF, 0xFFFF, 0xFFFF, 0x8000, 0x0001, 0x0003, 0x1234};
     mixed.holding = {0x0000, 0x0005};
     pm::Registers zero;
     const std::vector<Case> cases = {
@@ -83,8 +83,7 @@ TEST(ProcessDataPage, ShowsValuesAndLampsFromTheImage) {
     EXPECT_EQ(page.ValueEdit(6)->text().toStdString(), "65540");
     for (int b = 0; b < 32; ++b) {
         EXPECT_EQ(device::LedOf(page.StatusLamp(b)), b == 0 || b == 31 ? device::Led::Green : device::Led::Grey) << b;
-        EXPECT_EQ(device::LedOf(page.ControlLamp(b)), b == 2 || b == 16 ? device::Led::Green : device::Led::Grey)
-            << b;
+        EXPECT_EQ(device::LedOf(page.ControlLamp(b)), b == 2 || b == 16 ? device::Led::Green : device::Led::Grey) << b;
     }
     EXPECT_EQ(page.findChild<QLabel*>("1406"), page.StatusLamp(0));
     EXPECT_EQ(page.findChild<QLabel*>("1470"), page.ControlLamp(31));

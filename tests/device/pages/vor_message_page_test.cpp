@@ -37,14 +37,15 @@ TEST(VorMessageLayout, RegisterPairsAreSignedHighWordFirst) {
         std::int32_t value;
     };
     const Case cases[] = {
-        {0x0001, 0x0000, 65536}, {0x0000, 0x0001, 1}, {0xFFFF, 0xFFFF, -1}, {0x8000, 0x0000, INT32_MIN},
-        {0x7FFF, 0xFFFF, INT32_MAX},
+        {0x0001, 0x0000, 65536},     {0x0000, 0x0001, 1},         {0xFFFF, 0xFFFF, -1},
+        {0x8000, 0x0000, INT32_MIN}, {0x7FFF, 0xFFFF, INT32_MAX},
     };
     for (const Case& c : cases) {
         for (int slot : {0, 14, 15, 19}) {
             Registers r{};
-            r[static_cast<std::size_t>(2 * slot)] = c.high;
-            r[static_cast<std::size_t>(2 * slot + 1)] = c.low;
+            const auto i = static_cast<std::size_t>(slot);
+            r[2 * i] = c.high;
+            r[2 * i + 1] = c.low;
             EXPECT_EQ(Decode(r)[static_cast<std::size_t>(slot)], c.value) << slot;
         }
     }
@@ -52,9 +53,8 @@ TEST(VorMessageLayout, RegisterPairsAreSignedHighWordFirst) {
 
 TEST(VorMessageLayout, LedIdsOfTheFourGrids) {
     const std::tuple<int, int, int> cases[] = {
-        {4, 0, 1287},  {4, 31, 1318}, {5, 0, 1398},  {5, 1, 1415},  {5, 11, 1425}, {5, 12, 1452},
-        {5, 31, 1471}, {18, 0, 1319}, {18, 31, 1350}, {19, 0, 1351}, {19, 31, 1382}, {0, 0, -1},
-        {17, 3, -1},   {4, 32, -1},
+        {4, 0, 1287},  {4, 31, 1318},  {5, 0, 1398},  {5, 1, 1415},   {5, 11, 1425}, {5, 12, 1452}, {5, 31, 1471},
+        {18, 0, 1319}, {18, 31, 1350}, {19, 0, 1351}, {19, 31, 1382}, {0, 0, -1},    {17, 3, -1},   {4, 32, -1},
     };
     for (auto [slot, bit, id] : cases) EXPECT_EQ(LedId(slot, bit), id) << slot << " " << bit;
     // 128 distinct ids, none shared with an edit or a label.

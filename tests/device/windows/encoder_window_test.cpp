@@ -112,10 +112,9 @@ TEST_F(EncoderWindow, StatusLedsAndCalibrationText) {
         device::Led led;
     };
     const std::vector<LedCase> leds = {
-        {1230, device::Led::Green}, {1232, device::Led::Grey},  {1233, device::Led::Green},
-        {1234, device::Led::Green}, {1235, device::Led::Grey},  {1249, device::Led::Green},
-        {1250, device::Led::Green}, {1254, device::Led::Amber}, {1255, device::Led::Grey},
-        {1258, device::Led::Amber},
+        {1230, device::Led::Green}, {1232, device::Led::Grey},  {1233, device::Led::Green}, {1234, device::Led::Green},
+        {1235, device::Led::Grey},  {1249, device::Led::Green}, {1250, device::Led::Green}, {1254, device::Led::Amber},
+        {1255, device::Led::Grey},  {1258, device::Led::Amber},
     };
     ASSERT_TRUE(WaitUntil([&] {
         for (const auto& l : leds)
@@ -129,9 +128,12 @@ TEST_F(EncoderWindow, StatusLedsAndCalibrationText) {
         std::uint16_t low;
         const char* text;
     };
-    for (const CalibrationCase& c : std::vector<CalibrationCase>{
-             {0, 0, "没有运行校准"}, {1, 7, "自动校准中"}, {2, 0xFFFF, "自动校准失败"},
-             {4, 0, "4"}, {0xFFFF, 3, "65535"}, {3, 0, "自动校准成功"}}) {
+    for (const CalibrationCase& c : std::vector<CalibrationCase>{{0, 0, "没有运行校准"},
+                                                                 {1, 7, "自动校准中"},
+                                                                 {2, 0xFFFF, "自动校准失败"},
+                                                                 {4, 0, "4"},
+                                                                 {0xFFFF, 3, "65535"},
+                                                                 {3, 0, "自动校准成功"}}) {
         device_->SetInputRegister(13, c.low);
         device_->SetInputRegister(12, c.state);
         EXPECT_TRUE(WaitUntil([&] { return E()->CalibrationEdit()->text().toStdString() == c.text; }))

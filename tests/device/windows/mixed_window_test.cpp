@@ -71,9 +71,8 @@ protected:
     }
     TALOSMIVONE_DIALOG* M() const { return static_cast<TALOSMIVONE_DIALOG*>(window_.data()); }
     bool WaitCommanding() {
-        return WaitPolling() && WaitUntil([this] {
-                   return M()->OutputCheck(7)->isEnabled() && M()->AnalogOutputEdit(3)->isEnabled();
-               });
+        return WaitPolling() &&
+               WaitUntil([this] { return M()->OutputCheck(7)->isEnabled() && M()->AnalogOutputEdit(3)->isEnabled(); });
     }
 };
 
@@ -135,16 +134,16 @@ TEST_F(MixedWindow, WhileTheDeviceRefusesCommandsTheControlsMirrorIt) {
     Open();
     ASSERT_TRUE(WaitCommanding());
     device_->SetInputRegister(505, 0xFFFF);  // -1 as a signed word
-    ASSERT_TRUE(WaitUntil([this] { return !M()->OutputCheck(0)->isEnabled() && !M()->AnalogOutputEdit(0)->isEnabled(); }));
+    ASSERT_TRUE(
+        WaitUntil([this] { return !M()->OutputCheck(0)->isEnabled() && !M()->AnalogOutputEdit(0)->isEnabled(); }));
     Spin(60ms);
     device_->ClearRequests();
     // Another master sets an output and an analog value.
     const bool was5 = device_->Coil(5);
     device_->SetCoil(5, !was5);
     device_->SetHoldingRegister(1, 4321);
-    EXPECT_TRUE(WaitUntil([&] {
-        return M()->OutputCheck(5)->isChecked() == !was5 && M()->AnalogOutputEdit(1)->text() == "4321";
-    }));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return M()->OutputCheck(5)->isChecked() == !was5 && M()->AnalogOutputEdit(1)->text() == "4321"; }));
     // The set button still opens the dialog; the device's value comes back.
     DialogAnswer answer("100");
     QTest::mouseClick(M()->SetButton(1), Qt::LeftButton);

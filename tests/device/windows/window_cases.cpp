@@ -30,10 +30,10 @@ WindowCase EncoderCase() {
     c.make = [](const ConnectionInfo& info, device::FramePages pages) {
         return new PELIKRUN_DIALOG(info, std::move(pages));
     };
-    c.connect_sequence = {{4, 0, 32},                                                    // probe
-                          {4, 0, 32},   {4, 500, 12}, {3, 0, 10},  {3, 10, 100},         // full read
-                          {3, 110, 100}, {3, 210, 40}, {3, 500, 12},                     //
-                          {4, 500, 12}, {16, 0, 10},  {4, 0, 32}};                       // first cycle
+    c.connect_sequence = {{4, 0, 32},                                               // probe
+                          {4, 0, 32},    {4, 500, 12}, {3, 0, 10},   {3, 10, 100},  // full read
+                          {3, 110, 100}, {3, 210, 40}, {3, 500, 12},                //
+                          {4, 500, 12},  {16, 0, 10},  {4, 0, 32}};                 // first cycle
     c.screen_matches = [](device::DebugWindowFrame& frame, const fakes::FakeModbusDevice& d, std::string& why) {
         auto& w = static_cast<PELIKRUN_DIALOG&>(frame);
         for (int j = 0; j < enc::kValueCount; ++j) {
@@ -90,11 +90,11 @@ WindowCase MixedIoCase() {
     c.make = [](const ConnectionInfo& info, device::FramePages pages) {
         return new TALOSMIVONE_DIALOG(info, std::move(pages));
     };
-    c.connect_sequence = {{4, 0, 1},                                                   // probe
-                          {4, 0, 4},    {3, 0, 4},   {3, 50, 50}, {3, 100, 100},       // full read
-                          {2, 0, 16},   {1, 0, 16},  {4, 500, 12}, {3, 500, 12},       //
-                          {4, 500, 12}, {15, 0, 16}, {16, 0, 4},                       // first cycle
-                          {1, 0, 16},   {2, 0, 16},  {4, 0, 4},   {3, 0, 4}};
+    c.connect_sequence = {{4, 0, 1},                                               // probe
+                          {4, 0, 4},    {3, 0, 4},   {3, 50, 50},  {3, 100, 100},  // full read
+                          {2, 0, 16},   {1, 0, 16},  {4, 500, 12}, {3, 500, 12},   //
+                          {4, 500, 12}, {15, 0, 16}, {16, 0, 4},                   // first cycle
+                          {1, 0, 16},   {2, 0, 16},  {4, 0, 4},    {3, 0, 4}};
     c.screen_matches = [](device::DebugWindowFrame& frame, const fakes::FakeModbusDevice& d, std::string& why) {
         auto& w = static_cast<TALOSMIVONE_DIALOG&>(frame);
         for (int k = 0; k < 8; ++k) {

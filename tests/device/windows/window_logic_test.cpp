@@ -123,8 +123,8 @@ TEST(MixedIoValues, LeadingIntegerAndLimits) {
         long long in;
         int out;
     };
-    for (const Clamp& c : std::vector<Clamp>{{-1, 0}, {0, 0}, {123, 123}, {32767, 32767}, {32768, 32767},
-                                             {40000, 32767}, {-2147483648LL, 0}}) {
+    for (const Clamp& c : std::vector<Clamp>{
+             {-1, 0}, {0, 0}, {123, 123}, {32767, 32767}, {32768, 32767}, {40000, 32767}, {-2147483648LL, 0}}) {
         EXPECT_EQ(mio::ClampAnalogOutput(c.in), c.out) << c.in;
     }
     EXPECT_EQ(mio::ChannelOfSetButton(1028), 0);

@@ -78,9 +78,9 @@ TEST(LiveView, WindowsAndSpans) {
         LiveSpan span;
     };
     for (const Case c : {
-             Case{500, 1000, true, 0, {0, 500}},          // below the window: everything
-             Case{5000, 1000, true, 0, {4000, 1000}},     // the newest window
-             Case{5000, 1000, false, 9000, {4000, 1000}}, // axis beyond the newest sample
+             Case{500, 1000, true, 0, {0, 500}},           // below the window: everything
+             Case{5000, 1000, true, 0, {4000, 1000}},      // the newest window
+             Case{5000, 1000, false, 9000, {4000, 1000}},  // axis beyond the newest sample
              Case{5000, 1000, false, 2500.7, {1500, 1000}},
              Case{5000, 1000, false, 600, {0, 600}},
              Case{5000, 1000, false, 0, {0, 0}},
