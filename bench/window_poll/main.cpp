@@ -18,9 +18,10 @@
 // the rounds, ratios medians of the paired rounds' ratios. Cycles are
 // counted by the device: the request that each cycle makes exactly once.
 //
-//   bench_window_poll [seconds per round] [rounds] [one|four]
+//   bench_window_poll [seconds per round] [rounds] [one|four|all] [16/16|motor]
 //
-// The last argument runs only the one-window or the four-window figures.
+// The third argument runs only the one-window or the four-window figures,
+// the fourth only the windows whose name contains it.
 
 #include "bench/window_poll/fake_bench_device.h"
 #include "bench/window_poll/plain_poll_loop.h"
@@ -89,6 +90,8 @@ Sample Measure(const std::vector<BenchDevice*>& devices, const std::vector<CpuCl
     RunEvents(std::chrono::duration_cast<std::chrono::milliseconds>(kWarmUp));
     std::vector<std::uint64_t> c0;
     std::vector<double> t0;
+    c0.reserve(devices.size());
+    t0.reserve(clocks.size());
     for (BenchDevice* d : devices) c0.push_back(d->Cycles());
     for (const CpuClock& c : clocks) t0.push_back(c().value_or(0));
     const double ui0 = OwnThreadCpuSeconds();
@@ -278,10 +281,11 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(QuietMessages);
     QApplication app(argc, argv);
-    const double seconds = argc > 1 ? std::max(0.2, std::atof(argv[1])) : 1.0;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    const double seconds = argc > 1 ? std::max(0.2, std::strtod(argv[1], nullptr)) : 1.0;
+    const int rounds = argc > 2 ? std::max(1, static_cast<int>(std::strtol(argv[2], nullptr, 10))) : 7;
     const auto round = std::chrono::milliseconds(static_cast<int>(seconds * 1000));
     const std::string only = argc > 3 ? argv[3] : "";
+    const std::string window_filter = argc > 4 ? argv[4] : "";
 
     // The devices listen on the windows' real port; a namespace of our own
     // keeps them apart from anything else on this machine.
@@ -294,6 +298,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     for (const WindowKind& kind : WindowKinds()) {
+        if (kind.name.find(window_filter) == std::string::npos) continue;
         std::vector<std::unique_ptr<BenchDevice>> devices;
         for (int i = 0; i < kDevices; ++i) {
             auto device = std::make_unique<BenchDevice>(kind);

@@ -13,18 +13,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <modbus/modbus.h>
 #include <stop_token>
 #include <string>
 #include <vector>
-
-struct _modbus;
 
 namespace window_poll {
 
 // One poll cycle of the plain loop, its pause included; the result of the
 // read that decides the cycle (-1 failed). Holds the loop's state (what it
 // writes), so each loop makes its own.
-using PlainCycle = std::function<int(_modbus* ctx, std::stop_token stop)>;
+using PlainCycle = std::function<int(modbus_t* ctx, std::stop_token stop)>;
 
 struct WindowKind {
     std::string name;
