@@ -163,6 +163,24 @@ TEST_P(RecordingWindow, ATimeOutLeavesThePageUsable) {
     EXPECT_EQ(page_->SampleCount(1), 1000);
 }
 
+TEST_P(RecordingWindow, ACycleWithAFailedTelegramReadKeepsNothing) {
+    ChooseDuration(1);
+    // The middle one of the three telegram reads fails in every cycle.
+    device_->AddExceptionReply(4, 250);
+    page_->RecordButton(2)->click();
+    ASSERT_TRUE(WaitUntil([&] { return page_->RecordingState() == Page::kRecording; }));
+    const int telegrams_before = device_->TelegramCount();
+    ASSERT_TRUE(WaitUntil([&] { return device_->TelegramCount() > telegrams_before + 100; }));
+    EXPECT_EQ(page_->RecordingState(), Page::kRecording);  // 100 cycles, nothing kept
+
+    device_->ClearExceptionReplies();
+    ASSERT_TRUE(WaitUntil([&] { return page_->ChannelStatus(2) == Page::kRecorded; }, std::chrono::seconds(20)));
+    page_->Stores().Read(2, [](const waveform::ChannelSampleStore& s, int count) {
+        ASSERT_EQ(count, 1000);
+        for (int n = 0; n < count; ++n) ASSERT_EQ(s.X()[n], n);
+    });
+}
+
 TEST_P(RecordingWindow, ClosingDuringARecordingIsPrompt) {
     ChooseDuration(20);
     page_->RecordButton(0)->click();
