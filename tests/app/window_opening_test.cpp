@@ -487,4 +487,36 @@ TEST_F(WindowOpeningTest, ADoubleClickOpensTheRowItLandsOn) {
     EXPECT_EQ(dlg_->Place(CVarnelDlg::kDigitalIoWindows, 0).mac, "00:11:22:33:44:02");
 }
 
+TEST_F(WindowOpeningTest, EachFamilyOpensItsOwnWindowClassTheMotorDriverWithItsSubModel) {
+    AddDevice("00:11:22:33:44:01", "192.0.2.5", "VOR_L42_MBTCP", false);
+    AddDevice("00:11:22:33:44:02", "192.0.2.6", "PELIK_RUNAR_MBTCP", false);
+    AddDevice("00:11:22:33:44:03", "192.0.2.7", "TALOS_MIV_ONE_MBTCP", false);
+    OpenMainWindow();
+    answer_ = BoxResult::No;  // nobody listens there: the windows stop asking
+    struct Case {
+        const char* mac;
+        CVarnelDlg::WindowClass table;
+        const char* dialog_id;
+        const char* caption;
+        int sub_model;
+    };
+    const Case cases[] = {
+        {"00:11:22:33:44:01", CVarnelDlg::kMotorDriverWindows, "143", "VOR_L42_MBTCP Debug Window", 2},
+        {"00:11:22:33:44:02", CVarnelDlg::kEncoderWindows, "146", "PELIK_RUNAR_MBTCP Debug Window", 0},
+        {"00:11:22:33:44:03", CVarnelDlg::kMixedIoWindows, "140", "TALOS_MIV_ONE_MBTCP Debug Window", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mac);
+        ASSERT_TRUE(Select(c.mac));
+        ASSERT_TRUE(ClickDebug());
+        device::DebugWindowFrame* window = WindowAt(c.table, 0);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->objectName().toStdString(), c.dialog_id);
+        EXPECT_EQ(window->windowTitle().toStdString(), c.caption);
+        EXPECT_EQ(window->Info().motor_sub_model, c.sub_model);
+        EXPECT_EQ(dlg_->Place(c.table, 0).mac, c.mac);
+        EXPECT_EQ(dlg_->Place(CVarnelDlg::kDigitalIoWindows, 0).window, nullptr);
+    }
+}
+
 }  // namespace
