@@ -38,15 +38,16 @@ protected:
         EXPECT_EQ(page->TracesPerChannel(), traces);
 
         const auto& durations = waveform::kDurationSeconds;
-        page->DurationCombo()->setCurrentIndex(static_cast<int>(std::find(durations.begin(), durations.end(), 1) -
-                                                                durations.begin()));
+        page->DurationCombo()->setCurrentIndex(
+            static_cast<int>(std::find(durations.begin(), durations.end(), 1) - durations.begin()));
         page->OnDurationChange();
         page->RecordButton(0)->click();
         page->RecordButton(3)->click();
         ASSERT_TRUE(WaitUntil(
             [&] {
                 for (int c : {0, 3})
-                    if (page->ChannelStatus(c) != Page::kRecorded || page->TraceSeries(c, traces - 1)->GetPointsCount() != 1000)
+                    if (page->ChannelStatus(c) != Page::kRecorded ||
+                        page->TraceSeries(c, traces - 1)->GetPointsCount() != 1000)
                         return false;
                 return true;
             },
