@@ -72,6 +72,21 @@ inline const char* NoDeviceText(int l) {
     return Pick(l, "Please select a device to configure parameters first.", "请先选择需要设定参数的设备。");
 }
 inline const char* ConfigErrorCaption(int l) { return Pick(l, "Configuration Error", "设定出错"); }
+// A field of the network settings without four numbers; field 0 the IP
+// address, 1 the gateway, 2 the subnet mask.
+inline const char* IncompleteAddressText(int l, int field) {
+    switch (field) {
+        case 0:
+            return Pick(l, "Invalid configuration: the IP address needs four numbers from 0 to 255!",
+                        "设定值非法，IP地址须填写四个0到255之间的数！");
+        case 1:
+            return Pick(l, "Invalid configuration: the gateway needs four numbers from 0 to 255!",
+                        "设定值非法，网关须填写四个0到255之间的数！");
+        default:
+            return Pick(l, "Invalid configuration: the subnet mask needs four numbers from 0 to 255!",
+                        "设定值非法，子网掩码须填写四个0到255之间的数！");
+    }
+}
 inline const char* AdapterConflictText(int l) {
     return Pick(l, "Invalid configuration: the IP address conflicts with the local network adapter!",
                 "设定值非法，地址与本机网卡有冲突！");

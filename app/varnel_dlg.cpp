@@ -335,6 +335,16 @@ void CVarnelDlg::PrepareNetworkCommand(int command) {
                                  this);
         return;
     }
+    // Only whole addresses go out: a field without four numbers is refused
+    // before anything is sent.
+    const IpAddressEdit* const edits[3] = {ip_edit_, gateway_edit_, mask_edit_};
+    for (int i = 0; i < 3; ++i) {
+        if (edits[i]->IsComplete()) continue;
+        platform::ShowMessageBox({main_texts::IncompleteAddressText(l, i), main_texts::ConfigErrorCaption(l),
+                                  platform::BoxButtons::Ok, platform::BoxIcon::Warning, 0},
+                                 this);
+        return;
+    }
     state.Store(CommandStateCell::kBusy);
     SetCommandControlsEnabled(false);
     auto field = [](const IpAddressEdit* edit) {

@@ -195,6 +195,8 @@ private:
     void RestoreControlsWhenIdle(std::stop_token stop);
     void SetSearchControlsEnabled(bool enabled);   // the eight controls a search disables
     void SetCommandControlsEnabled(bool enabled);  // the five controls an apply disables
+    // Before controls are disabled: focus on one of them goes to the device list.
+    void KeepFocusOnDeviceList();
     bool PlaceHoldsOpenWindow(const WindowPlace& place) const;
     // The first window place of the device's family that holds its MAC.
     const WindowPlace* PlaceOf(const ssdp::DeviceSlot& slot) const;

@@ -113,6 +113,7 @@ int CVarnelDlg::TrackSelection(int last_row) {
 
     const int row = GetSelectedDeviceRow();
     if (row < 0) {
+        KeepFocusOnDeviceList();
         apply_button_->setEnabled(false);
         reset_button_->setEnabled(false);
         led_check_->setChecked(false);
@@ -284,7 +285,24 @@ void CVarnelDlg::RestoreControlsWhenIdle(std::stop_token stop) {
     controls_owed_ = !restored.value_or(false);
 }
 
+void CVarnelDlg::KeepFocusOnDeviceList() {
+    // A disabled control hands the focus to the next one in the tab order,
+    // which may be the language combo, where an arrow key would switch the
+    // language. The device list takes it instead.
+    QWidget* const focus = focusWidget();
+    if (focus == nullptr || focus == device_list_ || device_list_->isAncestorOf(focus)) return;
+    const QWidget* const controls[] = {search_button_, apply_button_, reset_button_, led_check_,
+                                       debug_button_,  ip_edit_,      gateway_edit_, mask_edit_};
+    for (const QWidget* control : controls) {
+        if (focus == control || control->isAncestorOf(focus)) {
+            device_list_->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
 void CVarnelDlg::SetSearchControlsEnabled(bool enabled) {
+    if (!enabled) KeepFocusOnDeviceList();
     SetCommandControlsEnabled(enabled);
     ip_edit_->setEnabled(enabled);
     gateway_edit_->setEnabled(enabled);
@@ -292,6 +310,7 @@ void CVarnelDlg::SetSearchControlsEnabled(bool enabled) {
 }
 
 void CVarnelDlg::SetCommandControlsEnabled(bool enabled) {
+    if (!enabled) KeepFocusOnDeviceList();
     search_button_->setEnabled(enabled);
     apply_button_->setEnabled(enabled);
     reset_button_->setEnabled(enabled);

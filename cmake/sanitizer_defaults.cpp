@@ -7,23 +7,27 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libdbus-1.so\n";
 }
 
-// Qt is not built with ThreadSanitizer: its own worker threads (font loading,
-// the thread pool, the D-Bus connection thread with libdbus) synchronise in
-// ways the sanitizer cannot see. Races inside our code are still reported.
+// ThreadSanitizer options. Qt, libdbus and glib are not built with the
+// sanitizer: their own memory accesses are invisible to it, and so is their
+// synchronisation (Qt's mutexes are futexes, its reference counts plain
+// atomics), so the few accesses that it does see from them (allocation and
+// string functions called from those libraries) pair with nothing and read as
+// races. Those accesses are ignored. Every access made by our code, and by the
+// Qt header code compiled into it, is still checked whoever calls it: a race
+// between a step that Qt's event loop runs on the user-interface thread and a
+// worker is reported (tests/tsan_gate proves it).
+//   die_after_fork=0: QProcess (the tests' dbus-daemon and fake firewalld)
+//   starts its child with vfork semantics, which the sanitizer takes for a
+//   fork of a threaded process, after which it refuses every new thread of
+//   the test itself.
+extern "C" const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1:die_after_fork=0"; }
+
+// ThreadSanitizer suppressions. Each names one function of a library and says
+// why; none covers a whole library.
 extern "C" const char* __tsan_default_suppressions() {
-    return "called_from_lib:libQt6Core.so.6\n"
-           "called_from_lib:libQt6Gui.so.6\n"
-           "called_from_lib:libQt6Widgets.so.6\n"
-           "called_from_lib:libfontconfig.so.1\n"
-           "called_from_lib:libQt6DBus.so.6\n"
-           "called_from_lib:libdbus-1.so.3\n"
-           "race:libQt6Core.so.6\n"
-           "race:libQt6DBus.so.6\n"
-           "race:libdbus-1.so.3\n"
-           // libstdc++ 12 reads the stop requester's thread id after taking the
-           // stop state's lock again (see the comment in <stop_token>); the
-           // sanitizer does not see that order.
-           "race:std::stop_token::_Stop_state_t::_M_remove_callback\n"
-           "race:libQt6Gui.so.6\n"
-           "race:libfontconfig.so.1\n";
+    return
+        // libstdc++ 12 reads the stop requester's thread id after taking the
+        // stop state's lock again (see the comment in <stop_token>); the
+        // sanitizer does not see that order.
+        "race:std::stop_token::_Stop_state_t::_M_remove_callback\n";
 }

@@ -42,7 +42,9 @@ private:
 };
 }  // namespace
 
-QColor grid::ToQColor(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor grid::ToQColor(COLORREF c) {
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
 
 COLORREF grid::FromQColor(const QColor& c) { return Rgb(c.red(), c.green(), c.blue()); }
 
@@ -135,7 +137,8 @@ void CTableListCtrl::OnDestroy() {
     m_SortAscending = false;
     m_UsingVisualStyle = false;
     m_EmptyTextShown = true;
-    for (int column = static_cast<int>(m_ColumnTraitArray.size()) - 1; column >= 0; --column) DeleteColumnTrait(column);
+    // The traits go from the last column to the first.
+    while (!m_ColumnTraitArray.empty()) m_ColumnTraitArray.pop_back();
     m_FontsCreated = false;
     if (m_OwnsColumnConfig) delete m_ColumnConfig;
     m_ColumnConfig = nullptr;
@@ -328,7 +331,9 @@ bool CTableListCtrl::SetCellImage(int row, int column, int image) {
 
 int CTableListCtrl::EnableVisualStyles(bool enable) {
     GRID_UI_THREAD();
-    if (!IsThemeEnabled()) {
+    // At construction the grid's own answer is the one meant.
+    if (!IsThemeEnabled()) {  // NOLINT(clang-analyzer-optin.cplusplus.VirtualCall): called from the constructor on
+                              // purpose
         m_UsingVisualStyle = false;
         return 1;
     }

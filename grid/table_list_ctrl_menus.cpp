@@ -165,9 +165,9 @@ bool CTableListCtrl::ShowColumn(int column, bool show) {
     // Moves the shown column right until it stands at its remembered place.
     auto moveRight = [&](bool countHidden) {
         while (position + 1 < count) {
-            const int next = order[static_cast<size_t>(position + 1)];
+            const int next = order[static_cast<size_t>(position) + 1];
             if (position >= state.OrgPosition && visible(next)) break;
-            std::swap(order[static_cast<size_t>(position)], order[static_cast<size_t>(position + 1)]);
+            std::swap(order[static_cast<size_t>(position)], order[static_cast<size_t>(position) + 1]);
             ++position;
             if (countHidden && !visible(next) && next > column) ++state.OrgPosition;
         }

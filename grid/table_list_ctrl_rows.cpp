@@ -112,10 +112,8 @@ bool CTableListCtrl::GetCellRect(int row, int column, int code, QRect& rect) con
                 return true;
             }
             int left = bounds.left() + stateWidth;
-            if (m_SmallImages && showsImage)
-                left += 2 + iconWidth;
-            else if (column == 0 && m_SmallImages)
-                left += 2 + iconWidth;
+            // The label starts after the image, or after room for one in column 0.
+            if (m_SmallImages && (showsImage || column == 0)) left += 2 + iconWidth;
             rect = QRect(QPoint(std::min(left, bounds.right() + 1), bounds.top()), bounds.bottomRight());
             return true;
         }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the ThreadSanitizer preset and runs the tests labelled "threaded".
+# Builds the ThreadSanitizer preset and runs every test under it (the race
+# gate's own test included: it expects the report of a deliberate race).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test

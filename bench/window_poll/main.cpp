@@ -131,7 +131,17 @@ public:
         return Measure(devices, clocks, round_);
     }
 
+    // The plain loops, with timers of the window's periods that do nothing
+    // on the user-interface thread: what waking up that often costs alone.
     std::optional<Sample> PlainRound(int count) {
+        std::vector<std::unique_ptr<QTimer>> timers;
+        for (int i = 0; i < count; ++i) {
+            for (int period : kind_.timer_periods) {
+                timers.push_back(std::make_unique<QTimer>());
+                QObject::connect(timers.back().get(), &QTimer::timeout, [] {});
+                timers.back()->start(period);
+            }
+        }
         std::vector<std::unique_ptr<PlainPollLoop>> loops;
         std::vector<BenchDevice*> devices;
         std::vector<CpuClock> clocks;
@@ -163,7 +173,7 @@ public:
     // One window against the plain loop.
     bool OneWindow(bool changing) {
         SetChanging(changing);
-        std::vector<double> window_rates, plain_rates, ratios, ui, comm, plain_cpu, cpu_ratios;
+        std::vector<double> window_rates, plain_rates, ratios, ui, bare_ui, ui_ratios, comm, plain_cpu, cpu_ratios;
         for (int r = 0; r < rounds_; ++r) {
             std::optional<Sample> w, p;
             if (r % 2 == 0) {
@@ -173,11 +183,13 @@ public:
                 p = PlainRound(1);
                 w = WindowRound(1);
             }
-            if (!w || !p || p->rates[0] <= 0 || p->thread_cpu[0] <= 0) return false;
+            if (!w || !p || p->rates[0] <= 0 || p->thread_cpu[0] <= 0 || p->ui_cpu <= 0) return false;
             window_rates.push_back(w->rates[0]);
             plain_rates.push_back(p->rates[0]);
             ratios.push_back(w->rates[0] / p->rates[0]);
             ui.push_back(w->ui_cpu);
+            bare_ui.push_back(p->ui_cpu);
+            ui_ratios.push_back(w->ui_cpu / p->ui_cpu);
             comm.push_back(w->thread_cpu[0]);
             plain_cpu.push_back(p->thread_cpu[0]);
             cpu_ratios.push_back(w->thread_cpu[0] / p->thread_cpu[0]);
@@ -189,6 +201,8 @@ public:
         std::printf("  ratio window / plain libmodbus cycles per second: %.3f\n", Median(ratios));
         std::printf("  user-interface thread  %8.2f %% of a core (%.2f ms CPU per s)\n", 100 * Median(ui),
                     1000 * Median(ui));
+        std::printf("  bare timers of the same periods on that thread %.2f %% of a core\n", 100 * Median(bare_ui));
+        std::printf("  ratio user-interface thread window / bare timers CPU: %.3f\n", Median(ui_ratios));
         std::printf("  communication thread   %8.2f %% of a core\n", 100 * Median(comm));
         std::printf("  plain loop thread      %8.2f %% of a core\n", 100 * Median(plain_cpu));
         std::printf("  ratio communication thread / plain loop thread CPU: %.3f\n\n", Median(cpu_ratios));

@@ -53,6 +53,7 @@ WindowKind Io16Kind() {
     kind.info.mac = "00:1A:2B:3C:4D:5E";
     kind.info.language_index = 0;
     kind.port = 50002;
+    kind.timer_periods = {10};
     kind.parameters_first = 50;
     kind.parameters_last = 199;
     kind.make_window = [](const ConnectionInfo& info) -> std::unique_ptr<device::DebugWindowFrame> {

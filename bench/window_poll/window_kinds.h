@@ -31,6 +31,8 @@ struct WindowKind {
     fakes::FakeModel model = fakes::FakeModel::Io16;
     ConnectionInfo info;  // device type, firmware and language; the address is set per device
     int port = 50002;
+    // Periods of the window's refresh timers, in milliseconds.
+    std::vector<int> timer_periods;
     // Holding registers of the parameter table, set to 0 on the device.
     int parameters_first = 0;
     int parameters_last = -1;

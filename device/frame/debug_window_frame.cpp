@@ -123,6 +123,13 @@ void DebugWindowFrame::BuildFrameControls() {
         info->addWidget(*statics[i], i < 3 ? 0 : 1, (i < 3 ? i : i - 3) * 2 + 1);
     }
     info->setColumnStretch(5, 1);
+    // The number statics keep their size whatever they show, so that a new
+    // value repaints the static alone instead of laying out the window.
+    for (QLabel* number : {temperature_static_, power_on_static_}) {
+        number->setText(QStringLiteral("-2147483648"));
+        number->setFixedSize(number->sizeHint());
+        number->clear();
+    }
     temperature_.SetControl(temperature_static_);
     power_on_count_.SetControl(power_on_static_);
     edit_fields_ = {&temperature_, &power_on_count_};

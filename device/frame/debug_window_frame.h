@@ -156,9 +156,10 @@ protected:
     // Poll-cycle skeleton, step 4: temperature and power-on count.
     void StoreStatusValues();
     // Poll-cycle skeleton, step 5: the pages' services in the profile's order.
-    // Returns the result of the last telegram read of the recording feed
-    // (-1 when it failed), or 0 when no feed ran in this cycle; a window
-    // whose cycle fails on a failed feed returns that -1 from its cycle.
+    // Returns the recording feed's result (the last telegram read's, -1 when
+    // any of the three reads failed), or 0 when no feed ran in this cycle; a
+    // window whose cycle fails on a failed feed returns that -1 from its
+    // cycle.
     int PollPages(std::stop_token stop);
     // Fields that timer 1 refreshes besides temperature and power-on count.
     void AddEditField(EditField& field);
@@ -194,8 +195,8 @@ private:
     void StartTimers(std::stop_token stop);
     void RevealAdministrator();
     void CommunicationThread(std::stop_token stop);
-    // The result of the last of the three reads; 0 when the page is not
-    // waiting for telegrams.
+    // The result handed to the page (the last read's, -1 when any of the
+    // three failed); 0 when the page is not waiting for telegrams.
     int RecordingFeed(std::stop_token stop);
 
     ConnectionInfo info_;

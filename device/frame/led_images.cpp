@@ -4,13 +4,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
-#include <QVariant>
 
 namespace device {
 
 namespace {
-
-constexpr const char* kLedProperty = "rigsetLed";
 
 QPixmap Draw(QColor colour) {
     QImage image(16, 16, QImage::Format_ARGB32);
@@ -50,15 +47,22 @@ const QPixmap& LedImage(Led led) {
     return grey;
 }
 
+// The image an LED shows is told by the pixmap it holds: a label that was
+// given one of the images shares its data, so the cache keys match. This
+// is cheap enough for every LED on every refresh tick, unlike a lookup by
+// property name.
 Led LedOf(const QLabel* label) {
-    const QVariant v = label->property(kLedProperty);
-    return v.isValid() ? static_cast<Led>(v.toInt()) : Led::Grey;
+    const qint64 key = label->pixmap().cacheKey();
+    for (Led led : {Led::Grey, Led::Green, Led::Red, Led::Amber, Led::Cyan}) {
+        if (LedImage(led).cacheKey() == key) return led;
+    }
+    return Led::Grey;
 }
 
 bool SetLed(QLabel* label, Led led) {
-    if (label->property(kLedProperty).isValid() && LedOf(label) == led) return false;
-    label->setProperty(kLedProperty, static_cast<int>(led));
-    label->setPixmap(LedImage(led));
+    const QPixmap& image = LedImage(led);
+    if (label->pixmap().cacheKey() == image.cacheKey()) return false;
+    label->setPixmap(image);
     return true;
 }
 

@@ -15,7 +15,7 @@ enum class Led { Grey = 152, Green = 153, Red = 154, Amber = 165, Cyan = 166 };
 const QPixmap& LedImage(Led led);
 
 // Sets the image on an LED static unless it already shows it; true when it
-// changed. The LED's current image is kept in a property of the label.
+// changed.
 bool SetLed(QLabel* label, Led led);
 // The image an LED static shows (Grey when none was set).
 Led LedOf(const QLabel* label);

@@ -41,6 +41,7 @@ int modbus_base::Connect(int port) {
     // The library takes a C string; the copy is bounded by the buffer.
     char buffer[256] = {};
     const std::string ip = IpText();
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): the buffer is zero-filled and its last byte stays 0
     std::memcpy(buffer, ip.data(), std::min(ip.size(), sizeof buffer - 1));
 
     if (aborted_.load()) {

@@ -19,7 +19,7 @@
 
 #include "platform/socket_control.h"
 
-struct _modbus;
+struct _modbus;  // NOLINT(bugprone-reserved-identifier): libmodbus names its context so
 
 // State of a debug window's communication thread, kept in its link.
 enum class LinkState : int { Connect = 0, AskUser = 1, Poll = 2, Reconnect = 3, Stop = 4 };
@@ -148,7 +148,7 @@ private:
     // closed.
     void WithdrawSocket();
 
-    _modbus* ctx_ = nullptr;
+    _modbus* ctx_ = nullptr;             // NOLINT(bugprone-reserved-identifier): libmodbus names its context so
     std::uint32_t connect_address_ = 0;  // of the context's connection
     int connect_port_ = 0;
     std::atomic<int> connect_result_{0};

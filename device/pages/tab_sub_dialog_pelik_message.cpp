@@ -42,7 +42,7 @@ TAB_SUB_DIALOG_PELIK_MESSAGE::TAB_SUB_DIALOG_PELIK_MESSAGE(QWidget* parent) : QW
     OnInitDialog();
 }
 
-TAB_SUB_DIALOG_PELIK_MESSAGE::~TAB_SUB_DIALOG_PELIK_MESSAGE() { OnCancel(); }
+TAB_SUB_DIALOG_PELIK_MESSAGE::~TAB_SUB_DIALOG_PELIK_MESSAGE() { worker_.Stop(); }
 
 void TAB_SUB_DIALOG_PELIK_MESSAGE::BuildControls() {
     auto* root = new QVBoxLayout(this);

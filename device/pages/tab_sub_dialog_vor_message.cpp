@@ -67,7 +67,7 @@ TAB_SUB_DIALOG_VOR_MESSAGE::TAB_SUB_DIALOG_VOR_MESSAGE(QWidget* parent) : QWidge
     worker_.Start([this](std::stop_token stop) { DisplayWorker(std::move(stop)); });
 }
 
-TAB_SUB_DIALOG_VOR_MESSAGE::~TAB_SUB_DIALOG_VOR_MESSAGE() { OnCancel(); }
+TAB_SUB_DIALOG_VOR_MESSAGE::~TAB_SUB_DIALOG_VOR_MESSAGE() { worker_.Stop(); }
 
 QLabel* TAB_SUB_DIALOG_VOR_MESSAGE::Led(int slot, int bit) const {
     if (slot < 0 || slot >= kSlotCount || bit < 0 || bit > 31) return nullptr;

@@ -48,10 +48,14 @@ void TALOSGRAONE_DIALOG::BuildModelControls() {
         const auto i = static_cast<size_t>(k);
         auto* in = new QLabel(leds);
         in->setObjectName(QString::number(kFirstInputLed + k));
+        in->setFixedSize(device::LedImage(device::Led::Grey).size());
+        in->setAutoFillBackground(true);
         device::SetLed(in, device::Led::Grey);
         input_leds_[i] = in;
         auto* out = new QLabel(leds);
         out->setObjectName(QString::number(kFirstOutputLed + k));
+        out->setFixedSize(device::LedImage(device::Led::Grey).size());
+        out->setAutoFillBackground(true);
         device::SetLed(out, device::Led::Grey);
         output_leds_[i] = out;
         const int column = (k % 8) * 2;

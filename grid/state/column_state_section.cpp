@@ -103,8 +103,8 @@ LogFont CColumnStateSection::GetLogFontSetting(const std::string& name) {
     if (parts.size() != 13) return {};
     std::optional<int> ints[5];
     std::optional<unsigned> flags[7];
-    for (int i = 0; i < 5; ++i) ints[i] = ParseInt(parts[static_cast<size_t>(1 + i)]);
-    for (int i = 0; i < 7; ++i) flags[i] = ParseUnsigned(parts[static_cast<size_t>(6 + i)]);
+    for (int i = 0; i < 5; ++i) ints[i] = ParseInt(parts[static_cast<size_t>(i) + 1]);
+    for (int i = 0; i < 7; ++i) flags[i] = ParseUnsigned(parts[static_cast<size_t>(i) + 6]);
     for (const auto& value : ints)
         if (!value) return {};
     for (const auto& value : flags)
@@ -246,7 +246,7 @@ void Local::CopySettings(CColumnStateSection& destination) const {
 
 // ---- defaults ---------------------------------------------------------------------------
 
-CColumnStateSectionDefault::CColumnStateSectionDefault(std::string viewName)
+CColumnStateSectionDefault::CColumnStateSectionDefault(const std::string& viewName)
     : CColumnStateSection(viewName), m_DefaultConfig(viewName) {}
 
 std::string CColumnStateSectionDefault::GetSetting(const std::string& name, const std::string& defaultValue) {
@@ -265,7 +265,7 @@ void CColumnStateSectionDefault::ResetConfigDefault() {
 
 // ---- profiles ------------------------------------------------------------------------------
 
-CColumnStateSectionProfiles::CColumnStateSectionProfiles(std::string viewName)
+CColumnStateSectionProfiles::CColumnStateSectionProfiles(const std::string& viewName)
     : CColumnStateSectionDefault(viewName), m_ActiveSection(viewName) {}
 
 std::string CColumnStateSectionProfiles::GetSectionName() {

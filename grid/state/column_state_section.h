@@ -107,7 +107,7 @@ public:
         std::vector<std::pair<std::string, std::string>> m_LocalSettings;
     };
 
-    explicit CColumnStateSectionDefault(std::string viewName);
+    explicit CColumnStateSectionDefault(const std::string& viewName);
 
     // A stored value wins over a registered default, which wins over the caller's.
     std::string GetSetting(const std::string& name, const std::string& defaultValue) override;
@@ -124,7 +124,7 @@ private:
 
 class CColumnStateSectionProfiles : public CColumnStateSectionDefault {
 public:
-    explicit CColumnStateSectionProfiles(std::string viewName);
+    explicit CColumnStateSectionProfiles(const std::string& viewName);
 
     // The view's section, or the active profile's ("View__Profile").
     std::string GetSectionName() override;

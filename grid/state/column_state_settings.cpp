@@ -23,11 +23,11 @@ QString Key(const std::string& section, const std::string& name) {
 
 std::filesystem::path CColumnStateSectionWinApp::DefaultFile() { return platform::UserConfigDir() / "columns.ini"; }
 
-CColumnStateSectionWinApp::CColumnStateSectionWinApp(std::string viewName)
-    : CColumnStateSectionWinApp(std::move(viewName), DefaultFile()) {}
+CColumnStateSectionWinApp::CColumnStateSectionWinApp(const std::string& viewName)
+    : CColumnStateSectionWinApp(viewName, DefaultFile()) {}
 
-CColumnStateSectionWinApp::CColumnStateSectionWinApp(std::string viewName, const std::filesystem::path& iniFile)
-    : CColumnStateSectionProfiles(std::move(viewName)),
+CColumnStateSectionWinApp::CColumnStateSectionWinApp(const std::string& viewName, const std::filesystem::path& iniFile)
+    : CColumnStateSectionProfiles(viewName),
       m_Settings(std::make_unique<QSettings>(QString::fromStdString(iniFile.string()), QSettings::IniFormat)) {}
 
 CColumnStateSectionWinApp::~CColumnStateSectionWinApp() = default;

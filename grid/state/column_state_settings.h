@@ -14,9 +14,9 @@ class QSettings;
 class CColumnStateSectionWinApp : public CColumnStateSectionProfiles {
 public:
     // The store in the user's configuration folder.
-    explicit CColumnStateSectionWinApp(std::string viewName);
+    explicit CColumnStateSectionWinApp(const std::string& viewName);
     // The store in the given INI file (tests).
-    CColumnStateSectionWinApp(std::string viewName, const std::filesystem::path& iniFile);
+    CColumnStateSectionWinApp(const std::string& viewName, const std::filesystem::path& iniFile);
     ~CColumnStateSectionWinApp() override;
 
     std::string ReadSetting(const std::string& section, const std::string& name,

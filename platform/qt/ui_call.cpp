@@ -31,6 +31,11 @@ UiCallStatus RunOnUiThread(std::stop_token stop, std::function<void()> step) {
     if (!app || stop.stop_requested()) return UiCallStatus::Cancelled;
 
     auto state = std::make_shared<CallState>();
+    // The lock is held from before the step is queued until the wait below
+    // releases it: the step, which takes it first, sees everything this
+    // thread wrote, by a lock the race detector understands (Qt's own queue
+    // is not instrumented).
+    std::unique_lock lock(state->m);
     QMetaObject::invokeMethod(
         app,
         [state, step = std::move(step)] {
@@ -45,7 +50,6 @@ UiCallStatus RunOnUiThread(std::stop_token stop, std::function<void()> step) {
         },
         Qt::QueuedConnection);
 
-    std::unique_lock lock(state->m);
     if (state->cv.wait(lock, stop, [&] { return state->done; })) return UiCallStatus::Done;
     state->cancelled = true;
     return UiCallStatus::Cancelled;

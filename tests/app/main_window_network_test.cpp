@@ -17,6 +17,7 @@
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -334,6 +335,62 @@ TEST_F(MainWindowNetworkTest, ApplyRefusedByTheChecksSendsNothing) {
         EXPECT_TRUE(dlg_->debug_button_->isEnabled());  // a supported device
     }
     EXPECT_EQ(fake_->Device(0).ip, "192.0.2.10");
+}
+
+// Only whole addresses go out: a field without four numbers is refused with a
+// box that names it, and nothing is sent.
+TEST_F(MainWindowNetworkTest, ApplyRefusesAFieldWithoutFourNumbers) {
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
+    Open();
+    ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:01"));
+    struct Case {
+        IpAddressEdit* edit;
+        const char* text;
+        const char* box;
+    } cases[] = {
+        {dlg_->ip_edit_, "192.0.2", "Invalid configuration: the IP address needs four numbers from 0 to 255!"},
+        {dlg_->gateway_edit_, "10.", "Invalid configuration: the gateway needs four numbers from 0 to 255!"},
+        {dlg_->mask_edit_, "", "Invalid configuration: the subnet mask needs four numbers from 0 to 255!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        boxes_.clear();
+        const std::size_t sent = fake_->Requests().size();
+        const QString before = c.edit->text();
+        c.edit->SetAddressText(c.text);
+        dlg_->apply_button_->click();
+        ASSERT_TRUE(WaitIdle());
+        QTest::qWait(100);
+        EXPECT_EQ(Captions(), (std::vector<std::string>{"Apply Confirmation", "Configuration Error"}));
+        EXPECT_EQ(boxes_.back().text, c.box);
+        EXPECT_EQ(boxes_.back().icon, platform::BoxIcon::Warning);
+        EXPECT_EQ(fake_->Requests().size(), sent);
+        EXPECT_TRUE(dlg_->apply_button_->isEnabled());
+        c.edit->SetAddressText(before);
+    }
+    EXPECT_EQ(fake_->Device(0).ip, "192.0.2.10");
+}
+
+// Controls that a command disables leave the focus on the device list, so an
+// arrow key after a search never reaches the language combo.
+TEST_F(MainWindowNetworkTest, FocusStaysOffTheLanguageComboWhileControlsAreDisabled) {
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
+    Open();
+    dlg_->show();
+    dlg_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg_.get()));
+    dlg_->search_button_->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), dlg_->search_button_);
+    QTest::keyClick(dlg_->search_button_, Qt::Key_Space);
+    EXPECT_EQ(QApplication::focusWidget(), dlg_->device_list_);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CommandState().Load() != CommandStateCell::kSearch; }, 5000));
+    ASSERT_TRUE(WaitIdle());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(dlg_->language_combo_->currentIndex(), 1);
+    EXPECT_EQ(dlg_->LanguageIndex(), 1);
+    EXPECT_EQ(test_support::ReadFile(dir_.path() / "bin" / "language.cfg"), "en");
+    EXPECT_EQ(dlg_->device_list_->rowCount(), 1);
 }
 
 TEST_F(MainWindowNetworkTest, RefusedCommandsGiveTheDebugButtonBackOnlyToASupportedDevice) {

@@ -1,4 +1,5 @@
 #include "app/ip_address_edit.h"
+#include "app/varnel_app.h"
 #include "app/varnel_dlg.h"
 #include "platform/qt/message_box.h"
 #include "tests/support/qt_app.h"
@@ -9,6 +10,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -262,6 +265,87 @@ TEST_F(MainWindowTest, NoEndsTheRealProcessWithCodeZero) {
             std::exit(3);  // not reached
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The desktop shows a window's title with the application's display name
+// appended when one is set; none is, so titles are exactly the captions.
+TEST(Application, SetsNoDisplayNameForTheTitles) {
+    test_support::App();
+    CVarnelApp::SetUpApplication(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(QGuiApplication::applicationName(), "rigset");
+    // Without a display name of its own the application reports its name.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
+}
+
+// Standard buttons of boxes are labelled in the desktop's language.
+TEST(Application, StandardButtonsFollowTheDesktopsLanguage) {
+    test_support::App();
+    auto yes_text = [] {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        return box.button(QMessageBox::Yes)->text();
+    };
+    CVarnelApp::SetUpApplication(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(yes_text(), "&Yes");
+    CVarnelApp::SetUpApplication(QLocale(QLocale::Chinese, QLocale::China));
+    EXPECT_EQ(yes_text(), QString::fromUtf8("是(&Y)"));
+}
+
+// Keys typed into the control go to whichever field has the focus, as a
+// person's typing does.
+TEST(IpAddressEdit, TypedAddresses) {
+    test_support::App();
+    struct Case {
+        const char* keys;
+        const char* text;
+        bool complete;
+    } cases[] = {
+        {"192.168.100.200", "192.168.100.200", true},
+        {"1.2.3.4", "1.2.3.4", true},
+        // Over 255 is 255, never a number the user did not type.
+        {"300.1.1.1", "255.1.1.1", true},
+        {"256.999.1.1", "255.255.1.1", true},
+        // A third digit moves on; a point in a blank field is ignored.
+        {"010.1.1.1", "10.1.1.1", true},
+        {"192.0.2", "192.0.2.", false},
+        {"10.", "10...", false},
+        {"", "", false},
+        {"1..2", "1.2..", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        IpAddressEdit edit;
+        edit.show();
+        edit.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+        edit.Field(0)->setFocus();
+        for (const char* k = c.keys; *k != 0; ++k) QTest::keyClick(QApplication::focusWidget(), *k);
+        EXPECT_EQ(edit.text(), c.text);
+        EXPECT_EQ(edit.IsComplete(), c.complete);
+    }
+}
+
+TEST(IpAddressEdit, TooLargeBecomesTheLargestAtOnceAndBackspaceGoesBack) {
+    test_support::App();
+    IpAddressEdit edit;
+    edit.show();
+    edit.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+    edit.Field(0)->setFocus();
+    QTest::keyClicks(edit.Field(0), "30");
+    EXPECT_EQ(edit.Field(0)->text(), "30");
+    QTest::keyClick(edit.Field(0), '0');
+    EXPECT_EQ(edit.Field(0)->text(), "255");
+    EXPECT_EQ(QApplication::focusWidget(), edit.Field(1));
+    // Backspace in the blank field goes back and deletes there.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    EXPECT_EQ(QApplication::focusWidget(), edit.Field(0));
+    EXPECT_EQ(edit.Field(0)->text(), "25");
+
+    edit.SetAddressText("10.300.x.7");
+    EXPECT_EQ(edit.text(), "10.255..7");
+    EXPECT_FALSE(edit.IsComplete());
 }
 
 TEST(IpAddressEdit, CountsTheFieldsThatAreNotBlank) {

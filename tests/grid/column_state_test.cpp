@@ -19,7 +19,7 @@ using Local = CColumnStateSectionDefault::CColumnStateSectionLocal;
 // A profile store in memory: sections of name/value pairs.
 class MemoryProfiles : public CColumnStateSectionProfiles {
 public:
-    explicit MemoryProfiles(std::string view) : CColumnStateSectionProfiles(std::move(view)) {}
+    explicit MemoryProfiles(const std::string& view) : CColumnStateSectionProfiles(view) {}
     std::string ReadSetting(const std::string& section, const std::string& name, const std::string& def) override {
         const auto s = sections.find(section);
         if (s == sections.end()) return def;
@@ -107,14 +107,16 @@ TEST(ColumnStateStore, TypedSettingsReadBackAndBadTextsGiveTheDefault) {
 }
 
 TEST(ColumnStateStore, FloatsIgnoreTheUserLocale) {
-    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    // The test changes the process locale and sets it back; nothing else runs meanwhile.
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);  // NOLINT(concurrency-mt-unsafe): one thread
     // A locale with a decimal comma, where the machine has one.
-    const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    const bool german =
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;  // NOLINT(concurrency-mt-unsafe): one thread
     Local store("View");
     store.SetFloatSetting("f", 1.25, 2);
     EXPECT_EQ(store.GetSetting("f", ""), "1.25");
     EXPECT_DOUBLE_EQ(store.GetFloatSetting("f", 0), 1.25);
-    std::setlocale(LC_NUMERIC, before.c_str());
+    (void)std::setlocale(LC_NUMERIC, before.c_str());  // NOLINT(concurrency-mt-unsafe): one thread
     if (!german) GTEST_SKIP() << "no de_DE locale here; the C-locale texts were checked";
 }
 

@@ -64,8 +64,9 @@ protected:
     std::string RowState(int row) { return grid().GetModel().GetRowState(static_cast<unsigned>(row)); }
     QString SetValueText(int row) { return grid().GetItemText(row, ListColumn(SetValue)); }
 
-    GridWindow w;
+    // The reports outlive the grid, whose editors may still report while it goes.
     std::vector<ListItemRecord> ends;
+    GridWindow w;
 };
 
 }  // namespace

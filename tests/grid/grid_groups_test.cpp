@@ -70,6 +70,7 @@ protected:
         std::vector<int> ids;
         grid().GetGroupIds(ids);
         std::vector<QString> headers;
+        headers.reserve(ids.size());
         for (int id : ids) headers.push_back(grid().GetGroupHeader(id));
         return headers;
     }

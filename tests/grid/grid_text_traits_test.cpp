@@ -82,8 +82,9 @@ protected:
         return ends.back().pszText;
     }
 
-    GridWindow w;
+    // The reports outlive the grid, whose editors may still report while it goes.
     std::vector<ListItemRecord> ends;
+    GridWindow w;
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 
 namespace plot {
 
@@ -215,10 +215,17 @@ std::string FormatDate(DateSeconds date, std::string_view format) {
     const int weekday = static_cast<int>(FloorMod(days + 6, 7));
     const std::int64_t yearDay = days + kEpochDays - DaysFromCivil(c.year, 1, 1) + 1;
     std::string out;
+    // A number, with leading zeros up to `width` digits when padded.
     auto number = [&out](std::int64_t v, int width, bool pad) {
         char text[32];
-        std::snprintf(text, sizeof text, pad ? "%0*lld" : "%*lld", pad ? width : 0, static_cast<long long>(v));
-        out += text;
+        const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+        const std::string digits(text, end);
+        const bool negative = v < 0;
+        const int shown = int(digits.size()) - (negative ? 1 : 0);
+        if (negative) out += '-';
+        if (pad)
+            for (int k = shown; k < width; ++k) out += '0';
+        out.append(digits, negative ? 1 : 0, std::string::npos);
     };
     for (std::size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%' || i + 1 == format.size()) {

@@ -8,10 +8,11 @@ namespace live {
 TraceSetting SettingOf(const TraceIndices& indices) {
     TraceSetting s;
     s.indices = indices;
-    if (indices.yScale >= 0 && std::size_t(indices.yScale) < kYScaleSteps.size())
-        s.yScale = kYScaleSteps[std::size_t(indices.yScale)];
-    if (indices.yOffset >= 0 && std::size_t(indices.yOffset) < kYOffsetSteps.size())
-        s.yOffset = kYOffsetSteps[std::size_t(indices.yOffset)];
+    // The recording page's tables: the trace lists share their value kinds.
+    if (indices.yScale >= 0 && std::size_t(indices.yScale) < waveform::kYScaleSteps.size())
+        s.yScale = waveform::kYScaleSteps[std::size_t(indices.yScale)];
+    if (indices.yOffset >= 0 && std::size_t(indices.yOffset) < waveform::kYOffsetSteps.size())
+        s.yOffset = waveform::kYOffsetSteps[std::size_t(indices.yOffset)];
     return s;
 }
 

@@ -12,6 +12,7 @@
 // When one pass finds several changes, the last one found is the request;
 // each is applied either way.
 
+#include "chart/waveform/feed/recording_tables.h"
 #include "platform/worker.h"
 
 #include <array>
@@ -24,16 +25,6 @@
 namespace live {
 
 inline constexpr int kTraceRows = 6;
-
-// Divisor of each Y-scale option and offset (in divisions) of each Y-offset
-// option of the trace list.
-inline constexpr std::array<double, 36> kYScaleSteps = {
-    1,       2,        4,        8,        10,       20,        40,        80,        100,
-    200,     400,      800,      1000,     2000,     4000,      8000,      10000,     20000,
-    40000,   80000,    100000,   200000,   400000,   800000,    1000000,   2000000,   4000000,
-    8000000, 10000000, 20000000, 40000000, 80000000, 100000000, 200000000, 400000000, 800000000};
-inline constexpr std::array<double, 19> kYOffsetSteps = {4.5,  4.0,  3.5,  3.0,  2.5,  2.0,  1.5,  1.0,  0.5, 0.0,
-                                                         -0.5, -1.0, -1.5, -2.0, -2.5, -3.0, -3.5, -4.0, -4.5};
 
 // The three option indices of a trace row (show: 0 show, 1 hide).
 struct TraceIndices {

@@ -5,7 +5,7 @@ namespace device::encoder {
 namespace {
 
 std::uint32_t Word(std::span<const std::uint16_t> r, int high) {
-    return static_cast<std::uint32_t>(r[static_cast<size_t>(high)]) << 16 | r[static_cast<size_t>(high + 1)];
+    return static_cast<std::uint32_t>(r[static_cast<size_t>(high)]) << 16 | r[static_cast<size_t>(high) + 1];
 }
 
 std::array<StatusLed, 28> BuildStatusLeds() {

@@ -152,7 +152,7 @@ HomingColour HomingBlinker::Tick(int state) {
 
 std::string FormatVolts(float volts) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(volts));
+    if (std::snprintf(text, sizeof text, "%.2f", static_cast<double>(volts)) < 0) return {};
     return text;
 }
 

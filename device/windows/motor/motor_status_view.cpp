@@ -74,6 +74,10 @@ void MotorStatusView::Build() {
     // The LEDs, two per row for bits 0 to 12, one per row from bit 16 on.
     int column = 0;
     for (const StatusLed& s : StatusLeds()) {
+        if (s.bit >= 16 && column != 0) {
+            column = 0;
+            ++row;
+        }
         auto* led = Named(new QLabel(this), s.led_id);
         SetLed(led, Led::Grey);
         leds_[static_cast<std::size_t>(s.bit)] = led;

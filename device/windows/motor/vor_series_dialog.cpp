@@ -136,8 +136,8 @@ int VOR_SERIES_DIALOG::PollCycle(std::stop_token stop) {
     }
     if (link.ReadInputRegisters(0, device::motor::kProcessInputCount, modbus_base::InputEntry(0)) == -1) return -1;
     StoreSnapshot();
-    PollPages(stop);
-    return 0;
+    // A failed telegram read of the recording page fails the cycle.
+    return PollPages(stop);
 }
 
 void VOR_SERIES_DIALOG::SeedFromFullRead(std::stop_token) {

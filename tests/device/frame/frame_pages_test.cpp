@@ -108,16 +108,18 @@ TEST_F(FramePages, RecordingFeedHandsTheTelegramOverAndAFailedLastReadFailsTheCy
     ASSERT_TRUE(WaitUntil([this] { return W()->State() == LinkState::Poll && recording_->LastResult() == 106; }));
 }
 
-TEST_F(FramePages, AFailedFirstTelegramReadIsNotLookedAt) {
+TEST_F(FramePages, AFailedEarlierTelegramReadHandsOverAFailureToo) {
+    // No telegram is kept with a stale part: the page is told -1 and the
+    // cycle fails.
     device_->EnableTelegrams();
     Open(device::WindowProfile::Encoder());
     ASSERT_TRUE(WaitPolling());
     device_->AddExceptionReply(4, 150);
     recording_->SetState(device::RecordingPageHooks::kAwaitingTelegrams);
-    ASSERT_TRUE(WaitUntil([this] { return log_->Count("recording.OnCommCycle") >= 3; }));
-    EXPECT_EQ(recording_->LastResult(), 106);
-    EXPECT_EQ(W()->State(), LinkState::Poll);
-    EXPECT_EQ(log_->Count("recording.OnDeviceDisconnected"), 0);
+    ASSERT_TRUE(WaitUntil([this] { return log_->Count("recording.OnDeviceDisconnected") >= 1; }));
+    EXPECT_EQ(recording_->LastResult(), -1);
+    device_->ClearExceptionReplies();
+    ASSERT_TRUE(WaitUntil([this] { return W()->State() == LinkState::Poll && recording_->LastResult() == 106; }));
 }
 
 TEST_F(FramePages, PageHooksAtConnectingLosingTheLinkAndClosing) {

@@ -43,8 +43,9 @@ TEST(VorMessageLayout, RegisterPairsAreSignedHighWordFirst) {
     for (const Case& c : cases) {
         for (int slot : {0, 14, 15, 19}) {
             Registers r{};
-            r[static_cast<std::size_t>(2 * slot)] = c.high;
-            r[static_cast<std::size_t>(2 * slot + 1)] = c.low;
+            const auto i = static_cast<std::size_t>(slot);
+            r[2 * i] = c.high;
+            r[2 * i + 1] = c.low;
             EXPECT_EQ(Decode(r)[static_cast<std::size_t>(slot)], c.value) << slot;
         }
     }

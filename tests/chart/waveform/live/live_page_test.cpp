@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 #include <QPushButton>
 #include <algorithm>
 #include <chrono>
@@ -76,6 +78,26 @@ TEST_F(LivePageTest, SetUpByTableType) {
     page->FillTraceList();
     EXPECT_EQ(page->TraceList().GetItemCount(), 6);
     EXPECT_EQ(page->TraceList().GetItemText(4, 3), QStringLiteral("40/格"));
+
+    // The device hooks switch the button and the chart.
+    page->OnDeviceDisconnected();
+    EXPECT_FALSE(page->MonitorButton().isEnabled());
+    EXPECT_FALSE(page->Chart().isEnabled());
+    page->OnDeviceConnected();
+    EXPECT_TRUE(page->MonitorButton().isEnabled());
+    EXPECT_TRUE(page->Chart().isEnabled());
+    // Enter and Escape move on to the next control.
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    auto* edit = page->findChild<QLineEdit*>(QString::number(TAB_SUB_DIALOG_CHART::IDC_EDIT));
+    ASSERT_NE(edit, nullptr);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        edit->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        QTest::keyClick(edit, key);
+        EXPECT_NE(QApplication::focusWidget(), edit) << key;
+    }
 
     auto two = std::make_unique<TAB_SUB_DIALOG_CHART>(nullptr, nowhere, 100);
     two->SetupSeries(3);

@@ -104,6 +104,7 @@ TEST(MotorStatus, HomingTextsAndColoursInBothLanguages) {
 
 std::string Colours(HomingBlinker& blinker, const std::vector<int>& states) {
     std::string out;
+    out.reserve(states.size());
     for (int s : states) {
         switch (blinker.Tick(s)) {
             case HomingColour::White:
@@ -153,6 +154,7 @@ TEST(MotorStatus, DcBusStartsAtTheConnectValueAndSmoothsInSinglePrecision) {
     DcBusSmoother dc;
     EXPECT_EQ(dc.Start(24000), "24.00");
     std::vector<std::string> shown;
+    shown.reserve(4);
     for (int i = 0; i < 4; ++i) shown.push_back(dc.Tick(25000).value_or("-"));
     EXPECT_EQ(shown, (std::vector<std::string>{"24.30", "24.51", "24.66", "24.76"}));
     // A constant reading: nothing to do once shown.

@@ -14,6 +14,7 @@
 #include "tests/device/frame/frame_fixture.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +43,7 @@ struct Call {
 
 std::vector<Call> Calls(const std::vector<ModbusRequest>& requests) {
     std::vector<Call> out;
+    out.reserve(requests.size());
     for (const auto& r : requests) out.push_back({r.function, r.address, r.count});
     return out;
 }
@@ -492,12 +494,66 @@ TEST_F(MotorWindow, UndefinedSubModelShowsItsBoxOnceAndTheWindowStillWorks) {
     EXPECT_EQ(log_->Count("process.ApplyPageTexts"), 1);
 }
 
+TEST_F(MotorWindow, RecordingFeedReadsTelegramsAndItsFailedReadFailsTheCycle) {
+    Open();
+    ASSERT_TRUE(WaitWrites());
+    recording_->SetState(device::RecordingPageHooks::kAwaitingTelegrams);
+    ASSERT_TRUE(WaitUntil([this] { return log_->Count("recording.OnCommCycle") >= 2; }));
+    const auto calls = Calls(device_->Requests());
+    const std::vector<Call> feed = {{4, 100, 100}, {4, 200, 100}, {4, 300, 106}, {4, 500, 12}};
+    EXPECT_NE(std::search(calls.begin(), calls.end(), feed.begin(), feed.end()), calls.end());
+    EXPECT_GT(recording_->LastResult(), 0);
+
+    device_->AddExceptionReply(4, 300);
+    ASSERT_TRUE(WaitUntil([this] { return log_->Count("recording.OnDeviceDisconnected") >= 1; }));
+    EXPECT_EQ(recording_->LastResult(), -1);
+    device_->ClearExceptionReplies();
+    recording_->SetState(0);
+    EXPECT_TRUE(WaitUntil([this] { return W()->State() == LinkState::Poll; }));
+}
+
+TEST_F(MotorWindow, NinthDoubleClickRevealsTheAdministratorTab) {
+    Open(1);
+    ASSERT_TRUE(WaitWrites(1));
+    for (int i = 0; i < 9; ++i) W()->OnAdminStaticClicked();
+    EXPECT_FALSE(W()->AdminRevealed());
+    for (int i = 0; i < 8; ++i) W()->OnAdminStaticDblClk();
+    EXPECT_FALSE(W()->AdminRevealed());
+    W()->OnAdminStaticDblClk();
+    ASSERT_TRUE(W()->AdminRevealed());
+    EXPECT_EQ(W()->Tabs()->tabText(4), "管理员设置");
+    EXPECT_EQ(W()->Tabs()->currentIndex(), 4);
+    EXPECT_EQ(log_->Count("firmware.EnableAdminMode"), 1);
+    W()->OnAdminStaticDblClk();
+    EXPECT_EQ(W()->Tabs()->count(), 5);
+}
+
 TEST_F(MotorWindow, ClosingWhilePollingAnUnansweringDeviceTakesUnderASecond) {
     Open();
     ASSERT_TRUE(WaitWrites());
     device_->SetSilent(true);
     Spin(30ms);
     EXPECT_LT(CloseTimed(), 1000ms);
+}
+
+TEST_F(MotorWindow, EachFamilyOpensFromTheRegistryWithItsPages) {
+    platform::ScopedMessageBoxScript script([](const platform::BoxRequest&) { return platform::BoxResult::No; });
+    const device::WindowClassEntry* entry = device::FindWindowClass(device::WindowFamily::MotorDriver);
+    ASSERT_NE(entry, nullptr);
+    for (int sub_model = 1; sub_model <= 3; ++sub_model) {
+        SCOPED_TRACE(sub_model);
+        device_->ClearRequests();
+        Start(entry->make(MotorInfo(1, static_cast<std::uint8_t>(sub_model))));
+        EXPECT_EQ(W()->TableType(), 3 + sub_model);
+        ASSERT_TRUE(WaitWrites(3));
+        EXPECT_EQ(W()->Tabs()->count(), 4);
+        EXPECT_EQ(W()->Tabs()->tabText(2), "Waveform Recording");
+        auto* page = dynamic_cast<TAB_SUB_DIALOG_VOR_MESSAGE*>(W()->ProcessDataPage());
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(WaitUntil([&] { return page->ValueEdit(0)->text() == "5000"; }));
+        EXPECT_LT(CloseTimed(), 1000ms);
+        Close();
+    }
 }
 
 TEST(MotorRegistry, TheMotorFamiliesOpenTheMotorDriverWindow) {
