@@ -116,6 +116,8 @@ public:
     int DurationSeconds() const { return m_Duration.load(); }
     int TimeScaleIndex() const { return m_TimeScaleIndex; }
     const waveform::ChannelSampleStores& Stores() const { return m_Stores; }
+    // Idle passes of the worker completed so far (tests wait for them).
+    int IdlePasses() const { return m_IdlePasses.load(); }
     // Tests: the feed's clock (before the first recording).
     void SetFeedClock(waveform::TelegramFeed::Clock clock);
 
@@ -206,6 +208,7 @@ private:
     // Set by the communication thread when a recording timed out; the worker
     // ends that recording.
     std::atomic<bool> m_TimedOut{false};
+    std::atomic<int> m_IdlePasses{0};
 
     waveform::TelegramFeed m_Feed;
     waveform::ChannelSampleStores m_Stores;

@@ -223,6 +223,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::PollControls(std::stop_token stop) {
     }
     if (m_RecordingState.load() == kIdle) platform::RunOnUiThread(stop, [this] { UpdateCursorReadout(); });
     platform::SleepFor(stop, kIdlePause);
+    ++m_IdlePasses;
 }
 
 // ---- recording -------------------------------------------------------------------------------------

@@ -77,19 +77,13 @@ void RecordingPageTest::Timer2() {
 }
 
 bool RecordingPageTest::Settle() {
-    // Two idle passes in a row without a request: everything found is done.
-    int quiet = 0;
+    // Two whole idle passes after now, whatever the machine's load: the
+    // second began after every change made so far, and its requests are
+    // carried out.
+    const int target = page_->IdlePasses() + 2;
     return WaitUntil([&] {
         Timer2();
-        if (page_->RecordingState() != TAB_SUB_DIALOG_CHART_STATIC::kIdle) {
-            quiet = 0;
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(15));
-        QApplication::processEvents();
-        Timer2();
-        quiet = page_->RecordingState() == TAB_SUB_DIALOG_CHART_STATIC::kIdle ? quiet + 1 : 0;
-        return quiet >= 3;
+        return page_->IdlePasses() >= target && page_->RecordingState() == TAB_SUB_DIALOG_CHART_STATIC::kIdle;
     });
 }
 
