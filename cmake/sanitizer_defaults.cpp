@@ -29,5 +29,10 @@ extern "C" const char* __tsan_default_suppressions() {
         // libstdc++ 12 reads the stop requester's thread id after taking the
         // stop state's lock again (see the comment in <stop_token>); the
         // sanitizer does not see that order.
-        "race:std::stop_token::_Stop_state_t::_M_remove_callback\n";
+        "race:std::stop_token::_Stop_state_t::_M_remove_callback\n"
+        // The same state's request side: libstdc++ 12 hands the callback
+        // list over under its own spin lock on a bit of an atomic word,
+        // whose order the sanitizer does not pair with the callback's
+        // registration.
+        "race:std::stop_token::_Stop_state_t::_M_request_stop\n";
 }
