@@ -77,15 +77,15 @@ void PELIKRUN_DIALOG::BuildModelControls() {
 
     auto* commands = new QGroupBox(area);
     auto* command_box = new QVBoxLayout(commands);
-    for (const enc::CommandButton& spec : enc::kCommandButtons) {
-        auto* button = new QPushButton(QString::fromUtf8(spec.label), commands);
-        button->setObjectName(QString::number(spec.id));
+    for (const enc::CommandButton& entry : enc::kCommandButtons) {
+        auto* button = new QPushButton(QString::fromUtf8(entry.label), commands);
+        button->setObjectName(QString::number(entry.id));
         // Enabled by a connection that allows commands.
         button->setEnabled(false);
-        button->setVisible(spec.visible);
-        buttons_[static_cast<size_t>(spec.slot)] = button;
+        button->setVisible(entry.visible);
+        buttons_[static_cast<size_t>(entry.slot)] = button;
         command_box->addWidget(button);
-        const int slot = spec.slot;
+        const int slot = entry.slot;
         connect(button, &QPushButton::pressed, this, [this, slot] { held_[static_cast<size_t>(slot)].store(1); });
         connect(button, &QPushButton::released, this, [this] { ReleaseAllButtons(); });
     }
@@ -94,13 +94,13 @@ void PELIKRUN_DIALOG::BuildModelControls() {
     auto* leds = new QGroupBox(area);
     auto* led_grid = new QGridLayout(leds);
     int n = 0;
-    for (const enc::StatusLed& spec : enc::StatusLeds()) {
+    for (const enc::StatusLed& entry : enc::StatusLeds()) {
         auto* led = new QLabel(leds);
-        led->setObjectName(QString::number(spec.id));
+        led->setObjectName(QString::number(entry.id));
         device::SetLed(led, device::Led::Grey);
-        status_leds_[static_cast<size_t>(spec.bit)] = led;
+        status_leds_[static_cast<size_t>(entry.bit)] = led;
         led_grid->addWidget(led, n % 9, (n / 9) * 2);
-        led_grid->addWidget(new QLabel(U(spec.label), leds), n % 9, (n / 9) * 2 + 1);
+        led_grid->addWidget(new QLabel(U(entry.label), leds), n % 9, (n / 9) * 2 + 1);
         ++n;
     }
 
@@ -169,8 +169,8 @@ void PELIKRUN_DIALOG::RefreshAllFromRegisters(std::stop_token stop) {
         for (auto& field : values_) field.ShowNow();
         calibration_edit_->setText(U(enc::CalibrationText(readings.calibration)));
         calibration_shown_ = readings.calibration;
-        for (const enc::StatusLed& spec : enc::StatusLeds())
-            device::SetLed(status_leds_[static_cast<size_t>(spec.bit)], enc::LedFor(spec, readings.status));
+        for (const enc::StatusLed& entry : enc::StatusLeds())
+            device::SetLed(status_leds_[static_cast<size_t>(entry.bit)], enc::LedFor(entry, readings.status));
     });
 }
 
@@ -197,9 +197,9 @@ void PELIKRUN_DIALOG::OnTimer1() {
     }
     const std::uint32_t status = status_new_.load();
     if (status != status_shown_) {
-        for (const enc::StatusLed& spec : enc::StatusLeds()) {
-            if (((status ^ status_shown_) >> spec.bit & 1u) == 0) continue;
-            device::SetLed(status_leds_[static_cast<size_t>(spec.bit)], enc::LedFor(spec, status));
+        for (const enc::StatusLed& entry : enc::StatusLeds()) {
+            if (((status ^ status_shown_) >> entry.bit & 1u) == 0) continue;
+            device::SetLed(status_leds_[static_cast<size_t>(entry.bit)], enc::LedFor(entry, status));
         }
         status_shown_ = status;
     }
