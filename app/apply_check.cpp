@@ -2,8 +2,10 @@
 
 #include "app/main_texts.h"
 
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -18,8 +20,16 @@ bool CheckNewDeviceAddress(const ApplyCheckInput& input, const hostnet::ArpProbe
     if (input.new_ip == input.device_ip) return true;
     const int l = input.language;
 
+    // The address fields hold four numbers; a number that is missing reads 0.
     int n[4] = {0, 0, 0, 0};
-    std::sscanf(input.new_ip.c_str(), "%d.%d.%d.%d", &n[0], &n[1], &n[2], &n[3]);
+    std::string_view rest = input.new_ip;
+    for (int& number : n) {
+        const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
+        if (error != std::errc{}) break;
+        rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
+        if (rest.empty() || rest.front() != '.') break;
+        rest.remove_prefix(1);
+    }
     const platform::Ipv4 address = platform::MakeIpv4(static_cast<std::uint8_t>(n[0]), static_cast<std::uint8_t>(n[1]),
                                                       static_cast<std::uint8_t>(n[2]), static_cast<std::uint8_t>(n[3]));
 

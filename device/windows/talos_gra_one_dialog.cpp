@@ -165,7 +165,7 @@ void TALOSGRAONE_DIALOG::OnDisconnectedWindow(std::stop_token stop) {
 
 void TALOSGRAONE_DIALOG::ShowByte(const std::array<QLabel*, 16>& leds, int k, std::uint8_t value) {
     for (int bit = 0; bit < 8; ++bit) {
-        QLabel* led = leds[static_cast<size_t>(8 * k + bit)];
+        QLabel* led = leds[static_cast<size_t>(k) * 8 + static_cast<size_t>(bit)];
         const bool on = (value >> bit) & 1u;
         device::SetLed(led, on ? device::Led::Green : device::Led::Grey);
     }
