@@ -1,6 +1,7 @@
 #include "chart/waveform/tab_sub_dialog_chart_static.h"
 
 #include "device/frame/led_images.h"
+#include "device/frame/page_keys.h"
 #include "device/link/edit_ex.h"
 #include "device/link/modbus_base.h"
 #include "discovery/connection_info.h"
@@ -467,22 +468,17 @@ void TAB_SUB_DIALOG_CHART_STATIC::OnDurationChange() {
 }
 
 bool TAB_SUB_DIALOG_CHART_STATIC::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && (widget == this || isAncestorOf(widget))) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const bool altF4 = key->key() == Qt::Key_F4 && (key->modifiers() & Qt::AltModifier);
-            const bool next =
-                key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape;
-            if (altF4 || next) {
-                if (event->type() == QEvent::ShortcutOverride) {
-                    event->accept();
-                    return false;
-                }
-                if (next) focusNextChild();
-                return true;
-            }
-        }
+    switch (device::PageKeyFor(*this, watched, event)) {
+        case device::PageKeyAction::Claim:
+            event->accept();
+            return false;
+        case device::PageKeyAction::FocusNext:
+            focusNextChild();
+            return true;
+        case device::PageKeyAction::Swallow:
+            return true;
+        case device::PageKeyAction::None:
+            break;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "device/frame/page_keys.h"
 #include "discovery/connection_info.h"
 #include "grid/column_trait_combo.h"
 #include "grid/row_trait.h"
@@ -234,22 +235,17 @@ void TAB_SUB_DIALOG_PARAM::AutoSizeColumns() {
 // ---- keys ------------------------------------------------------------------------------------------
 
 bool TAB_SUB_DIALOG_PARAM::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && (widget == this || isAncestorOf(widget))) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const bool altF4 = key->key() == Qt::Key_F4 && (key->modifiers() & Qt::AltModifier);
-            const bool next =
-                key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape;
-            if (altF4 || next) {
-                if (event->type() == QEvent::ShortcutOverride) {
-                    event->accept();
-                    return false;
-                }
-                if (next) focusNextChild();
-                return true;
-            }
-        }
+    switch (device::PageKeyFor(*this, watched, event)) {
+        case device::PageKeyAction::Claim:
+            event->accept();
+            return false;
+        case device::PageKeyAction::FocusNext:
+            focusNextChild();
+            return true;
+        case device::PageKeyAction::Swallow:
+            return true;
+        case device::PageKeyAction::None:
+            break;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,0 +1,21 @@
+#include "device/frame/page_keys.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace device {
+
+PageKeyAction PageKeyFor(const QWidget& page, QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return PageKeyAction::None;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || (widget != &page && !page.isAncestorOf(widget))) return PageKeyAction::None;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool alt_f4 = key->key() == Qt::Key_F4 && (key->modifiers() & Qt::AltModifier);
+    const bool next = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape;
+    if (!alt_f4 && !next) return PageKeyAction::None;
+    if (event->type() == QEvent::ShortcutOverride) return PageKeyAction::Claim;
+    return next ? PageKeyAction::FocusNext : PageKeyAction::Swallow;
+}
+
+}  // namespace device
