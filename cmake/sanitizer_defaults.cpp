@@ -12,15 +12,17 @@ extern "C" const char* __lsan_default_suppressions() {
 // synchronisation (Qt's mutexes are futexes, its reference counts plain
 // atomics), so the few accesses that it does see from them (allocation and
 // string functions called from those libraries) pair with nothing and read as
-// races. Those accesses are ignored. Every access made by our code, and by the
-// Qt header code compiled into it, is still checked whoever calls it: a race
-// between a step that Qt's event loop runs on the user-interface thread and a
-// worker is reported (tests/tsan_gate proves it).
-//   die_after_fork=0: QProcess (the tests' dbus-daemon and fake firewalld)
-//   starts its child with vfork semantics, which the sanitizer takes for a
-//   fork of a threaded process, after which it refuses every new thread of
-//   the test itself.
-extern "C" const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1:die_after_fork=0"; }
+// races. Without this option the suite gives over a thousand such reports, and
+// they cannot be suppressed one function at a time: most of their frames in
+// those libraries have no name (the packages keep only exported symbols), and
+// the named ones (QMetaObject::invokeMethodImpl, QThread::start) lie on the
+// stack of every queued step and every Qt thread, so naming them would hide
+// our own races too. The option ignores only the accesses made by code that is
+// not instrumented; every access made by our code, and by the Qt header code
+// compiled into it, is still checked whoever calls it: a race between a step
+// that Qt's event loop runs on the user-interface thread and a worker is
+// reported (tests/tsan_gate proves it).
+extern "C" const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1"; }
 
 // ThreadSanitizer suppressions. Each names one function of a library and says
 // why; none covers a whole library.

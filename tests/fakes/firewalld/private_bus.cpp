@@ -16,19 +16,6 @@ namespace {
 constexpr const char* kService = "org.fedoraproject.FirewallD1";
 constexpr int kStartMs = 10000;
 
-void Signal(const QProcess& process, int signal) {
-    if (process.state() == QProcess::Running) ::kill(static_cast<pid_t>(process.processId()), signal);
-}
-
-void Stop(QProcess& process) {
-    if (process.state() == QProcess::NotRunning) return;
-    process.terminate();
-    if (!process.waitForFinished(3000)) {
-        process.kill();
-        process.waitForFinished(3000);
-    }
-}
-
 void SetError(std::string* error, const QString& text) {
     if (error != nullptr) *error = text.toStdString();
 }
@@ -48,10 +35,7 @@ auto WithBus(const QString& address, F&& use) {
 
 }  // namespace
 
-PrivateBus::~PrivateBus() {
-    Resume();
-    Stop(daemon_);
-}
+PrivateBus::~PrivateBus() { daemon_.Stop(); }
 
 bool PrivateBus::Start(std::string* error) {
     if (!dir_.isValid()) {
@@ -80,52 +64,39 @@ bool PrivateBus::Start(std::string* error) {
                      .toUtf8());
     config.close();
 
-    daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--nofork"), QStringLiteral("--print-address"),
-                                                  QStringLiteral("--config-file=") + config_path});
-    if (!daemon_.waitForStarted(kStartMs)) {
-        SetError(error, QStringLiteral("dbus-daemon does not start: ") + daemon_.errorString());
+    if (!daemon_.Start({"dbus-daemon", "--nofork", "--print-address", "--config-file=" + config_path.toStdString()},
+                       /*capture_output=*/true, error)) {
         return false;
     }
-    QDeadlineTimer deadline(kStartMs);
-    while (!daemon_.canReadLine()) {
-        if (deadline.hasExpired() || daemon_.state() == QProcess::NotRunning) {
-            SetError(error, QStringLiteral("dbus-daemon gave no address: ") +
-                                QString::fromUtf8(daemon_.readAllStandardError()));
-            return false;
-        }
-        daemon_.waitForReadyRead(100);
+    std::string line;
+    if (!daemon_.ReadLine(&line, std::chrono::milliseconds(kStartMs))) {
+        SetError(error, QStringLiteral("dbus-daemon gave no address"));
+        return false;
     }
-    address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    address_ = QString::fromStdString(line).trimmed();
     return !address_.isEmpty();
 }
 
-void PrivateBus::Pause() { Signal(daemon_, SIGSTOP); }
-void PrivateBus::Resume() { Signal(daemon_, SIGCONT); }
+void PrivateBus::Pause() { daemon_.Signal(SIGSTOP); }
+void PrivateBus::Resume() { daemon_.Signal(SIGCONT); }
 
-FakeFirewalld::~FakeFirewalld() {
-    Resume();
-    Stop(process_);
-}
+FakeFirewalld::~FakeFirewalld() { process_.Stop(); }
 
-void FakeFirewalld::Pause() { Signal(process_, SIGSTOP); }
-void FakeFirewalld::Resume() { Signal(process_, SIGCONT); }
+void FakeFirewalld::Pause() { process_.Signal(SIGSTOP); }
+void FakeFirewalld::Resume() { process_.Signal(SIGCONT); }
 
 bool FakeFirewalld::Start(const QString& bus_address, const QStringList& options, std::string* error) {
     address_ = bus_address;
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(QStringLiteral(FAKE_FIREWALLD_PATH),
-                   QStringList{QStringLiteral("--address"), bus_address} + options);
-    if (!process_.waitForStarted(kStartMs)) {
-        SetError(error, QStringLiteral("fake_firewalld does not start: ") + process_.errorString());
-        return false;
-    }
+    std::vector<std::string> arguments = {FAKE_FIREWALLD_PATH, "--address", bus_address.toStdString()};
+    for (const QString& option : options) arguments.push_back(option.toStdString());
+    if (!process_.Start(arguments, /*capture_output=*/false, error)) return false;
     QDeadlineTimer deadline(kStartMs);
     for (;;) {
         const bool owned = WithBus(address_, [](QDBusConnection& bus) {
             return bus.isConnected() && bus.interface()->isServiceRegistered(QString::fromLatin1(kService)).value();
         });
         if (owned) return true;
-        if (deadline.hasExpired() || process_.state() == QProcess::NotRunning) {
+        if (deadline.hasExpired() || !process_.Running()) {
             SetError(error, QStringLiteral("fake_firewalld did not take its bus name"));
             return false;
         }

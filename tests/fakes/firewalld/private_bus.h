@@ -11,7 +11,8 @@
 //   ... platform::FirewalldClient::OnBus(bus.Address()) ...
 //   firewalld.Calls()  // every call it served, "addPort(work,1901,udp,0)"
 
-#include <QProcess>
+#include "tests/fakes/firewalld/child_process.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -35,7 +36,7 @@ public:
 
 private:
     QTemporaryDir dir_;
-    QProcess daemon_;
+    ChildProcess daemon_;
     QString address_;
 };
 
@@ -60,7 +61,7 @@ public:
     void Resume();
 
 private:
-    QProcess process_;
+    ChildProcess process_;
     QString address_;
 };
 
