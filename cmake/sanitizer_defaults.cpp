@@ -7,25 +7,9 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libdbus-1.so\n";
 }
 
-// ThreadSanitizer options. Qt, libdbus and glib are not built with the
-// sanitizer: their own memory accesses are invisible to it, and so is their
-// synchronisation (Qt's mutexes are futexes, its reference counts plain
-// atomics), so the few accesses that it does see from them (allocation and
-// string functions called from those libraries) pair with nothing and read as
-// races. Without this option the suite gives over a thousand such reports, and
-// they cannot be suppressed one function at a time: most of their frames in
-// those libraries have no name (the packages keep only exported symbols), and
-// the named ones (QMetaObject::invokeMethodImpl, QThread::start) lie on the
-// stack of every queued step and every Qt thread, so naming them would hide
-// our own races too. The option ignores only the accesses made by code that is
-// not instrumented; every access made by our code, and by the Qt header code
-// compiled into it, is still checked whoever calls it: a race between a step
-// that Qt's event loop runs on the user-interface thread and a worker is
-// reported (tests/tsan_gate proves it).
-extern "C" const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1"; }
-
-// ThreadSanitizer suppressions. Each names one function of a library and says
-// why; none covers a whole library.
+// ThreadSanitizer suppressions. None covers a race of our own code, whoever
+// calls it: a race between a step that Qt's event loop runs on the
+// user-interface thread and a worker is reported (tests/tsan_gate proves it).
 extern "C" const char* __tsan_default_suppressions() {
     return
         // libstdc++ 12 reads the stop requester's thread id after taking the
@@ -36,5 +20,26 @@ extern "C" const char* __tsan_default_suppressions() {
         // list over under its own spin lock on a bit of an atomic word,
         // whose order the sanitizer does not pair with the callback's
         // registration.
-        "race:std::stop_token::_Stop_state_t::_M_request_stop\n";
+        "race:std::stop_token::_Stop_state_t::_M_request_stop\n"
+        // Qt, libdbus and glib are not built with the sanitizer: their own
+        // loads and stores are invisible to it, and so is their
+        // synchronisation (Qt's mutexes are futexes, its reference counts
+        // atomics in uninstrumented code, glib's wake-up an eventfd). Only
+        // the library calls that the sanitizer intercepts (allocation,
+        // memcpy, read and write) are seen from them, they pair with
+        // nothing, and read as races: over a thousand reports in the suite,
+        // such as glib's wake-up eventfd made on Qt's bus thread and written
+        // by the main thread. They cannot be named a function at a time: the
+        // packages keep only exported symbols, so most of those frames have
+        // no name, and the named ones (QMetaObject::invokeMethodImpl,
+        // QThread::start) lie on the stack of every queued call and every
+        // Qt thread, so a race: entry for them would hide our own races too.
+        // called_from_lib ignores only the intercepted calls made directly
+        // by these libraries; stacks that pass through them are still
+        // checked, and libstdc++, libmodbus and the C library stay checked.
+        "called_from_lib:libQt6Core.so.6\n"
+        "called_from_lib:libQt6Gui.so.6\n"
+        "called_from_lib:libQt6DBus.so.6\n"
+        "called_from_lib:libdbus-1.so.3\n"
+        "called_from_lib:libglib-2.0.so.0\n";
 }

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QObject>
 #include <QThread>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -22,10 +24,13 @@ struct CallState {
     bool cancelled = false;
 };
 // Steps waiting for the user-interface thread. They travel through this
-// queue, under its own lock, rather than inside Qt's queued call: Qt's event
-// queue is not instrumented, so the race detector would not see that a step
-// runs after the thread that queued it wrote its inputs. Qt's queued call
-// only wakes the user-interface thread and carries nothing.
+// queue, under its own lock, rather than inside a Qt event: Qt's event queue
+// is not instrumented, so the race detector would not see that a step runs
+// after the thread that queued it wrote its inputs. The wake-up call carries
+// nothing and is queued by name, so Qt alone allocates and frees its event
+// (an event or functor made by our code on a worker and read or freed by our
+// code on the user-interface thread, event filters included, would read as a
+// race to the detector, since it cannot see Qt's queue pass it over).
 std::mutex g_queue_mutex;
 std::deque<std::function<void()>> g_queue;
 
@@ -40,15 +45,31 @@ void RunOneQueuedStep() {
     job();
 }
 
+class UiWaker final : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void RunQueuedStep() { RunOneQueuedStep(); }
+};
+
+// Made on the user-interface thread when the application starts, so no other
+// thread ever writes it; lives for the rest of the process.
+std::atomic<UiWaker*> g_waker{nullptr};
+
+void MakeWaker() {
+    if (g_waker.load(std::memory_order_acquire) == nullptr) g_waker.store(new UiWaker, std::memory_order_release);
+}
+
 }  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(MakeWaker)
 
 UiCallStatus RunOnUiThread(std::stop_token stop, std::function<void()> step) {
     if (IsUiThread()) {
         step();
         return UiCallStatus::Done;
     }
-    auto* app = QCoreApplication::instance();
-    if (!app || stop.stop_requested()) return UiCallStatus::Cancelled;
+    UiWaker* const waker = g_waker.load(std::memory_order_acquire);
+    if (!QCoreApplication::instance() || !waker || stop.stop_requested()) return UiCallStatus::Cancelled;
 
     auto state = std::make_shared<CallState>();
     // The lock is held from before the step is queued until the wait below
@@ -68,9 +89,7 @@ UiCallStatus RunOnUiThread(std::stop_token stop, std::function<void()> step) {
             state->cv.notify_all();
         });
     }
-    // A lambda without captures: the call Qt queues holds no data at all.
-    QMetaObject::invokeMethod(
-        app, [] { RunOneQueuedStep(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(waker, "RunQueuedStep", Qt::QueuedConnection);
 
     if (state->cv.wait(lock, stop, [&] { return state->done; })) return UiCallStatus::Done;
     state->cancelled = true;
@@ -78,3 +97,5 @@ UiCallStatus RunOnUiThread(std::stop_token stop, std::function<void()> step) {
 }
 
 }  // namespace platform
+
+#include "ui_call.moc"

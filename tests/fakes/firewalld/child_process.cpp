@@ -72,7 +72,8 @@ bool ChildProcess::ReadLine(std::string* line, std::chrono::milliseconds limit) 
             return true;
         }
         if (output_ < 0) return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd ready{output_, POLLIN, 0};
         const int n = ::poll(&ready, 1, static_cast<int>(left.count()));
