@@ -2,7 +2,7 @@
 
 #include "device/windows/motor/motor_registers.h"
 #include "device/windows/motor/vor_series_dialog.h"
-#include "device/windows/talos_gra_one_dialog.h"
+#include "device/windows/io16/talos_gra_one_dialog.h"
 #include "platform/worker.h"
 
 #include <array>

@@ -4,7 +4,6 @@
 #include "device/pages/tab_sub_dialog_pelik_message.h"
 #include "device/pages/tab_sub_dialog_tftpclient.h"
 #include "device/pages/tab_sub_dialog_vor_message.h"
-#include "device/windows/placeholder_pages.h"
 #include "params/page/tab_sub_dialog_param.h"
 
 namespace device {

@@ -3,7 +3,7 @@
 #include "device/windows/encoder/pelikrun_dialog.h"
 #include "device/windows/mixed/talos_miv_one_dialog.h"
 #include "device/windows/motor/vor_series_dialog.h"
-#include "device/windows/talos_gra_one_dialog.h"
+#include "device/windows/io16/talos_gra_one_dialog.h"
 
 namespace device {
 

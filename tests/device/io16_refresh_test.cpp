@@ -3,7 +3,7 @@
 // (not the group behind it) and a changed number lays nothing out again.
 
 #include "device/frame/led_images.h"
-#include "device/windows/talos_gra_one_dialog.h"
+#include "device/windows/io16/talos_gra_one_dialog.h"
 #include "tests/device/frame/frame_fixture.h"
 #include "tests/support/qt_app.h"
 

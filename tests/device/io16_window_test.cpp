@@ -1,7 +1,7 @@
 // The 16/16 digital I/O window against the fake device: connecting, the
 // connection state machine, outputs and the control-source word, closing.
 
-#include "device/windows/talos_gra_one_dialog.h"
+#include "device/windows/io16/talos_gra_one_dialog.h"
 #include "platform/qt/message_box.h"
 #include "tests/device/frame/frame_fixture.h"
 

@@ -12,7 +12,7 @@
 #include <atomic>
 
 #include "device/pages/tab_sub_dialog_tftpclient.h"
-#include "device/windows/talos_gra_one_dialog.h"
+#include "device/windows/io16/talos_gra_one_dialog.h"
 #include "device/windows/window_registry.h"
 #include "discovery/adapter_table.h"
 #include "tests/device/frame/frame_fixture.h"

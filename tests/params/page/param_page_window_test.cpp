@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "device/windows/page_set.h"
-#include "device/windows/talos_gra_one_dialog.h"
+#include "device/windows/io16/talos_gra_one_dialog.h"
 #include "params/page/tab_sub_dialog_param.h"
 #include "platform/qt/message_box.h"
 #include "tests/device/frame/frame_fixture.h"

@@ -6,7 +6,7 @@
 // hidden administrator pages.
 
 #include "device/frame/debug_window_frame.h"
-#include "device/windows/io16_bits.h"
+#include "device/windows/io16/io16_bits.h"
 
 #include <array>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "device/windows/talos_gra_one_dialog.h"
+#include "device/windows/io16/talos_gra_one_dialog.h"
 
 #include "device/frame/led_images.h"
 #include "device/windows/page_set.h"
