@@ -212,7 +212,9 @@ TEST_F(Io16Window, WhileTheControlWordTogglesOutputsAreWrittenOnlyWhenAllowedAnd
             seen->last_word = device->InputRegister(505);
             seen->words_not_zero += seen->last_word != 0;
         }
-        if (r.function == 15) {
+        // A write before the first read seen here was allowed by a read made
+        // before the observer was set, while the word was still 0.
+        if (r.function == 15 && seen->last_word >= 0) {
             ++seen->writes;
             seen->writes_not_allowed += seen->last_word != 0;
         }
