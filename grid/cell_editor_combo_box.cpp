@@ -46,11 +46,8 @@ CCellEditorComboBox::~CCellEditorComboBox() {
 
 bool CCellEditorComboBox::Create(std::uint32_t style, const QRect& rect, CTableListCtrl& grid, int id) {
     m_Grid = &grid;
-    setParent(grid.viewport());
+    AdoptCellEditor(*this, grid);
     setObjectName(QString::number(id));
-    hide();
-    MarkAsCellEditor(this);
-    setAttribute(Qt::WA_DeleteOnClose);
     const bool editable = (style & CBS_DROPDOWNLIST) == CBS_DROPDOWN;
     if (editable) {
         m_EditPart = new CCellEditorComboBoxEdit(this);
@@ -107,25 +104,12 @@ bool CCellEditorComboBox::HasFocusWithin() const { return BelongsToEditor(QAppli
 bool CCellEditorComboBox::eventFilter(QObject* watched, QEvent* event) {
     // Keys of the box, its text field and its dropped list.
     if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        switch (key->key()) {
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab:
-                EndEdit(true);
-                return false;  // the Tab goes on
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                // In the dropped list Enter picks the highlighted entry, which ends the edit.
-                if (watched == view()) break;
-                EndEdit(true);
-                return true;
-            case Qt::Key_Escape:
-                EndEdit(false);
-                return true;
-            default:
-                if (!key->text().isEmpty() && key->text()[0].isPrint()) m_Modified = true;
-                break;
-        }
+        const EditorKey key = EditorKeyOf(*event);
+        if (key == EditorKey::Other && TypesCharacter(static_cast<const QKeyEvent&>(*event))) m_Modified = true;
+        // In the dropped list Enter picks the highlighted entry, which ends the edit.
+        const bool picks = key == EditorKey::Enter && watched == view();
+        if (!picks && EndEditOnKey(key, [this](bool success) { EndEdit(success); })) return true;
+        if (key == EditorKey::Tab) return false;  // the Tab goes on
     }
     return QComboBox::eventFilter(watched, event);
 }
@@ -135,7 +119,7 @@ void CCellEditorComboBox::keyPressEvent(QKeyEvent* event) {
         OnChar(QChar(u'\r'));
         return;
     }
-    if (!event->text().isEmpty() && event->text()[0].isPrint()) m_Modified = true;
+    if (TypesCharacter(*event)) m_Modified = true;
     QComboBox::keyPressEvent(event);
     // A key the box does not use ends here: passed on, it would reach the grid
     // (its parent), which would move its focus or open another editor.

@@ -22,10 +22,7 @@ CCellEditorDateTimeCtrl::~CCellEditorDateTimeCtrl() {
 
 bool CCellEditorDateTimeCtrl::Create(std::uint32_t style, const QRect& rect, CTableListCtrl& grid) {
     m_Grid = &grid;
-    setParent(grid.viewport());
-    hide();
-    MarkAsCellEditor(this);
-    setAttribute(Qt::WA_DeleteOnClose);
+    AdoptCellEditor(*this, grid);
     setCalendarPopup(true);
     if (style & DTS_RIGHTALIGN) setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Without visual styles the picker gets a thin frame.
@@ -58,29 +55,16 @@ bool CCellEditorDateTimeCtrl::OnUserString(const QString& text) {
 }
 
 bool CCellEditorDateTimeCtrl::event(QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        switch (key->key()) {
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                // A typed text that the display format does not take goes to the trait's parser.
-                if (lineEdit() && !lineEdit()->hasAcceptableInput()) OnUserString(lineEdit()->text());
-                EndEdit(true);
-                return true;
-            case Qt::Key_Escape:
-                EndEdit(false);
-                return true;
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab:
-                EndEdit(true);
-                break;
-            default:
-                if (!key->text().isEmpty() && key->text()[0].isPrint()) m_Modified = true;  // a typed character
-                break;
-        }
-    } else if (event->type() == QEvent::Wheel) {
-        EndEdit(true);
+    const EditorKey key = EditorKeyOf(*event);
+    if (key == EditorKey::Enter && lineEdit() && !lineEdit()->hasAcceptableInput()) {
+        // A typed text that the display format does not take goes to the trait's parser.
+        OnUserString(lineEdit()->text());
     }
+    if (key == EditorKey::Other && event->type() == QEvent::KeyPress &&
+        TypesCharacter(static_cast<const QKeyEvent&>(*event))) {
+        m_Modified = true;
+    }
+    if (EndEditOnKey(key, [this](bool success) { EndEdit(success); })) return true;
     return QDateTimeEdit::event(event);
 }
 

@@ -20,10 +20,7 @@ CCellEditorMultilineText::~CCellEditorMultilineText() {
 bool CCellEditorMultilineText::Create(std::uint32_t style, const QRect& rect, CTableListCtrl& grid) {
     m_Grid = &grid;
     m_Style = style;
-    setParent(grid.viewport());
-    hide();
-    MarkAsCellEditor(this);
-    setAttribute(Qt::WA_DeleteOnClose);
+    AdoptCellEditor(*this, grid);
     setFrameShape((style & WS_BORDER) ? QFrame::Box : QFrame::NoFrame);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -68,27 +65,9 @@ void CCellEditorMultilineText::OnTextChange() {
 }
 
 bool CCellEditorMultilineText::event(QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        switch (key->key()) {
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                if (m_Style & ES_WANTRETURN) break;  // a new line
-                EndEdit(true);
-                return true;
-            case Qt::Key_Escape:
-                EndEdit(false);
-                return true;
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab:
-                EndEdit(true);
-                break;
-            default:
-                break;
-        }
-    } else if (event->type() == QEvent::Wheel) {
-        EndEdit(true);
-    }
+    const EditorKey key = EditorKeyOf(*event);
+    const bool new_line = key == EditorKey::Enter && (m_Style & ES_WANTRETURN) != 0;
+    if (!new_line && EndEditOnKey(key, [this](bool success) { EndEdit(success); })) return true;
     return QPlainTextEdit::event(event);
 }
 

@@ -31,10 +31,7 @@ CCellEditorText::~CCellEditorText() {
 
 bool CCellEditorText::Create(std::uint32_t style, const QRect& rect, CTableListCtrl& grid) {
     m_Grid = &grid;
-    setParent(grid.viewport());
-    hide();
-    MarkAsCellEditor(this);
-    setAttribute(Qt::WA_DeleteOnClose);
+    AdoptCellEditor(*this, grid);
     setFrame((style & WS_BORDER) != 0);
     setGeometry(rect);
     connect(this, &QLineEdit::textChanged, this, [this] { OnTextChange(); });
@@ -49,26 +46,7 @@ void CCellEditorText::OnTextChange() {
 }
 
 bool CCellEditorText::event(QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        switch (key->key()) {
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                EndEdit(true);
-                return true;
-            case Qt::Key_Escape:
-                EndEdit(false);
-                return true;
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab:
-                EndEdit(true);
-                break;  // the Tab goes on
-            default:
-                break;
-        }
-    } else if (event->type() == QEvent::Wheel) {
-        EndEdit(true);
-    }
+    if (EndEditOnKey(EditorKeyOf(*event), [this](bool success) { EndEdit(success); })) return true;
     return QLineEdit::event(event);
 }
 
