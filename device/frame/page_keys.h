@@ -5,7 +5,9 @@
 // swallowed. A page's event filter asks here what to do with an event of
 // one of its own controls.
 
-class QEvent;
+#include <QEvent>
+#include <optional>
+
 class QObject;
 class QWidget;
 
@@ -19,5 +21,25 @@ enum class PageKeyAction {
 };
 
 PageKeyAction PageKeyFor(const QWidget& page, QObject* watched, QEvent* event);
+
+// Applies the rule in a page's event filter: the filter's answer, or nothing
+// for an event that the rule leaves alone. focus_next moves the focus on (the
+// page's own focusNextChild, which only the page may call).
+template <class FocusNext>
+std::optional<bool> FilterPageKey(const QWidget& page, QObject* watched, QEvent* event, FocusNext&& focus_next) {
+    switch (PageKeyFor(page, watched, event)) {
+        case PageKeyAction::Claim:
+            event->accept();
+            return false;
+        case PageKeyAction::FocusNext:
+            focus_next();
+            return true;
+        case PageKeyAction::Swallow:
+            return true;
+        case PageKeyAction::None:
+            break;
+    }
+    return std::nullopt;
+}
 
 }  // namespace device

@@ -235,18 +235,7 @@ void TAB_SUB_DIALOG_PARAM::AutoSizeColumns() {
 // ---- keys ------------------------------------------------------------------------------------------
 
 bool TAB_SUB_DIALOG_PARAM::eventFilter(QObject* watched, QEvent* event) {
-    switch (device::PageKeyFor(*this, watched, event)) {
-        case device::PageKeyAction::Claim:
-            event->accept();
-            return false;
-        case device::PageKeyAction::FocusNext:
-            focusNextChild();
-            return true;
-        case device::PageKeyAction::Swallow:
-            return true;
-        case device::PageKeyAction::None:
-            break;
-    }
+    if (const auto answer = device::FilterPageKey(*this, watched, event, [this] { focusNextChild(); })) return *answer;
     return QWidget::eventFilter(watched, event);
 }
 
