@@ -15,6 +15,7 @@
 #include "tests/fakes/firewalld/private_bus.h"
 #include "tests/fakes/netns/netns_gtest.h"
 #include "tests/support/qt_app.h"
+#include "tests/app/network_test_environment.h"
 #include "tests/support/temp_dir.h"
 
 #include <QApplication>
@@ -59,18 +60,9 @@ protected:
         // in the host namespace.
         in_host_.emplace(net_->Host());
         ASSERT_TRUE(in_host_->Entered());
-        std::filesystem::create_directories(dir_.path() / "bin");
-        test_support::WriteFile(dir_.path() / "bin" / "language.cfg", "en");
-
-        env_.is_elevated = [] { return true; };
-        env_.language_file = {dir_.path() / "bin", dir_.path() / "config", [] { return std::string("en-US"); }};
-        env_.exit_process = [](int) {};
-        env_.raise_priority = [] {};
-        env_.timings.search_ms = 300;
+        env_ = test_support::NetworkTestEnvironment(dir_.path());
         env_.timings.setting_ms = 300;
         env_.timings.blink_interval = milliseconds(300);
-        env_.timings.idle_pass = milliseconds(20);
-        env_.timings.arp_timeout = milliseconds(300);
         // Every box is answered: Yes to questions, OK to the rest; all are kept.
         box_script_.emplace([this](const BoxRequest& r) {
             boxes_.push_back(r);

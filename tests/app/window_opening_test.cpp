@@ -13,6 +13,7 @@
 #include "tests/fakes/modbus/fake_modbus_device.h"
 #include "tests/fakes/netns/netns_gtest.h"
 #include "tests/support/qt_app.h"
+#include "tests/app/network_test_environment.h"
 #include "tests/support/temp_dir.h"
 
 #include <QComboBox>
@@ -142,16 +143,7 @@ protected:
         discovery_ = std::make_unique<fake_discovery::FakeDiscoveryResponder>(net_->Devices(), net_->DeviceAddress());
         in_host_.emplace(net_->Host());
         ASSERT_TRUE(in_host_->Entered());
-        std::filesystem::create_directories(dir_.path() / "bin");
-        test_support::WriteFile(dir_.path() / "bin" / "language.cfg", "en");
-
-        env_.is_elevated = [] { return true; };
-        env_.language_file = {dir_.path() / "bin", dir_.path() / "config", [] { return std::string("en-US"); }};
-        env_.exit_process = [](int) {};
-        env_.raise_priority = [] {};
-        env_.timings.search_ms = 300;
-        env_.timings.idle_pass = milliseconds(20);
-        env_.timings.arp_timeout = milliseconds(300);
+        env_ = test_support::NetworkTestEnvironment(dir_.path());
         env_.timings.secondary_box_pause = milliseconds(5);
         env_.timings.secondary_settle = milliseconds(5);
         auto arp = arp_;
