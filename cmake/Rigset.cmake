@@ -56,6 +56,13 @@ function(rigset_folder_library name)
   endif()
 endfunction()
 
+# The tree's and the build's folders for the tests that read files there. They
+# stand in a header of the build, not on every test's command line, so that
+# only the files that include it depend on where the tree was cloned (the
+# compiler cache reuses the others across clones).
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/test_paths/rigset_test_paths.h CONTENT
+  "#pragma once\n#define RIGSET_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\"\n#define RIGSET_BINARY_DIR \"${PROJECT_BINARY_DIR}\"\n")
+
 # A GoogleTest program from the given sources; its tests are registered with
 # ctest one by one. LABELS: ctest labels (use "threaded" for tests that the
 # ThreadSanitizer run must cover, "netns" for tests that need a network
@@ -68,9 +75,7 @@ function(rigset_gtest name)
   endif()
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/sanitizer_defaults.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_definitions(${name} PRIVATE
-    RIGSET_SOURCE_DIR="${PROJECT_SOURCE_DIR}" RIGSET_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/test_paths)
   rigset_warnings(${name})
   set(props TIMEOUT ${ARG_TIMEOUT}
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/fakes/netns/netns_gtest.h"
+#include "rigset_test_paths.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "chart/waveform/feed/waveform_csv.h"
 #include "tests/support/temp_dir.h"
+#include "rigset_test_paths.h"
 
 #include <gtest/gtest.h>
 
