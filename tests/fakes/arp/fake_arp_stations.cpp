@@ -88,9 +88,9 @@ void FakeArpStations::Answer(const std::uint8_t* request, std::size_t size) {
         p.bytes.assign(kPacketSize, 0);
         std::uint8_t* r = p.bytes.data();
         r[0] = 0, r[1] = 1, r[2] = 0x08, r[3] = 0x00, r[4] = 6, r[5] = 4, r[6] = 0, r[7] = 2;
-        std::memcpy(r + 8, s.mac.data(), 6);      // sender: the station
-        std::memcpy(r + 14, &address_, 4);        // at the address asked for
-        std::memcpy(r + 18, request + 8, 6);      // target: the asker
+        std::memcpy(r + 8, s.mac.data(), 6);  // sender: the station
+        std::memcpy(r + 14, &address_, 4);    // at the address asked for
+        std::memcpy(r + 18, request + 8, 6);  // target: the asker
         std::memcpy(r + 24, request + 14, 4);
         std::memcpy(p.to.data(), request + 8, 6);
         // Stable: equal delays keep the stations' order.
