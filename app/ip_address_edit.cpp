@@ -1,13 +1,22 @@
 #include "app/ip_address_edit.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QStringList>
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -40,10 +49,20 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QFrame(parent) {
         field->setMaxLength(3);
         field->setFixedWidth(width);
         field->setValidator(new QRegularExpressionValidator(digits, field));
+        // Only the first number is a tab stop; the others take the focus by
+        // a click or a move inside the control.
+        field->setFocusPolicy(i == 0 ? Qt::StrongFocus : Qt::ClickFocus);
+        // Text comes in by typing or by a paste of a whole address only.
+        field->setAcceptDrops(false);
         field->installEventFilter(this);
         connect(field, &QLineEdit::textEdited, this, [this, i] { OnFieldEdited(i); });
         fields_[static_cast<std::size_t>(i)] = field;
-        if (i > 0) row->addWidget(new QLabel(QStringLiteral("."), this));
+        if (i > 0) {
+            auto* point = new QLabel(QStringLiteral("."), this);
+            // A click on a point lands on the control, which picks a number.
+            point->setAttribute(Qt::WA_TransparentForMouseEvents);
+            row->addWidget(point);
+        }
         row->addWidget(field);
     }
     setFocusProxy(fields_[0]);
@@ -81,6 +100,7 @@ int IpAddressEdit::GetAddress(std::array<std::uint8_t, 4>& bytes) const {
 }
 
 void IpAddressEdit::SetAddressText(const QString& text) {
+    moved_by_digits_ = false;
     const QStringList parts = text.split(QLatin1Char('.'));
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         QString shown;
@@ -93,6 +113,19 @@ void IpAddressEdit::SetAddressText(const QString& text) {
     }
 }
 
+std::optional<std::array<int, IpAddressEdit::kFieldCount>> IpAddressEdit::ParsePastedAddress(const QString& text) {
+    static const QRegularExpression address(QStringLiteral(R"(^(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})$)"));
+    const QRegularExpressionMatch match = address.match(text.trimmed());
+    if (!match.hasMatch()) return std::nullopt;
+    std::array<int, kFieldCount> numbers{};
+    for (int i = 0; i < kFieldCount; ++i) {
+        const int value = match.captured(i + 1).toInt();
+        if (value > kMaxField) return std::nullopt;
+        numbers[static_cast<std::size_t>(i)] = value;
+    }
+    return numbers;
+}
+
 void IpAddressEdit::OnFieldEdited(int index) {
     QLineEdit* field = fields_[static_cast<std::size_t>(index)];
     const int value = FieldValue(field->text());
@@ -100,6 +133,7 @@ void IpAddressEdit::OnFieldEdited(int index) {
     if (value > kMaxField) field->setText(QString::number(kMaxField));
     if (field->text().size() == 3 && field->cursorPosition() == 3 && index + 1 < kFieldCount) {
         FocusField(index + 1, Caret::kSelectAll);
+        moved_by_digits_ = true;
     }
 }
 
@@ -114,22 +148,66 @@ void IpAddressEdit::FocusField(int index, Caret caret) {
     field->setCursorPosition(caret == Caret::kAtEnd ? static_cast<int>(field->text().size()) : 0);
 }
 
-bool IpAddressEdit::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return QFrame::eventFilter(watched, event);
-    int index = -1;
-    for (int i = 0; i < kFieldCount; ++i) {
-        if (fields_[static_cast<std::size_t>(i)] == watched) index = i;
-    }
-    if (index < 0) return QFrame::eventFilter(watched, event);
+void IpAddressEdit::Paste(const QString& text) {
+    moved_by_digits_ = false;
+    const auto numbers = ParsePastedAddress(text);
+    if (!numbers) return;  // not an address: nothing changes
+    for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i]->setText(QString::number((*numbers)[i]));
+    FocusField(kFieldCount - 1, Caret::kAtEnd);
+}
+
+void IpAddressEdit::ShowFieldMenu(int index, const QPoint& global_position) {
     QLineEdit* field = fields_[static_cast<std::size_t>(index)];
-    const auto* key = static_cast<QKeyEvent*>(event);
+    const std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+    // The line edit's own paste item: named so by newer libraries, known by
+    // its text (as the line edit translates it) by older ones.
+    const QString paste_text = QCoreApplication::translate("QLineEdit", "&Paste");
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() != QLatin1String("edit-paste") &&
+            action->text().section(QLatin1Char('\t'), 0, 0) != paste_text)
+            continue;
+        // The menu's paste takes the same road as the keys.
+        QObject::disconnect(action, nullptr, field, nullptr);
+        connect(action, &QAction::triggered, this, [this] { Paste(QGuiApplication::clipboard()->text()); });
+    }
+    menu->exec(global_position);
+}
+
+void IpAddressEdit::LeaveByTab(bool forward) {
+    moved_by_digits_ = false;
+    // From the first number, which is the control's tab stop, the window's
+    // focus chain leads to the next or previous control.
+    if (!forward) fields_[0]->setFocus(Qt::OtherFocusReason);
+    focusNextPrevChild(forward);
+}
+
+bool IpAddressEdit::OnFieldKey(int index, const QKeyEvent& key) {
+    const bool after_move = std::exchange(moved_by_digits_, false);
+    if (key.matches(QKeySequence::Paste)) {
+        Paste(QGuiApplication::clipboard()->text());
+        return true;
+    }
+    QLineEdit* field = fields_[static_cast<std::size_t>(index)];
     const bool at_start = field->cursorPosition() == 0 && !field->hasSelectedText();
     const bool at_end = field->cursorPosition() == field->text().size() && !field->hasSelectedText();
-    switch (key->key()) {
+    const bool plain = (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+    switch (key.key()) {
+        case Qt::Key_Tab:
+            if (!plain) break;
+            LeaveByTab((key.modifiers() & Qt::ShiftModifier) == 0);
+            return true;
+        case Qt::Key_Backtab:
+            if (!plain) break;
+            LeaveByTab(false);
+            return true;
         case Qt::Key_Period:
         case Qt::Key_Space:
-            // A point after a number moves on; in a blank field it is ignored.
-            if (!field->text().isEmpty() && index + 1 < kFieldCount) FocusField(index + 1, Caret::kSelectAll);
+            // Right after a third digit moved on, the point that ends that
+            // number is already done. Otherwise a point after a number moves
+            // on; in a blank number it is ignored.
+            if (!after_move && !field->text().isEmpty() && index + 1 < kFieldCount) {
+                FocusField(index + 1, Caret::kSelectAll);
+            }
             return true;
         case Qt::Key_Backspace:
         case Qt::Key_Left:
@@ -147,5 +225,66 @@ bool IpAddressEdit::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
     }
+    return false;
+}
+
+bool IpAddressEdit::eventFilter(QObject* watched, QEvent* event) {
+    int index = -1;
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (fields_[static_cast<std::size_t>(i)] == watched) index = i;
+    }
+    if (index < 0) return QFrame::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::KeyPress:
+            if (OnFieldKey(index, *static_cast<QKeyEvent*>(event))) return true;
+            break;
+        case QEvent::MouseButtonPress:
+            moved_by_digits_ = false;
+            break;
+        case QEvent::MouseButtonRelease:
+            // The selection paste of the middle button.
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton &&
+                QGuiApplication::clipboard()->supportsSelection()) {
+                Paste(QGuiApplication::clipboard()->text(QClipboard::Selection));
+                return true;
+            }
+            break;
+        case QEvent::ContextMenu:
+            ShowFieldMenu(index, static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        default:
+            break;
+    }
     return QFrame::eventFilter(watched, event);
+}
+
+void IpAddressEdit::mousePressEvent(QMouseEvent* event) {
+    // A press that no number took: on a point or in the margin. The nearest
+    // number along the row gets the caret where the press was.
+    const QPoint at = event->position().toPoint();
+    int nearest = 0;
+    int best = -1;
+    for (int i = 0; i < kFieldCount; ++i) {
+        const QRect r = fields_[static_cast<std::size_t>(i)]->geometry();
+        const int distance = at.x() < r.left() ? r.left() - at.x() : at.x() > r.right() ? at.x() - r.right() : 0;
+        if (best < 0 || distance < best) {
+            best = distance;
+            nearest = i;
+        }
+    }
+    moved_by_digits_ = false;
+    QLineEdit* field = fields_[static_cast<std::size_t>(nearest)];
+    field->setFocus(Qt::MouseFocusReason);
+    field->deselect();
+    // Left of the number: its start; right of it: its end; over it: the
+    // character nearest the press.
+    const QPoint inside = field->mapFrom(this, at);
+    int caret = static_cast<int>(field->text().size());
+    if (inside.x() < 0) {
+        caret = 0;
+    } else if (inside.x() < field->width()) {
+        caret = field->cursorPositionAt(QPoint(inside.x(), field->height() / 2));
+    }
+    field->setCursorPosition(caret);
+    event->accept();
 }

@@ -1,14 +1,27 @@
 #pragma once
 
-// An IPv4 address control: four fields of one number 0 to 255 each, shown
-// with points between them. A number over 255 becomes 255 at once. Typing a
-// third digit or a point moves on to the next field; Backspace in an empty
-// field and the arrow keys at a field's edge move between fields.
+// An IPv4 address control that behaves like the platform's own: four
+// numbers 0 to 255 with points between them.
+//
+// - A number over 255 becomes 255 at once.
+// - A third digit moves on to the next number, and a point or a blank after
+//   a number moves on too; the number moved to has its text selected, so
+//   typing replaces it. A point typed right after an automatic move is
+//   swallowed, so that a whole dotted address typed from the first number
+//   gives exactly that address. A point in a blank number is ignored.
+// - Backspace in an empty number and the arrow keys at a number's edge move
+//   between numbers.
+// - A paste, by keys or by a number's menu, takes a dotted address whole into
+//   all four numbers; other text is refused whole and changes nothing.
+// - The control is one tab stop: Tab and Shift+Tab go to the next and
+//   previous control from any of its numbers. A click anywhere in the control
+//   puts the caret in the nearest number.
 
 #include <QFrame>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class QLineEdit;
 
@@ -33,13 +46,25 @@ public:
     // The field widget (0 to 3), for focus and tests.
     QLineEdit* Field(int index) const { return fields_[static_cast<std::size_t>(index)]; }
 
+    // The four numbers of a pasted text: a dotted address of four decimal
+    // numbers 0 to 255 (blanks around it allowed); nothing for any other text.
+    static std::optional<std::array<int, kFieldCount>> ParsePastedAddress(const QString& text);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     enum class Caret { kSelectAll, kAtStart, kAtEnd };
     void OnFieldEdited(int index);
     void FocusField(int index, Caret caret);
+    bool OnFieldKey(int index, const QKeyEvent& key);
+    void Paste(const QString& text);
+    void ShowFieldMenu(int index, const QPoint& global_position);
+    // Tab and Shift+Tab leave the control, from whichever number.
+    void LeaveByTab(bool forward);
 
     std::array<QLineEdit*, kFieldCount> fields_{};
+    // The last key moved on automatically after a third digit.
+    bool moved_by_digits_ = false;
 };

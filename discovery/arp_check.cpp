@@ -47,17 +47,19 @@ ArpTableVerdict CheckArpTable(const ArpTableCheckRequest& request, const ArpProb
     ask.source = request.source;
     ask.target = request.target;
     ask.timeout = request.probe_timeout;
-    ask.linger = request.probe_linger;
+    ask.all_answers = true;
     const platform::ArpProbeResult answered = probe(ask, stop);
 
     std::vector<platform::Ipv4Neighbour> rows;
     if (neighbours(rows) != 0) return ArpTableVerdict::kUnreadable;
+    // Two stations on one address: the device's answer does not outweigh
+    // the other's, whatever their order.
     for (const platform::MacAddress& mac : answered.answers) {
         platform::Ipv4Neighbour row;
         row.interface_index = request.interface_index;
         row.address = request.target;
         row.hardware_address = mac;
-        rows.push_back(row);
+        if (CompareArpEntry(row, request.device_mac, request.device_ip) == -1) return ArpTableVerdict::kConflict;
     }
     for (const platform::Ipv4Neighbour& row : rows) {
         switch (CompareArpEntry(row, request.device_mac, request.device_ip)) {

@@ -38,15 +38,15 @@ struct ArpTableCheckRequest {
     Ipv4 target = 0;  // the address the opening will talk to
     std::string device_ip;
     std::string device_mac;
+    // The probe's window: every station that answers within it is heard.
     std::chrono::milliseconds probe_timeout{1000};
-    // How long the probe goes on listening after the first answer.
-    std::chrono::milliseconds probe_linger{100};
 };
 
-// Sends one probe to the target (its result decides nothing by itself), then
-// walks the kernel's neighbour table followed by the stations that answered
-// the probe (the kernel records no entry for a raw request): the first row
-// that holds the device's IP decides.
+// Sends one probe to the target and listens for its whole window: any
+// station with another MAC than the device's that answers is a conflict,
+// whichever answered first. Then the kernel's neighbour table: the first row
+// that holds the device's IP decides. A probe that could not be sent
+// decides nothing by itself.
 ArpTableVerdict CheckArpTable(const ArpTableCheckRequest& request, const ArpProbe& probe,
                               const NeighbourReader& neighbours, std::stop_token stop = {});
 

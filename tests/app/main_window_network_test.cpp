@@ -11,6 +11,7 @@
 #include "platform/qt/firewalld_client.h"
 #include "platform/qt/message_box.h"
 #include "platform/worker.h"
+#include "tests/fakes/arp/fake_arp_stations.h"
 #include "tests/fakes/discovery/fake_discovery_device.h"
 #include "tests/fakes/firewalld/private_bus.h"
 #include "tests/fakes/netns/netns_gtest.h"
@@ -20,8 +21,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -30,6 +33,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <optional>
@@ -363,6 +367,159 @@ TEST_F(MainWindowNetworkTest, ApplyRefusesAFieldWithoutFourNumbers) {
     EXPECT_EQ(fake_->Device(0).ip, "192.0.2.10");
 }
 
+// What the three address controls send is what was typed or pasted into
+// them, taken as the platform's own address control takes it. Each case
+// shows `shown` in one control, then either types `input` after the control
+// took the focus by Tab (its first number selected), or pastes it into one
+// number at a caret position or over that number's whole text; then Apply,
+// Yes, and the set request's three addresses are read. A refused apply sends
+// nothing and shows its box.
+class AddressEntryTest : public MainWindowNetworkTest {
+protected:
+    enum Control { kIp, kGateway, kMask };
+    static constexpr int kTyped = -1;
+    static constexpr int kSelectAll = -1;
+    struct Case {
+        const char* name;
+        Control control;
+        const char* shown;
+        int field;  // kTyped, or the number pasted into
+        int caret;  // where the paste goes in it; kSelectAll: over its text
+        const char* input;
+        const char* sent;  // the control's address in the request; nullptr: refused
+        const char* box;   // the refusal's text
+    };
+
+    void SetUp() override {
+        MainWindowNetworkTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
+        Open();
+        dlg_->show();
+        dlg_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg_.get()));
+    }
+
+    // A search, then the device selected and taken by the command thread
+    // into the record (its MAC is what the set request addresses).
+    bool SearchAndTakeTheDevice() {
+        const char* mac = "00:11:22:33:44:01";
+        // The search empties the record; the idle pass sees no selection.
+        if (!Search() || !QTest::qWaitFor([&] { return !dlg_->apply_button_->isEnabled(); }, 5000)) return false;
+        return Select(RowOf(mac)) && QTest::qWaitFor([&] { return ProcessConnectionInfo().Get().mac == mac; }, 5000);
+    }
+
+    IpAddressEdit* Edit(Control c) const {
+        return c == kIp ? dlg_->ip_edit_ : c == kGateway ? dlg_->gateway_edit_ : dlg_->mask_edit_;
+    }
+
+    void Enter(const Case& c) {
+        IpAddressEdit* edit = Edit(c.control);
+        edit->SetAddressText(QString::fromLatin1(c.shown));
+        if (c.field == kTyped) {
+            // Entered by a tab from another control.
+            dlg_->device_list_->setFocus();
+            edit->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), edit->Field(0));
+            for (const char* k = c.input; *k != 0; ++k) QTest::keyClick(QApplication::focusWidget(), *k);
+            return;
+        }
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.input));
+        QLineEdit* field = edit->Field(c.field);
+        QTest::mouseClick(field, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        if (c.caret == kSelectAll) {
+            field->selectAll();
+        } else {
+            field->deselect();
+            field->setCursorPosition(c.caret);
+        }
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    }
+
+    void Run(const Case* begin, const Case* end) {
+        for (const Case* c = begin; c != end; ++c) {
+            SCOPED_TRACE(c->name);
+            ASSERT_TRUE(SearchAndTakeTheDevice());
+            boxes_.clear();
+            Enter(*c);
+            if (HasFatalFailure()) return;
+            const std::string ip = dlg_->ip_edit_->text().toStdString();
+            const std::string gateway = dlg_->gateway_edit_->text().toStdString();
+            const std::string mask = dlg_->mask_edit_->text().toStdString();
+            const std::size_t requests = fake_->Requests().size();
+            dlg_->apply_button_->click();
+            if (c->sent == nullptr) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.size() == 2; }, 5000));
+                ASSERT_TRUE(WaitIdle());
+                EXPECT_EQ(Captions(), (std::vector<std::string>{"Apply Confirmation", "Configuration Error"}));
+                EXPECT_EQ(boxes_.back().text, c->box);
+                EXPECT_EQ(fake_->Requests().size(), requests);
+                continue;
+            }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return fake_->Requests().size() > requests; }, 5000));
+            ASSERT_TRUE(WaitIdle());
+            EXPECT_EQ(Captions(), std::vector<std::string>{"Apply Confirmation"});
+            const std::map<std::string, std::string> headers = fake_->Requests().back().headers;
+            EXPECT_EQ(headers.at("USER_ARGUMENT5"), "1");
+            const std::string sent[3] = {headers.at("USER_ARGUMENT2"), headers.at("USER_ARGUMENT3"),
+                                         headers.at("USER_ARGUMENT4")};
+            EXPECT_EQ(sent[c->control], c->sent);
+            // The other two go as they were shown.
+            EXPECT_EQ(sent[kIp], c->control == kIp ? c->sent : ip);
+            EXPECT_EQ(sent[kGateway], c->control == kGateway ? c->sent : gateway);
+            EXPECT_EQ(sent[kMask], c->control == kMask ? c->sent : mask);
+        }
+    }
+};
+
+TEST_F(AddressEntryTest, TypedAddressesAreSentAsTyped) {
+    const Case cases[] = {
+        // A third digit moves on and selects the next number; the point
+        // typed next is swallowed.
+        {"whole address", kIp, "10.86.0.77", kTyped, 0, "192.168.1.10", "192.168.1.10", nullptr},
+        {"leading zero", kIp, "10.86.0.77", kTyped, 0, "010.1.1.1", "10.1.1.1", nullptr},
+        {"three digits then one", kIp, "10.86.0.77", kTyped, 0, "200.1.1.1", "200.1.1.1", nullptr},
+        {"all at most", kMask, "255.255.255.0", kTyped, 0, "255.255.255.255", "255.255.255.255", nullptr},
+        {"all zero", kGateway, "192.0.2.254", kTyped, 0, "0.0.0.0", "0.0.0.0", nullptr},
+        {"gateway", kGateway, "192.0.2.254", kTyped, 0, "172.16.200.1", "172.16.200.1", nullptr},
+        // Letters are not taken; the digits and points are.
+        {"letters between", kIp, "10.86.0.77", kTyped, 0, "a1b.2.3.4c", "1.2.3.4", nullptr},
+        {"letters only", kIp, "10.86.0.77", kTyped, 0, "abc", "10.86.0.77", nullptr},
+        // A point in the last number goes nowhere; the digit after it
+        // joins that number, as the control shows before Apply.
+        {"five numbers", kIp, "10.86.0.77", kTyped, 0, "1.2.3.4.5", "1.2.3.45", nullptr},
+        // Three numbers over a shown address: the fourth keeps its number.
+        {"three numbers over an address", kIp, "10.86.0.77", kTyped, 0, "192.0.2", "192.0.2.77", nullptr},
+        // The address checks still refuse what they refuse.
+        {"all at most as IP", kIp, "10.86.0.77", kTyped, 0, "255.255.255.255", nullptr,
+         "Invalid configuration: IP address cannot be in the 255.x.x.x range!"},
+        {"all zero as IP", kIp, "10.86.0.77", kTyped, 0, "0.0.0.0", nullptr,
+         "Invalid configuration: IP address cannot be in the 0.x.x.x range!"},
+        // Three numbers into an empty control: no fourth number, refused.
+        {"three numbers", kIp, "", kTyped, 0, "192.0.2", nullptr,
+         "Invalid configuration: the IP address needs four numbers from 0 to 255!"},
+    };
+    Run(std::begin(cases), std::end(cases));
+}
+
+TEST_F(AddressEntryTest, PastedAddressesFillAllFourNumbersOrNothing) {
+    const Case cases[] = {
+        {"at the caret inside the first number", kIp, "10.1.1.1", 0, 1, "10.86.0.77", "10.86.0.77", nullptr},
+        {"over the selected second number", kIp, "10.86.0.77", 1, kSelectAll, "192.168.1.10", "192.168.1.10", nullptr},
+        {"at the end of the last number", kIp, "10.86.0.77", 3, 2, "172.16.0.5", "172.16.0.5", nullptr},
+        {"gateway over a selection", kGateway, "192.0.2.254", 2, kSelectAll, "192.0.2.1", "192.0.2.1", nullptr},
+        {"mask at the caret", kMask, "255.255.255.0", 0, 0, "255.255.0.0", "255.255.0.0", nullptr},
+        // Not an address: refused whole, the shown address goes unchanged.
+        {"five numbers", kIp, "10.86.0.77", 0, 1, "1.2.3.4.5", "10.86.0.77", nullptr},
+        {"letters", kIp, "10.86.0.77", 1, kSelectAll, "abc", "10.86.0.77", nullptr},
+        {"a number over 255", kMask, "255.255.255.0", 3, kSelectAll, "255.255.256.0", "255.255.255.0", nullptr},
+        {"one number", kGateway, "192.0.2.254", 3, kSelectAll, "7", "192.0.2.254", nullptr},
+        {"three numbers", kGateway, "192.0.2.254", 0, 0, "10.0.0", "192.0.2.254", nullptr},
+    };
+    Run(std::begin(cases), std::end(cases));
+}
+
 // Controls that a command disables leave the focus on the device list, so an
 // arrow key after a search never reaches the language combo.
 TEST_F(MainWindowNetworkTest, FocusStaysOffTheLanguageComboWhileControlsAreDisabled) {
@@ -680,6 +837,81 @@ TEST_F(MainWindowNetworkTest, ArpTableCheckRefusesADeviceAddressAnsweredByAnothe
     EXPECT_FALSE(passed);
     EXPECT_EQ(boxes_[0].caption, "Debug Error");
     EXPECT_EQ(boxes_[0].text, "The IP address conflicts with another network device. Please change the IP address.");
+}
+
+// A second station on the listed device's address refuses the opening,
+// whichever of the two answers the probe first; the device alone passes.
+// Nobody in the devices' namespace owns 192.0.2.10: only the fakes answer.
+TEST_F(MainWindowNetworkTest, OpeningIsRefusedWhenASecondStationAnswersForTheDevicesAddress) {
+    const platform::MacAddress device{0x00, 0x11, 0x22, 0x33, 0x44, 0x01};
+    const platform::MacAddress other{0x02, 0x00, 0x00, 0x00, 0x00, 0x99};
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
+    Open();
+    struct Case {
+        const char* name;
+        std::vector<fake_arp::Station> stations;
+    } cases[] = {
+        {"the device answers first", {{device}, {other}}},
+        {"the other station answers first", {{other}, {device}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes_.clear();
+        fake_arp::FakeArpStations stations(net_->Devices(), netns_fixture::kDeviceLink, Ip("192.0.2.10"), c.stations);
+        std::string error;
+        ASSERT_TRUE(stations.Start(&error)) << error;
+        ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:01"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->debug_button_->isEnabled(); }, 5000));
+        dlg_->debug_button_->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg_->OpeningBusy(); }, 10000));
+        EXPECT_GE(stations.Requests(), 1u);
+        ASSERT_EQ(Captions(), std::vector<std::string>{"Debug Error"});
+        EXPECT_EQ(boxes_[0].text,
+                  "The IP address conflicts with another network device. Please change the IP address.");
+        EXPECT_EQ(boxes_[0].icon, platform::BoxIcon::Error);
+        for (int p = 0; p < CVarnelDlg::kWindowPlaces; ++p)
+            EXPECT_TRUE(dlg_->Place(CVarnelDlg::kDigitalIoWindows, p).window.isNull());
+    }
+
+    // The device alone: the check passes without a box.
+    boxes_.clear();
+    fake_arp::FakeArpStations alone(net_->Devices(), netns_fixture::kDeviceLink, Ip("192.0.2.10"), {{device}});
+    std::string error;
+    ASSERT_TRUE(alone.Start(&error)) << error;
+    bool passed = false;
+    std::jthread([&](std::stop_token stop) {
+        passed = dlg_->CheckArpTable(stop, 0, Ip("192.0.2.1"), Ip("192.0.2.10"));
+    }).join();
+    EXPECT_TRUE(passed);
+    EXPECT_GE(alone.Requests(), 1u);
+    EXPECT_TRUE(boxes_.empty());
+}
+
+// The check listens for its whole window on the opening's worker: the main
+// window closes at once meanwhile, and no window opens afterwards.
+TEST_F(MainWindowNetworkTest, ClosingDuringTheAddressCheckReturnsPromptly) {
+    env_.timings.arp_timeout = milliseconds(20000);
+    const platform::MacAddress device{0x00, 0x11, 0x22, 0x33, 0x44, 0x01};
+    fake_arp::FakeArpStations stations(net_->Devices(), netns_fixture::kDeviceLink, Ip("192.0.2.10"), {{device}});
+    std::string error;
+    ASSERT_TRUE(stations.Start(&error)) << error;
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
+    Open();
+    ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:01"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->debug_button_->isEnabled(); }, 5000));
+    dlg_->debug_button_->click();
+    ASSERT_TRUE(stations.WaitForRequests(1, milliseconds(5000)));
+    // The device has answered; the probe goes on listening.
+    QTest::qWait(100);
+    EXPECT_TRUE(dlg_->OpeningBusy());
+    const auto t0 = Clock::now();
+    dlg_->OnCancel();
+    EXPECT_LT(Clock::now() - t0, milliseconds(1000));
+    EXPECT_FALSE(dlg_->OpeningBusy());
+    QTest::qWait(100);
+    EXPECT_TRUE(dlg_->Place(CVarnelDlg::kDigitalIoWindows, 0).window.isNull());
+    EXPECT_TRUE(boxes_.empty());
+    dlg_.reset();
 }
 
 TEST_F(MainWindowNetworkTest, SearchWritesItsDiagnosticLinesToStandardOutput) {

@@ -6,16 +6,20 @@
 #include "tests/support/temp_dir.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -162,6 +166,96 @@ TEST_F(MainWindowTest, EnterAndEscapeDoNothing) {
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(search_clicks.count(), 0);
     EXPECT_EQ(rejected.count(), 0);
+    dlg.OnCancel();
+}
+
+// Each address control is one tab stop, whichever of its numbers holds the
+// caret: Tab and Shift+Tab go from control to control (IP, gateway, mask,
+// Apply), and a control entered by a tab shows its first number selected.
+TEST_F(MainWindowTest, AddressControlsAreOneTabStopEach) {
+    WriteFile(LanguageFile(), "en");
+    CVarnelDlg dlg(Env());
+    dlg.OnInitDialog();
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    for (IpAddressEdit* edit : {dlg.ip_edit_, dlg.gateway_edit_, dlg.mask_edit_}) {
+        edit->setEnabled(true);
+        edit->SetAddressText(QStringLiteral("10.86.0.77"));
+    }
+    dlg.apply_button_->setEnabled(true);
+    auto tab = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    auto entered = [](IpAddressEdit* edit) {
+        return QApplication::focusWidget() == edit->Field(0) && edit->Field(0)->selectedText() == "10";
+    };
+
+    dlg.device_list_->setFocus();
+    tab(Qt::Key_Tab);
+    EXPECT_TRUE(entered(dlg.ip_edit_));
+    // From a number other than the first, Tab still leaves the control.
+    QTest::mouseClick(dlg.ip_edit_->Field(2), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), dlg.ip_edit_->Field(2));
+    tab(Qt::Key_Tab);
+    EXPECT_TRUE(entered(dlg.gateway_edit_));
+    tab(Qt::Key_Tab);
+    EXPECT_TRUE(entered(dlg.mask_edit_));
+    tab(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dlg.apply_button_);
+
+    tab(Qt::Key_Backtab);
+    EXPECT_TRUE(entered(dlg.mask_edit_));
+    QTest::mouseClick(dlg.mask_edit_->Field(3), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), dlg.mask_edit_->Field(3));
+    tab(Qt::Key_Backtab);
+    EXPECT_TRUE(entered(dlg.gateway_edit_));
+    QTest::mouseClick(dlg.gateway_edit_->Field(1), Qt::LeftButton);
+    tab(Qt::Key_Backtab);
+    EXPECT_TRUE(entered(dlg.ip_edit_));
+    tab(Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), dlg.device_list_);
+    dlg.OnCancel();
+}
+
+// A click anywhere in an address control, on a point between numbers or in
+// its margin, puts the caret in the nearest number.
+TEST_F(MainWindowTest, AClickInAnAddressControlPutsTheCaretInTheNearestNumber) {
+    WriteFile(LanguageFile(), "en");
+    CVarnelDlg dlg(Env());
+    dlg.OnInitDialog();
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    IpAddressEdit* edit = dlg.gateway_edit_;
+    edit->setEnabled(true);
+    edit->SetAddressText(QStringLiteral("192.168.1.254"));
+    const QRect one = edit->Field(1)->geometry();
+    const QRect two = edit->Field(2)->geometry();
+    const QRect three = edit->Field(3)->geometry();
+    ASSERT_GT(two.left() - one.right(), 2);  // the point between them
+    const int y = one.center().y();
+    struct Case {
+        const char* name;
+        QPoint at;
+        int field;
+        int caret;
+    } cases[] = {
+        {"left half of the point", QPoint(one.right() + 1, y), 1, 3},
+        {"right half of the point", QPoint(two.left() - 1, y), 2, 0},
+        {"right margin", QPoint(edit->width() - 2, y), 3, 3},
+        {"left margin", QPoint(1, y), 0, 0},
+        {"below the last number", QPoint(three.center().x(), edit->height() - 1), 3, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dlg.device_list_->setFocus();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, c.at);
+        QLineEdit* field = edit->Field(c.field);
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_FALSE(field->hasSelectedText());
+        if (c.caret >= 0) {
+            EXPECT_EQ(field->cursorPosition(), c.caret);
+        }
+    }
     dlg.OnCancel();
 }
 
@@ -322,6 +416,97 @@ TEST(IpAddressEdit, TypedAddresses) {
         for (const char* k = c.keys; *k != 0; ++k) QTest::keyClick(QApplication::focusWidget(), *k);
         EXPECT_EQ(edit.text(), c.text);
         EXPECT_EQ(edit.IsComplete(), c.complete);
+    }
+}
+
+// A number entered by an automatic move has its text selected, and the point
+// typed right after that move is swallowed; a point after that moves on.
+TEST(IpAddressEdit, APointRightAfterAnAutomaticMoveIsSwallowed) {
+    test_support::App();
+    IpAddressEdit edit;
+    edit.SetAddressText(QStringLiteral("10.86.0.77"));
+    edit.show();
+    edit.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+    auto type = [](const char* keys) {
+        for (const char* k = keys; *k != 0; ++k) QTest::keyClick(QApplication::focusWidget(), *k);
+    };
+    // Entered by a tab from elsewhere: the first number is selected.
+    QTest::mouseClick(edit.Field(3), Qt::LeftButton);
+    edit.setFocus(Qt::TabFocusReason);
+    type("192");
+    ASSERT_EQ(QApplication::focusWidget(), edit.Field(1));
+    EXPECT_EQ(edit.Field(1)->selectedText(), "86");
+    QTest::keyClick(QApplication::focusWidget(), '.');
+    EXPECT_EQ(QApplication::focusWidget(), edit.Field(1));
+    EXPECT_EQ(edit.Field(1)->selectedText(), "86");
+    // A second point: the number is not blank, so it moves on.
+    QTest::keyClick(QApplication::focusWidget(), '.');
+    EXPECT_EQ(QApplication::focusWidget(), edit.Field(2));
+    EXPECT_EQ(edit.Field(2)->selectedText(), "0");
+    EXPECT_EQ(edit.text(), "192.86.0.77");
+    // After a click the swallowing is over: a point moves on at once.
+    type("255");
+    ASSERT_EQ(QApplication::focusWidget(), edit.Field(3));
+    QTest::mouseClick(edit.Field(2), Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), '.');
+    EXPECT_EQ(QApplication::focusWidget(), edit.Field(3));
+    EXPECT_EQ(edit.Field(3)->selectedText(), "77");
+}
+
+// Every way of pasting goes through the same rule: a dotted address fills all
+// four numbers, anything else changes nothing.
+TEST(IpAddressEdit, PastingByKeysOrMenuFillsAllFourOrNothing) {
+    test_support::App();
+    IpAddressEdit edit;
+    edit.show();
+    edit.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+    auto paste_by_menu = [&](QLineEdit* field) {
+        bool triggered = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) return;
+            for (QAction* action : menu->actions()) {
+                if (action->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste"))) {
+                    action->trigger();
+                    triggered = true;
+                }
+            }
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, field->rect().center(),
+                                field->mapToGlobal(field->rect().center()));
+        QApplication::sendEvent(field, &event);
+        return triggered;
+    };
+    struct Case {
+        const char* name;
+        const char* clipboard;
+        int way;  // 0 Ctrl+V, 1 Shift+Insert, 2 the context menu
+        const char* text;
+    } cases[] = {
+        {"Ctrl+V", "192.168.1.10", 0, "192.168.1.10"},
+        {"Shift+Insert", " 172.16.0.1\n", 1, "172.16.0.1"},
+        {"menu", "10.0.0.9", 2, "10.0.0.9"},
+        {"Ctrl+V, not an address", "10.0.0", 0, "1.2.3.4"},
+        {"Shift+Insert, not an address", "1.2.3.4.5", 1, "1.2.3.4"},
+        {"menu, not an address", "12", 2, "1.2.3.4"},
+        {"menu, letters", "a.b.c.d", 2, "1.2.3.4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit.SetAddressText(QStringLiteral("1.2.3.4"));
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
+        QLineEdit* field = edit.Field(1);
+        field->setFocus();
+        field->setCursorPosition(1);
+        if (c.way == 0) QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        if (c.way == 1) QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
+        if (c.way == 2) {
+            EXPECT_TRUE(paste_by_menu(field));
+        }
+        EXPECT_EQ(edit.text(), c.text);
     }
 }
 

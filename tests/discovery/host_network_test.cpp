@@ -12,6 +12,7 @@
 #include "platform/arp_probe.h"
 #include "platform/ipv4_interfaces.h"
 #include "platform/neighbours.h"
+#include "tests/fakes/arp/fake_arp_stations.h"
 #include "tests/fakes/netns/netns_gtest.h"
 
 namespace {
@@ -213,6 +214,75 @@ TEST_F(HostNetworkTest, ArpTableCheckRefusesAnAddressAnsweredByAnotherMac) {
     EXPECT_EQ(verdict("02:00:00:00:00:99"), hostnet::ArpTableVerdict::kPass);
 }
 
+// Two stations answer for the device's address (one nobody in the devices'
+// namespace owns, so only the fakes answer): the other station is heard
+// whichever answers first, and also when it answers late in the window.
+TEST_F(HostNetworkTest, ArpTableCheckHearsEveryStationThatAnswersWithinTheWindow) {
+    const platform::MacAddress device{0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+    const platform::MacAddress other{0x02, 0x00, 0x00, 0x00, 0x00, 0x99};
+    struct Case {
+        const char* name;
+        std::vector<fake_arp::Station> stations;
+        hostnet::ArpTableVerdict verdict;
+    } cases[] = {
+        {"the device alone", {{device}}, hostnet::ArpTableVerdict::kPass},
+        {"the device first, then another", {{device}, {other}}, hostnet::ArpTableVerdict::kConflict},
+        {"another first, then the device", {{other}, {device}}, hostnet::ArpTableVerdict::kConflict},
+        // Well inside the window of 1500 ms, long after the first answer.
+        {"another late in the window", {{device}, {other, milliseconds(400)}}, hostnet::ArpTableVerdict::kConflict},
+    };
+    const int index = HostLinkIndex();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_arp::FakeArpStations stations(net_->Devices(), netns_fixture::kDeviceLink, Ip("192.0.2.10"), c.stations);
+        std::string error;
+        ASSERT_TRUE(stations.Start(&error)) << error;
+        hostnet::ArpTableCheckRequest check;
+        check.interface_index = index;
+        check.source = net_->HostAddress();
+        check.target = Ip("192.0.2.10");
+        check.device_ip = "192.0.2.10";
+        check.device_mac = platform::FormatMac(device);
+        check.probe_timeout = milliseconds(1500);
+        hostnet::ArpTableVerdict verdict{};
+        InHost([&] {
+            verdict = hostnet::CheckArpTable(check, hostnet::SystemArpProbe(), hostnet::SystemNeighbourReader());
+        });
+        EXPECT_EQ(verdict, c.verdict);
+        EXPECT_GE(stations.Requests(), 1u);
+    }
+}
+
+// The probe itself: every distinct station of the window in the order they
+// answered when asked for all, only the first one otherwise.
+TEST_F(HostNetworkTest, ArpProbeKeepsEveryStationInTheOrderTheyAnswered) {
+    const platform::MacAddress first{0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
+    const platform::MacAddress second{0x02, 0x00, 0x00, 0x00, 0x00, 0x02};
+    fake_arp::FakeArpStations stations(net_->Devices(), netns_fixture::kDeviceLink, Ip("192.0.2.10"),
+                                       {{second}, {first}});
+    std::string error;
+    ASSERT_TRUE(stations.Start(&error)) << error;
+    platform::ArpProbeRequest r;
+    r.interface_index = HostLinkIndex();
+    r.source = net_->HostAddress();
+    r.target = Ip("192.0.2.10");
+    r.timeout = milliseconds(600);
+    r.all_answers = true;
+    platform::ArpProbeResult all;
+    InHost([&] { all = platform::SendArpProbe(r); });
+    EXPECT_EQ(all.code, platform::kArpAnswered);
+    // Repeated requests are answered again; each station is kept once.
+    EXPECT_EQ(all.answers, (std::vector<platform::MacAddress>{second, first}));
+    EXPECT_GE(stations.Requests(), 2u);
+
+    r.all_answers = false;
+    platform::ArpProbeResult one;
+    InHost([&] { one = platform::SendArpProbe(r); });
+    EXPECT_EQ(one.code, platform::kArpAnswered);
+    ASSERT_FALSE(one.answers.empty());
+    EXPECT_EQ(one.answers.front(), second);
+}
+
 TEST_F(HostNetworkTest, UpdateArpEntryReplacesTheHardwareAddressOfAnExistingEntry) {
     ASSERT_EQ(net_->Host().RunProgram({"ip", "neigh", "add", "192.0.2.50", "lladdr", "02:00:00:00:00:50", "dev", "rig0",
                                        "nud", "permanent"}),
@@ -257,7 +327,7 @@ TEST(ArpTableRows, CompareArpEntry) {
     EXPECT_EQ(hostnet::CompareArpEntry(row, "00:11:22:AA:BB:CC", "192.0.2.10"), 0);
 }
 
-TEST(ArpTableRows, KernelRowsDecideBeforeProbeAnswersAndAnUnreadableTableFails) {
+TEST(ArpTableRows, AnyAnswerFromAnotherMacConflictsThenKernelRowsDecide) {
     hostnet::ArpTableCheckRequest check;
     check.target = Ip("192.0.2.10");
     check.device_ip = "192.0.2.10";
@@ -265,7 +335,8 @@ TEST(ArpTableRows, KernelRowsDecideBeforeProbeAnswersAndAnUnreadableTableFails) 
     const platform::MacAddress device{0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
     const platform::MacAddress other{0x02, 0, 0, 0, 0, 0x99};
     auto answers = [](std::vector<platform::MacAddress> macs) -> hostnet::ArpProbe {
-        return [macs](const platform::ArpProbeRequest&, std::stop_token) {
+        return [macs](const platform::ArpProbeRequest& r, std::stop_token) {
+            EXPECT_TRUE(r.all_answers);  // the whole window is heard
             return platform::ArpProbeResult{macs.empty() ? platform::kArpNoAnswer : platform::kArpAnswered, macs};
         };
     };
@@ -281,8 +352,17 @@ TEST(ArpTableRows, KernelRowsDecideBeforeProbeAnswersAndAnUnreadableTableFails) 
     device_row.hardware_address = device;
 
     EXPECT_EQ(hostnet::CheckArpTable(check, answers({other}), table({zero_row})), hostnet::ArpTableVerdict::kConflict);
-    EXPECT_EQ(hostnet::CheckArpTable(check, answers({other}), table({device_row})), hostnet::ArpTableVerdict::kPass);
-    EXPECT_EQ(hostnet::CheckArpTable(check, answers({device, other}), table({})), hostnet::ArpTableVerdict::kPass);
+    // The kernel's one row does not outweigh a second station that answered.
+    EXPECT_EQ(hostnet::CheckArpTable(check, answers({other}), table({device_row})),
+              hostnet::ArpTableVerdict::kConflict);
+    EXPECT_EQ(hostnet::CheckArpTable(check, answers({device, other}), table({device_row})),
+              hostnet::ArpTableVerdict::kConflict);
+    EXPECT_EQ(hostnet::CheckArpTable(check, answers({device}), table({device_row})), hostnet::ArpTableVerdict::kPass);
+    EXPECT_EQ(hostnet::CheckArpTable(check, answers({device}), table({})), hostnet::ArpTableVerdict::kPass);
+    // A row of another MAC still refuses when no station answered.
+    platform::Ipv4Neighbour other_row = zero_row;
+    other_row.hardware_address = other;
+    EXPECT_EQ(hostnet::CheckArpTable(check, answers({}), table({other_row})), hostnet::ArpTableVerdict::kConflict);
     EXPECT_EQ(hostnet::CheckArpTable(check, answers({}), table({zero_row})), hostnet::ArpTableVerdict::kPass);
     EXPECT_EQ(hostnet::CheckArpTable(check, answers({device}), table({}, -1)), hostnet::ArpTableVerdict::kUnreadable);
 }
