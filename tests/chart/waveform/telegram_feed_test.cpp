@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -240,6 +241,38 @@ TEST(TelegramFeed, AnIndexPastTwoToTheThirtyFirstStartsARecording) {
     EXPECT_EQ(f.Feed(0x90000000u), FeedResult::Kept);
     EXPECT_EQ(f.Feed(0x90000019u), FeedResult::Kept);
     EXPECT_EQ(f.Feed(0x90000032u), FeedResult::Complete);
+}
+
+// A 2 s recording with four telegrams (100 samples) skipped after X 1099:
+// a sample is found by its X, never by its position.
+TEST(ChannelSampleStores, ASampleIsFoundByItsXAndAGapHoldsNone) {
+    Fixture f;
+    f.feed.Begin(80);
+    for (std::uint32_t index = 1000; f.Feed(index) != FeedResult::Complete; index += 25) {
+        if (index == 1050 + 1075) index += 100;
+        ASSERT_LT(index, 10000u);
+    }
+    auto store = std::make_unique<waveform::ChannelSampleStore>();
+    const int count = waveform::UnpackRecording(f.feed.History(), 80, *store);
+    ASSERT_EQ(count, 2000);
+    struct Case {
+        double x;
+        int entry;  // -1: no sample there
+    };
+    for (const Case c : {Case{0, 0}, Case{1099, 1099}, Case{1100, -1}, Case{1150, -1}, Case{1199, -1}, Case{1200, 1100},
+                         Case{1580, 1480}, Case{2099, 1999}, Case{2100, -1}, Case{-1, -1}, Case{0.5, -1},
+                         Case{1e12, -1}, Case{std::nan(""), -1}}) {
+        SCOPED_TRACE(c.x);
+        const int i = waveform::FindSampleAt(*store, count, c.x);
+        EXPECT_EQ(i, c.entry);
+        if (i >= 0) {
+            EXPECT_EQ(store->Trace(2)[i], SampleValue(2, 1050u + static_cast<std::uint32_t>(c.x)));
+        }
+    }
+    // Only the recording's entries count: the zeros after them are no samples at X 0.
+    store->arrays[0].fill(0.0);
+    EXPECT_EQ(waveform::FindSampleAt(*store, 0, 0), -1);
+    EXPECT_EQ(waveform::FindSampleAt(*store, 1, 0), 0);
 }
 
 TEST(ChannelSampleStores, PublishSwapsTheSpareInAndReadersSeeWholeRecordings) {
