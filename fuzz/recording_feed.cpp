@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         switch (r) {
             case waveform::FeedResult::ReadFailed:
             case waveform::FeedResult::SameMillisecond:
-            case waveform::FeedResult::SkippedFifty:
+            case waveform::FeedResult::WentBack:
                 Check(feed.History().KeptCount() == kept_before);
                 break;
             case waveform::FeedResult::Complete: {
@@ -63,6 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const int n = waveform::UnpackRecording(feed.History(), telegrams, *store);
                 Check(n == telegrams * waveform::kSamplesPerTelegram);
                 Check(store->X()[0] == 0);
+                // Every telegram lies ahead of the one before it.
+                for (int k = waveform::kSamplesPerTelegram; k < n; k += waveform::kSamplesPerTelegram) {
+                    Check(store->X()[k] > store->X()[k - waveform::kSamplesPerTelegram]);
+                }
                 feed.Begin(telegrams);
                 break;
             }

@@ -1,12 +1,16 @@
 // Chart redraw benchmark: a recording as the waveform page shows it, four
 // channels of six traces with 20,000 samples each (one per millisecond),
 // drawn in a chart whose plotting rectangle is 1000 x 500 pixels. Measured:
-// a full refresh with the whole recording shown and with a quarter of it, 100
-// pan steps (each drawn at the next paint) and 100 cursor moves (each a
-// paint). The reference, measured in the same run, fills an equal image and
-// draws the same visible points of every trace with one plain drawPolyline
-// of a 1-pixel pen.
+// a full refresh with the whole recording shown and with a quarter of it and
+// 100 pan steps (each drawn at the next paint), against a reference that
+// fills an equal image and draws the same visible points of every trace
+// with one plain drawPolyline of a 1-pixel pen; and cursor moves (each a
+// mouse move and a paint), against a plain widget of the same size that
+// takes the same mouse moves and paints a cached image of the chart plus the
+// two cursor lines. Each side of the cursor line runs at least 200 ms per
+// round, and its figures are medians of the rounds.
 
+#include "bench/support/bench_timing.h"
 #include "chart/plot/plot_ctrl.h"
 
 #include <QApplication>
@@ -151,9 +155,54 @@ void ReferenceDraw(QImage& image, const CPlotCtrl& chart, const std::vector<CPlo
     }
 }
 
-void SendMouse(CPlotCtrl& chart, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at) {
-    QMouseEvent event(type, QPointF(at), chart.mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(&chart, &event);
+void SendMouse(QWidget& widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at) {
+    QMouseEvent event(type, QPointF(at), widget.mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+// The cursor's reference: a widget that keeps a picture of the chart and, on
+// each paint, copies it and draws a cross-hair over the plotting rectangle
+// with a 1-pixel pen, where the mouse last moved.
+class CachedImageView : public QWidget {
+public:
+    CachedImageView(QImage image, const plot::PlotRect& plot, QColor colour)
+        : image_(std::move(image)), plot_(plot), colour_(colour) {
+        // Like the chart: the picture covers the whole widget.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setMouseTracking(true);
+        resize(image_.size());
+    }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override { at_ = event->position().toPoint(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.drawImage(0, 0, image_);
+        QPen pen(colour_, 1);
+        pen.setCosmetic(true);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        painter.drawLine(at_.x(), plot_.top, at_.x(), plot_.bottom);
+        painter.drawLine(plot_.left, at_.y(), plot_.right, at_.y());
+    }
+
+private:
+    QImage image_;
+    plot::PlotRect plot_;
+    QColor colour_;
+    QPoint at_;
+};
+
+// Mouse moves over the plot, each followed by a paint.
+bench::Side CursorMoves(QWidget& widget) {
+    return {[&widget](long long moves) {
+        for (long long i = 0; i < moves; ++i) {
+            const int step = static_cast<int>(i % kSteps);
+            SendMouse(widget, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPoint(100 + 7 * step, 100 + 2 * step));
+            widget.repaint();
+        }
+    }};
 }
 
 void Ratio(const char* what, double ours, double reference) {
@@ -220,17 +269,15 @@ int main(int argc, char** argv) {
     });
     Ratio("100 pan steps", pan, refPan);
 
-    // Cursor: 100 moves over the plot, each followed by a paint.
+    // Cursor: mouse moves over the plot, each followed by a paint; the
+    // reference paints a picture of the same chart plus the cursor lines.
     chart.RefreshCtrl();
-    const double cursor = Milliseconds([&] {
-        for (int i = 0; i < kSteps; ++i) {
-            SendMouse(chart, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPoint(100 + 7 * i, 100 + 2 * i));
-            chart.repaint();
-        }
-    });
-    const double refCursor = Milliseconds([&] {
-        for (int i = 0; i < kSteps; ++i) ReferenceDraw(reference, chart, series, points);
-    });
-    Ratio("100 cursor moves", cursor, refCursor);
+    CachedImageView view(chart.grab().toImage().convertToFormat(QImage::Format_RGB32), p, QColor(255, 255, 255));
+    view.show();
+    QApplication::processEvents();
+    const bench::Comparison cursor = bench::Compare(CursorMoves(chart), CursorMoves(view));
+    std::printf("  %-34s chart %9.3f ms   reference %9.3f ms   ratio %6.2f  (medians of %d rounds of >= %.0f ms)\n",
+                "100 cursor moves", cursor.ours * kSteps * 1e3, cursor.reference * kSteps * 1e3, cursor.ratio,
+                bench::kRounds, bench::kMinimumRun.count() * 1e3);
     return 0;
 }

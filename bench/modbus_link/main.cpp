@@ -7,6 +7,7 @@
 //
 //   bench_modbus_link [reads per round]
 
+#include "bench/support/bench_timing.h"
 #include "device/link/modbus_base.h"
 #include "tests/fakes/modbus/fake_modbus_device.h"
 
@@ -29,11 +30,6 @@ double Rate(int reads, const std::function<int()>& read) {
         if (read() < 0) return -1;
     const std::chrono::duration<double> took = Clock::now() - t0;
     return reads / took.count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace
@@ -98,11 +94,11 @@ int main(int argc, char** argv) {
             status = 1;
             continue;
         }
-        const double l = Median(link_rates), p = Median(plain_rates);
+        const double l = bench::Median(link_rates), p = bench::Median(plain_rates);
         std::printf("%s\n", w.name);
         std::printf("  modbus_base      %10.0f /s\n", l);
         std::printf("  plain libmodbus  %10.0f /s\n", p);
-        std::printf("  ratio modbus_base / libmodbus: %.3f\n\n", Median(ratios));
+        std::printf("  ratio modbus_base / libmodbus: %.3f\n\n", bench::Median(ratios));
     }
 
     modbus_close(plain);

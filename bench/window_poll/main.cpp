@@ -23,6 +23,7 @@
 // The third argument runs only the one-window or the four-window figures,
 // the fourth only the windows whose name contains it.
 
+#include "bench/support/bench_timing.h"
 #include "bench/window_poll/fake_bench_device.h"
 #include "bench/window_poll/plain_poll_loop.h"
 #include "bench/window_poll/thread_cpu.h"
@@ -52,12 +53,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kDevices = 4;
 constexpr auto kWarmUp = std::chrono::milliseconds(300);
 constexpr auto kStartTimeout = std::chrono::seconds(10);
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Runs the user-interface thread's event loop for `duration`.
 void RunEvents(std::chrono::milliseconds duration) {
@@ -199,16 +194,17 @@ public:
         }
         std::printf("%s, one window, values %s\n", kind_.name.c_str(),
                     changing ? "changing every cycle" : "standing still");
-        std::printf("  window                 %8.1f cycles/s\n", Median(window_rates));
-        std::printf("  plain libmodbus loop   %8.1f cycles/s\n", Median(plain_rates));
-        std::printf("  ratio window / plain libmodbus cycles per second: %.3f\n", Median(ratios));
-        std::printf("  user-interface thread  %8.2f %% of a core (%.2f ms CPU per s)\n", 100 * Median(ui),
-                    1000 * Median(ui));
-        std::printf("  bare timers of the same periods on that thread %.2f %% of a core\n", 100 * Median(bare_ui));
-        std::printf("  ratio user-interface thread window / bare timers CPU: %.3f\n", Median(ui_ratios));
-        std::printf("  communication thread   %8.2f %% of a core\n", 100 * Median(comm));
-        std::printf("  plain loop thread      %8.2f %% of a core\n", 100 * Median(plain_cpu));
-        std::printf("  ratio communication thread / plain loop thread CPU: %.3f\n\n", Median(cpu_ratios));
+        std::printf("  window                 %8.1f cycles/s\n", bench::Median(window_rates));
+        std::printf("  plain libmodbus loop   %8.1f cycles/s\n", bench::Median(plain_rates));
+        std::printf("  ratio window / plain libmodbus cycles per second: %.3f\n", bench::Median(ratios));
+        std::printf("  user-interface thread  %8.2f %% of a core (%.2f ms CPU per s)\n", 100 * bench::Median(ui),
+                    1000 * bench::Median(ui));
+        std::printf("  bare timers of the same periods on that thread %.2f %% of a core\n",
+                    100 * bench::Median(bare_ui));
+        std::printf("  ratio user-interface thread window / bare timers CPU: %.3f\n", bench::Median(ui_ratios));
+        std::printf("  communication thread   %8.2f %% of a core\n", 100 * bench::Median(comm));
+        std::printf("  plain loop thread      %8.2f %% of a core\n", 100 * bench::Median(plain_cpu));
+        std::printf("  ratio communication thread / plain loop thread CPU: %.3f\n\n", bench::Median(cpu_ratios));
         return true;
     }
 
@@ -243,22 +239,23 @@ public:
         }
         std::printf("%s, four windows on four devices, values %s\n", kind_.name.c_str(),
                     changing ? "changing every cycle" : "standing still");
-        std::printf("  one window             %8.1f cycles/s\n", Median(one_rates));
+        std::printf("  one window             %8.1f cycles/s\n", bench::Median(one_rates));
         std::printf("  four windows           ");
-        for (size_t i = 0; i < kDevices; ++i) std::printf("%8.1f", Median(four_rates[i]));
+        for (size_t i = 0; i < kDevices; ++i) std::printf("%8.1f", bench::Median(four_rates[i]));
         std::printf(" cycles/s each\n");
         std::printf("  ratio four windows / one window cycles per second, per window:");
         double lowest = 1e9;
         for (size_t i = 0; i < kDevices; ++i) {
-            const double m = Median(ratios[i]);
+            const double m = bench::Median(ratios[i]);
             lowest = std::min(lowest, m);
             std::printf(" %.3f", m);
         }
         std::printf(" (lowest %.3f)\n", lowest);
-        std::printf("  (plain loops on the same machine: four / one, lowest loop %.3f)\n", Median(plain_ratios));
+        std::printf("  (plain loops on the same machine: four / one, lowest loop %.3f)\n", bench::Median(plain_ratios));
         std::printf("  user-interface thread: one window %.2f %%, four windows %.2f %% of a core\n",
-                    100 * Median(ui_one), 100 * Median(ui_four));
-        std::printf("  ratio user-interface thread CPU four windows / (4 x one window): %.3f\n\n", Median(ui_ratios));
+                    100 * bench::Median(ui_one), 100 * bench::Median(ui_four));
+        std::printf("  ratio user-interface thread CPU four windows / (4 x one window): %.3f\n\n",
+                    bench::Median(ui_ratios));
         return true;
     }
 

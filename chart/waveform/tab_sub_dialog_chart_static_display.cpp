@@ -166,14 +166,16 @@ void TAB_SUB_DIALOG_CHART_STATIC::UpdateCursorReadout() {
     m_CursorXEdit->setText(QString::number(x));
     const int traces = m_TracesPerChannel.load();
     for (int c = 0; c < kChannelCount; ++c) {
-        const long long i = x - m_Channels[static_cast<std::size_t>(c)].xOffset.load();
-        m_Stores.Read(c, [&](const waveform::ChannelSampleStore& store, int) {
+        // The sample recorded at this X, found by its X: after skipped
+        // telegrams the entries no longer run one per millisecond. Where
+        // the channel holds none, its read-out stays empty.
+        const long long sampleX = x - m_Channels[static_cast<std::size_t>(c)].xOffset.load();
+        m_Stores.Read(c, [&](const waveform::ChannelSampleStore& store, int count) {
+            const int i = waveform::FindSampleAt(store, count, static_cast<double>(sampleX));
             for (int t = 0; t < traces; ++t) {
-                long long value = 0;
-                if (i >= 0 && i < waveform::kStoreCapacity) {
-                    value = static_cast<long long>(store.Trace(t)[static_cast<std::size_t>(i)]);
-                }
-                ReadoutEdit(c, t)->setText(QString::number(value));
+                QString text;
+                if (i >= 0) text = QString::number(static_cast<long long>(store.Trace(t)[static_cast<std::size_t>(i)]));
+                ReadoutEdit(c, t)->setText(text);
             }
         });
     }

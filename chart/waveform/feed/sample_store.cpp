@@ -24,6 +24,23 @@ int UnpackRecording(const TelegramHistory& history, int telegrams, ChannelSample
     return n;
 }
 
+int FindSampleAt(const ChannelSampleStore& store, int count, double x) {
+    // A plain halving search: it stays within the entries whatever order
+    // they are in.
+    const double* xs = store.X();
+    int low = 0;
+    int high = std::clamp(count, 0, kStoreCapacity);
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (xs[middle] < x) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low < std::clamp(count, 0, kStoreCapacity) && xs[low] == x ? low : -1;
+}
+
 ChannelSampleStores::ChannelSampleStores() : spare_(std::make_unique<ChannelSampleStore>()) {
     for (auto& store : stores_) store = std::make_unique<ChannelSampleStore>();
 }

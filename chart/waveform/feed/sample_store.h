@@ -39,6 +39,11 @@ struct ChannelSampleStore {
 // Returns the number of entries written (telegrams x 25).
 int UnpackRecording(const TelegramHistory& history, int telegrams, ChannelSampleStore& store);
 
+// The entry among the first `count` of `store` whose X is `x`, or -1 when
+// the recording holds no sample there (before it, after it, or in the gap of
+// skipped telegrams). X grows from entry to entry.
+int FindSampleAt(const ChannelSampleStore& store, int count, double x);
+
 class ChannelSampleStores {
 public:
     ChannelSampleStores();

@@ -11,7 +11,6 @@ void TelegramFeed::Begin(int telegrams) {
     telegrams_ = std::clamp(telegrams, 1, TelegramHistory::kKeptSlots - 2);
     history_.Clear();
     unchanged_ = 0;
-    reference_empty_ = true;
 }
 
 FeedResult TelegramFeed::NoStep() {
@@ -36,29 +35,24 @@ FeedResult TelegramFeed::Feed(const std::uint16_t* registers, int read_result) {
 
     const std::uint32_t index = history_.Latest().RunningIndex();
     std::int32_t d = IndexDistance(history_.Slot(1).RunningIndex(), index);
-    // Against an empty slot 1 every index but 0 is a step forward, also one
-    // past 2^31 (a device that has run for more than 24 days).
-    if (reference_empty_ && d < 0) d = 1;
+    // Before the first kept telegram every index but 0 is a step forward,
+    // also one past 2^31 (a device that has run for more than 24 days).
+    if (history_.KeptCount() == 0 && d < 0) d = 1;
 
-    if (d > 0 && d != 50) {
+    if (d > 0) {
         history_.KeepLatest();
-        reference_empty_ = false;
         unchanged_ = 0;
         if (history_.Slot(telegrams_ + 2).RunningIndex() != 0) return FeedResult::Complete;
         return FeedResult::Kept;
     }
     if (d == 0) {
         history_.ReplaceNewest();
-        reference_empty_ = false;
         return NoStep();
     }
-    if (d < 0) {
-        history_.ZeroNewest();
-        reference_empty_ = true;
-        const FeedResult r = NoStep();
-        return r == FeedResult::TimedOut ? r : FeedResult::WentBack;
-    }
-    return FeedResult::SkippedFifty;
+    // Behind the last kept telegram: its samples would land on X already
+    // recorded. Slot 1 stays as it is.
+    const FeedResult r = NoStep();
+    return r == FeedResult::TimedOut ? r : FeedResult::WentBack;
 }
 
 }  // namespace waveform

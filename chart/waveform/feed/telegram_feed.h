@@ -2,13 +2,16 @@
 
 // The telegram feed of a recording: the window's communication thread hands
 // over each telegram it read while the page records, and the feed decides,
-// from the running index, whether it is a new telegram to keep, the same one
-// again, one from a device that went back, or a step of exactly 50 samples
-// (neither kept nor counted). A recording of N telegrams is complete when
+// from the running index, whether it is a new telegram to keep (any step
+// forward, also one across skipped telegrams), the same one again, or one
+// that lies behind the last kept telegram (sent again, or from a device
+// whose index went back), which is not stored: the recording goes on with
+// the next telegram ahead of the last kept one, so every kept telegram lies
+// ahead of the one before it. A recording of N telegrams is complete when
 // N + 2 telegrams are kept; the two oldest are not used.
 //
 // The feed counts consecutive reads without a forward step (index unchanged
-// or gone back); above kUnchangedLimit of them the recording has timed out.
+// or behind); above kUnchangedLimit of them the recording has timed out.
 //
 // Plain C++; one thread at a time (the page hands it from thread to thread
 // through its recording state).
@@ -27,8 +30,7 @@ enum class FeedResult {
     Kept,             // a new telegram is kept
     Complete,         // ... and with it the recording is complete
     Unchanged,        // same index: slot 1 receives slot 0
-    WentBack,         // index went back: slot 1 zeroed
-    SkippedFifty,     // a step of exactly 50: nothing changes
+    WentBack,         // index behind the last kept one: not stored
     TimedOut,         // too many reads without a forward step
 };
 
@@ -63,9 +65,6 @@ private:
     std::chrono::steady_clock::time_point last_call_{};
     int telegrams_ = 0;
     int unchanged_ = 0;
-    // Slot 1 holds no telegram of the device (zeroed at the start or after
-    // the index went back).
-    bool reference_empty_ = true;
 };
 
 }  // namespace waveform

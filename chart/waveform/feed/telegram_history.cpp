@@ -36,9 +36,4 @@ void TelegramHistory::ReplaceNewest() {
     ring_[static_cast<std::size_t>(head_)] = latest_;
 }
 
-void TelegramHistory::ZeroNewest() {
-    if (kept_ == 0) return;
-    ring_[static_cast<std::size_t>(head_)] = WaveformTelegram{};
-}
-
 }  // namespace waveform

@@ -33,8 +33,6 @@ public:
     void KeepLatest();
     // Slot 1 receives slot 0 (the first kept slot when none is kept yet).
     void ReplaceNewest();
-    // Slot 1 becomes a zero telegram.
-    void ZeroNewest();
 
 private:
     WaveformTelegram latest_;

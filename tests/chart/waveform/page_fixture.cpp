@@ -96,12 +96,20 @@ void RecordingPageTest::ChooseDuration(int seconds) {
 }
 
 bool RecordingPageTest::Record(int channel, int seconds, std::uint32_t first) {
+    std::vector<std::uint32_t> indices;
+    for (int i = 0; i < seconds * 40 + 2; ++i) indices.push_back(first + 25u * static_cast<std::uint32_t>(i));
+    return RecordSequence(channel, seconds, indices);
+}
+
+bool RecordingPageTest::RecordSequence(int channel, int seconds, const std::vector<std::uint32_t>& indices) {
     ChooseDuration(seconds);
     page_->OnRecordButton(channel);
     if (!WaitUntil([&] { return page_->RecordingState() == TAB_SUB_DIALOG_CHART_STATIC::kRecording; })) return false;
-    std::uint32_t index = first;
-    for (int i = 0; i < seconds * 40 + 2; ++i, index += 25) FeedTelegram(index);
-    if (page_->RecordingState() == TAB_SUB_DIALOG_CHART_STATIC::kRecording) return false;
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        FeedTelegram(indices[i]);
+        const bool last = i + 1 == indices.size();
+        if ((page_->RecordingState() == TAB_SUB_DIALOG_CHART_STATIC::kRecording) != !last) return false;
+    }
     if (!WaitUntil([&] { return page_->ChannelStatus(channel) == TAB_SUB_DIALOG_CHART_STATIC::kRecorded; }))
         return false;
     return Settle();

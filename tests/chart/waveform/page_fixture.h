@@ -52,6 +52,9 @@ protected:
     // Records `channel` for `seconds` from running index `first`; true when
     // the channel then holds the recording and its chart request is done.
     bool Record(int channel, int seconds, std::uint32_t first = 1000);
+    // The same with the running indices the device sends; the recording
+    // must complete with the last of them.
+    bool RecordSequence(int channel, int seconds, const std::vector<std::uint32_t>& indices);
     // Selects a duration entry as the user does.
     void ChooseDuration(int seconds);
     // Y values of a series.

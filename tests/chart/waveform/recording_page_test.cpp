@@ -179,7 +179,7 @@ TEST_F(RecordingPageTest, CursorReadOutShowsTheSamplesUnderTheCursor) {
     for (int t = 0; t < 6; ++t) {
         EXPECT_EQ(page_->ReadoutEdit(0, t)->text().toLongLong(), SampleValue(t, 1050u + unsigned(x))) << t;
         EXPECT_EQ(page_->ReadoutEdit(3, t)->text().toLongLong(), SampleValue(t, 40050u + unsigned(x))) << t;
-        EXPECT_EQ(page_->ReadoutEdit(1, t)->text(), "0");
+        EXPECT_EQ(page_->ReadoutEdit(1, t)->text().toStdString(), "");  // nothing recorded
     }
 
     // An X offset changes the read-out without a move of the cursor.
@@ -188,11 +188,111 @@ TEST_F(RecordingPageTest, CursorReadOutShowsTheSamplesUnderTheCursor) {
     page_->UpdateCursorReadout();
     EXPECT_EQ(page_->ReadoutEdit(3, 0)->text().toLongLong(), SampleValue(0, 40050u + unsigned(x - 100)));
 
-    // Far outside the recording: zeros.
+    // Far outside the recording: no sample.
     page_->XOffsetEdit(3)->setText(QStringLiteral("-2000000000"));
     ASSERT_TRUE(Settle());
     page_->UpdateCursorReadout();
-    EXPECT_EQ(page_->ReadoutEdit(3, 0)->text(), "0");
+    EXPECT_EQ(page_->ReadoutEdit(3, 0)->text().toStdString(), "");
+    EXPECT_EQ(page_->ReadoutEdit(0, 0)->text().toLongLong(), SampleValue(0, 1050u + unsigned(x)));
+}
+
+// Four telegrams (100 samples) skipped at X 3100 of a 6 s recording: the
+// read-out shows the sample recorded at the cursor's X, and none inside the
+// gap.
+TEST_F(RecordingPageTest, CursorReadOutLooksTheSampleUpByItsXAcrossAGap) {
+    MakePage(4);
+    std::vector<std::uint32_t> indices;
+    // Samples from index 1050 on are used: X = index - 1050.
+    for (std::uint32_t index = 1000; indices.size() < 6 * 40 + 2; index += 25) {
+        if (index == 1050 + 3100) index += 100;
+        indices.push_back(index);
+    }
+    ASSERT_TRUE(RecordSequence(2, 6, indices));
+    ASSERT_TRUE(Record(0, 1));
+    CPlotCtrl& chart = page_->Chart();
+    CPlotAxis* bottom = chart.GetBottomAxis();
+    struct Case {
+        double at;  // X under the cursor, about
+        bool recorded;
+    };
+    for (const Case c : {Case{3580, true}, Case{3150, false}, Case{3020, true}, Case{4990, true}, Case{700, true}}) {
+        SCOPED_TRACE(c.at);
+        const int screen = bottom->ValueToScreen(c.at);
+        const long long x = static_cast<long long>(bottom->ScreenToValue(screen));
+        page_->CrossHairCursor()->OnMouseMove({screen, chart.GetPlottingRect().top + 20});
+        page_->UpdateCursorReadout();
+        ASSERT_EQ(page_->CursorXEdit()->text().toLongLong(), x);
+        for (int t = 0; t < 6; ++t) {
+            if (c.recorded) {
+                EXPECT_EQ(page_->ReadoutEdit(2, t)->text().toLongLong(), SampleValue(t, 1050u + unsigned(x))) << t;
+            } else {
+                EXPECT_EQ(page_->ReadoutEdit(2, t)->text().toStdString(), "") << t;
+            }
+            // Channel 1 holds 1 s: nothing under the cursor past X 999.
+            if (x < 1000) {
+                EXPECT_EQ(page_->ReadoutEdit(0, t)->text().toLongLong(), SampleValue(t, 1050u + unsigned(x))) << t;
+            } else {
+                EXPECT_EQ(page_->ReadoutEdit(0, t)->text().toStdString(), "") << t;
+            }
+            EXPECT_EQ(page_->ReadoutEdit(1, t)->text().toStdString(), "") << t;
+        }
+    }
+}
+
+// Telegrams whose index goes back (the previous one sent again, a step back
+// of 40 telegrams) and a step of exactly 50 (one telegram skipped): the
+// recording holds every telegram ahead of the one kept before it, each
+// sample at its own X, and the chart draws just those.
+TEST_F(RecordingPageTest, StepsBackAndAStepOfFiftyStoreAndDrawOnlyTheDevicesSamples) {
+    MakePage(4);
+    std::vector<std::uint32_t> indices;
+    auto run = [&](std::uint32_t from, std::uint32_t to) {
+        for (std::uint32_t i = from; i <= to; i += 25) indices.push_back(i);
+    };
+    run(5000, 5225);
+    indices.push_back(5200);  // the previous telegram again
+    run(5250, 5500);
+    run(4500, 5500);  // back 40 telegrams: nothing kept until after 5500
+    run(5525, 5525);
+    run(5575, 5575 + 25 * 19);  // a step of exactly 50: 42 telegrams kept
+    ASSERT_TRUE(RecordSequence(1, 1, indices));
+    ASSERT_EQ(page_->SampleCount(1), 1000);
+
+    // The two oldest kept telegrams (5000, 5025) are not used.
+    std::vector<double> x_expected;
+    for (std::uint32_t index = 5050; index <= 5575 + 25 * 19; index += 25) {
+        if (index == 5550) continue;
+        for (std::uint32_t s = 0; s < 25; ++s) x_expected.push_back(index - 5050 + s);
+    }
+    ASSERT_EQ(x_expected.size(), 1000u);
+    page_->Stores().Read(1, [&](const waveform::ChannelSampleStore& s, int) {
+        for (std::size_t n = 0; n < 1000; ++n) {
+            ASSERT_EQ(s.X()[n], x_expected[n]) << n;
+            for (int t = 0; t < 6; ++t) {
+                ASSERT_EQ(s.Trace(t)[n], SampleValue(t, 5050u + static_cast<std::uint32_t>(x_expected[n]))) << n;
+            }
+        }
+    });
+    for (int t = 0; t < 6; ++t) EXPECT_EQ(SeriesX(1, t), x_expected) << t;
+
+    // The file carries the same samples: X column and trace 1 of Ch2.
+    std::string csv;
+    ASSERT_TRUE(waveform::WriteWaveformCsv(page_->Stores(), 1, [&](std::string_view piece) {
+        csv.append(piece);
+        return true;
+    }));
+    std::size_t line_start = csv.find("\r\n") + 2;
+    for (std::size_t n = 0; n < 1000; ++n) {
+        const std::size_t line_end = csv.find("\r\n", line_start);
+        ASSERT_NE(line_end, std::string::npos);
+        const std::string line = csv.substr(line_start, line_end - line_start);
+        const std::uint32_t sample = 5050u + static_cast<std::uint32_t>(x_expected[n]);
+        const std::string expected = ",,,,,,,," + std::to_string(static_cast<long long>(x_expected[n])) + "," +
+                                     std::to_string(SampleValue(0, sample)) + ",";
+        ASSERT_EQ(line.substr(0, expected.size()), expected) << n;
+        line_start = line_end + 2;
+    }
+    EXPECT_EQ(line_start, csv.size());
 }
 
 TEST_F(RecordingPageTest, WheelStepsTheTimeScaleAndStopsAtBothEnds) {

@@ -147,6 +147,55 @@ TEST_P(RecordingWindow, EveryChannelRecordsEveryTelegramAndIsDrawn) {
     }
 }
 
+// The device's index steps back or skips one telegram in the middle of a
+// recording: every telegram ahead of the last kept one is stored, each
+// sample at its own X, nothing else; a skipped telegram leaves its gap in X.
+TEST_P(RecordingWindow, IndexStepsBackOrSkipsATelegramAndEverySampleKeepsItsOwnX) {
+    struct Case {
+        const char* name;
+        fakes::TelegramStepFunction steps;  // by telegram number
+        int skipped_samples;
+    };
+    const Case cases[] = {
+        {"previous telegram again", [](int n) { return n == 12   ? -25
+                                                       : n == 13 ? 50
+                                                                 : 25; }, 0},
+        {"back 40 telegrams", [](int n) { return n == 12 ? -1000 : 25; }, 0},
+        {"a step of exactly 50", [](int n) { return n == 12 ? 50 : 25; }, 25},
+    };
+    ChooseDuration(1);
+    for (int c = 0; c < 3; ++c) {
+        const Case& test = cases[c];
+        SCOPED_TRACE(test.name);
+        device_->EnableTelegrams(3000 + 10000 * static_cast<std::uint32_t>(c),
+                                 [](int trace, std::uint32_t n) { return SampleValue(trace, n); });
+        device_->SetTelegramSteps(test.steps);
+        page_->RecordButton(c)->click();
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return page_->ChannelStatus(c) == Page::kRecorded && page_->TraceSeries(c, 0)->GetPointsCount() > 0;
+            },
+            std::chrono::seconds(20)));
+        page_->Stores().Read(c, [&](const waveform::ChannelSampleStore& s, int count) {
+            ASSERT_EQ(count, 1000);
+            // Trace 0 holds ten times the sample number.
+            const auto first = static_cast<std::uint32_t>(s.Trace(0)[0]) / 10;
+            ASSERT_EQ(s.X()[0], 0);
+            int skipped = 0;
+            for (int n = 0; n < count; ++n) {
+                if (n > 0) {
+                    ASSERT_GT(s.X()[n], s.X()[n - 1]) << n;
+                    skipped += static_cast<int>(s.X()[n] - s.X()[n - 1]) - 1;
+                }
+                const auto sample = first + static_cast<std::uint32_t>(s.X()[n]);
+                for (int t = 0; t < 6; ++t) ASSERT_EQ(s.Trace(t)[n], SampleValue(t, sample)) << n << " trace " << t;
+            }
+            EXPECT_EQ(skipped, test.skipped_samples);
+        });
+        EXPECT_EQ(page_->TraceSeries(c, 0)->GetPointsCount(), 1000u);
+    }
+}
+
 TEST_P(RecordingWindow, ATimeOutLeavesThePageUsable) {
     ChooseDuration(1);
     device_->DisableTelegrams();  // the index stands still

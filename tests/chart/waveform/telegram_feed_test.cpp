@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -77,8 +78,8 @@ TEST(TelegramFeed, StepsOfTheRunningIndex) {
     };
     // From one kept telegram at index 1000.
     const Case cases[] = {
-        {25, FeedResult::Kept, 2},      {49, FeedResult::Kept, 2},         {51, FeedResult::Kept, 2},
-        {75, FeedResult::Kept, 2},      {50, FeedResult::SkippedFifty, 1}, {0, FeedResult::Unchanged, 1},
+        {25, FeedResult::Kept, 2},      {49, FeedResult::Kept, 2},        {50, FeedResult::Kept, 2},
+        {51, FeedResult::Kept, 2},      {75, FeedResult::Kept, 2},        {0, FeedResult::Unchanged, 1},
         {-25, FeedResult::WentBack, 1}, {-1000, FeedResult::WentBack, 1},
     };
     for (const Case& c : cases) {
@@ -90,7 +91,8 @@ TEST(TelegramFeed, StepsOfTheRunningIndex) {
         EXPECT_EQ(f.feed.History().KeptCount(), c.kept_after);
         EXPECT_EQ(f.feed.UnchangedCount(), c.step == 0 || c.step < 0 ? 1 : 0);
         if (c.step < 0) {
-            EXPECT_EQ(f.feed.History().Slot(1), waveform::WaveformTelegram{});
+            // Not stored: slot 1 still holds the telegram kept before.
+            EXPECT_EQ(f.feed.History().Slot(1).RunningIndex(), 1000u);
         }
         if (c.step == 0) {
             EXPECT_EQ(f.feed.History().Slot(1), f.feed.History().Latest());
@@ -98,21 +100,69 @@ TEST(TelegramFeed, StepsOfTheRunningIndex) {
     }
 }
 
-TEST(TelegramFeed, SkippedTelegramsMoveXAheadAndAFiftyStepIsDropped) {
-    Fixture f;
-    f.feed.Begin(2);
-    // 100 is a step of 50 and is dropped; 125 and 200 are steps of 75.
-    for (std::uint32_t index : {25u, 50u, 100u, 125u}) f.Feed(index);
-    EXPECT_EQ(f.feed.History().KeptCount(), 3);
-    EXPECT_EQ(f.Feed(200), FeedResult::Complete);
-    auto store = std::make_unique<waveform::ChannelSampleStore>();
-    ASSERT_EQ(waveform::UnpackRecording(f.feed.History(), 2, *store), 50);
-    EXPECT_EQ(store->X()[0], 0);
-    EXPECT_EQ(store->X()[24], 24);
-    EXPECT_EQ(store->X()[25], 75);
-    EXPECT_EQ(store->X()[49], 99);
-    EXPECT_EQ(store->Trace(0)[0], SampleValue(0, 125));
-    EXPECT_EQ(store->Trace(5)[25], SampleValue(5, 200));
+// Sequences of running indices as devices send them, each with the indices
+// of the telegrams the finished recording must hold, oldest first. Every
+// sample stored is the device's sample at its own X (index - index of the
+// oldest telegram used + s): a telegram whose index goes back is not stored,
+// and skipped telegrams leave their gap in X.
+TEST(TelegramFeed, SequencesWithStepsBackAndGapsStoreOnlyTheDevicesTelegramsAtTheirOwnX) {
+    struct Case {
+        const char* name;
+        int telegrams;
+        std::vector<std::uint32_t> sent;
+        std::vector<std::uint32_t> recorded;
+    };
+    auto run = [](std::uint32_t first, int count) {
+        std::vector<std::uint32_t> v;
+        for (int i = 0; i < count; ++i) v.push_back(first + 25u * static_cast<std::uint32_t>(i));
+        return v;
+    };
+    auto join = [](std::initializer_list<std::vector<std::uint32_t>> parts) {
+        std::vector<std::uint32_t> v;
+        for (const auto& part : parts) v.insert(v.end(), part.begin(), part.end());
+        return v;
+    };
+    const Case cases[] = {
+        // The previous telegram sent again, then the device goes on.
+        {"previous telegram again", 4, {1000, 1025, 1050, 1025, 1075, 1100, 1125}, {1050, 1075, 1100, 1125}},
+        // The index goes back 40 telegrams and runs up again: nothing is
+        // stored until it passes the last kept index.
+        {"back 40 telegrams", 6, join({run(1000, 4), run(1075 - 1000, 45)}), run(1050, 6)},
+        // One telegram skipped: the next (a step of exactly 50) is kept.
+        {"a step of exactly 50", 3, {1000, 1025, 1050, 1100, 1125}, {1050, 1100, 1125}},
+        {"two steps of 50 in a row", 3, {1000, 1025, 1075, 1125, 1150}, {1075, 1125, 1150}},
+        // Skipped telegrams on both sides of a step back.
+        {"gap, back, gap", 4, {1000, 1050, 1100, 975, 1100, 1150, 1175, 1200}, {1100, 1150, 1175, 1200}},
+        // Back by more than 2^31 (read as a step back) and on again.
+        {"back past 2^31", 3, {100000, 100025, 100050, 0xA0000000u, 100075, 100100}, {100050, 100075, 100100}},
+    };
+    // Each case on its own: a failed assertion ends only its case.
+    auto check = [](const Case& c) {
+        Fixture f;
+        f.feed.Begin(c.telegrams);
+        const std::vector<std::uint32_t>& sent = c.sent;
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            const FeedResult r = f.Feed(sent[i]);
+            ASSERT_EQ(r == FeedResult::Complete, i + 1 == sent.size()) << "telegram " << i << " index " << sent[i];
+        }
+        auto store = std::make_unique<waveform::ChannelSampleStore>();
+        const int count = waveform::UnpackRecording(f.feed.History(), c.telegrams, *store);
+        ASSERT_EQ(count, c.telegrams * 25);
+        int n = 0;
+        for (const std::uint32_t index : c.recorded) {
+            for (std::uint32_t s = 0; s < 25; ++s, ++n) {
+                const auto i = static_cast<std::size_t>(n);
+                ASSERT_EQ(store->X()[i], static_cast<double>(index - c.recorded.front() + s)) << "sample " << n;
+                for (int t = 0; t < waveform::kTraceCount; ++t) {
+                    ASSERT_EQ(store->Trace(t)[i], SampleValue(t, index + s)) << "sample " << n << " trace " << t;
+                }
+            }
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
+    }
 }
 
 TEST(TelegramFeed, SilentDeviceTimesOutAfterTheLimitOfConsecutiveReadsWithoutAStep) {
@@ -168,32 +218,61 @@ TEST(TelegramFeed, AFailedReadOrASecondCallInTheSameMillisecondKeepsNothing) {
     EXPECT_EQ(f.feed.UnchangedCount(), 0);
 }
 
-TEST(TelegramFeed, AfterARestartOfTheDeviceTheRecordingGoesOnWithTheNewIndices) {
+TEST(TelegramFeed, AfterARestartOfTheDeviceNothingIsStoredUntilTheIndexPassesTheLastKeptOne) {
     Fixture f;
     f.feed.Begin(2);
     f.Feed(900000);
     f.Feed(900025);
-    EXPECT_EQ(f.Feed(0), FeedResult::WentBack);
-    // Slot 1 is empty now: the next index counts as a step.
-    EXPECT_EQ(f.Feed(25), FeedResult::Kept);
-    EXPECT_EQ(f.Feed(50), FeedResult::Complete);
+    // The restarted device counts from 0 again: its telegrams lie behind
+    // the recording, are not stored and count towards the time-out.
+    for (std::uint32_t index = 0; index < 25u * 10; index += 25) {
+        ASSERT_EQ(f.Feed(index), FeedResult::WentBack) << index;
+    }
+    EXPECT_EQ(f.feed.History().KeptCount(), 2);
+    EXPECT_EQ(f.feed.UnchangedCount(), 10);
+    EXPECT_EQ(f.feed.History().Slot(1).RunningIndex(), 900025u);
+    EXPECT_EQ(f.Feed(900050), FeedResult::Kept);
+    EXPECT_EQ(f.Feed(900075), FeedResult::Complete);
 }
 
-TEST(TelegramFeed, AnIndexPastTwoToTheThirtyFirstStartsARecordingAndFollowsAStepBack) {
+TEST(TelegramFeed, AnIndexPastTwoToTheThirtyFirstStartsARecording) {
     Fixture f;
     f.feed.Begin(1);
     EXPECT_EQ(f.Feed(0x90000000u), FeedResult::Kept);
     EXPECT_EQ(f.Feed(0x90000019u), FeedResult::Kept);
     EXPECT_EQ(f.Feed(0x90000032u), FeedResult::Complete);
+}
 
-    // Back from a small index to one past 2^31: the recording goes on.
-    f.feed.Begin(1);
-    EXPECT_EQ(f.Feed(100000), FeedResult::Kept);
-    EXPECT_EQ(f.Feed(0xA0000000u), FeedResult::WentBack);
-    EXPECT_EQ(f.Feed(0xA0000019u), FeedResult::Kept);
-    // The zeroed slot still counts among the kept ones, with index 0.
-    EXPECT_EQ(f.Feed(0xA0000032u), FeedResult::Kept);
-    EXPECT_EQ(f.Feed(0xA000004Bu), FeedResult::Complete);
+// A 2 s recording with four telegrams (100 samples) skipped after X 1099:
+// a sample is found by its X, never by its position.
+TEST(ChannelSampleStores, ASampleIsFoundByItsXAndAGapHoldsNone) {
+    Fixture f;
+    f.feed.Begin(80);
+    for (std::uint32_t index = 1000; f.Feed(index) != FeedResult::Complete; index += 25) {
+        if (index == 1050 + 1075) index += 100;
+        ASSERT_LT(index, 10000u);
+    }
+    auto store = std::make_unique<waveform::ChannelSampleStore>();
+    const int count = waveform::UnpackRecording(f.feed.History(), 80, *store);
+    ASSERT_EQ(count, 2000);
+    struct Case {
+        double x;
+        int entry;  // -1: no sample there
+    };
+    for (const Case c : {Case{0, 0}, Case{1099, 1099}, Case{1100, -1}, Case{1150, -1}, Case{1199, -1}, Case{1200, 1100},
+                         Case{1580, 1480}, Case{2099, 1999}, Case{2100, -1}, Case{-1, -1}, Case{0.5, -1},
+                         Case{1e12, -1}, Case{std::nan(""), -1}}) {
+        SCOPED_TRACE(c.x);
+        const int i = waveform::FindSampleAt(*store, count, c.x);
+        EXPECT_EQ(i, c.entry);
+        if (i >= 0) {
+            EXPECT_EQ(store->Trace(2)[i], SampleValue(2, 1050u + static_cast<std::uint32_t>(c.x)));
+        }
+    }
+    // Only the recording's entries count: the zeros after them are no samples at X 0.
+    store->arrays[0].fill(0.0);
+    EXPECT_EQ(waveform::FindSampleAt(*store, 0, 0), -1);
+    EXPECT_EQ(waveform::FindSampleAt(*store, 1, 0), 0);
 }
 
 TEST(ChannelSampleStores, PublishSwapsTheSpareInAndReadersSeeWholeRecordings) {

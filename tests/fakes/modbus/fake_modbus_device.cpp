@@ -217,6 +217,7 @@ struct FakeModbusDevice::Impl {
     std::uint32_t telegram_index = 0;
     int telegram_count = 0;
     TelegramSampleFunction sample;
+    TelegramStepFunction step;
     bool silent = false;
     std::chrono::milliseconds delay{0};
     std::vector<ExceptionRule> exceptions;
@@ -407,8 +408,13 @@ struct FakeModbusDevice::Impl {
 
     // With `m` held.
     void NextTelegram() {
-        telegram_index = telegram_count == 0 ? telegram_first : telegram_index + kSamplesPerTrace;
         ++telegram_count;
+        if (telegram_count == 1) {
+            telegram_index = telegram_first;
+        } else {
+            const std::int32_t step = this->step ? this->step(telegram_count) : kSamplesPerTrace;
+            telegram_index += static_cast<std::uint32_t>(step);
+        }
         auto put32 = [&](int reg, std::uint32_t v) {
             mapping->tab_input_registers[reg] = static_cast<std::uint16_t>(v & 0xFFFFu);
             mapping->tab_input_registers[reg + 1] = static_cast<std::uint16_t>(v >> 16);
@@ -723,6 +729,11 @@ void FakeModbusDevice::EnableTelegrams(std::uint32_t first_index, TelegramSample
     impl_->telegram_index = 0;
     impl_->telegram_count = 0;
     impl_->sample = samples ? std::move(samples) : TelegramSampleFunction(DefaultTelegramSample);
+}
+
+void FakeModbusDevice::SetTelegramSteps(TelegramStepFunction steps) {
+    std::lock_guard lock(impl_->m);
+    impl_->step = std::move(steps);
 }
 
 void FakeModbusDevice::DisableTelegrams() {

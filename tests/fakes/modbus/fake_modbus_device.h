@@ -89,6 +89,9 @@ struct ModbusRequest {
 using TelegramSampleFunction = std::function<std::int32_t(int trace, std::uint32_t sample)>;
 // The default: a triangle wave per trace, each with its own period and height.
 std::int32_t DefaultTelegramSample(int trace, std::uint32_t sample);
+// Step of the running index from telegram n - 1 to telegram n (n counts the
+// telegrams since EnableTelegrams, the first being 1).
+using TelegramStepFunction = std::function<std::int32_t(int telegram)>;
 
 class FakeModbusDevice {
 public:
@@ -140,6 +143,10 @@ public:
     // function runs on the device's thread and must not call the device.
     void EnableTelegrams(std::uint32_t first_index = 0, TelegramSampleFunction samples = DefaultTelegramSample);
     void DisableTelegrams();
+    // The running index moves by `steps` instead of 25 (nullptr: 25 again),
+    // like a device that sends a telegram again, goes back or skips some.
+    // The function runs on the device's thread and must not call the device.
+    void SetTelegramSteps(TelegramStepFunction steps);
     // Index of the last telegram put into the registers (0 when none).
     std::uint32_t TelegramIndex() const;
     int TelegramCount() const;

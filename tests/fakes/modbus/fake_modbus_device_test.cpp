@@ -201,6 +201,22 @@ TEST_F(FakeDevice, TelegramIndexAdvancesBy25PerTelegram) {
     EXPECT_EQ(device_.TelegramCount(), 3);
 }
 
+TEST_F(FakeDevice, ScriptedTelegramStepsMoveTheIndexAndTheSamplesFollowIt) {
+    device_.EnableTelegrams(1000, [](int trace, uint32_t sample) { return static_cast<int32_t>(sample) + trace; });
+    // Telegram 3 sends telegram 2 again, telegram 4 goes back 40 telegrams.
+    device_.SetTelegramSteps([](int telegram) { return telegram == 3 ? 0 : telegram == 4 ? -1000 : 50; });
+    Client c(device_.Port());
+    uint16_t regs[106];
+    for (const uint32_t expected : {1000u, 1050u, 1050u, 50u, 100u}) {
+        ASSERT_EQ(modbus_read_input_registers(*c, 100, 106, regs), 106);
+        EXPECT_EQ(static_cast<uint32_t>(regs[4]) | static_cast<uint32_t>(regs[5]) << 16, expected);
+        EXPECT_EQ(regs[6], static_cast<uint16_t>(expected));  // trace 0, sample 0
+    }
+    device_.SetTelegramSteps(nullptr);
+    ASSERT_EQ(modbus_read_input_registers(*c, 100, 6, regs), 6);
+    EXPECT_EQ(regs[4], 125);
+}
+
 TEST_F(FakeDevice, ScriptedFaults) {
     Client c(device_.Port(), 200ms);
     uint16_t regs[12];
