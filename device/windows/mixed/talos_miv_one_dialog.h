@@ -8,9 +8,11 @@
 //
 // Connecting changes no output: what the window writes is seeded from what
 // it read, and its output controls command the device only while the link
-// polls and the device accepts commands.
+// polls and the device accepts commands. Nothing the device set while it
+// held control is written back.
 
 #include "device/frame/debug_window_frame.h"
+#include "device/frame/output_hand_back.h"
 #include "device/windows/mixed/mixed_io_values.h"
 
 #include <QString>
@@ -65,6 +67,9 @@ private:
     void StoreReadings();
     void ShowInputs(std::uint8_t byte);
     void ShowOutputs(std::uint8_t byte);
+    // Communication thread: the outputs and analog values last read become
+    // what the window writes and what its controls show.
+    void TakeOverOutputs(std::stop_token stop);
 
     // User-interface thread -> communication thread.
     std::array<std::atomic<std::uint8_t>, kChannels> desired_{};
@@ -72,6 +77,7 @@ private:
     // claimed with an exchange.
     std::array<std::atomic<std::int32_t>, kAnalog> ao_request_{};
     std::array<std::atomic<bool>, kAnalog> ao_pending_{};
+    device::OutputHandBack hand_back_;
     // Communication thread -> timer 1.
     std::atomic<std::uint8_t> coil_byte_{0};
     std::atomic<std::uint8_t> input_byte_{0};
