@@ -30,7 +30,8 @@ public:
         fakes::FakeModbusDevice* d = &device;
         device.SetObserver([seen, d, after, change = std::move(change)](const fakes::ModbusRequest& r) {
             std::lock_guard lock(seen->m);
-            if (r.function == 4 && r.address <= kWord && kWord < r.address + r.count) seen->word = d->InputRegister(kWord);
+            if (r.function == 4 && r.address <= kWord && kWord < r.address + r.count)
+                seen->word = d->InputRegister(kWord);
             if (!seen->done && seen->word != 0 && r.function == after.function && r.address == after.address) {
                 change(*d);
                 d->SetInputRegister(kWord, 0);
