@@ -307,7 +307,11 @@ void TALOSMIVONE_DIALOG::OnAnalogOutputSet(int button_id) {
     if (!channel) return;
     const auto i = static_cast<size_t>(*channel);
     const int current = mio::LeadingInteger(ao_edits_[i]->text().toStdString());
-    const int value = mio::ClampAnalogOutput(ConfirmAnalogValue(current, LanguageIndex()));
+    const std::optional<int> confirmed = ConfirmAnalogValue(current, LanguageIndex());
+    // Any end of the dialog but OK leaves the output as the device holds it,
+    // even a value outside the range the dialog would limit.
+    if (!confirmed) return;
+    const int value = mio::ClampAnalogOutput(*confirmed);
     const QString text = QString::number(value);
     ao_edits_[i]->setText(text);
     ao_last_text_[i] = text;
@@ -315,10 +319,10 @@ void TALOSMIVONE_DIALOG::OnAnalogOutputSet(int button_id) {
     ao_pending_[i].store(true);
 }
 
-int TALOSMIVONE_DIALOG::ConfirmAnalogValue(int value, int language_index) {
+std::optional<int> TALOSMIVONE_DIALOG::ConfirmAnalogValue(int value, int language_index) {
     DIALOG_SET_VALUE dialog(QStringLiteral("0"), QString::number(mio::kAnalogOutputMax), QString::number(value), this);
     dialog.SetLanguageIndex(language_index);
-    if (dialog.exec() != QDialog::Accepted) return value;
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.Result();
 }
 

@@ -9,7 +9,8 @@
 // Connecting changes no output: what the window writes is seeded from what
 // it read, and its output controls command the device only while the link
 // polls and the device accepts commands. Nothing the device set while it
-// held control is written back.
+// held control is written back, and a set-value dialog that ends without OK
+// writes nothing.
 
 #include "device/frame/debug_window_frame.h"
 #include "device/frame/output_hand_back.h"
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -50,8 +52,9 @@ public:
 
     // The set button of an analog output (ids 1028, 1030, 1039, 1040).
     void OnAnalogOutputSet(int button_id);
-    // The set-value dialog: the entered value on OK, else `value`.
-    int ConfirmAnalogValue(int value, int language_index);
+    // The set-value dialog starting at `value`: the entered value on OK,
+    // nothing on any other end.
+    std::optional<int> ConfirmAnalogValue(int value, int language_index);
 
 protected:
     void BuildModelControls() override;

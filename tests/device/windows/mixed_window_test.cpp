@@ -30,22 +30,34 @@ using namespace window_test;
 namespace {
 
 // Answers the next set-value dialog: types `typed` and presses OK, or
-// presses Cancel when `typed` is null. Records the text the dialog started
-// with.
+// presses Cancel when `typed` is null; or ends it in one of the ways
+// other than OK. Records the text the dialog started with.
 class DialogAnswer {
 public:
-    explicit DialogAnswer(const char* typed) : typed_(typed) {
+    enum class End { Ok, CancelButton, Escape, Close };
+
+    explicit DialogAnswer(const char* typed) : DialogAnswer(typed ? End::Ok : End::CancelButton, typed) {}
+    explicit DialogAnswer(End end, const char* typed = nullptr) : end_(end), typed_(typed) {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             auto* dialog = qobject_cast<DIALOG_SET_VALUE*>(QApplication::activeModalWidget());
             if (!dialog || answered_) return;
             answered_ = true;
             start_text = dialog->ValueEdit()->text().toStdString();
-            if (typed_) {
-                dialog->ValueEdit()->selectAll();
-                QTest::keyClicks(dialog->ValueEdit(), QString::fromUtf8(typed_));
-                QTest::mouseClick(dialog->findChild<QPushButton*>("1"), Qt::LeftButton);
-            } else {
-                QTest::mouseClick(dialog->findChild<QPushButton*>("2"), Qt::LeftButton);
+            switch (end_) {
+                case End::Ok:
+                    dialog->ValueEdit()->selectAll();
+                    QTest::keyClicks(dialog->ValueEdit(), QString::fromUtf8(typed_));
+                    QTest::mouseClick(dialog->findChild<QPushButton*>("1"), Qt::LeftButton);
+                    break;
+                case End::CancelButton:
+                    QTest::mouseClick(dialog->findChild<QPushButton*>("2"), Qt::LeftButton);
+                    break;
+                case End::Escape:
+                    QTest::keyClick(dialog->ValueEdit(), Qt::Key_Escape);
+                    break;
+                case End::Close:
+                    dialog->close();
+                    break;
             }
         });
         timer_.start(5);
@@ -54,6 +66,7 @@ public:
     std::string start_text;
 
 private:
+    End end_;
     const char* typed_;
     QTimer timer_;
     bool answered_ = false;
@@ -107,6 +120,34 @@ TEST_F(MixedWindow, AnalogOutputSetThroughTheDialogIsLimitedAndWritten) {
     for (const auto& w : Writes(device_->Requests(), 16, 0)) {
         ASSERT_EQ(w.size(), 4u);
         EXPECT_LE(w[0], 32767);
+    }
+}
+
+TEST_F(MixedWindow, EndingTheSetValueDialogOtherThanWithOkWritesNothing) {
+    // Above the range the dialog limits a typed value to.
+    device_->SetHoldingRegister(3, 40000);
+    Open();
+    ASSERT_TRUE(WaitCommanding());
+    ASSERT_TRUE(WaitUntil([this] { return M()->AnalogOutputEdit(3)->text() == "40000"; }));
+    using End = DialogAnswer::End;
+    const std::vector<std::pair<End, const char*>> ends = {
+        {End::CancelButton, "取消"}, {End::Escape, "Escape"}, {End::Close, "closed"}};
+    for (const auto& [end, name] : ends) {
+        SCOPED_TRACE(name);
+        DialogAnswer answer(end);
+        QTest::mouseClick(M()->SetButton(3), Qt::LeftButton);
+        ASSERT_TRUE(answer.answered());
+        EXPECT_EQ(answer.start_text, "40000");
+        EXPECT_EQ(M()->AnalogOutputEdit(3)->text().toStdString(), "40000");
+        // A few more cycles write the analog outputs back.
+        const size_t writes = Writes(device_->Requests(), 16, 0).size();
+        ASSERT_TRUE(WaitUntil([&] { return Writes(device_->Requests(), 16, 0).size() >= writes + 3; }, 30s));
+        EXPECT_EQ(device_->HoldingRegister(3), 40000);
+        EXPECT_EQ(M()->AnalogOutputEdit(3)->text().toStdString(), "40000");
+    }
+    for (const auto& w : Writes(device_->Requests(), 16, 0)) {
+        ASSERT_EQ(w.size(), 4u);
+        EXPECT_EQ(w[3], 40000);
     }
 }
 
