@@ -410,9 +410,11 @@ TEST_F(Io16Window, ClosingWhilePollingIsPromptAndEndsTraffic) {
     EXPECT_LT(CloseTimed(), 1000ms);
     EXPECT_FALSE(W()->SessionRunning());
     EXPECT_FALSE(W()->isVisible());
+    ASSERT_TRUE(WaitDeviceSawClose());
     const auto count = device_->RequestCount();
     Spin(50ms);
     EXPECT_EQ(device_->RequestCount(), count);
+    EXPECT_EQ(device_->AcceptedConnections(), 1);
     EXPECT_EQ(log_->Count("firmware.OnCancel"), 1);
 }
 
