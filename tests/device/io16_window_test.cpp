@@ -4,6 +4,7 @@
 #include "device/windows/io16/talos_gra_one_dialog.h"
 #include "platform/qt/message_box.h"
 #include "tests/device/frame/frame_fixture.h"
+#include "tests/device/frame/hand_back.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -20,6 +21,7 @@
 
 using fakes::ModbusRequest;
 using frame_test::FrameFixture;
+using frame_test::HandBack;
 using frame_test::Spin;
 using frame_test::WaitUntil;
 using namespace std::chrono_literals;
@@ -220,22 +222,80 @@ TEST_F(Io16Window, WhileTheControlWordTogglesOutputsAreWrittenOnlyWhenAllowedAnd
         }
     });
     device_->ToggleInputRegister(505, 0, 1, 3);
-    ASSERT_TRUE(WaitUntil([&] {
-        std::lock_guard lock(seen->m);
-        return seen->words_not_zero > 20 && seen->writes > 20;
-    }));
-    Spin(50ms);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::lock_guard lock(seen->m);
+            return seen->words_not_zero > 20 && seen->writes > 20;
+        },
+        60s));
+    // Allowed for good. The window may still hold a word of 1 read before
+    // this; a coil write seen after it means the window has read the word
+    // as 0 since, and nothing sets it again.
     device_->ToggleInputRegister(505, 0, 0, 0);
+    int writes_before = 0;
+    {
+        std::lock_guard lock(seen->m);
+        writes_before = seen->writes;
+    }
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::lock_guard lock(seen->m);
+            return seen->writes > writes_before + 1;
+        },
+        30s));
     device_->SetObserver({});
     EXPECT_EQ(seen->writes_not_allowed, 0);
     EXPECT_EQ(DeviceCoils(*device_), coils);
     for (const auto& w : CoilWrites(device_->Requests())) EXPECT_EQ(w, coils);
 
-    // Allowed for good: the boxes command the outputs again.
-    ASSERT_TRUE(WaitUntil([this] { return W()->OutputCheck(2)->isEnabled(); }));
+    // The boxes command the outputs again.
+    ASSERT_TRUE(WaitUntil([this] { return W()->OutputCheck(2)->isEnabled(); }, 30s));
     const bool was = device_->Coil(2);
     QTest::mouseClick(W()->OutputCheck(2), Qt::LeftButton);
-    EXPECT_TRUE(WaitUntil([&] { return device_->Coil(2) == !was; }));
+    EXPECT_TRUE(WaitUntil([&] { return device_->Coil(2) == !was; }, 30s));
+}
+
+// The device switches outputs and hands control back between two requests
+// of one poll cycle. Whichever request that follows, the window writes no
+// output until it has read them in a cycle that found the word 0, then
+// takes the device's states over and commands from those.
+TEST_F(Io16Window, OutputsSetByTheDeviceAreKeptWhenItHandsControlBackInOneStep) {
+    struct Point {
+        const char* after;
+        HandBack::After request;
+    };
+    const std::vector<Point> points = {
+        {"the status read", {4, 500}}, {"the coil read", {1, 0}}, {"the input read", {2, 0}}};
+    Open();
+    ASSERT_TRUE(WaitPolling());
+    for (size_t n = 0; n < points.size(); ++n) {
+        SCOPED_TRACE(std::string("handed back after ") + points[n].after);
+        device_->SetInputRegister(505, 1);
+        ASSERT_TRUE(WaitUntil([this] { return !W()->OutputCheck(0)->isEnabled(); }, 30s));
+        // Half of the outputs switch, another half each round.
+        std::vector<std::uint16_t> next = DeviceCoils(*device_);
+        for (size_t k = n % 2; k < next.size(); k += 2) next[k] ^= 1;
+        HandBack hand_back(*device_, points[n].request, [next](fakes::FakeModbusDevice& d) {
+            for (int k = 0; k < 16; ++k) d.SetCoil(k, next[static_cast<size_t>(k)] != 0);
+        });
+        ASSERT_TRUE(WaitUntil([&] { return hand_back.WritesAfter(15).size() >= 3; }, 30s));
+        EXPECT_EQ(DeviceCoils(*device_), next);
+        for (const auto& w : hand_back.WritesAfter(15)) EXPECT_EQ(w.values, next);
+        // The check boxes show the device's states and command again.
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                for (int k = 0; k < 16; ++k) {
+                    const QCheckBox* check = W()->OutputCheck(k);
+                    if (!check->isEnabled() || check->isChecked() != (next[static_cast<size_t>(k)] != 0)) return false;
+                }
+                return true;
+            },
+            30s));
+    }
+    // The check boxes command the outputs after a hand-back.
+    const bool was = device_->Coil(9);
+    QTest::mouseClick(W()->OutputCheck(9), Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&] { return device_->Coil(9) == !was; }, 30s));
 }
 
 TEST_F(Io16Window, RefusedConnectionAskedNoStopsTheThread) {
@@ -350,9 +410,11 @@ TEST_F(Io16Window, ClosingWhilePollingIsPromptAndEndsTraffic) {
     EXPECT_LT(CloseTimed(), 1000ms);
     EXPECT_FALSE(W()->SessionRunning());
     EXPECT_FALSE(W()->isVisible());
+    ASSERT_TRUE(WaitDeviceSawClose());
     const auto count = device_->RequestCount();
     Spin(50ms);
     EXPECT_EQ(device_->RequestCount(), count);
+    EXPECT_EQ(device_->AcceptedConnections(), 1);
     EXPECT_EQ(log_->Count("firmware.OnCancel"), 1);
 }
 

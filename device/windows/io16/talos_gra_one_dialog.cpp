@@ -97,18 +97,20 @@ Bytes TALOSGRAONE_DIALOG::LoadBytes(const std::array<std::atomic<std::uint8_t>, 
 
 int TALOSGRAONE_DIALOG::PollCycle(std::stop_token stop) {
     modbus_base& link = LinkRef();
-    ReadStatusBlock();
-    if (IsCommandAllowed()) {
+    const int status = ReadStatusBlock();
+    const auto cycle = hand_back_.Begin(status != -1, IsCommandAllowed());
+    if (cycle == device::OutputHandBack::Cycle::Write) {
         States outputs{};
         for (int k = 0; k < kChannels; ++k) outputs[static_cast<size_t>(k)] = desired_[static_cast<size_t>(k)].load();
         link.StoreCoils(0, outputs);
         link.WriteBits(0, kChannels, 0);
     }
     StoreStatusValues();
-    link.ReadBits(0, kChannels, 0);
+    const int outputs_read = link.ReadBits(0, kChannels, 0);
     StoreBytes(output_bytes_, device::io16::Pack(CoilImage()));
     const int result = link.ReadInputBits(0, kChannels, 0);
     StoreBytes(input_bytes_, device::io16::Pack(DiscreteInputImage()));
+    if (cycle == device::OutputHandBack::Cycle::TakeOver && outputs_read != -1) TakeOverOutputs(stop);
     Pause(stop, std::chrono::milliseconds(1));
     PollPages(stop);
     return result;
@@ -117,10 +119,14 @@ int TALOSGRAONE_DIALOG::PollCycle(std::stop_token stop) {
 void TALOSGRAONE_DIALOG::SeedFromFullRead(std::stop_token stop) {
     // What the window writes is taken from what the device reported, so that
     // connecting switches no output.
-    const States coils = CoilImage();
-    const Bytes outputs = device::io16::Pack(coils);
-    StoreBytes(output_bytes_, outputs);
     StoreBytes(input_bytes_, device::io16::Pack(DiscreteInputImage()));
+    TakeOverOutputs(stop);
+    hand_back_.Connected(IsCommandAllowed());
+}
+
+void TALOSGRAONE_DIALOG::TakeOverOutputs(std::stop_token stop) {
+    const Bytes outputs = device::io16::Pack(CoilImage());
+    StoreBytes(output_bytes_, outputs);
     for (int k = 0; k < kChannels; ++k) desired_[static_cast<size_t>(k)].store(device::io16::Bit(outputs, k));
     RunOnUi(stop, [this, outputs] {
         for (int k = 0; k < kChannels; ++k) {
@@ -128,6 +134,7 @@ void TALOSGRAONE_DIALOG::SeedFromFullRead(std::stop_token stop) {
             desired_[static_cast<size_t>(k)].store(on);
             output_checks_[static_cast<size_t>(k)]->setChecked(on);
         }
+        hand_back_.TakenOver();
     });
 }
 
@@ -185,9 +192,10 @@ void TALOSGRAONE_DIALOG::OnTimer1() {
         output_shown_[static_cast<size_t>(k)] = outputs[static_cast<size_t>(k)];
     }
 
-    // The check boxes command the outputs only while the link polls and the
-    // device accepts commands; otherwise they follow the device.
-    const bool commanding = State() == LinkState::Poll && IsCommandAllowed();
+    // The check boxes command the outputs only while the link polls, the
+    // device accepts commands and the window has taken over what the device
+    // may have set while it held control; otherwise they follow the device.
+    const bool commanding = State() == LinkState::Poll && IsCommandAllowed() && !hand_back_.Held();
     for (int k = 0; k < kChannels; ++k) {
         const auto i = static_cast<size_t>(k);
         QCheckBox* check = output_checks_[i];

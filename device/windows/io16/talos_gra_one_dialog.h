@@ -6,6 +6,7 @@
 // hidden administrator pages.
 
 #include "device/frame/debug_window_frame.h"
+#include "device/frame/output_hand_back.h"
 #include "device/windows/io16/io16_bits.h"
 
 #include <array>
@@ -51,10 +52,14 @@ private:
     void StoreBytes(std::array<std::atomic<std::uint8_t>, 2>& target, const device::io16::Bytes& bytes);
     device::io16::Bytes LoadBytes(const std::array<std::atomic<std::uint8_t>, 2>& source) const;
     void ShowByte(const std::array<QLabel*, 16>& leds, int k, std::uint8_t value);
+    // Communication thread: the outputs in the coil image become what the
+    // window writes and what its check boxes show.
+    void TakeOverOutputs(std::stop_token stop);
 
     // Written by the user-interface thread (timer 1, the seed at connect),
     // read by the communication thread.
     std::array<std::atomic<std::uint8_t>, 16> desired_{};
+    device::OutputHandBack hand_back_;
     // Written by the communication thread, shown by timer 1.
     std::array<std::atomic<std::uint8_t>, 2> output_bytes_{};
     std::array<std::atomic<std::uint8_t>, 2> input_bytes_{};

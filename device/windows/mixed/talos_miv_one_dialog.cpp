@@ -144,8 +144,9 @@ void TALOSMIVONE_DIALOG::StoreReadings() {
 
 int TALOSMIVONE_DIALOG::PollCycle(std::stop_token stop) {
     modbus_base& link = LinkRef();
-    ReadStatusBlock();
-    if (IsCommandAllowed()) {
+    const int status = ReadStatusBlock();
+    const auto cycle = hand_back_.Begin(status != -1, IsCommandAllowed());
+    if (cycle == device::OutputHandBack::Cycle::Write) {
         mio::Flags outputs{};
         for (int k = 0; k < kChannels; ++k) outputs[static_cast<size_t>(k)] = desired_[static_cast<size_t>(k)].load();
         // Coils 8 to 15 keep what the last read left in the image.
@@ -159,11 +160,12 @@ int TALOSMIVONE_DIALOG::PollCycle(std::stop_token stop) {
         link.WriteRegisters(0, kAnalog, modbus_base::HoldingEntry(0));
     }
     StoreStatusValues();
-    link.ReadBits(0, mio::kBitsRead, 0);
+    const int coils_read = link.ReadBits(0, mio::kBitsRead, 0);
     link.ReadInputBits(0, mio::kBitsRead, 0);
     link.ReadInputRegisters(0, kAnalog, modbus_base::InputEntry(0));
     const int result = link.ReadRegisters(0, kAnalog, modbus_base::HoldingEntry(0));
     StoreReadings();
+    if (cycle == device::OutputHandBack::Cycle::TakeOver && coils_read != -1 && result != -1) TakeOverOutputs(stop);
     Pause(stop, std::chrono::milliseconds(50));
     PollPages(stop);
     return result;
@@ -174,16 +176,33 @@ void TALOSMIVONE_DIALOG::SeedFromFullRead(std::stop_token stop) {
     // switches no output, and an analog value set while the link was down is
     // dropped.
     StoreReadings();
+    TakeOverOutputs(stop);
+    hand_back_.Connected(IsCommandAllowed());
+}
+
+void TALOSMIVONE_DIALOG::TakeOverOutputs(std::stop_token stop) {
     const std::uint8_t coils = coil_byte_.load();
+    std::array<std::int32_t, kAnalog> values{};
     for (int k = 0; k < kChannels; ++k) desired_[static_cast<size_t>(k)].store(mio::Bit(coils, k) ? 1 : 0);
-    for (auto& pending : ao_pending_) pending.store(false);
-    RunOnUi(stop, [this, coils] {
+    for (int k = 0; k < kAnalog; ++k) {
+        const auto i = static_cast<size_t>(k);
+        ao_pending_[i].store(false);
+        values[i] = ao_[i].load();
+    }
+    RunOnUi(stop, [this, coils, values] {
         for (int k = 0; k < kChannels; ++k) {
             const bool on = mio::Bit(coils, k);
             desired_[static_cast<size_t>(k)].store(on ? 1 : 0);
             output_checks_[static_cast<size_t>(k)]->setChecked(on);
         }
-        for (auto& pending : ao_pending_) pending.store(false);
+        // A value set meanwhile gives way to the device's.
+        for (int k = 0; k < kAnalog; ++k) {
+            const auto i = static_cast<size_t>(k);
+            ao_pending_[i].store(false);
+            ao_last_text_[i] = QString::number(values[i]);
+            ao_edits_[i]->setText(ao_last_text_[i]);
+        }
+        hand_back_.TakenOver();
     });
 }
 
@@ -247,9 +266,11 @@ void TALOSMIVONE_DIALOG::OnTimer1() {
         ai_shown_[i] = value;
     }
 
-    // The outputs are commanded only while the link polls and the device
-    // accepts commands; otherwise the controls follow the device.
-    const bool commanding = State() == LinkState::Poll && IsCommandAllowed();
+    // The outputs are commanded only while the link polls, the device
+    // accepts commands and the window has taken over what the device may
+    // have set while it held control; otherwise the controls follow the
+    // device.
+    const bool commanding = State() == LinkState::Poll && IsCommandAllowed() && !hand_back_.Held();
     for (int k = 0; k < kChannels; ++k) {
         const auto i = static_cast<size_t>(k);
         QCheckBox* check = output_checks_[i];
@@ -286,7 +307,11 @@ void TALOSMIVONE_DIALOG::OnAnalogOutputSet(int button_id) {
     if (!channel) return;
     const auto i = static_cast<size_t>(*channel);
     const int current = mio::LeadingInteger(ao_edits_[i]->text().toStdString());
-    const int value = mio::ClampAnalogOutput(ConfirmAnalogValue(current, LanguageIndex()));
+    const std::optional<int> confirmed = ConfirmAnalogValue(current, LanguageIndex());
+    // Any end of the dialog but OK leaves the output as the device holds it,
+    // even a value outside the range the dialog would limit.
+    if (!confirmed) return;
+    const int value = mio::ClampAnalogOutput(*confirmed);
     const QString text = QString::number(value);
     ao_edits_[i]->setText(text);
     ao_last_text_[i] = text;
@@ -294,10 +319,10 @@ void TALOSMIVONE_DIALOG::OnAnalogOutputSet(int button_id) {
     ao_pending_[i].store(true);
 }
 
-int TALOSMIVONE_DIALOG::ConfirmAnalogValue(int value, int language_index) {
+std::optional<int> TALOSMIVONE_DIALOG::ConfirmAnalogValue(int value, int language_index) {
     DIALOG_SET_VALUE dialog(QStringLiteral("0"), QString::number(mio::kAnalogOutputMax), QString::number(value), this);
     dialog.SetLanguageIndex(language_index);
-    if (dialog.exec() != QDialog::Accepted) return value;
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.Result();
 }
 

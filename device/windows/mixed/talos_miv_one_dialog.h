@@ -8,9 +8,12 @@
 //
 // Connecting changes no output: what the window writes is seeded from what
 // it read, and its output controls command the device only while the link
-// polls and the device accepts commands.
+// polls and the device accepts commands. Nothing the device set while it
+// held control is written back, and a set-value dialog that ends without OK
+// writes nothing.
 
 #include "device/frame/debug_window_frame.h"
+#include "device/frame/output_hand_back.h"
 #include "device/windows/mixed/mixed_io_values.h"
 
 #include <QString>
@@ -18,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -48,8 +52,9 @@ public:
 
     // The set button of an analog output (ids 1028, 1030, 1039, 1040).
     void OnAnalogOutputSet(int button_id);
-    // The set-value dialog: the entered value on OK, else `value`.
-    int ConfirmAnalogValue(int value, int language_index);
+    // The set-value dialog starting at `value`: the entered value on OK,
+    // nothing on any other end.
+    std::optional<int> ConfirmAnalogValue(int value, int language_index);
 
 protected:
     void BuildModelControls() override;
@@ -65,6 +70,9 @@ private:
     void StoreReadings();
     void ShowInputs(std::uint8_t byte);
     void ShowOutputs(std::uint8_t byte);
+    // Communication thread: the outputs and analog values last read become
+    // what the window writes and what its controls show.
+    void TakeOverOutputs(std::stop_token stop);
 
     // User-interface thread -> communication thread.
     std::array<std::atomic<std::uint8_t>, kChannels> desired_{};
@@ -72,6 +80,7 @@ private:
     // claimed with an exchange.
     std::array<std::atomic<std::int32_t>, kAnalog> ao_request_{};
     std::array<std::atomic<bool>, kAnalog> ao_pending_{};
+    device::OutputHandBack hand_back_;
     // Communication thread -> timer 1.
     std::atomic<std::uint8_t> coil_byte_{0};
     std::atomic<std::uint8_t> input_byte_{0};

@@ -107,4 +107,8 @@ std::chrono::milliseconds FrameFixture::CloseTimed() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
 }
 
+bool FrameFixture::WaitDeviceSawClose() {
+    return WaitUntil([this] { return device_->OpenConnections() == 0; }, std::chrono::seconds(30));
+}
+
 }  // namespace frame_test

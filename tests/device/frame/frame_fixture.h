@@ -71,6 +71,10 @@ protected:
     void Start(device::DebugWindowFrame* window);
     // Closes the window and returns how long that took.
     std::chrono::milliseconds CloseTimed();
+    // Waits until the device has seen every connection closed. A request the
+    // window sent just before closing may reach the device after the close
+    // returned; from this point on the log is complete.
+    bool WaitDeviceSawClose();
 
     // Boxes that no test script answered (the fixture's own script answers
     // them, No to a question, so that a test never hangs on one); each

@@ -126,6 +126,7 @@ TEST_P(IoWindows, ClosingWhilePollingIsPrompt) {
     ASSERT_TRUE(WaitPolling());
     EXPECT_LT(CloseTimed(), 1000ms);
     EXPECT_FALSE(W()->SessionRunning());
+    ASSERT_TRUE(WaitDeviceSawClose());
     const auto count = device_->RequestCount();
     Spin(60ms);
     EXPECT_EQ(device_->RequestCount(), count);

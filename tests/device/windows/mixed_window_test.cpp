@@ -8,6 +8,7 @@
 #include "device/link/edit_ex.h"
 #include "device/pages/tab_sub_dialog_aio_calibration.h"
 #include "device/windows/mixed/talos_miv_one_dialog.h"
+#include "tests/device/frame/hand_back.h"
 #include "tests/device/windows/model_window_fixture.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+using frame_test::HandBack;
 using frame_test::Spin;
 using frame_test::WaitUntil;
 using namespace std::chrono_literals;
@@ -28,22 +30,34 @@ using namespace window_test;
 namespace {
 
 // Answers the next set-value dialog: types `typed` and presses OK, or
-// presses Cancel when `typed` is null. Records the text the dialog started
-// with.
+// presses Cancel when `typed` is null; or ends it in one of the ways
+// other than OK. Records the text the dialog started with.
 class DialogAnswer {
 public:
-    explicit DialogAnswer(const char* typed) : typed_(typed) {
+    enum class End { Ok, CancelButton, Escape, Close };
+
+    explicit DialogAnswer(const char* typed) : DialogAnswer(typed ? End::Ok : End::CancelButton, typed) {}
+    explicit DialogAnswer(End end, const char* typed = nullptr) : end_(end), typed_(typed) {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             auto* dialog = qobject_cast<DIALOG_SET_VALUE*>(QApplication::activeModalWidget());
             if (!dialog || answered_) return;
             answered_ = true;
             start_text = dialog->ValueEdit()->text().toStdString();
-            if (typed_) {
-                dialog->ValueEdit()->selectAll();
-                QTest::keyClicks(dialog->ValueEdit(), QString::fromUtf8(typed_));
-                QTest::mouseClick(dialog->findChild<QPushButton*>("1"), Qt::LeftButton);
-            } else {
-                QTest::mouseClick(dialog->findChild<QPushButton*>("2"), Qt::LeftButton);
+            switch (end_) {
+                case End::Ok:
+                    dialog->ValueEdit()->selectAll();
+                    QTest::keyClicks(dialog->ValueEdit(), QString::fromUtf8(typed_));
+                    QTest::mouseClick(dialog->findChild<QPushButton*>("1"), Qt::LeftButton);
+                    break;
+                case End::CancelButton:
+                    QTest::mouseClick(dialog->findChild<QPushButton*>("2"), Qt::LeftButton);
+                    break;
+                case End::Escape:
+                    QTest::keyClick(dialog->ValueEdit(), Qt::Key_Escape);
+                    break;
+                case End::Close:
+                    dialog->close();
+                    break;
             }
         });
         timer_.start(5);
@@ -52,6 +66,7 @@ public:
     std::string start_text;
 
 private:
+    End end_;
     const char* typed_;
     QTimer timer_;
     bool answered_ = false;
@@ -106,6 +121,93 @@ TEST_F(MixedWindow, AnalogOutputSetThroughTheDialogIsLimitedAndWritten) {
         ASSERT_EQ(w.size(), 4u);
         EXPECT_LE(w[0], 32767);
     }
+}
+
+TEST_F(MixedWindow, EndingTheSetValueDialogOtherThanWithOkWritesNothing) {
+    // Above the range the dialog limits a typed value to.
+    device_->SetHoldingRegister(3, 40000);
+    Open();
+    ASSERT_TRUE(WaitCommanding());
+    ASSERT_TRUE(WaitUntil([this] { return M()->AnalogOutputEdit(3)->text() == "40000"; }));
+    using End = DialogAnswer::End;
+    const std::vector<std::pair<End, const char*>> ends = {
+        {End::CancelButton, "取消"}, {End::Escape, "Escape"}, {End::Close, "closed"}};
+    for (const auto& [end, name] : ends) {
+        SCOPED_TRACE(name);
+        DialogAnswer answer(end);
+        QTest::mouseClick(M()->SetButton(3), Qt::LeftButton);
+        ASSERT_TRUE(answer.answered());
+        EXPECT_EQ(answer.start_text, "40000");
+        EXPECT_EQ(M()->AnalogOutputEdit(3)->text().toStdString(), "40000");
+        // A few more cycles write the analog outputs back.
+        const size_t writes = Writes(device_->Requests(), 16, 0).size();
+        ASSERT_TRUE(WaitUntil([&] { return Writes(device_->Requests(), 16, 0).size() >= writes + 3; }, 30s));
+        EXPECT_EQ(device_->HoldingRegister(3), 40000);
+        EXPECT_EQ(M()->AnalogOutputEdit(3)->text().toStdString(), "40000");
+    }
+    for (const auto& w : Writes(device_->Requests(), 16, 0)) {
+        ASSERT_EQ(w.size(), 4u);
+        EXPECT_EQ(w[3], 40000);
+    }
+}
+
+// The device switches digital and analog outputs and hands control back
+// between two requests of one poll cycle. Whichever request that follows,
+// the window writes no output until it has read them in a cycle that found
+// the word 0, then takes the device's states and values over.
+TEST_F(MixedWindow, OutputsSetByTheDeviceAreKeptWhenItHandsControlBackInOneStep) {
+    struct Point {
+        const char* after;
+        HandBack::After request;
+    };
+    const std::vector<Point> points = {{"the status read", {4, 500}},
+                                       {"the coil read", {1, 0}},
+                                       {"the input read", {2, 0}},
+                                       {"the analog input read", {4, 0}},
+                                       {"the analog output read", {3, 0}}};
+    Open();
+    ASSERT_TRUE(WaitCommanding());
+    for (size_t n = 0; n < points.size(); ++n) {
+        SCOPED_TRACE(std::string("handed back after ") + points[n].after);
+        device_->SetInputRegister(505, 1);
+        ASSERT_TRUE(WaitUntil(
+            [this] { return !M()->OutputCheck(0)->isEnabled() && !M()->AnalogOutputEdit(0)->isEnabled(); }, 30s));
+        std::vector<std::uint16_t> coils;
+        for (int k = 0; k < 16; ++k) coils.push_back(device_->Coil(k) ? 1 : 0);
+        for (size_t k = n % 2; k < 8; k += 2) coils[k] ^= 1;
+        std::vector<std::uint16_t> analog;
+        for (int k = 0; k < 4; ++k) analog.push_back(static_cast<std::uint16_t>(1111 * (k + 2) + n));
+        HandBack hand_back(*device_, points[n].request, [coils, analog](fakes::FakeModbusDevice& d) {
+            for (int k = 0; k < 8; ++k) d.SetCoil(k, coils[static_cast<size_t>(k)] != 0);
+            for (int k = 0; k < 4; ++k) d.SetHoldingRegister(k, analog[static_cast<size_t>(k)]);
+        });
+        ASSERT_TRUE(WaitUntil(
+            [&] { return hand_back.WritesAfter(15).size() >= 3 && hand_back.WritesAfter(16).size() >= 3; }, 30s));
+        for (const auto& w : hand_back.WritesAfter(15)) EXPECT_EQ(w.values, coils);
+        for (const auto& w : hand_back.WritesAfter(16)) EXPECT_EQ(w.values, analog);
+        for (int k = 0; k < 8; ++k) EXPECT_EQ(device_->Coil(k), coils[static_cast<size_t>(k)] != 0) << k;
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(device_->HoldingRegister(k), analog[static_cast<size_t>(k)]) << k;
+        // The controls show the device's states and values and command again.
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                for (int k = 0; k < 8; ++k) {
+                    const QCheckBox* check = M()->OutputCheck(k);
+                    if (!check->isEnabled() || check->isChecked() != (coils[static_cast<size_t>(k)] != 0)) return false;
+                }
+                for (int k = 0; k < 4; ++k) {
+                    const QLineEdit* edit = M()->AnalogOutputEdit(k);
+                    if (!edit->isEnabled() || edit->text() != QString::number(analog[static_cast<size_t>(k)]))
+                        return false;
+                }
+                return true;
+            },
+            30s));
+    }
+    // A value set after the hand-back is written.
+    DialogAnswer answer("777");
+    QTest::mouseClick(M()->SetButton(0), Qt::LeftButton);
+    ASSERT_TRUE(answer.answered());
+    EXPECT_TRUE(WaitUntil([this] { return device_->HoldingRegister(0) == 777; }, 30s));
 }
 
 TEST_F(MixedWindow, OutputsFollowTheCheckBoxesAndCoilsEightToFifteenGoBackAsRead) {

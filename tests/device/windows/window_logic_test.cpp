@@ -1,6 +1,8 @@
 // The encoder's and the mixed I/O module's plain logic: values and status
-// LEDs from registers, the bounded calibration text, the command word.
+// LEDs from registers, the bounded calibration text, the command word; and
+// when the I/O windows may write their outputs around the device's control.
 
+#include "device/frame/output_hand_back.h"
 #include "device/windows/encoder/encoder_registers.h"
 #include "device/windows/mixed/mixed_io_values.h"
 
@@ -132,6 +134,77 @@ TEST(MixedIoValues, LeadingIntegerAndLimits) {
     EXPECT_EQ(mio::ChannelOfSetButton(1039), 2);
     EXPECT_EQ(mio::ChannelOfSetButton(1040), 3);
     for (int hidden : {1029, 1041, 1044, 0}) EXPECT_FALSE(mio::ChannelOfSetButton(hidden).has_value()) << hidden;
+}
+
+// Steps of the communication thread and what each cycle may do with the
+// outputs.
+TEST(OutputHandBack, NoWriteAfterTheDeviceHeldControlUntilTheOutputsAreTakenOver) {
+    using Cycle = device::OutputHandBack::Cycle;
+    enum class Step { Connected, ConnectedRefused, Cycle, TakenOver };
+    struct Case {
+        Step step;
+        bool read;     // the cycle's status read succeeded
+        bool allowed;  // the word (as read, or as last read) lets the window command
+        Cycle expected;
+    };
+    const std::vector<std::pair<const char*, std::vector<Case>>> runs = {
+        {"commands allowed throughout",
+         {{Step::Connected, true, true, Cycle::Write}, {Step::Cycle, true, true, Cycle::Write}}},
+        {"a failed status read with the word last read 0 writes as before",
+         {{Step::Connected, true, true, Cycle::Write}, {Step::Cycle, false, true, Cycle::Write}}},
+        {"the device takes control and gives it back",
+         {{Step::Connected, true, true, Cycle::Write},
+          {Step::Cycle, true, false, Cycle::Hold},
+          {Step::Cycle, true, true, Cycle::TakeOver},
+          // Until the window has taken the states over, every cycle reads again.
+          {Step::Cycle, true, true, Cycle::TakeOver},
+          {Step::TakenOver, true, true, Cycle::Write},
+          {Step::Cycle, true, true, Cycle::Write}}},
+        {"only a word read as 0 ends the hold",
+         {{Step::Connected, true, true, Cycle::Write},
+          {Step::Cycle, true, false, Cycle::Hold},
+          {Step::Cycle, false, true, Cycle::Hold},
+          {Step::Cycle, true, false, Cycle::Hold},
+          {Step::Cycle, true, true, Cycle::TakeOver}}},
+        {"control taken again before the take-over",
+         {{Step::Connected, true, true, Cycle::Write},
+          {Step::Cycle, true, false, Cycle::Hold},
+          {Step::Cycle, true, true, Cycle::TakeOver},
+          {Step::Cycle, true, false, Cycle::Hold},
+          {Step::Cycle, true, true, Cycle::TakeOver},
+          {Step::TakenOver, true, true, Cycle::Write},
+          {Step::Cycle, true, true, Cycle::Write}}},
+        {"connected while the device held control",
+         {{Step::ConnectedRefused, true, false, Cycle::Hold}, {Step::Cycle, true, true, Cycle::TakeOver}}},
+        {"a reconnection drops a hold of the last session",
+         {{Step::Connected, true, true, Cycle::Write},
+          {Step::Cycle, true, false, Cycle::Hold},
+          {Step::Connected, true, true, Cycle::Write},
+          {Step::Cycle, true, true, Cycle::Write}}},
+    };
+    for (const auto& [name, steps] : runs) {
+        SCOPED_TRACE(name);
+        device::OutputHandBack hand_back;
+        for (size_t n = 0; n < steps.size(); ++n) {
+            const Case& c = steps[n];
+            SCOPED_TRACE("step " + std::to_string(n));
+            switch (c.step) {
+                case Step::Connected:
+                case Step::ConnectedRefused:
+                    hand_back.Connected(c.step == Step::Connected);
+                    EXPECT_EQ(hand_back.Held(), c.expected != Cycle::Write);
+                    break;
+                case Step::TakenOver:
+                    hand_back.TakenOver();
+                    EXPECT_FALSE(hand_back.Held());
+                    break;
+                case Step::Cycle:
+                    EXPECT_EQ(hand_back.Begin(c.read, c.allowed), c.expected);
+                    EXPECT_EQ(hand_back.Held(), c.expected != Cycle::Write);
+                    break;
+            }
+        }
+    }
 }
 
 }  // namespace
