@@ -57,6 +57,22 @@ int ConnectTcp(int fd, std::uint32_t address, int port, int timeout_ms, int wake
     return (pfds[0].revents & (POLLHUP | POLLERR)) ? ECONNABORTED : 0;
 }
 
+int SendBytes(int fd, std::span<const std::uint8_t> bytes, int timeout_ms) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n >= 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+        pollfd room{fd, POLLOUT, 0};
+        if (::poll(&room, 1, timeout_ms) <= 0) return -1;
+    }
+    return static_cast<int>(sent);
+}
+
 int SocketLocalPort(int fd) {
     sockaddr_storage addr{};
     socklen_t len = sizeof addr;

@@ -28,6 +28,10 @@ int OpenTcpSocket();
 // ECANCELED when woken).
 int ConnectTcp(int fd, std::uint32_t address, int port, int timeout_ms, int wake_fd);
 
+// Sends all of `bytes` on a connected socket, waiting at most timeout_ms
+// milliseconds for room in its buffer at a time: the count sent, or -1.
+int SendBytes(int fd, std::span<const std::uint8_t> bytes, int timeout_ms);
+
 // The local port the socket is bound to, or -1.
 int SocketLocalPort(int fd);
 

@@ -12,9 +12,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
 
 namespace device {
 
@@ -96,8 +99,6 @@ void DebugWindowFrame::Create(QWidget* parent) {
 void DebugWindowFrame::OnInitDialog() {
     if (initialised_) return;
     initialised_ = true;
-    // Top-left corner of the screen, size kept.
-    move(0, 0);
     language_index_ = info_.language_index;
     Texts();
     link_ = std::make_unique<modbus_base>();
@@ -107,6 +108,29 @@ void DebugWindowFrame::OnInitDialog() {
     // No button of the window or of its pages acts on Enter: the key goes
     // on to the window, which swallows it (a page may take it first).
     for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
+    PlaceOnScreen();
+}
+
+void DebugWindowFrame::PlaceOnScreen() {
+    // The top-left corner of the screen's available area; as wide as the
+    // layout asks and as high as the area, never larger than the area.
+    // Grids and log boxes take what the rest leaves them.
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
+    const QWindow* handle = windowHandle();
+    const QSize room = area.size().shrunkBy(handle ? handle->frameMargins() : QMargins());
+    resize(std::min(sizeHint().width(), room.width()), room.height());
+    move(area.topLeft());
+}
+
+void DebugWindowFrame::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The frame of the window is known once it is shown.
+    if (!placed_ && initialised_) {
+        placed_ = true;
+        PlaceOnScreen();
+    }
 }
 
 void DebugWindowFrame::BuildFrameControls() {

@@ -181,6 +181,7 @@ protected:
     void Teardown();
 
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
@@ -189,6 +190,8 @@ private:
     friend class MachineHost;
 
     void OnInitDialog();
+    // Fits the window into its screen's available area, at its top-left.
+    void PlaceOnScreen();
     void BuildFrameControls();
     void SetupTabPages();
     QWidget* PageWidget(PageSlot slot) const;
@@ -211,6 +214,7 @@ private:
     const hostnet::AdapterTable* adapters_ = nullptr;
     int language_index_ = 0;
     bool initialised_ = false;
+    bool placed_ = false;  // fitted again once shown
     bool closed_ = false;
 
     QTabWidget* tabs_ = nullptr;

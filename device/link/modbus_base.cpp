@@ -53,6 +53,8 @@ int modbus_base::Connect(int port) {
         SetStatusText(kStatusNoContext);
         return -1;
     }
+    modbus_get_response_timeout(ctx_, &response_timeout_.sec, &response_timeout_.usec);
+    modbus_get_byte_timeout(ctx_, &byte_timeout_.sec, &byte_timeout_.usec);
     connect_address_ = platform::ClassicIpv4(buffer);
     connect_port_ = port;
     if (ConnectSocket(connect_address_, connect_port_) != 0) {
@@ -66,6 +68,11 @@ int modbus_base::Connect(int port) {
 }
 
 int modbus_base::ConnectSocket(std::uint32_t address, int port) {
+    attempt_open_ = false;
+    const auto start = std::chrono::steady_clock::now();
+    const std::chrono::microseconds budget(
+        static_cast<std::int64_t>(std::min<std::uint32_t>(response_timeout_.sec, 3600)) * 1000000 +
+        response_timeout_.usec);
     // The link opens the socket itself and publishes it before connecting, so
     // that Abort can end a connect that waits for a silent device.
     const int fd = platform::OpenTcpSocket();
@@ -75,9 +82,7 @@ int modbus_base::ConnectSocket(std::uint32_t address, int port) {
         socket_ = fd;
         if (aborted_.load()) platform::ShutdownSocket(fd);
     }
-    std::uint32_t sec = 0, usec = 0;
-    modbus_get_response_timeout(ctx_, &sec, &usec);
-    const int timeout_ms = static_cast<int>(std::min<std::uint32_t>(sec, 3600) * 1000 + usec / 1000);
+    const int timeout_ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(budget).count());
     const int error =
         aborted_.load() ? ECANCELED : platform::ConnectTcp(fd, address, port, timeout_ms, abort_event_.Fd());
     if (error != 0 || aborted_.load()) {
@@ -88,10 +93,36 @@ int modbus_base::ConnectSocket(std::uint32_t address, int port) {
     }
     // From here the library owns the socket and closes it.
     modbus_set_socket(ctx_, fd);
+    attempt_open_ = true;
+    attempt_deadline_ = start + budget;
     return 0;
 }
 
+template <class Call>
+int modbus_base::Transaction(Call call) {
+    if (!attempt_open_) return call();
+    attempt_open_ = false;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::microseconds>(attempt_deadline_ - std::chrono::steady_clock::now());
+    if (left < std::chrono::milliseconds(1)) {
+        errno = ETIMEDOUT;
+        return -1;
+    }
+    // No time-out between bytes: the whole answer must come within what is
+    // left of the attempt.
+    modbus_set_response_timeout(ctx_, static_cast<std::uint32_t>(left.count() / 1000000),
+                                static_cast<std::uint32_t>(left.count() % 1000000));
+    modbus_set_byte_timeout(ctx_, 0, 0);
+    const int rc = call();
+    const int error = errno;
+    modbus_set_response_timeout(ctx_, response_timeout_.sec, response_timeout_.usec);
+    modbus_set_byte_timeout(ctx_, byte_timeout_.sec, byte_timeout_.usec);
+    errno = error;
+    return rc;
+}
+
 void modbus_base::Disconnect() {
+    attempt_open_ = false;
     if (ctx_ == nullptr) return;
     WithdrawSocket();
     modbus_close(ctx_);
@@ -122,42 +153,42 @@ void modbus_base::Abort() {
 
 int modbus_base::ReadBits(int address, int count, std::span<std::uint8_t> dest) {
     if (ctx_ == nullptr || !Fits(0, count, dest.size())) return Refuse();
-    return modbus_read_bits(ctx_, address, count, dest.data());
+    return Transaction([&] { return modbus_read_bits(ctx_, address, count, dest.data()); });
 }
 
 int modbus_base::ReadInputBits(int address, int count, std::span<std::uint8_t> dest) {
     if (ctx_ == nullptr || !Fits(0, count, dest.size())) return Refuse();
-    return modbus_read_input_bits(ctx_, address, count, dest.data());
+    return Transaction([&] { return modbus_read_input_bits(ctx_, address, count, dest.data()); });
 }
 
 int modbus_base::ReadRegisters(int address, int count, std::span<std::uint16_t> dest) {
     if (ctx_ == nullptr || !Fits(0, count, dest.size())) return Refuse();
-    return modbus_read_registers(ctx_, address, count, dest.data());
+    return Transaction([&] { return modbus_read_registers(ctx_, address, count, dest.data()); });
 }
 
 int modbus_base::ReadInputRegisters(int address, int count, std::span<std::uint16_t> dest) {
     if (ctx_ == nullptr || !Fits(0, count, dest.size())) return Refuse();
-    return modbus_read_input_registers(ctx_, address, count, dest.data());
+    return Transaction([&] { return modbus_read_input_registers(ctx_, address, count, dest.data()); });
 }
 
 int modbus_base::WriteBits(int address, int count, std::span<const std::uint8_t> src) {
     if (ctx_ == nullptr || !Fits(0, count, src.size())) return Refuse();
-    return modbus_write_bits(ctx_, address, count, src.data());
+    return Transaction([&] { return modbus_write_bits(ctx_, address, count, src.data()); });
 }
 
 int modbus_base::WriteRegisters(int address, int count, std::span<const std::uint16_t> src) {
     if (ctx_ == nullptr || !Fits(0, count, src.size())) return Refuse();
-    return modbus_write_registers(ctx_, address, count, src.data());
+    return Transaction([&] { return modbus_write_registers(ctx_, address, count, src.data()); });
 }
 
 int modbus_base::WriteBit(int address, int state) {
     if (ctx_ == nullptr) return Refuse();
-    return modbus_write_bit(ctx_, address, state);
+    return Transaction([&] { return modbus_write_bit(ctx_, address, state); });
 }
 
 int modbus_base::WriteRegister(int address, std::uint16_t value) {
     if (ctx_ == nullptr) return Refuse();
-    return modbus_write_register(ctx_, address, value);
+    return Transaction([&] { return modbus_write_register(ctx_, address, value); });
 }
 
 // --- transactions on the images ---

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -63,6 +64,12 @@ public:
     modbus_base(const modbus_base&) = delete;
     modbus_base& operator=(const modbus_base&) = delete;
 
+    // Connect and Reconnect each begin an attempt: the connection and the
+    // first transaction after it (the probe) share one response time-out of
+    // the library, the whole answer included, so that an attempt ends within
+    // it whatever the network does. Later transactions have the library's
+    // time-outs as they are.
+    //
     // Creates the library context for the IP text and the given port and
     // connects. 1 connected ("已连接"); -1 when no context could be made
     // ("句柄创建失败") or the connection failed ("连接错误"), leaving no context.
@@ -141,14 +148,29 @@ public:
 
 private:
     // Opens a socket, connects it within the library's response time-out and
-    // hands it to the context: 0, or -1 with errno.
+    // hands it to the context: 0, or -1 with errno. A connection opens the
+    // attempt that its probe closes.
     int ConnectSocket(std::uint32_t address, int port);
+    // Runs one library call on the context; the probe of an attempt gets
+    // what is left of the attempt's time-out (-1 with ETIMEDOUT when nothing
+    // is), and the library's time-outs are restored after it.
+    template <class Call>
+    int Transaction(Call call);
     // Socket bookkeeping for Abort: the socket is published from its opening
     // (so that Abort ends a pending connect too), and withdrawn before it is
     // closed.
     void WithdrawSocket();
 
-    _modbus* ctx_ = nullptr;             // NOLINT(bugprone-reserved-identifier): libmodbus names its context so
+    _modbus* ctx_ = nullptr;  // NOLINT(bugprone-reserved-identifier): libmodbus names its context so
+    // The library's time-outs of the context, and the attempt under way.
+    struct TimeOut {
+        std::uint32_t sec = 0;
+        std::uint32_t usec = 0;
+    };
+    TimeOut response_timeout_;
+    TimeOut byte_timeout_;
+    bool attempt_open_ = false;
+    std::chrono::steady_clock::time_point attempt_deadline_{};
     std::uint32_t connect_address_ = 0;  // of the context's connection
     int connect_port_ = 0;
     std::atomic<int> connect_result_{0};

@@ -1,6 +1,8 @@
 #include "device/pages/tab_sub_dialog_pelik_message.h"
 
 #include "device/frame/led_images.h"
+#include "device/frame/scroll_box.h"
+#include "device/frame/value_box_width.h"
 #include "device/link/modbus_base.h"
 #include "platform/qt/ui_call.h"
 
@@ -45,7 +47,12 @@ TAB_SUB_DIALOG_PELIK_MESSAGE::TAB_SUB_DIALOG_PELIK_MESSAGE(QWidget* parent) : QW
 TAB_SUB_DIALOG_PELIK_MESSAGE::~TAB_SUB_DIALOG_PELIK_MESSAGE() { worker_.Stop(); }
 
 void TAB_SUB_DIALOG_PELIK_MESSAGE::BuildControls() {
-    auto* root = new QVBoxLayout(this);
+    // The page keeps its layout; it scrolls when its tab is smaller.
+    auto* body = new QWidget;
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(new device::ScrollBox(body, Qt::Horizontal | Qt::Vertical, this));
+    auto* root = new QVBoxLayout(body);
     auto* input = new QGroupBox(U("输入报文"), this);
     auto* output = new QGroupBox(U("输出报文"), this);
     auto* in_grid = new QGridLayout(input);
@@ -63,6 +70,7 @@ void TAB_SUB_DIALOG_PELIK_MESSAGE::BuildControls() {
         auto* edit = new QLineEdit(group);
         edit->setObjectName(QString::number(pm::kValueEditIds[static_cast<size_t>(k)]));
         edit->setReadOnly(true);
+        device::ReserveInt32Width(edit);
         edits_[static_cast<size_t>(k)] = edit;
         grid->addWidget(new QLabel(U(pm::kValueLabels[static_cast<size_t>(k)]), group), row + 1, 0);
         grid->addWidget(edit, row + 1, 1);

@@ -1,5 +1,7 @@
 #include "device/pages/tab_sub_dialog_vor_message.h"
 
+#include "device/frame/scroll_box.h"
+#include "device/frame/value_box_width.h"
 #include "device/link/modbus_base.h"
 #include "device/pages/led_bit_grid.h"
 #include "discovery/connection_info.h"
@@ -23,7 +25,12 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 TAB_SUB_DIALOG_VOR_MESSAGE::TAB_SUB_DIALOG_VOR_MESSAGE(QWidget* parent) : QWidget(parent) {
     setObjectName(QString::number(IDD));
-    auto* columns = new QHBoxLayout(this);
+    // The page keeps its layout; it scrolls when its tab is smaller.
+    auto* body = new QWidget;
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(new device::ScrollBox(body, Qt::Horizontal | Qt::Vertical, this));
+    auto* columns = new QHBoxLayout(body);
     QGridLayout* sides[2] = {new QGridLayout, new QGridLayout};
     columns->addLayout(sides[0], 1);
     columns->addLayout(sides[1], 1);
@@ -52,6 +59,7 @@ TAB_SUB_DIALOG_VOR_MESSAGE::TAB_SUB_DIALOG_VOR_MESSAGE(QWidget* parent) : QWidge
         edits_[i] = new QLineEdit(QStringLiteral("0"), this);
         edits_[i]->setObjectName(QString::number(slot.edit_id));
         edits_[i]->setReadOnly(true);
+        device::ReserveInt32Width(edits_[i]);
         side->addWidget(labels_[i], row, 0);
         side->addWidget(edits_[i], row, 1);
         if (slot.has_grid) {

@@ -6,6 +6,7 @@
 #include "tests/fakes/netns/netns_gtest.h"
 
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -220,6 +221,108 @@ TEST(ModbusLinkSilentHost, AbortEndsAPendingConnectAtOnce) {
     EXPECT_EQ(rc, -1);
     EXPECT_EQ(link.StatusText(), "连接错误");
     EXPECT_FALSE(link.HasContext());
+}
+
+// The library's response time-out, and how long an attempt may take at most
+// on a loaded machine.
+constexpr auto kResponseTimeOut = 500ms;
+constexpr auto kAttemptLimit = kResponseTimeOut + 400ms;
+
+// One attempt: connect (from scratch or on the existing context) and the
+// probe; its result and how long it took.
+struct Attempt {
+    int result;
+    std::chrono::milliseconds took;
+};
+Attempt TryOnce(modbus_base& link, bool reconnect, int port = modbus_base::kDefaultPort) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool connected = reconnect ? link.Reconnect() == 0 : link.Connect(port) == 1;
+    const int result = connected ? link.ReadInputRegisters(0, 1, modbus_base::InputEntry(0)) : -1;
+    return {result, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)};
+}
+
+TEST_F(ModbusLink, AnAttemptEndsWithinTheResponseTimeOutWhenTheAnswerTrickles) {
+    // One byte every 150 ms: the probe's eleven bytes would take 1.5 s, each
+    // gap within the library's time-out between bytes.
+    device_.SetAnswerPieces(1, 150ms);
+    for (const bool reconnect : {false, true}) {
+        SCOPED_TRACE(reconnect ? "reconnect" : "connect");
+        const Attempt a = TryOnce(link_, reconnect, device_.Port());
+        EXPECT_EQ(a.result, -1);
+        EXPECT_LT(a.took, kAttemptLimit);
+    }
+
+    // Once the probe has been answered, polling has the library's time-outs
+    // again: the same slow answer is read whole.
+    device_.SetAnswerPieces(0, 0ms);
+    ASSERT_EQ(TryOnce(link_, true).result, 1);
+    device_.SetAnswerPieces(1, 100ms);
+    EXPECT_EQ(link_.ReadInputRegisters(500, 1, modbus_base::InputEntry(500)), 1);
+    EXPECT_EQ(link_.Register(500), 500);
+}
+
+// The device on the far side of a veth pair; each case breaks the network in
+// its own way while the link is connected, then the link tries again.
+TEST(ModbusLinkNetwork, EveryAttemptEndsWithinTheResponseTimeOutWhateverTheNetworkDoes) {
+    struct Case {
+        const char* what;
+        std::function<void(const netns_fixture::VethPair&, FakeModbusDevice&)> breaks;
+    };
+    auto ip = [](const platform::NetNamespace& ns, std::vector<std::string> args) {
+        args.insert(args.begin(), "ip");
+        ASSERT_EQ(ns.RunProgram(args), 0);
+    };
+    const Case cases[] = {
+        {"device link down",
+         [&](const auto& net, auto&) {
+             ip(net.Devices(), {"link", "set", "dev0", "down"});
+         }},
+        {"route removed",
+         [&](const auto& net, auto&) {
+             ip(net.Host(), {"route", "del", "192.0.2.0/24", "dev", "rig0"});
+         }},
+        // Frames go to a station that is not there: every SYN is lost.
+        {"host drops SYNs",
+         [&](const auto& net, auto&) {
+             ip(net.Host(),
+                {"neigh", "replace", "192.0.2.2", "lladdr", "02:00:00:00:00:99", "dev", "rig0", "nud", "permanent"});
+         }},
+        {"host unreachable",
+         [&](const auto& net, auto&) {
+             ip(net.Devices(), {"address", "del", "192.0.2.2/24", "dev", "dev0"});
+         }},
+        {"reset",
+         [](const auto&, FakeModbusDevice& device) {
+             device.RefuseConnections();
+             device.DropConnections();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RIGSET_NETNS_OR_SKIP(net, netns_fixture::VethPair::Create);
+        FakeModbusDevice device(fakes::ModelRegisterMap(fakes::FakeModel::Encoder));
+        {
+            platform::NetNamespace::Scope in_devices(net->Devices());
+            ASSERT_TRUE(device.Start("192.0.2.2", modbus_base::kDefaultPort)) << device.ErrorText();
+        }
+        platform::NetNamespace::Scope in_host(net->Host());
+        ASSERT_TRUE(in_host.Entered());
+        modbus_base link;
+        link.SetAddressTexts("00:11:22:33:44:55", "192.0.2.2");
+        ASSERT_EQ(TryOnce(link, false).result, 1);
+
+        c.breaks(*net, device);
+        EXPECT_EQ(link.ReadInputRegisters(500, 12, modbus_base::InputEntry(500)), -1);
+        for (int n = 1; n <= 3; ++n) {
+            const Attempt a = TryOnce(link, true);
+            EXPECT_EQ(a.result, -1) << n;
+            EXPECT_LT(a.took, kAttemptLimit) << n;
+        }
+        link.Disconnect();
+        const Attempt fresh = TryOnce(link, false);
+        EXPECT_EQ(fresh.result, -1);
+        EXPECT_LT(fresh.took, kAttemptLimit);
+    }
 }
 
 TEST_F(ModbusLink, AWindowClosesWhileItsThreadPollsAndReconnects) {

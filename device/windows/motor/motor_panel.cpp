@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QIcon>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -132,7 +133,11 @@ QPushButton* MotorPanel::Button(int id) const {
 void MotorPanel::SetButtonLed(QAbstractButton* button, Led led) {
     if (button->property(kLedProperty).toInt() == static_cast<int>(led)) return;
     button->setProperty(kLedProperty, static_cast<int>(led));
-    button->setIcon(QIcon(LedImage(led)));
+    // The flag reads the same while the button is disabled: a disabled
+    // button would otherwise draw a greyed copy of the image.
+    QIcon icon(LedImage(led));
+    icon.addPixmap(LedImage(led), QIcon::Disabled);
+    button->setIcon(icon);
 }
 
 Led MotorPanel::ButtonLed(const QAbstractButton* button) {

@@ -1,5 +1,6 @@
 #include "device/windows/motor/vor_series_dialog.h"
 
+#include "device/frame/scroll_box.h"
 #include "device/pages/tab_sub_dialog_vor_message.h"
 #include "device/windows/motor/motor_panel.h"
 #include "device/windows/motor/motor_port.h"
@@ -78,13 +79,17 @@ void VOR_SERIES_DIALOG::BuildModelControls() {
     QWidget* area = ModelArea();
     auto* row = new QHBoxLayout(area);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* left = new QVBoxLayout;
-    panel_ = new device::motor::MotorPanel(exchange_, language, area);
-    status_view_ = new device::motor::MotorStatusView(language, area);
+    // The commands and the status keep their layout on the left; they
+    // scroll when the window is lower than they are.
+    auto* column = new QWidget;
+    auto* left = new QVBoxLayout(column);
+    left->setContentsMargins(0, 0, 0, 0);
+    panel_ = new device::motor::MotorPanel(exchange_, language, column);
+    status_view_ = new device::motor::MotorStatusView(language, column);
     left->addWidget(panel_);
     left->addWidget(status_view_);
     left->addStretch(1);
-    row->addLayout(left);
+    row->addWidget(new device::ScrollBox(column, Qt::Vertical, area));
     // The tab control fills the right side.
     if (QLayout* root = layout()) {
         root->removeWidget(Tabs());

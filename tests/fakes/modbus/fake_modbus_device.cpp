@@ -1,5 +1,6 @@
 #include "tests/fakes/modbus/fake_modbus_device.h"
 #include "tests/fakes/modbus/maps/model_maps.h"
+#include "tests/fakes/modbus/piecewise_answer.h"
 
 #include "platform/socket_control.h"
 #include "platform/worker.h"
@@ -220,6 +221,8 @@ struct FakeModbusDevice::Impl {
     TelegramStepFunction step;
     bool silent = false;
     std::chrono::milliseconds delay{0};
+    std::size_t piece_bytes = 0;
+    std::chrono::milliseconds piece_gap{0};
     std::vector<ExceptionRule> exceptions;
     int drop_countdown = 0;
     struct Toggle {
@@ -465,6 +468,9 @@ struct FakeModbusDevice::Impl {
 
         int exception = 0;
         std::chrono::milliseconds wait{0};
+        std::size_t piece = 0;
+        std::chrono::milliseconds gap{0};
+        std::vector<std::uint8_t> answer;  // sent in pieces
         {
             std::lock_guard lock(m);
             if (drop_countdown > 0 && --drop_countdown == 0) {
@@ -476,6 +482,8 @@ struct FakeModbusDevice::Impl {
                     if (rule.function == r.function && Covers(r, rule.address)) exception = rule.code;
                 if (exception != 0) r.answer = ModbusRequest::Answer::Exception;
                 wait = delay;
+                piece = piece_bytes;
+                gap = piece_gap;
             }
         }
         // Each request is logged before the client can see its effect (the
@@ -513,9 +521,19 @@ struct FakeModbusDevice::Impl {
                     mapping->tab_input_registers[toggle.address] = toggle.values[toggle.current];
                 }
                 log_request();
-                modbus_reply(server_ctx, req, length, mapping);
+                if (piece > 0) {
+                    answer = RegisterReadAnswer(req, length,
+                                                r.function == 3 ? mapping->tab_registers : mapping->tab_input_registers,
+                                                ModbusRegisterMap::kRegisterCount);
+                }
+                if (answer.empty()) modbus_reply(server_ctx, req, length, mapping);
                 if ((r.function == 6 || r.function == 16) && Covers(r, kCommandRegister)) reboot = RunCommand();
             }
+        }
+        for (std::size_t sent = 0; sent < answer.size(); sent += piece) {
+            if (sent > 0 && !platform::SleepFor(stop, gap)) return;
+            const std::size_t n = std::min(piece, answer.size() - sent);
+            if (platform::SendBytes(client.fd, std::span(answer).subspan(sent, n), 1000) < 0) break;
         }
         if (reboot) CloseAllClients();
         if (notify) notify(r);
@@ -782,6 +800,12 @@ void FakeModbusDevice::SetSilent(bool silent) {
 void FakeModbusDevice::SetReplyDelay(std::chrono::milliseconds delay) {
     std::lock_guard lock(impl_->m);
     impl_->delay = delay;
+}
+
+void FakeModbusDevice::SetAnswerPieces(std::size_t bytes, std::chrono::milliseconds gap) {
+    std::lock_guard lock(impl_->m);
+    impl_->piece_bytes = bytes;
+    impl_->piece_gap = gap;
 }
 
 void FakeModbusDevice::AddExceptionReply(int function, int address, int code) {

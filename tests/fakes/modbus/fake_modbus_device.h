@@ -166,6 +166,9 @@ public:
     void SetSilent(bool silent);
     // Waits this long before each answer.
     void SetReplyDelay(std::chrono::milliseconds delay);
+    // Answers to register reads leave in pieces of `bytes` bytes, `gap`
+    // apart, as over a lossy network; 0 bytes: whole answers again.
+    void SetAnswerPieces(std::size_t bytes, std::chrono::milliseconds gap);
     // A request of `function` whose range covers `address` gets an exception
     // reply with `code` (2: illegal data address).
     void AddExceptionReply(int function, int address, int code = 2);

@@ -16,6 +16,8 @@
 #include <QCheckBox>
 #include <algorithm>
 #include <QComboBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -375,6 +377,44 @@ TEST_F(MotorWindow, ReadBackModeFollowsTheDeviceAndWritesNothing) {
         return b.MotionMode() == 0 && b.TargetPosition() == 42 && b.CommandWord() == 0x80000004u && b.regs[9] == 0x9C63;
     }));
     EXPECT_TRUE(Button(MotorPanel::kSetPosition)->isEnabled());
+}
+
+// Pixels of `image` in the body colour of the LED `led`.
+int LedBodyPixels(const QImage& image, device::Led led) {
+    const QRgb body = device::LedImage(led).toImage().pixel(10, 11);
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == body;
+    return n;
+}
+
+TEST_F(MotorWindow, CommandFlagsKeepTheirColoursWhileCommandsAreRefused) {
+    // The device holds the controls: Jog+, Jog- and Start set on it.
+    device_->SetInputRegister(505, 1);
+    SetHolding32(*device_, 6, 0x260);
+    Open();
+    ASSERT_TRUE(WaitUntil([this] {
+        return W()->State() == LinkState::Poll &&
+               MotorPanel::ButtonLed(Button(MotorPanel::kStart)) == device::Led::Green;
+    }));
+    struct Case {
+        int id;
+        device::Led led;
+    };
+    const Case cases[] = {{MotorPanel::kStart, device::Led::Green},    {MotorPanel::kJogPlus, device::Led::Green},
+                          {MotorPanel::kJogMinus, device::Led::Green}, {MotorPanel::kAckError, device::Led::Grey},
+                          {MotorPanel::kPause, device::Led::Red},      {MotorPanel::kCancel, device::Led::Red}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        QPushButton* button = Button(c.id);
+        ASSERT_FALSE(button->isEnabled());
+        EXPECT_EQ(MotorPanel::ButtonLed(button), c.led);
+        // As drawn: the disabled button shows its LED in the LED's own colour.
+        const QImage drawn = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_GE(LedBodyPixels(drawn, c.led), 20);
+        EXPECT_TRUE(button->icon().pixmap(16, 16, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32) ==
+                    device::LedImage(c.led).toImage().convertToFormat(QImage::Format_ARGB32));
+    }
 }
 
 TEST_F(MotorWindow, StatusShowsLiveInBothLanguages) {

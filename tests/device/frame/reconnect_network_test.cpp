@@ -1,0 +1,171 @@
+// The connection state machine of a motor-driver-like window against the
+// fake device across a veth pair, while the network fails in different ways:
+// every reconnect attempt ends within the link's response time-out, five
+// attempts follow each other with their retry lines, then the question.
+
+#include "device/frame/debug_window_frame.h"
+#include "platform/qt/message_box.h"
+#include "platform/worker.h"
+#include "tests/device/frame/frame_fixture.h"
+#include "tests/device/frame/stub_pages.h"
+#include "tests/fakes/modbus/fake_modbus_device.h"
+#include "tests/fakes/netns/netns_gtest.h"
+#include "tests/support/qt_app.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using frame_test::WaitUntil;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The library's response time-out, and the most an attempt may take with the
+// status line shown on a loaded machine.
+constexpr auto kAttemptLimit = 500ms + 700ms;
+
+class PollingWindow : public device::DebugWindowFrame {
+public:
+    PollingWindow(const ConnectionInfo& info, device::FramePages pages)
+        : DebugWindowFrame(info, Profile(), std::move(pages)) {}
+    ~PollingWindow() override { Teardown(); }
+
+protected:
+    int PollCycle(std::stop_token) override {
+        ReadStatusBlock();
+        return LinkRef().ReadInputRegisters(0, 30, modbus_base::InputEntry(0)) == -1 ? -1 : 1;
+    }
+
+private:
+    static device::WindowProfile Profile() {
+        device::WindowProfile profile = device::WindowProfile::MotorDriver(4, modbus_base::kDefaultPort);
+        profile.full_read = {{device::BlockRead::Area::InputRegisters, 500, 12, false}};
+        return profile;
+    }
+};
+
+// The pauses the window asked for, when, and the status line then; each is
+// cut to a few milliseconds.
+class Pauses {
+public:
+    struct Entry {
+        std::chrono::milliseconds asked;
+        std::string status;
+        std::chrono::steady_clock::time_point start;
+        std::chrono::steady_clock::time_point end;
+    };
+    device::Sleeper Sleeper(const modbus_base* link) {
+        return [this, link](std::stop_token stop, std::chrono::milliseconds d) {
+            Entry e{d, link->StatusText(), std::chrono::steady_clock::now(), {}};
+            const bool slept = platform::SleepFor(stop, std::min(d, 3ms));
+            e.end = std::chrono::steady_clock::now();
+            std::lock_guard lock(mutex_);
+            entries_.push_back(e);
+            return slept;
+        };
+    }
+    std::vector<Entry> Entries() const {
+        std::lock_guard lock(mutex_);
+        return entries_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
+
+TEST(ReconnectAcrossTheNetwork, FiveAttemptsWithinTheTimeOutEachThenTheQuestion) {
+    test_support::App();
+    using Breaker = std::function<void(const netns_fixture::VethPair&, fakes::FakeModbusDevice&)>;
+    auto ip = [](const platform::NetNamespace& ns, std::vector<std::string> args) {
+        args.insert(args.begin(), "ip");
+        ASSERT_EQ(ns.RunProgram(args), 0);
+    };
+    const std::vector<std::pair<const char*, Breaker>> cases = {
+        {"device link down",
+         [&](const auto& net, auto&) {
+             ip(net.Devices(), {"link", "set", "dev0", "down"});
+         }},
+        {"route removed",
+         [&](const auto& net, auto&) {
+             ip(net.Host(), {"route", "del", "192.0.2.0/24", "dev", "rig0"});
+         }},
+        // Frames go to a station that is not there: every SYN is lost.
+        {"host drops SYNs",
+         [&](const auto& net, auto&) {
+             ip(net.Host(),
+                {"neigh", "replace", "192.0.2.2", "lladdr", "02:00:00:00:00:99", "dev", "rig0", "nud", "permanent"});
+         }},
+        {"reset",
+         [](const auto&, fakes::FakeModbusDevice& device) {
+             device.RefuseConnections();
+             device.DropConnections();
+         }},
+    };
+    for (const auto& [what, breaks] : cases) {
+        SCOPED_TRACE(what);
+        RIGSET_NETNS_OR_SKIP(net, netns_fixture::VethPair::Create);
+        fakes::FakeModbusDevice device(fakes::ModelRegisterMap(fakes::FakeModel::MotorDriver));
+        {
+            platform::NetNamespace::Scope in_devices(net->Devices());
+            ASSERT_TRUE(device.Start("192.0.2.2", modbus_base::kDefaultPort)) << device.ErrorText();
+        }
+        platform::NetNamespace::Scope in_host(net->Host());
+        ASSERT_TRUE(in_host.Entered());
+
+        // The question, answered No; the status line shown when it came.
+        std::vector<std::string> status_at_box;
+        QPointer<QLabel> status;
+        platform::ScopedMessageBoxScript script([&](const platform::BoxRequest&) {
+            status_at_box.push_back(status ? status->text().toStdString() : "");
+            return platform::BoxResult::No;
+        });
+        ConnectionInfo info;
+        info.device_ip = "192.0.2.2";
+        info.device_type = "VOR_K_A";
+        info.language_index = 1;
+        auto log = std::make_shared<frame_test::CallLog>();
+        device::FramePages pages;
+        pages.param = std::make_unique<frame_test::StubParamPage>(log);
+        pages.firmware = std::make_unique<frame_test::StubFirmwarePage>(log);
+        auto window = std::make_unique<PollingWindow>(info, std::move(pages));
+        Pauses pauses;
+        window->Create(nullptr);
+        status = window->StatusStatic();
+        window->SetTiming({pauses.Sleeper(window->Link())});
+        window->show();
+        window->Link()->SetAddressTexts("00:11:22:33:44:55", info.device_ip);
+        window->StartSession();
+        ASSERT_TRUE(WaitUntil([&] { return window->State() == LinkState::Poll && device.RequestCount() > 4; }));
+
+        const auto broken = std::chrono::steady_clock::now();
+        breaks(*net, device);
+        const std::string stopped = "The user canceled reconnection. Please close this window.";
+        ASSERT_TRUE(WaitUntil([&] { return window->StatusStatic()->text().toStdString() == stopped; }, 30s));
+
+        // The settle pause, five attempts each followed by its pause and its
+        // line, then the stop's pause.
+        std::vector<Pauses::Entry> attempts;
+        for (const auto& e : pauses.Entries())
+            if (e.asked >= 100ms && e.start > broken) attempts.push_back(e);
+        ASSERT_EQ(attempts.size(), 7u);
+        EXPECT_EQ(attempts[0].asked, 100ms);
+        for (int n = 1; n <= 5; ++n) {
+            const auto& e = attempts[static_cast<std::size_t>(n)];
+            EXPECT_EQ(e.asked, 1000ms) << n;
+            EXPECT_EQ(e.status, "Connection failed. Retrying (" + std::to_string(n) + " attempts)");
+            // From the end of the pause before it to its line.
+            EXPECT_LT(e.start - attempts[static_cast<std::size_t>(n - 1)].end, kAttemptLimit) << n;
+        }
+        EXPECT_EQ(attempts[6].asked, 100ms);
+        EXPECT_EQ(status_at_box, std::vector<std::string>{"Connection failed. Retrying (5 attempts)"});
+        window->OnCancel();
+    }
+}
+
+}  // namespace

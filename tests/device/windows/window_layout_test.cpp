@@ -1,0 +1,240 @@
+// Every debug window kind in both languages on screens of given sizes: the
+// window opens inside the screen's available area, its grids and log boxes
+// grow and shrink with it while the rest keeps its layout, and the value
+// boxes of the process-data pages show the widest value whole.
+
+#include "device/frame/debug_window_frame.h"
+#include "device/windows/window_registry.h"
+#include "discovery/connection_info.h"
+#include "tests/support/qt_app.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTabWidget>
+#include <QTemporaryFile>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+#include <algorithm>
+
+namespace {
+
+using device::WindowFamily;
+
+struct ScreenSize {
+    int width;
+    int height;
+};
+// Side by side, left to right.
+constexpr ScreenSize kScreens[] = {{1600, 900}, {1366, 768}};
+
+// The application, on offscreen screens of the sizes above (made once, before
+// the first window).
+QApplication& AppWithScreens() {
+    static const bool configured = [] {
+        QString screens;
+        int x = 0;
+        for (const ScreenSize& s : kScreens) {
+            if (!screens.isEmpty()) screens += QLatin1Char(',');
+            screens += QStringLiteral(R"({"name":"screen%1","x":%1,"y":0,"width":%2,"height":%3,)"
+                                      R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1})")
+                           .arg(x)
+                           .arg(s.width)
+                           .arg(s.height);
+            x += s.width;
+        }
+        // Removed when the program ends.
+        static QTemporaryFile file;
+        if (!file.open()) return false;
+        file.write(QStringLiteral(R"({"screens":[%1]})").arg(screens).toUtf8());
+        file.flush();
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file.fileName()).toUtf8());
+        return true;
+    }();
+    EXPECT_TRUE(configured);
+    return test_support::App();
+}
+
+QScreen* ScreenOf(const ScreenSize& size) {
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->geometry().size() == QSize(size.width, size.height)) return screen;
+    return nullptr;
+}
+
+struct Kind {
+    WindowFamily family;
+    const char* name;
+};
+constexpr Kind kKinds[] = {{WindowFamily::DigitalIo16, "16/16 I/O"},
+                           {WindowFamily::MixedIo, "mixed I/O"},
+                           {WindowFamily::Encoder, "encoder"},
+                           {WindowFamily::MotorDriver, "motor driver"}};
+
+// A window of `kind` opened as the opener does, on `screen`, without a
+// session: its layout is all that counts here.
+struct OpenWindow {
+    OpenWindow(const Kind& kind, int language, QScreen* screen) {
+        ConnectionInfo info;
+        info.device_ip = "192.0.2.2";
+        info.device_type = "DEVICE";
+        info.firmware_version = "1.0.3";
+        info.motor_sub_model = 1;
+        info.language_index = language;
+        window = device::FindWindowClass(kind.family)->make(info);
+        window->setScreen(screen);
+        window->Create(nullptr);
+        window->show();
+        QApplication::processEvents();
+    }
+    ~OpenWindow() {
+        window->OnCancel();
+        delete window;
+    }
+    OpenWindow(const OpenWindow&) = delete;
+    OpenWindow& operator=(const OpenWindow&) = delete;
+
+    // Shows the tab that holds `page` and lays it out.
+    void ShowPage(QWidget* page) const {
+        QTabWidget* tabs = window->Tabs();
+        tabs->setCurrentIndex(tabs->indexOf(page));
+        QApplication::processEvents();
+    }
+    QWidget* ParamGrid() const { return window->ParamPage()->PageWidget()->findChild<QAbstractItemView*>(); }
+    QWidget* LogBox() const { return window->FirmwarePage()->PageWidget()->findChild<QPlainTextEdit*>(); }
+
+    device::DebugWindowFrame* window;
+};
+
+TEST(DebugWindowLayout, EveryWindowOpensInsideTheAvailableAreaOfItsScreen) {
+    AppWithScreens();
+    for (const ScreenSize& size : kScreens) {
+        QScreen* screen = ScreenOf(size);
+        ASSERT_NE(screen, nullptr) << size.width;
+        const QRect area = screen->availableGeometry();
+        for (const Kind& kind : kKinds) {
+            for (int language : {0, 1}) {
+                SCOPED_TRACE(std::string(kind.name) + " language " + std::to_string(language) + " on " +
+                             std::to_string(size.width) + "x" + std::to_string(size.height));
+                OpenWindow open(kind, language, screen);
+                const QRect frame = open.window->frameGeometry();
+                EXPECT_TRUE(area.contains(frame))
+                    << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+                EXPECT_EQ(frame.topLeft(), area.topLeft());
+                // The grid and the log box lie wholly inside the area.
+                for (QWidget* page :
+                     {open.window->ParamPage()->PageWidget(), open.window->FirmwarePage()->PageWidget()}) {
+                    open.ShowPage(page);
+                    QWidget* box = page == open.window->ParamPage()->PageWidget() ? open.ParamGrid() : open.LogBox();
+                    ASSERT_NE(box, nullptr);
+                    const QRect on_screen(box->mapToGlobal(QPoint(0, 0)), box->size());
+                    EXPECT_TRUE(area.contains(on_screen));
+                }
+            }
+        }
+    }
+}
+
+TEST(DebugWindowLayout, GridsAndLogBoxesTakeEveryChangeOfTheWindowsSize) {
+    AppWithScreens();
+    QScreen* screen = ScreenOf(kScreens[0]);
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    for (const Kind& kind : kKinds) {
+        for (int language : {0, 1}) {
+            SCOPED_TRACE(std::string(kind.name) + " language " + std::to_string(language));
+            OpenWindow open(kind, language, screen);
+            device::DebugWindowFrame* w = open.window;
+            // The controls outside the tabs, with their heights.
+            std::vector<std::pair<QWidget*, int>> rest;
+            for (QWidget* child : w->findChildren<QWidget*>()) {
+                const bool control = qobject_cast<QAbstractButton*>(child) || qobject_cast<QLabel*>(child) ||
+                                     qobject_cast<QLineEdit*>(child) || qobject_cast<QComboBox*>(child) ||
+                                     (qobject_cast<QAbstractSlider*>(child) && !qobject_cast<QScrollBar*>(child)) ||
+                                     qobject_cast<QGroupBox*>(child);
+                if (control && child->isVisible() && !w->Tabs()->isAncestorOf(child))
+                    rest.emplace_back(child, child->height());
+            }
+            ASSERT_FALSE(rest.empty());
+            for (QWidget* page : {w->ParamPage()->PageWidget(), w->FirmwarePage()->PageWidget()}) {
+                open.ShowPage(page);
+                QWidget* box = page == w->ParamPage()->PageWidget() ? open.ParamGrid() : open.LogBox();
+                ASSERT_NE(box, nullptr);
+                const QSize window = w->size();
+                const QSize before = box->size();
+                // Wider where the screen has room, narrower where it has not;
+                // lower in any case.
+                const int dw = window.width() + 100 <= area.width() ? 100 : -100;
+                const QSize changed = window + QSize(dw, -100);
+                ASSERT_GE(changed.width(), w->minimumSizeHint().width());
+                ASSERT_GE(changed.height(), w->minimumSizeHint().height());
+                w->resize(changed);
+                QApplication::processEvents();
+                EXPECT_EQ(box->size(), before + QSize(dw, -100));
+                for (const auto& [widget, height] : rest)
+                    EXPECT_EQ(widget->height(), height)
+                        << widget->metaObject()->className() << " " << widget->objectName().toStdString();
+                w->resize(window);
+                QApplication::processEvents();
+                EXPECT_EQ(box->size(), before);
+            }
+        }
+    }
+}
+
+// The widest texts of a signed 32-bit value: the lowest value, and the
+// longest values made of one digit each, whatever digit the font draws widest.
+int WidestValueWidth(const QFontMetrics& metrics) {
+    int widest = metrics.horizontalAdvance(QStringLiteral("-2147483648"));
+    for (char digit = '0'; digit <= '9'; ++digit)
+        widest = std::max(widest, metrics.horizontalAdvance(QStringLiteral("-1") + QString(9, QLatin1Char(digit))));
+    return widest;
+}
+
+// Where a line edit draws its text: its contents rectangle less its text
+// margins and the two pixels it keeps on either side of the text.
+int TextRoom(const QLineEdit* edit) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    return contents.marginsRemoved(edit->textMargins()).width() - 2 * 2;
+}
+
+TEST(DebugWindowLayout, ProcessDataValueBoxesShowTheWidestValueWhole) {
+    AppWithScreens();
+    const Kind kinds[] = {kKinds[2], kKinds[3]};
+    for (const ScreenSize& size : kScreens) {
+        for (const Kind& kind : kinds) {
+            for (int language : {0, 1}) {
+                SCOPED_TRACE(std::string(kind.name) + " language " + std::to_string(language) + " on " +
+                             std::to_string(size.width));
+                OpenWindow open(kind, language, ScreenOf(size));
+                QWidget* page = open.window->ProcessDataPage()->PageWidget();
+                open.ShowPage(page);
+                const QList<QLineEdit*> boxes = page->findChildren<QLineEdit*>();
+                ASSERT_EQ(boxes.size(), kind.family == WindowFamily::Encoder ? 7 : 20);
+                for (const QLineEdit* box : boxes) {
+                    // The text and the cursor after it.
+                    EXPECT_GE(TextRoom(box), WidestValueWidth(box->fontMetrics()) + 1)
+                        << box->objectName().toStdString();
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
