@@ -27,7 +27,8 @@ QString Shown(const QString& text) {
 
 TEST(ControlText, EveryAmpersandIsShownOnEveryControlThatReadsThem) {
     test_support::App();
-    const char* const texts[] = {"Upload & Save", "上传并保存", "R&D", "&", "A && B", "关于 诺维设备调试工具(&A)...", ""};
+    const char* const texts[] = {
+        "Upload & Save", "上传并保存", "R&D", "&", "A && B", "关于 诺维设备调试工具(&A)...", ""};
     for (const char* text : texts) {
         const QString original = QString::fromUtf8(text);
         const QString control = platform::ControlText(text);

@@ -61,9 +61,8 @@ protected:
             const int pn = std::stoi(model.GetParamCell(r, PN));
             bool inUnreadBlock = false;
             for (const params::RegisterBlock& b : blocks) {
-                inUnreadBlock = inUnreadBlock ||
-                                (unread.contains(b.start) &&
-                                 params::BlockCovers(b, pn, params::ParamRegisterCount(tableType_)));
+                inUnreadBlock = inUnreadBlock || (unread.contains(b.start) &&
+                                                  params::BlockCovers(b, pn, params::ParamRegisterCount(tableType_)));
             }
             SCOPED_TRACE("PN " + std::to_string(pn));
             if (inUnreadBlock) {
@@ -158,9 +157,10 @@ TEST_P(FailedWrite, TheTableIsReadAgainAndShowsTheDevice) {
     for (const auto& w : Logged(kWrite, params::kCommandRegister)) EXPECT_NE(w.values.at(0), 0x5555);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Services, FailedWrite, ::testing::ValuesIn(kFailedWrites),
-    [](const ::testing::TestParamInfo<FailedWriteCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Services, FailedWrite, ::testing::ValuesIn(kFailedWrites),
+                         [](const ::testing::TestParamInfo<FailedWriteCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- failed reads ---------------------------------------------------------------------------------
 
@@ -334,7 +334,9 @@ TEST_P(HostileFile, IsRefusedWholeNamingTheRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Import, HostileFile, ::testing::ValuesIn(kHostile),
-                         [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<HostileCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(RecoveryFile, FilesWrittenElsewhereImportByRowNumber) {
     StartFilled(4);
