@@ -13,6 +13,7 @@
 #include "platform/ipv4_interfaces.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/qt/control_text.h"
 #include "platform/qt/firewalld_client.h"
 #include "platform/qt/locale.h"
 #include "platform/qt/message_box.h"
@@ -509,7 +510,7 @@ void CVarnelDlg::contextMenuEvent(QContextMenuEvent* event) {
     // The window manager's system menu cannot take our item: the About command
     // sits in the window's context menu instead.
     QMenu menu(this);
-    QAction* about = menu.addAction(U(main_texts::kAboutMenuItem));
+    QAction* about = menu.addAction(platform::ControlText(main_texts::kAboutMenuItem));
     if (menu.exec(event->globalPos()) == about) OnSysCommand(kAboutCommand);
 }
 

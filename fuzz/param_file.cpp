@@ -27,9 +27,13 @@ const ParamTableModel& Model(int tableType) {
     return *model;
 }
 
-void Import(const ParamTableModel& model, std::string_view bytes, std::size_t rows) {
-    const auto values = params::DecodeParamFile(bytes, rows);
-    if (values && !values->empty()) params::ImportTexts(model, *values);
+void Import(const ParamTableModel& model, int tableType, std::string_view bytes, std::size_t rows) {
+    const auto entries = params::DecodeParamFile(bytes, rows);
+    // Current values that match some of the file's values, so that both
+    // sides of the range rule are reached.
+    std::vector<std::string> current(rows);
+    for (std::size_t i = 0; entries && i < entries->size(); i += 2) current[i] = std::to_string((*entries)[i].value);
+    if (entries && !entries->empty()) params::ImportTexts(model, tableType, *entries, current);
 }
 
 }  // namespace
@@ -40,14 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ParamTableModel& model = Model(tableType);
     const std::size_t rows = model.GetRowCount();
     const std::string_view file(reinterpret_cast<const char*>(data + 1), size - 1);
-    Import(model, file, rows);
+    Import(model, tableType, file, rows);
 
     // The same words with row numbers and a check word that fit, so that the
-    // values reach the import.
+    // values reach the import; the rows in reverse order.
     std::vector<std::int32_t> numbers(rows);
     std::vector<std::int32_t> values(rows);
     for (std::size_t i = 0; i < rows; ++i) {
-        numbers[i] = static_cast<std::int32_t>(i);
+        numbers[i] = static_cast<std::int32_t>(rows - 1 - i);
         std::uint32_t word = 0;
         for (std::size_t b = 0; b < 4; ++b) {
             const std::size_t at = i * 4 + b;
@@ -55,6 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         values[i] = static_cast<std::int32_t>(word);
     }
-    Import(model, params::EncodeParamFile(numbers, values), rows);
+    Import(model, tableType, params::EncodeParamFile(numbers, values), rows);
     return 0;
 }

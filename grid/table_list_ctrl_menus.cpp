@@ -7,6 +7,7 @@
 #include "grid/grid_item_store.h"
 #include "grid/state/column_state_section.h"
 #include "grid/table_list_ctrl_internal.h"
+#include "platform/qt/control_text.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -18,7 +19,7 @@ using namespace grid;
 using namespace grid::detail;
 
 QAction* grid::detail::AddMenuItem(QMenu& menu, int id, const QString& text) {
-    QAction* action = menu.addAction(text);
+    QAction* action = menu.addAction(platform::ControlText(text));
     action->setData(id);
     return action;
 }

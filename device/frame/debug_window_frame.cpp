@@ -3,6 +3,7 @@
 #include "device/frame/click_static.h"
 #include "device/pages/administrator_page.h"
 #include "platform/process.h"
+#include "platform/qt/control_text.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"
 
@@ -210,7 +211,7 @@ void DebugWindowFrame::SetupTabPages() {
         QWidget* page = PageWidget(tab.page);
         if (!page) continue;
         const char* title = profile_.bilingual_tabs && language_index_ == 1 ? tab.en : tab.zh;
-        tabs_->addTab(page, QString::fromUtf8(title));
+        tabs_->addTab(page, platform::ControlText(title));
     }
     // The administrator page lives on the tab control without a tab until
     // it is revealed.
@@ -466,7 +467,7 @@ void DebugWindowFrame::RevealAdministrator() {
     if (admin_clicks_ < kAdminClicks) ++admin_clicks_;
     if (admin_clicks_ != kAdminClicks || admin_revealed_ || closed_) return;
     admin_revealed_ = true;
-    const int index = tabs_->insertTab(profile_.admin_tab_index, admin_page_, QString::fromUtf8(kAdminTabTitle));
+    const int index = tabs_->insertTab(profile_.admin_tab_index, admin_page_, platform::ControlText(kAdminTabTitle));
     tabs_->setCurrentIndex(index);
     if (profile_.unlock_log_button && pages_.firmware) pages_.firmware->EnableAdminMode();
 }

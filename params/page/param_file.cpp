@@ -51,8 +51,8 @@ std::string EncodeParamFile(std::span<const std::int32_t> numbers, std::span<con
     return out;
 }
 
-std::optional<std::vector<std::int32_t>> DecodeParamFile(std::string_view bytes, std::size_t rowCount) {
-    if (rowCount > (bytes.size() / 8) || bytes.size() != rowCount * 8 + 4) return std::nullopt;
+std::optional<std::vector<ParamFileEntry>> DecodeParamFile(std::string_view bytes, std::size_t rowCount) {
+    if (rowCount > (bytes.size() / 8) || bytes.size() < rowCount * 8 + 4) return std::nullopt;
     std::vector<std::int32_t> numbers(rowCount);
     std::vector<std::int32_t> values(rowCount);
     for (std::size_t i = 0; i < rowCount; ++i) {
@@ -60,10 +60,12 @@ std::optional<std::vector<std::int32_t>> DecodeParamFile(std::string_view bytes,
         values[i] = static_cast<std::int32_t>(WordAt(bytes, rowCount + i));
     }
     if (WordAt(bytes, 2 * rowCount) != ParamFileCheckWord(numbers, values)) return std::nullopt;
+    std::vector<ParamFileEntry> entries(rowCount);
     for (std::size_t i = 0; i < rowCount; ++i) {
-        if (numbers[i] != static_cast<std::int32_t>(i)) return std::nullopt;
+        if (numbers[i] < 0 || static_cast<std::size_t>(numbers[i]) >= rowCount) return std::nullopt;
+        entries[i] = {numbers[i], values[i]};
     }
-    return values;
+    return entries;
 }
 
 ParamFileWords ExportWords(const ParamTableModel& model, const std::vector<std::string>& currentTexts) {
@@ -78,23 +80,37 @@ ParamFileWords ExportWords(const ParamTableModel& model, const std::vector<std::
     return words;
 }
 
-std::optional<std::vector<std::optional<std::string>>> ImportTexts(const ParamTableModel& model,
-                                                                   std::span<const std::int32_t> values) {
-    std::vector<std::optional<std::string>> texts(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const int row = static_cast<int>(i);
-        const std::int32_t value = values[i];
+ImportResult ImportTexts(const ParamTableModel& model, int tableType, std::span<const ParamFileEntry> entries,
+                         const std::vector<std::string>& currentTexts) {
+    ImportResult result;
+    const std::size_t rows = model.GetRowCount();
+    result.texts.resize(rows);
+    const auto refuse = [&](int row) {
+        result.refusedRow = row;
+        result.refusedPn = model.GetParamCell(static_cast<unsigned>(row), PN);
+        result.texts.assign(rows, std::nullopt);
+        return result;
+    };
+    for (const ParamFileEntry& entry : entries) {
+        if (entry.number < 0 || static_cast<std::size_t>(entry.number) >= rows) continue;
+        const int row = entry.number;
+        const std::size_t index = static_cast<std::size_t>(row);
+        const std::int32_t value = entry.value;
         const std::string kind = model.GetRowKindText(row, SetValue);
         if (kind == kEditStyle) {
-            if (model.GetRowAccessText(row, SetValue) == kWritable) texts[i] = std::to_string(value);
+            if (model.GetRowAccessText(row, SetValue) != kWritable) continue;
+            std::string text = std::to_string(value);
+            const bool devicesOwn = index < currentTexts.size() && text == currentTexts[index];
+            if (!devicesOwn && !InRowRange(model, row, tableType, value)) return refuse(row);
+            result.texts[index] = std::move(text);
             continue;
         }
         if (value == -1) continue;  // exported from a text that matched no option
         const int count = model.KindOptionCount(kind);
-        if (value < 0 || value >= count) return std::nullopt;
-        texts[i] = model.OptionTextByIndex(kind, value);
+        if (value < 0 || value >= count) return refuse(row);
+        result.texts[index] = model.OptionTextByIndex(kind, value);
     }
-    return texts;
+    return result;
 }
 
 std::string ParamFileFilter(std::string_view deviceType, int language) {

@@ -24,10 +24,18 @@ std::uint32_t ParamFileCheckWord(std::span<const std::int32_t> numbers, std::spa
 // The file's bytes for the numbers and values (equal counts).
 std::string EncodeParamFile(std::span<const std::int32_t> numbers, std::span<const std::int32_t> values);
 
-// The values of a file for a table of `rowCount` rows: nothing unless the
-// file is exactly 8 x rowCount + 4 bytes long, its check word matches and row
-// number i is i.
-std::optional<std::vector<std::int32_t>> DecodeParamFile(std::string_view bytes, std::size_t rowCount);
+// One entry of a file: a row number and its value.
+struct ParamFileEntry {
+    std::int32_t number;
+    std::int32_t value;
+    friend bool operator==(const ParamFileEntry&, const ParamFileEntry&) = default;
+};
+
+// The entries of a file for a table of `rowCount` rows, in file order:
+// nothing unless the file holds at least 8 x rowCount + 4 bytes, the check
+// word matches and every row number names a row of the table. Bytes after
+// the check word are ignored; the rows may come in any order.
+std::optional<std::vector<ParamFileEntry>> DecodeParamFile(std::string_view bytes, std::size_t rowCount);
 
 // The words an export writes for the current-value texts (one per model row).
 struct ParamFileWords {
@@ -36,13 +44,25 @@ struct ParamFileWords {
 };
 ParamFileWords ExportWords(const ParamTableModel& model, const std::vector<std::string>& currentTexts);
 
-// The set-value texts an import gives each model row (nothing: the row keeps
-// its text): option rows get their option's text in the model's language,
-// writable free-number rows "%d" of the value; read-only free-number rows
-// and option rows stored as -1 are skipped. Nothing at all when an option
-// value lies outside its kind's list.
-std::optional<std::vector<std::optional<std::string>>> ImportTexts(const ParamTableModel& model,
-                                                                   std::span<const std::int32_t> values);
+// What an import does to the set values.
+struct ImportResult {
+    // The first entry whose value its row cannot take: the model row, -1 when
+    // every value fits. Then nothing is imported.
+    int refusedRow = -1;
+    std::string refusedPn;
+    // Per model row: the new set-value text, or nothing to keep the row's text.
+    std::vector<std::optional<std::string>> texts;
+};
+
+// Applies the entries by row number, in file order: option rows get their
+// option's text in the model's language, writable free-number rows "%d" of
+// the value; read-only free-number rows and option rows stored as -1 (an
+// export of a text that matched no option) are skipped. A value outside its
+// row's range refuses the whole file: an option beyond the kind's list, a
+// free number that the register or the row's limits do not take, unless it
+// is the row's current value (the device's own value, as an export wrote it).
+ImportResult ImportTexts(const ParamTableModel& model, int tableType, std::span<const ParamFileEntry> entries,
+                         const std::vector<std::string>& currentTexts);
 
 // The file dialogs' name filter: "Parameter Files (*.X)" ("参数文件(*.X)")
 // for a device type X of 1 to 32 letters, digits, '_' and '-'; any other

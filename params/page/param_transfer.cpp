@@ -155,21 +155,43 @@ bool ParamTransfer::ReadCurrentValues(modbus_base& link, std::stop_token stop) {
     }
     if (!tableFilled_.load()) return all;
 
-    // Rows whose registers did not arrive keep their texts.
+    // A row shows the device's value when all its registers arrived, and
+    // nothing, marked, when one of them lies in a block that did not.
     const int width = ParamRegisterCount(tableType);
-    std::vector<std::optional<std::string>> texts(model_.GetRowCount());
-    for (std::size_t r = 0; r < texts.size(); ++r) {
+    const auto arrived = [&](int reg) -> std::optional<bool> {
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            if (BlockCovers(blocks[b], reg, 1)) return read[b];
+        }
+        return std::nullopt;
+    };
+    std::vector<ReadRow> rows(model_.GetRowCount());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
         const int row = static_cast<int>(r);
         if (model_.GetRowAccessText(row, SetValue) != kWritable) continue;
         const auto address = ParamAddress(model_.GetParamCell(static_cast<unsigned>(r), PN), tableType);
         if (!address) continue;
-        bool arrived = false;
-        for (std::size_t b = 0; b < blocks.size(); ++b)
-            arrived = arrived || (read[b] && BlockCovers(blocks[b], *address, width));
-        if (arrived) texts[r] = ReadValueText(model_, row, ImageValue(link, tableType, *address), tableType);
+        bool whole = true;
+        bool lost = false;
+        for (int reg = *address; reg < *address + width; ++reg) {
+            const auto state = arrived(reg);
+            whole = whole && state.value_or(false);
+            lost = lost || (state && !*state);
+        }
+        if (lost) {
+            rows[r].kind = ReadRow::Kind::Unread;
+        } else if (whole) {
+            rows[r] = {ReadRow::Kind::Value,
+                       ReadValueText(model_, row, ImageValue(link, tableType, *address), tableType)};
+        }
     }
-    sheet_.ShowReadValues(stop, texts);
+    sheet_.ShowReadValues(stop, rows);
     return all;
+}
+
+void ParamTransfer::ReadAndReport(modbus_base& link, std::stop_token stop) {
+    if (ReadCurrentValues(link, stop) || !tableFilled_.load()) return;
+    Tell(stop, "Read Incomplete", "读取不完整", "Some parameters could not be read; their rows are left empty.",
+         "部分参数读取失败，相应行显示为空。");
 }
 
 void ParamTransfer::ConnectionLost() { MarkAllStale(); }
@@ -276,8 +298,14 @@ void ParamTransfer::DoUpload(modbus_base& link, std::stop_token stop) {
     }
     // Stale blocks are read first, so that no register is written with
     // words the device did not send.
-    if (!RefreshStaleBlocks(link) || StoreSetValues(link, *values) != 1 || !WriteBlocks(link) ||
-        !ReadCurrentValues(link, stop)) {
+    if (!RefreshStaleBlocks(link) || StoreSetValues(link, *values) != 1) {
+        Tell(stop, "Upload Failed", "上传失败", kConnectionErrorEn, kConnectionErrorZh);
+        return;
+    }
+    // A failed write may have changed some blocks: read them all again.
+    const bool written = WriteBlocks(link);
+    const bool readBack = ReadCurrentValues(link, stop);
+    if (!written || !readBack) {
         Tell(stop, "Upload Failed", "上传失败", kConnectionErrorEn, kConnectionErrorZh);
         return;
     }
@@ -311,9 +339,15 @@ void ParamTransfer::DoUploadAndSave(modbus_base& link, std::stop_token stop) {
         Tell(stop, "Upload and Save Failed", "上传并保存失败", "Parameter validation failed.", "参数校验异常");
         return;
     }
-    // Nothing is saved unless every write and the read-back went through.
-    if (!RefreshStaleBlocks(link) || StoreSetValues(link, *values) != 1 || !WriteBlocks(link) ||
-        !ReadCurrentValues(link, stop) || !SendCommand(link, stop, kCommandSave)) {
+    // Nothing is saved unless every write and the read-back went through;
+    // the table is read again after a failed write as well.
+    if (!RefreshStaleBlocks(link) || StoreSetValues(link, *values) != 1) {
+        Tell(stop, "Upload and Save Failed", "上传并保存失败", kConnectionErrorEn, kConnectionErrorZh);
+        return;
+    }
+    const bool written = WriteBlocks(link);
+    const bool readBack = ReadCurrentValues(link, stop);
+    if (!written || !readBack || !SendCommand(link, stop, kCommandSave)) {
         Tell(stop, "Upload and Save Failed", "上传并保存失败", kConnectionErrorEn, kConnectionErrorZh);
         return;
     }
@@ -327,14 +361,17 @@ void ParamTransfer::DoFactoryReset(modbus_base& link, std::stop_token stop) {
     }
     const bool sent = SendCommand(link, stop, kCommandFactoryReset);
     MarkAllStale();
-    if (!sent || !sleep_(stop, std::chrono::milliseconds(kCommandPauseMs)) || !ReadCurrentValues(link, stop)) {
+    // Whether or not the command went through, the table shows the device.
+    const bool waited = sleep_(stop, std::chrono::milliseconds(kCommandPauseMs));
+    const bool readBack = waited && ReadCurrentValues(link, stop);
+    if (!sent || !readBack) {
         Tell(stop, "Parameter Reset Failed", "参数恢复失败", kConnectionErrorEn, kConnectionErrorZh);
         return;
     }
     Tell(stop, "Parameter Reset Successful", "参数恢复成功", "Parameters have been restored.", "参数已恢复。");
 }
 
-void ParamTransfer::DoRead(modbus_base& link, std::stop_token stop) { ReadCurrentValues(link, stop); }
+void ParamTransfer::DoRead(modbus_base& link, std::stop_token stop) { ReadAndReport(link, stop); }
 
 void ParamTransfer::DoReboot(modbus_base& link, std::stop_token stop) {
     if (!Confirm(stop, "Restart Confirmation", "重启确认", "Restart the device?", "是否重启？")) return;

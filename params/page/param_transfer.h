@@ -12,7 +12,8 @@
 // read successfully since the connection or the last write (a stale block is
 // read first); success means every block wrote its full count, and the
 // values are read back. A save is sent after an upload only when every write
-// and the read-back succeeded.
+// and the read-back succeeded. After a write or a command, failed or not, the
+// table is read again, so that it shows what the device holds.
 
 #include <array>
 #include <atomic>
@@ -36,6 +37,15 @@ namespace params {
 // The model cells of one row as the table shows them (12 columns).
 using ShownRow = std::array<std::string, 12>;
 
+// What a read shows in one row: its texts unchanged (read-only rows, rows
+// outside the blocks), the device's value in both value cells, or nothing in
+// either, marked, when a register of the row could not be read.
+struct ReadRow {
+    enum class Kind { Keep, Value, Unread };
+    Kind kind = Kind::Keep;
+    std::string text;
+};
+
 // What the transfer needs of the page's widgets. Every call comes from the
 // communication thread and returns false (or Cancelled) when the window's
 // stop ended the wait.
@@ -50,9 +60,9 @@ public:
     // Inserts one list row per model row, sizes the columns, shows the grid,
     // marks the changed rows and puts the focus on the last row.
     virtual bool ShowTable(std::stop_token stop, const std::vector<ShownRow>& rows) = 0;
-    // A read: SetValue and CurrentValue of the rows that have a text get it;
-    // then the changed rows are marked again and the focus row kept.
-    virtual bool ShowReadValues(std::stop_token stop, const std::vector<std::optional<std::string>>& texts) = 0;
+    // A read: SetValue and CurrentValue of each row as the row says; then
+    // the changed and the unread rows are marked and the focus row kept.
+    virtual bool ShowReadValues(std::stop_token stop, const std::vector<ReadRow>& rows) = 0;
     // While a request is served the page takes no edits, imports or exports.
     virtual bool SetServiceRunning(std::stop_token stop, bool running) = 0;
 };
@@ -83,8 +93,12 @@ public:
     // comm: the first successful connection builds the table.
     void FillTable(modbus_base& link, std::stop_token stop);
     // comm: reads every block of the type into the image and shows the rows
-    // whose blocks arrived. True when every block was read.
+    // whose blocks arrived; the rows of a block that did not arrive are shown
+    // unread. True when every block was read.
     bool ReadCurrentValues(modbus_base& link, std::stop_token stop);
+    // comm: the same, and a box tells the user when the table was filled but
+    // the read is incomplete.
+    void ReadAndReport(modbus_base& link, std::stop_token stop);
     // comm: the link is lost; the image no longer counts as read.
     void ConnectionLost();
     // comm: serves the request when this thread claims its flag.

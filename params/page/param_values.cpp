@@ -86,7 +86,15 @@ std::string ReadValueText(const ParamTableModel& model, int row, std::int32_t im
     return PlaceholderText(shown, model.GetLanguage());
 }
 
-SetValueCheck CheckSetValues(const ParamTableModel& model, int tableType, const std::vector<std::string>& setTexts) {
+bool InRowRange(const ParamTableModel& model, int row, int tableType, std::int64_t value) {
+    if (!FitsRegister(tableType, value)) return false;
+    const auto minimum = ParseWholeNumber(RowCell(model, row, MinValue));
+    const auto maximum = ParseWholeNumber(RowCell(model, row, MaxValue));
+    return !(minimum && value < *minimum) && !(maximum && value > *maximum);
+}
+
+SetValueCheck CheckSetValues(const ParamTableModel& model, int tableType, const std::vector<std::string>& setTexts,
+                             const std::vector<std::string>& currentTexts) {
     SetValueCheck check;
     check.values.resize(setTexts.size());
     const auto fail = [&](SetValueError error, int row) {
@@ -107,11 +115,8 @@ SetValueCheck CheckSetValues(const ParamTableModel& model, int tableType, const 
             const auto value = ParseWholeNumber(text);
             if (!value) return fail(SetValueError::NotNumber, row);
             if (!FitsRegister(tableType, *value)) return fail(SetValueError::OutOfRange, row);
-            const auto minimum = ParseWholeNumber(RowCell(model, row, MinValue));
-            const auto maximum = ParseWholeNumber(RowCell(model, row, MaxValue));
-            if ((minimum && *value < *minimum) || (maximum && *value > *maximum)) {
-                return fail(SetValueError::OutOfRange, row);
-            }
+            const bool devicesOwn = i < currentTexts.size() && text == currentTexts[i];
+            if (!devicesOwn && !InRowRange(model, row, tableType, *value)) return fail(SetValueError::OutOfRange, row);
             check.values[i] = static_cast<std::int32_t>(*value);
             continue;
         }
@@ -144,13 +149,16 @@ SetValueMessage SetValueErrorMessage(const SetValueCheck& check, int language) {
                 english ? "Register " + check.pn + " has an invalid value!" : "寄存器 " + check.pn + " 的值无效！";
             break;
         case SetValueError::OutOfRange:
-            message.text =
-                english ? "Register " + check.pn + " value is out of range!" : "寄存器 " + check.pn + " 的值超出范围！";
+            message.text = OutOfRangeText(check.pn, language);
             break;
         case SetValueError::None:
             break;
     }
     return message;
+}
+
+std::string OutOfRangeText(const std::string& pn, int language) {
+    return language == 1 ? "Register " + pn + " value is out of range!" : "寄存器 " + pn + " 的值超出范围！";
 }
 
 }  // namespace params

@@ -63,11 +63,21 @@ struct SetValueCheck {
     std::vector<std::optional<std::int32_t>> values;
 };
 
+// Whether a free number fits the register and lies within the row's minimum
+// and maximum where those cells hold numbers.
+bool InRowRange(const ParamTableModel& model, int row, int tableType, std::int64_t value);
+
 // Checks the set values (one text per model row, in row order) and converts
-// them. Free numbers must be whole numbers that the register holds and that
-// lie within the row's minimum and maximum where those cells hold numbers;
-// option texts must name an option of the row's kind (or be a placeholder).
-SetValueCheck CheckSetValues(const ParamTableModel& model, int tableType, const std::vector<std::string>& setTexts);
+// them. Free numbers must be whole numbers that the register holds and, when
+// they differ from the row's current value (what the device holds), lie
+// within the row's minimum and maximum: a device's own value is written back
+// as it is. Option texts must name an option of the row's kind (or be a
+// placeholder).
+SetValueCheck CheckSetValues(const ParamTableModel& model, int tableType, const std::vector<std::string>& setTexts,
+                             const std::vector<std::string>& currentTexts);
+
+// "Register PN value is out of range!" in the language.
+std::string OutOfRangeText(const std::string& pn, int language);
 
 // The message of a failed check: caption and text in the language.
 struct SetValueMessage {

@@ -12,6 +12,7 @@
 #include "grid/column_trait_combo.h"
 #include "grid/row_trait.h"
 #include "params/page/param_values.h"
+#include "platform/qt/control_text.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"
 
@@ -58,7 +59,7 @@ TAB_SUB_DIALOG_PARAM::TAB_SUB_DIALOG_PARAM(QWidget* parent)
     m_Grid->header()->setSectionsClickable(false);
 
     for (std::size_t i = 0; i < kButtonTexts.size(); ++i) {
-        auto* button = new QPushButton(U(kButtonTexts[i].chinese), this);
+        auto* button = new QPushButton(platform::ControlText(kButtonTexts[i].chinese), this);
         button->setObjectName(QString::number(kButtonTexts[i].id));
         button->setAutoDefault(false);
         m_Buttons[i] = {kButtonTexts[i].id, button};
@@ -110,9 +111,13 @@ QString TAB_SUB_DIALOG_PARAM::Text(const char* english, const char* chinese) con
 }
 
 void TAB_SUB_DIALOG_PARAM::Tell(const char* captionEn, const char* captionZh, const char* textEn, const char* textZh) {
+    Tell(Text(captionEn, captionZh), Text(textEn, textZh));
+}
+
+void TAB_SUB_DIALOG_PARAM::Tell(const QString& caption, const QString& text) {
     platform::BoxRequest request;
-    request.caption = Text(captionEn, captionZh).toStdString();
-    request.text = Text(textEn, textZh).toStdString();
+    request.caption = caption.toStdString();
+    request.text = text.toStdString();
     request.buttons = platform::BoxButtons::Ok;
     platform::ShowMessageBox(request, this);
 }
@@ -128,7 +133,7 @@ void TAB_SUB_DIALOG_PARAM::ApplyPageTexts(int tableType) {
     m_Transfer.SetLanguage(m_LanguageIndex);
     for (std::size_t i = 0; i < kButtonTexts.size(); ++i) {
         QPushButton* button = m_Buttons[i].button;
-        button->setText(Text(kButtonTexts[i].english, kButtonTexts[i].chinese));
+        button->setText(platform::ControlText(Text(kButtonTexts[i].english, kButtonTexts[i].chinese)));
         button->setToolTip(Text(kButtonTexts[i].tipEnglish, kButtonTexts[i].tipChinese));
         button->setToolTipDuration(kToolTipDurationMs);
     }
@@ -139,7 +144,7 @@ void TAB_SUB_DIALOG_PARAM::ApplyPageTexts(int tableType) {
 void TAB_SUB_DIALOG_PARAM::FillTable(modbus_base& link, std::stop_token stop) { m_Transfer.FillTable(link, stop); }
 
 void TAB_SUB_DIALOG_PARAM::ReadCurrentValues(modbus_base& link, std::stop_token stop) {
-    m_Transfer.ReadCurrentValues(link, stop);
+    m_Transfer.ReadAndReport(link, stop);
 }
 
 void TAB_SUB_DIALOG_PARAM::EnableButtons(std::stop_token stop) {
@@ -176,7 +181,8 @@ int TAB_SUB_DIALOG_PARAM::ValidateSetValues(Request request) {
     if (!m_Transfer.TableFilled()) return -1;
     const ParamTableModel& model = m_Grid->GetModel();
     if (model.GetModelMode() != 1) std::abort();
-    const params::SetValueCheck check = params::CheckSetValues(model, m_Transfer.TableType(), ColumnTexts(5));
+    const params::SetValueCheck check =
+        params::CheckSetValues(model, m_Transfer.TableType(), ColumnTexts(5), ColumnTexts(6));
     if (check.error != params::SetValueError::None) {
         const params::SetValueMessage message = params::SetValueErrorMessage(check, m_LanguageIndex);
         platform::BoxRequest box;
@@ -222,7 +228,8 @@ void TAB_SUB_DIALOG_PARAM::MarkChangedRows() {
     ParamTableModel& model = m_Grid->GetModel();
     const int rows = std::min<int>(m_Grid->GetItemCount(), static_cast<int>(model.GetRowCount()));
     for (int i = 0; i < rows; ++i) {
-        const bool changed = m_Grid->GetItemText(i, 5) != m_Grid->GetItemText(i, 6);
+        const bool unread = static_cast<std::size_t>(i) < m_Unread.size() && m_Unread[static_cast<std::size_t>(i)];
+        const bool changed = unread || m_Grid->GetItemText(i, 5) != m_Grid->GetItemText(i, 6);
         model.SetRowState(static_cast<unsigned>(i), changed ? "highlight" : "");
     }
     m_Grid->viewport()->update();
@@ -285,6 +292,7 @@ bool TAB_SUB_DIALOG_PARAM::ShowTable(std::stop_token stop, const std::vector<par
                        m_Grid->SetItemText(item, static_cast<int>(c) + 1, U(rows[r][c]));
                    }
                }
+               m_Unread.assign(rows.size(), false);
                AutoSizeColumns();
                m_Grid->setVisible(true);
                MarkChangedRows();
@@ -292,16 +300,20 @@ bool TAB_SUB_DIALOG_PARAM::ShowTable(std::stop_token stop, const std::vector<par
            }) == platform::UiCallStatus::Done;
 }
 
-bool TAB_SUB_DIALOG_PARAM::ShowReadValues(std::stop_token stop, const std::vector<std::optional<std::string>>& texts) {
-    return platform::RunOnUiThread(stop, [this, texts] {
+bool TAB_SUB_DIALOG_PARAM::ShowReadValues(std::stop_token stop, const std::vector<params::ReadRow>& rows) {
+    return platform::RunOnUiThread(stop, [this, rows] {
                const int focus = m_Grid->GetFocusRow();
                m_Grid->setVisible(false);
-               const int count = std::min<int>(m_Grid->GetItemCount(), static_cast<int>(texts.size()));
+               const int count = std::min<int>(m_Grid->GetItemCount(), static_cast<int>(rows.size()));
+               m_Unread.resize(static_cast<std::size_t>(std::max(count, 0)), false);
                for (int i = 0; i < count; ++i) {
-                   const auto& text = texts[static_cast<std::size_t>(i)];
-                   if (!text) continue;
-                   m_Grid->SetItemText(i, 5, U(*text));
-                   m_Grid->SetItemText(i, 6, U(*text));
+                   const params::ReadRow& row = rows[static_cast<std::size_t>(i)];
+                   if (row.kind == params::ReadRow::Kind::Keep) continue;
+                   // An unread row shows no value rather than an old one.
+                   const QString text = row.kind == params::ReadRow::Kind::Value ? U(row.text) : QString();
+                   m_Grid->SetItemText(i, 5, text);
+                   m_Grid->SetItemText(i, 6, text);
+                   m_Unread[static_cast<std::size_t>(i)] = row.kind == params::ReadRow::Kind::Unread;
                }
                // Rows whose values arrived are equal now; the others keep their mark.
                MarkChangedRows();

@@ -87,14 +87,16 @@ private:
     bool PrepareTable(std::stop_token stop, const std::vector<std::string>& headings,
                       const std::vector<int>& widths) override;
     bool ShowTable(std::stop_token stop, const std::vector<params::ShownRow>& rows) override;
-    bool ShowReadValues(std::stop_token stop, const std::vector<std::optional<std::string>>& texts) override;
+    bool ShowReadValues(std::stop_token stop, const std::vector<params::ReadRow>& rows) override;
     bool SetServiceRunning(std::stop_token stop, bool running) override;
 
     QString Text(const char* english, const char* chinese) const;
     void Tell(const char* captionEn, const char* captionZh, const char* textEn, const char* textZh);
+    void Tell(const QString& caption, const QString& text);
     void UpdateEnabled();
     void AutoSizeColumns();
-    // Row states from the texts: "highlight" where set and current value differ.
+    // Row states from the texts: "highlight" where set and current value
+    // differ, and on every row that the last read could not fill.
     void MarkChangedRows();
     QString FileFilter() const;
     // Texts of one list column for every row, in row order.
@@ -117,4 +119,5 @@ private:
     bool m_ButtonsEnabled = true;
     bool m_ServiceRunning = false;
     bool m_FileOperation = false;
+    std::vector<bool> m_Unread;  // per list row: its registers could not be read
 };

@@ -8,6 +8,7 @@
 #include "discovery/connection_info.h"
 #include "params/page/param_file.h"
 #include "params/page/param_file_dialog.h"
+#include "params/page/param_values.h"
 #include "params/page/tab_sub_dialog_param.h"
 
 QString TAB_SUB_DIALOG_PARAM::FileFilter() const {
@@ -50,25 +51,33 @@ void TAB_SUB_DIALOG_PARAM::OnImportClicked() {
     const QString path = params::AskFilePath(this, params::FileDialogKind::Open, FileFilter(), QString());
     if (!path.isEmpty()) {
         const std::size_t rows = ColumnTexts(0).size();
-        const qint64 expected = static_cast<qint64>(rows) * 8 + 4;
+        const qint64 words = static_cast<qint64>(rows) * 8 + 4;
         QFile file(path);
-        std::optional<std::vector<std::optional<std::string>>> texts;
+        std::optional<std::vector<params::ParamFileEntry>> entries;
         if (file.open(QIODevice::ReadOnly)) {
-            // One byte more than a good file holds shows a file that is too long.
-            const QByteArray bytes = file.read(expected + 1);
+            // Bytes after the words are not read.
+            const QByteArray bytes = file.read(words);
             file.close();
-            const auto values = params::DecodeParamFile(std::string_view(bytes.constData(), bytes.size()), rows);
-            // A service that began while the dialog was open has the table now.
-            if (values && !m_ServiceRunning) texts = params::ImportTexts(m_Grid->GetModel(), *values);
+            entries = params::DecodeParamFile(std::string_view(bytes.constData(), bytes.size()), rows);
         }
-        if (texts) {
-            for (std::size_t i = 0; i < texts->size(); ++i) {
-                if ((*texts)[i]) m_Grid->SetItemText(static_cast<int>(i), 5, QString::fromStdString(*(*texts)[i]));
+        // A service that began while the dialog was open has the table now.
+        if (m_ServiceRunning) entries.reset();
+        params::ImportResult result;
+        if (entries) result = params::ImportTexts(m_Grid->GetModel(), m_Transfer.TableType(), *entries, ColumnTexts(6));
+        const bool applied = entries && result.refusedRow < 0;
+        if (applied) {
+            for (std::size_t i = 0; i < result.texts.size(); ++i) {
+                if (result.texts[i])
+                    m_Grid->SetItemText(static_cast<int>(i), 5, QString::fromStdString(*result.texts[i]));
             }
         }
         HighlightChangedRows();
-        if (texts) {
+        if (applied) {
             Tell("Import Successful", "导入成功", "Settings imported successfully.", "成功导入设定值。");
+        } else if (entries) {
+            // The file is whole, but a value is one its row cannot take.
+            Tell(Text("Import Failed", "导入失败"),
+                 QString::fromStdString(params::OutOfRangeText(result.refusedPn, m_LanguageIndex)));
         } else {
             Tell("Import Failed", "导入失败", "File error.", "文件出错");
         }

@@ -167,6 +167,7 @@ TEST(ParamSetValues, CheckRefusesWhatTheRegisterOrTheRowCannotTake) {
         const char* text;
         SetValueError error;
         std::optional<std::int32_t> value;
+        const char* current = "";  // what the device holds
     };
     const Case cases[] = {
         {1, kIoFilterRow, "12", SetValueError::None, 12},
@@ -176,6 +177,11 @@ TEST(ParamSetValues, CheckRefusesWhatTheRegisterOrTheRowCannotTake) {
         {1, kIoFilterRow, "256", SetValueError::OutOfRange, {}},  // above the row's maximum
         {1, kIoFilterRow, "-1", SetValueError::OutOfRange, {}},   // below its minimum
         {1, kIoFilterRow, "70000", SetValueError::OutOfRange, {}},
+        // The device's own value goes back as it is; a value the user set does not.
+        {1, kIoFilterRow, "65535", SetValueError::None, 65535, "65535"},
+        {1, kIoFilterRow, "65534", SetValueError::OutOfRange, {}, "65535"},
+        {1, kIoFilterRow, "70000", SetValueError::OutOfRange, {}, "70000"},  // not even the register takes it
+        {4, kMotorNumberRow, "-5", SetValueError::None, -5, "-5"},
         {1, kIoHoldRow, "1=Freeze", SetValueError::None, 1},
         {1, kIoHoldRow, "1=保持", SetValueError::None, 1},
         {1, kIoHoldRow, "", SetValueError::None, {}},  // the device's value stays
@@ -198,7 +204,9 @@ TEST(ParamSetValues, CheckRefusesWhatTheRegisterOrTheRowCannotTake) {
             }
         }
         texts[static_cast<std::size_t>(c.row)] = c.text;
-        const SetValueCheck check = CheckSetValues(*model, c.tableType, texts);
+        std::vector<std::string> current(texts.size());
+        current[static_cast<std::size_t>(c.row)] = c.current;
+        const SetValueCheck check = CheckSetValues(*model, c.tableType, texts, current);
         EXPECT_EQ(check.error, c.error) << c.tableType << " " << c.text;
         if (c.error == SetValueError::None && check.error == SetValueError::None) {
             EXPECT_EQ(check.values.at(static_cast<std::size_t>(c.row)), c.value) << c.text;
@@ -230,8 +238,8 @@ TEST(ParamFile, CheckWordExamples) {
     EXPECT_EQ(ParamFileCheckWord(numbers, values), 0xE54BF059u);
     const std::string expected("\x00\x00\x00\x00\x01\x00\x00\x00\x05\x00\x00\x00\x2C\x01\x00\x00\x59\xF0\x4B\xE5", 20);
     EXPECT_EQ(EncodeParamFile(numbers, values), expected);
-    EXPECT_EQ(DecodeParamFile(expected, 2), values);
-    EXPECT_EQ(DecodeParamFile(std::string(4, '\0'), 0), std::vector<std::int32_t>{});
+    EXPECT_EQ(DecodeParamFile(expected, 2), (std::vector<ParamFileEntry>{{0, 5}, {1, 300}}));
+    EXPECT_EQ(DecodeParamFile(std::string(4, '\0'), 0), std::vector<ParamFileEntry>{});
 }
 
 TEST(ParamFile, BadFilesAreRefusedWhole) {
@@ -241,7 +249,6 @@ TEST(ParamFile, BadFilesAreRefusedWhole) {
     ASSERT_TRUE(DecodeParamFile(good, 3));
     std::string wrongCheck = good;
     wrongCheck[good.size() - 1] ^= 1;
-    const std::vector<std::int32_t> swapped{0, 2, 1};
     struct Case {
         const char* name;
         std::string bytes;
@@ -249,13 +256,28 @@ TEST(ParamFile, BadFilesAreRefusedWhole) {
     };
     const Case cases[] = {
         {"short", good.substr(0, good.size() - 1), 3},
-        {"long", good + std::string(1, '\0'), 3},
         {"other row count", good, 2},
         {"wrong check word", wrongCheck, 3},
-        {"wrong row number", EncodeParamFile(swapped, values), 3},
+        {"row number beyond the table", EncodeParamFile(std::vector<std::int32_t>{0, 3, 1}, values), 3},
+        {"negative row number", EncodeParamFile(std::vector<std::int32_t>{0, -1, 1}, values), 3},
         {"empty", std::string(), 0},
     };
     for (const Case& c : cases) EXPECT_FALSE(DecodeParamFile(c.bytes, c.rows)) << c.name;
+}
+
+TEST(ParamFile, RowsInAnyOrderAndBytesAfterTheWords) {
+    const std::vector<std::int32_t> numbers{2, 0, 1};
+    const std::vector<std::int32_t> values{9, 7, -1};
+    const std::string file = EncodeParamFile(numbers, values);
+    const std::vector<ParamFileEntry> entries{{2, 9}, {0, 7}, {1, -1}};
+    EXPECT_EQ(DecodeParamFile(file, 3), entries);
+    EXPECT_EQ(DecodeParamFile(file + std::string(1, '\0'), 3), entries);
+    EXPECT_EQ(DecodeParamFile(file + std::string(5000, '\xff'), 3), entries);
+    // The same row twice: both entries, the later one applies.
+    EXPECT_TRUE(DecodeParamFile(EncodeParamFile(std::vector<std::int32_t>{1, 1, 0}, values), 3));
+    auto model = FilledModel(4, 1);
+    const std::vector<ParamFileEntry> twice{{kMotorNumberRow, 5}, {kMotorNumberRow, 6}};
+    EXPECT_EQ(ImportTexts(*model, 4, twice, {}).texts[kMotorNumberRow], "6");
 }
 
 TEST(ParamFile, ExportAndImportWords) {
@@ -272,18 +294,37 @@ TEST(ParamFile, ExportAndImportWords) {
     EXPECT_EQ(words.values[kMotorOptionRow + 7], -1);
     EXPECT_EQ(words.values[kMotorReadOnlyRow], 3);
 
-    auto texts = ImportTexts(*model, words.values);
-    ASSERT_TRUE(texts);
-    EXPECT_EQ((*texts)[kMotorNumberRow], "0");
-    EXPECT_EQ((*texts)[kMotorOptionRow], "1=Inverted");
-    EXPECT_FALSE((*texts)[kMotorOptionRow + 7]);  // -1: skipped
-    EXPECT_FALSE((*texts)[kMotorReadOnlyRow]);    // read-only numbers are not imported
+    const auto entries = [&](const std::vector<std::int32_t>& v) {
+        std::vector<ParamFileEntry> out;
+        for (std::size_t i = 0; i < v.size(); ++i) out.push_back({words.numbers[i], v[i]});
+        return out;
+    };
+    // Row 0 (1..100) is empty now: the 0 of the file is outside its range.
+    std::vector<std::int32_t> good = words.values;
+    good[kMotorNumberRow] = 1;
+    ImportResult result = ImportTexts(*model, 4, entries(good), current);
+    ASSERT_EQ(result.refusedRow, -1);
+    EXPECT_EQ(result.texts[kMotorNumberRow], "1");
+    EXPECT_EQ(result.texts[kMotorOptionRow], "1=Inverted");
+    EXPECT_FALSE(result.texts[kMotorOptionRow + 7]);  // -1: skipped
+    EXPECT_FALSE(result.texts[kMotorReadOnlyRow]);    // read-only numbers are not imported
 
-    std::vector<std::int32_t> bad = words.values;
-    bad[kMotorOptionRow] = 2;
-    EXPECT_FALSE(ImportTexts(*model, bad));
-    bad[kMotorOptionRow] = -2;
-    EXPECT_FALSE(ImportTexts(*model, bad));
+    struct Case {
+        int row;
+        std::int32_t value;
+    };
+    for (const Case& c :
+         {Case{kMotorOptionRow, 2}, Case{kMotorOptionRow, -2}, Case{kMotorNumberRow, 0}, Case{kMotorNumberRow, 101}}) {
+        std::vector<std::int32_t> bad = good;
+        bad[static_cast<std::size_t>(c.row)] = c.value;
+        result = ImportTexts(*model, 4, entries(bad), current);
+        EXPECT_EQ(result.refusedRow, c.row) << c.value;
+        EXPECT_EQ(result.refusedPn, model->GetParamCell(static_cast<unsigned>(c.row), PN));
+        for (const auto& text : result.texts) EXPECT_FALSE(text);
+    }
+    // The value the row shows now is the device's own, whatever its range.
+    current[kMotorNumberRow] = "0";
+    EXPECT_EQ(ImportTexts(*model, 4, entries(words.values), current).refusedRow, -1);
 }
 
 TEST(ParamFile, FilterUsesOnlyAPlainDeviceType) {

@@ -123,6 +123,9 @@ TEST_F(ParamPage, UploadWritesTheCheckedCopyAndLeavesReadOnlyRegisters) {
 }
 
 enum class Fault { None, WriteException, ReadException, Dropped, Silent };
+// What the edited first row shows after an upload: the value written and
+// read back, or nothing (marked) when its block could not be read again.
+enum class FirstRow { NotUpload, Written, Unread };
 
 struct FaultCase {
     const char* name;
@@ -132,7 +135,7 @@ struct FaultCase {
     Boxes boxes;
     std::size_t blockWrites;           // function 16 requests outside the command register
     std::vector<std::string> command;  // values written to the command register
-    bool rowUpdated;                   // the edited row shows the device's new value
+    FirstRow firstRow;
 };
 
 const FaultCase kFaultCases[] = {
@@ -143,9 +146,23 @@ const FaultCase kFaultCases[] = {
      {"Upload Confirmation", "Upload Failed"},
      2,
      {},
-     false},
-    {"UploadLinkDropped", Request::Upload, Fault::Dropped, 0, {"Upload Confirmation", "Upload Failed"}, 1, {}, false},
-    {"UploadSilentDevice", Request::Upload, Fault::Silent, 0, {"Upload Confirmation", "Upload Failed"}, 1, {}, false},
+     FirstRow::Written},
+    {"UploadLinkDropped",
+     Request::Upload,
+     Fault::Dropped,
+     0,
+     {"Upload Confirmation", "Upload Failed"},
+     1,
+     {},
+     FirstRow::Unread},
+    {"UploadSilentDevice",
+     Request::Upload,
+     Fault::Silent,
+     0,
+     {"Upload Confirmation", "Upload Failed"},
+     1,
+     {},
+     FirstRow::Unread},
     {"UploadReadBackFails",
      Request::Upload,
      Fault::ReadException,
@@ -153,7 +170,7 @@ const FaultCase kFaultCases[] = {
      {"Upload Confirmation", "Upload Failed"},
      3,
      {},
-     true},
+     FirstRow::Written},
     {"UploadAndSave",
      Request::UploadAndSave,
      Fault::None,
@@ -161,7 +178,7 @@ const FaultCase kFaultCases[] = {
      {"Upload and Save Confirmation", "Upload and Save Successful"},
      3,
      {"0", "21845"},
-     true},
+     FirstRow::Written},
     {"UploadAndSaveExceptionOnLastBlock",
      Request::UploadAndSave,
      Fault::WriteException,
@@ -169,7 +186,7 @@ const FaultCase kFaultCases[] = {
      {"Upload and Save Confirmation", "Upload and Save Failed"},
      3,
      {},
-     false},
+     FirstRow::Written},
     {"UploadAndSaveReadBackFails",
      Request::UploadAndSave,
      Fault::ReadException,
@@ -177,7 +194,7 @@ const FaultCase kFaultCases[] = {
      {"Upload and Save Confirmation", "Upload and Save Failed"},
      3,
      {},
-     true},
+     FirstRow::Written},
     {"UploadAndSaveLinkDropped",
      Request::UploadAndSave,
      Fault::Dropped,
@@ -185,9 +202,23 @@ const FaultCase kFaultCases[] = {
      {"Upload and Save Confirmation", "Upload and Save Failed"},
      1,
      {},
-     false},
-    {"Save", Request::Save, Fault::None, 0, {"Save Confirmation", "Save Successful"}, 0, {"0", "21845", "0"}, false},
-    {"SaveLinkDropped", Request::Save, Fault::Dropped, 0, {"Save Confirmation", "Save Failed"}, 0, {"0"}, false},
+     FirstRow::Unread},
+    {"Save",
+     Request::Save,
+     Fault::None,
+     0,
+     {"Save Confirmation", "Save Successful"},
+     0,
+     {"0", "21845", "0"},
+     FirstRow::NotUpload},
+    {"SaveLinkDropped",
+     Request::Save,
+     Fault::Dropped,
+     0,
+     {"Save Confirmation", "Save Failed"},
+     0,
+     {"0"},
+     FirstRow::NotUpload},
     {"FactoryReset",
      Request::FactoryReset,
      Fault::None,
@@ -195,7 +226,7 @@ const FaultCase kFaultCases[] = {
      {"Parameter Reset Confirmation", "Parameter Reset Successful"},
      0,
      {"0", "43690"},
-     false},
+     FirstRow::NotUpload},
     {"FactoryResetReadFails",
      Request::FactoryReset,
      Fault::ReadException,
@@ -203,7 +234,7 @@ const FaultCase kFaultCases[] = {
      {"Parameter Reset Confirmation", "Parameter Reset Failed"},
      0,
      {"0", "43690"},
-     false},
+     FirstRow::NotUpload},
     {"FactoryResetSilentDevice",
      Request::FactoryReset,
      Fault::Silent,
@@ -211,9 +242,16 @@ const FaultCase kFaultCases[] = {
      {"Parameter Reset Confirmation", "Parameter Reset Failed"},
      0,
      {"0", "43690"},
-     false},
-    {"Reboot", Request::Reboot, Fault::None, 0, {"Restart Confirmation"}, 0, {"0", "61166"}, false},
-    {"ReadExceptionOnSecondBlock", Request::Read, Fault::ReadException, 110, {}, 0, {}, false},
+     FirstRow::NotUpload},
+    {"Reboot", Request::Reboot, Fault::None, 0, {"Restart Confirmation"}, 0, {"0", "61166"}, FirstRow::NotUpload},
+    {"ReadExceptionOnSecondBlock",
+     Request::Read,
+     Fault::ReadException,
+     110,
+     {"Read Incomplete"},
+     0,
+     {},
+     FirstRow::NotUpload},
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
@@ -260,20 +298,23 @@ TEST_P(ParamPageFaults, BoxesWritesAndTexts) {
     EXPECT_EQ(blockWrites, c.blockWrites);
     EXPECT_EQ(CommandWrites(), c.command);
     EXPECT_FALSE(page_->IsRequested(c.request));
-    if (c.request == Request::Upload || c.request == Request::UploadAndSave) {
-        // An edited value that was not read back keeps its text and its mark.
-        if (c.rowUpdated) {
-            EXPECT_EQ(CurrentText(kFirstRow), "55");
-            EXPECT_FALSE(Highlighted(kFirstRow));
-        } else {
-            EXPECT_EQ(SetText(kFirstRow), "55");
-            EXPECT_TRUE(Highlighted(kFirstRow));
-        }
+    // After an upload, failed or not, the table is read again: the edited
+    // row shows what the device holds, or nothing, marked, when its block
+    // could not be read.
+    if (c.firstRow == FirstRow::Written) {
+        EXPECT_EQ(CurrentText(kFirstRow), "55");
+        EXPECT_EQ(SetText(kFirstRow), "55");
+        EXPECT_FALSE(Highlighted(kFirstRow));
+    }
+    if (c.firstRow == FirstRow::Unread) {
+        EXPECT_EQ(CurrentText(kFirstRow), "");
+        EXPECT_EQ(SetText(kFirstRow), "");
+        EXPECT_TRUE(Highlighted(kFirstRow));
     }
     if (c.request == Request::Read) {
-        EXPECT_EQ(CurrentText(kFirstRow), "42");    // the first block arrived
-        EXPECT_EQ(SetText(kSecondBlockRow), "99");  // the second did not
-        EXPECT_NE(CurrentText(kSecondBlockRow), "61");
+        EXPECT_EQ(CurrentText(kFirstRow), "42");  // the first block arrived
+        EXPECT_EQ(SetText(kSecondBlockRow), "");  // the second did not: no old value
+        EXPECT_EQ(CurrentText(kSecondBlockRow), "");
         EXPECT_TRUE(Highlighted(kSecondBlockRow));
     }
     if (c.request == Request::UploadAndSave && c.fault == Fault::None) {
@@ -315,25 +356,34 @@ TEST_F(ParamPage, NoToAConfirmationSendsNothing) {
 }
 
 TEST_F(ParamPage, AFailedReadBlocksUploadsUntilTheBlockIsReadAgain) {
+    // Clicked while the table was whole; the read fails before the upload is served.
+    EditSetValue(kFirstRow, "12");
+    ClickUpload();
     device_.AddExceptionReply(kRead, 110);
+    page_->Raise(Request::Read);
+    Serve(Request::Read);
+    Serve(Request::Upload);
+    EXPECT_EQ(Captions(), (Boxes{"Read Incomplete", "Upload Confirmation", "Upload Failed"}));
+    EXPECT_TRUE(Logged(kWrite).empty());
+
+    // The unread rows hold no value, so a new click is refused while they stay unread.
+    device_.ClearExceptionReplies();
+    boxes_.clear();
+    page_->OnUploadClicked();
+    EXPECT_EQ(Captions(), (Boxes{"Write Value Error"}));
+    EXPECT_FALSE(page_->IsRequested(Request::Upload));
+
+    device_.ClearRequests();
+    boxes_.clear();
     page_->Raise(Request::Read);
     Serve(Request::Read);
     EditSetValue(kFirstRow, "12");
     ClickUpload();
     Serve(Request::Upload);
-    EXPECT_EQ(Captions(), (Boxes{"Upload Confirmation", "Upload Failed"}));
-    EXPECT_TRUE(Logged(kWrite).empty());
-
-    device_.ClearExceptionReplies();
-    device_.ClearRequests();
-    boxes_.clear();
-    ClickUpload();
-    Serve(Request::Upload);
     EXPECT_EQ(Captions(), (Boxes{"Upload Confirmation", "Upload Successful"}));
     const auto requests = device_.Requests();
-    ASSERT_GE(requests.size(), 4u);
-    EXPECT_EQ(requests[0].function, kRead);  // the stale block first
-    EXPECT_EQ(requests[0].address, 110);
+    ASSERT_EQ(requests.size(), 9u);  // the read, the writes, the read back
+    EXPECT_EQ(requests[3].function, kWrite);
     EXPECT_EQ(Device32(10), 12);
     ExpectDeviceUntouchedBut({10});
 }
@@ -500,9 +550,9 @@ TEST_F(ParamPageFile, ExportThenImportRestoresTheSetValues) {
     EXPECT_EQ(filters_.at(0), "Parameter Files (*.VOR_K)");
     const std::string bytes = test_support::ReadFile(path_);
     ASSERT_EQ(bytes.size(), 113u * 8 + 4);
-    const auto values = params::DecodeParamFile(bytes, 113);
-    ASSERT_TRUE(values);
-    EXPECT_EQ((*values)[kFirstRow], Device32(10));
+    const auto entries = params::DecodeParamFile(bytes, 113);
+    ASSERT_TRUE(entries);
+    EXPECT_EQ((*entries)[kFirstRow].value, Device32(10));
 
     EditSetValue(kFirstRow, "3");
     EditSetValue(kOptionRow, "1=Inverted");
@@ -522,13 +572,8 @@ TEST_F(ParamPageFile, BadFilesApplyNothing) {
     std::vector<std::int32_t> values(113, 1);
     for (int i = 0; i < 113; ++i) numbers[static_cast<std::size_t>(i)] = i;
     const std::string good = params::EncodeParamFile(numbers, values);
-    auto withValue = [&](int row, std::int32_t value) {
-        auto v = values;
-        v[static_cast<std::size_t>(row)] = value;
-        return params::EncodeParamFile(numbers, v);
-    };
-    auto swapped = numbers;
-    std::swap(swapped[3], swapped[4]);
+    auto beyond = numbers;
+    beyond[3] = 113;
     std::string wrongCheck = good;
     wrongCheck[good.size() - 2] ^= 0x10;
     std::vector<std::int32_t> shortNumbers(43);
@@ -539,12 +584,9 @@ TEST_F(ParamPageFile, BadFilesApplyNothing) {
     };
     const Case cases[] = {
         {"short", good.substr(0, good.size() - 4)},
-        {"long", good + "xxxx"},
         {"another model's table", params::EncodeParamFile(shortNumbers, std::vector<std::int32_t>(43, 1))},
         {"wrong check word", wrongCheck},
-        {"wrong row number", params::EncodeParamFile(swapped, values)},
-        {"option out of range", withValue(kOptionRow, 2)},
-        {"negative option", withValue(kOptionRow, -5)},
+        {"row number beyond the table", params::EncodeParamFile(beyond, values)},
         {"empty", ""},
     };
     EditSetValue(kFirstRow, "9");
@@ -561,8 +603,13 @@ TEST_F(ParamPageFile, BadFilesApplyNothing) {
         EXPECT_EQ(SetText(kSecondBlockRow), CurrentText(kSecondBlockRow));
     }
     // -1 on an option row skips that row only.
+    std::vector<std::string> current;
+    for (int r = 0; r < 113; ++r) current.push_back(CurrentText(r));
+    params::ParamFileWords words = params::ExportWords(page_->Grid().GetModel(), current);
+    words.values[kFirstRow] = 1;
+    words.values[kOptionRow] = -1;
     path_ = (dir_.path() / "skip.VOR_K").string();
-    test_support::WriteFile(path_, withValue(kOptionRow, -1));
+    test_support::WriteFile(path_, params::EncodeParamFile(words.numbers, words.values));
     EditSetValue(kOptionRow, "1=Inverted");
     boxes_.clear();
     page_->OnImportClicked();

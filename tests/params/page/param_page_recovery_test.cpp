@@ -1,0 +1,420 @@
+// The parameter page keeps saying what the device holds: after failed block
+// writes and failed block reads (rows that could not be read are shown empty
+// and marked), import refuses what upload would refuse, files written
+// elsewhere (rows in another order, bytes after the words) import, and the
+// button texts show their ampersands.
+
+#include <QKeySequence>
+#include <QPushButton>
+#include <set>
+
+#include "params/page/param_file.h"
+#include "params/page/param_file_dialog.h"
+#include "params/page/param_registers.h"
+#include "params/page/param_values.h"
+#include "tests/params/page/param_page_fixture.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/temp_dir.h"
+
+namespace param_page_test {
+namespace {
+
+using Request = device::ParamPageHooks::Request;
+using Boxes = std::vector<std::string>;
+
+constexpr int kWrite = 16;
+constexpr int kRead = 3;
+constexpr int kIllegalValue = 4;  // the exception code a refusing device answers with
+// Type 4: velocity_limit (row 2, PN 14, 1..6000) in the first block,
+// invert_signal (row 9, PN 28, two options), PN 112 (row 51) in the second
+// block, PN 210 (row 100) in the third.
+constexpr int kVelocityRow = 2;
+constexpr int kOptionRow = 9;
+constexpr int kSecondBlockRow = 51;
+
+class Recovery : public ParamPageFixture {
+protected:
+    void StartFilled(int tableType, int language = 1) {
+        Start(tableType, language);
+        if (HasFatalFailure()) return;
+        FullReadAndFill();
+        boxes_.clear();
+        device_.ClearRequests();
+    }
+
+    std::int32_t DeviceValue(int pn) const {
+        if (params::IsWideTableType(tableType_)) {
+            return modbus_base::Compose32(device_.HoldingRegister(pn), device_.HoldingRegister(pn + 1));
+        }
+        return device_.HoldingRegister(pn);
+    }
+
+    // Every writable row shows the device's value in both cells, unmarked,
+    // except the rows in the blocks starting at `unread`: both cells empty,
+    // marked.
+    void ExpectTableShowsDevice(const std::set<int>& unread = {}) const {
+        const ParamTableModel& model = page_->Grid().GetModel();
+        const auto blocks = params::ParamRegisterBlocks(tableType_);
+        for (unsigned r = 0; r < model.GetRowCount(); ++r) {
+            const int row = static_cast<int>(r);
+            if (model.GetRowAccessText(row, SetValue) != params::kWritable) continue;
+            const int pn = std::stoi(model.GetParamCell(r, PN));
+            bool inUnreadBlock = false;
+            for (const params::RegisterBlock& b : blocks) {
+                inUnreadBlock = inUnreadBlock || (unread.contains(b.start) &&
+                                                  params::BlockCovers(b, pn, params::ParamRegisterCount(tableType_)));
+            }
+            SCOPED_TRACE("PN " + std::to_string(pn));
+            if (inUnreadBlock) {
+                EXPECT_EQ(CurrentText(row), "");
+                EXPECT_EQ(SetText(row), "");
+                EXPECT_TRUE(Highlighted(row));
+                continue;
+            }
+            const std::string kind = model.GetRowKindText(row, SetValue);
+            if (kind == params::kEditStyle) {
+                EXPECT_EQ(CurrentText(row), std::to_string(DeviceValue(pn)));
+            } else {
+                EXPECT_EQ(model.OptionIndexLookup(kind, CurrentText(row)), DeviceValue(pn));
+            }
+            EXPECT_EQ(SetText(row), CurrentText(row));
+            EXPECT_FALSE(Highlighted(row));
+        }
+    }
+
+    void ClickUpload(Request request) {
+        if (request == Request::Upload) {
+            page_->OnUploadClicked();
+        } else {
+            page_->OnUploadAndSaveClicked();
+        }
+        ASSERT_TRUE(page_->IsRequested(request));
+    }
+};
+
+// ---- failed writes ------------------------------------------------------------------------------
+
+struct FailedWriteCase {
+    const char* name;
+    Request request;
+    int refusedWrite;  // the block (or command register) whose write the device refuses
+    int refusedRead;   // -1: every read answered
+    Boxes boxes;
+    std::set<int> unread;
+};
+
+const FailedWriteCase kFailedWrites[] = {
+    {"UploadSecondBlockRefused", Request::Upload, 110, -1, {"Upload Confirmation", "Upload Failed"}, {}},
+    {"UploadSecondBlockRefusedAndUnreadable",
+     Request::Upload,
+     110,
+     110,
+     {"Upload Confirmation", "Upload Failed"},
+     {110}},
+    {"UploadAndSaveThirdBlockRefused",
+     Request::UploadAndSave,
+     210,
+     -1,
+     {"Upload and Save Confirmation", "Upload and Save Failed"},
+     {}},
+    {"FactoryResetCommandRefused",
+     Request::FactoryReset,
+     params::kCommandRegister,
+     -1,
+     {"Parameter Reset Confirmation", "Parameter Reset Failed"},
+     {}},
+};
+
+void PrintTo(const FailedWriteCase& c, std::ostream* out) { *out << c.name; }
+
+class FailedWrite : public Recovery, public ::testing::WithParamInterface<FailedWriteCase> {};
+
+TEST_P(FailedWrite, TheTableIsReadAgainAndShowsTheDevice) {
+    const FailedWriteCase& c = GetParam();
+    StartFilled(4);
+    ASSERT_EQ(CurrentText(kVelocityRow), std::to_string(DeviceValue(14)));
+    // Changed behind the page, in the second and third blocks.
+    device_.SetHoldingRegister(113, 61);
+    device_.SetHoldingRegister(211, 7);
+    EditSetValue(kVelocityRow, "4000");
+    EditSetValue(kSecondBlockRow, "99");
+    if (c.request == Request::FactoryReset) {
+        page_->Raise(c.request);
+    } else {
+        ClickUpload(c.request);
+    }
+    device_.AddExceptionReply(kWrite, c.refusedWrite, kIllegalValue);
+    if (c.refusedRead >= 0) device_.AddExceptionReply(kRead, c.refusedRead, kIllegalValue);
+    Serve(c.request);
+
+    EXPECT_EQ(Captions(), c.boxes);
+    EXPECT_EQ(boxes_.back().text, "Device connection error.");
+    if (c.request != Request::FactoryReset) {
+        EXPECT_EQ(DeviceValue(14), 4000);  // the first block went through
+    }
+    ExpectTableShowsDevice(c.unread);
+    // Nothing is saved after a failed write.
+    for (const auto& w : Logged(kWrite, params::kCommandRegister)) EXPECT_NE(w.values.at(0), 0x5555);
+}
+
+INSTANTIATE_TEST_SUITE_P(Services, FailedWrite, ::testing::ValuesIn(kFailedWrites),
+                         [](const ::testing::TestParamInfo<FailedWriteCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- failed reads ---------------------------------------------------------------------------------
+
+TEST_F(Recovery, RowsOfABlockThatCannotBeReadAreShownUnreadAndTheUserIsTold) {
+    StartFilled(4);
+    for (const bool reconnection : {false, true}) {
+        SCOPED_TRACE(reconnection ? "re-read after a reconnection" : "Read button");
+        boxes_.clear();
+        device_.SetHoldingRegister(11, 42);   // first block
+        device_.SetHoldingRegister(113, 61);  // second block, which cannot be read
+        EditSetValue(kSecondBlockRow, "99");
+        device_.AddExceptionReply(kRead, 110, kIllegalValue);
+        if (reconnection) {
+            ASSERT_TRUE(RunOnHarnessThread([this](std::stop_token stop) { page_->ReadCurrentValues(link_, stop); }));
+        } else {
+            page_->Raise(Request::Read);
+            Serve(Request::Read);
+        }
+        ASSERT_EQ(Captions(), (Boxes{"Read Incomplete"}));
+        EXPECT_EQ(boxes_[0].text, "Some parameters could not be read; their rows are left empty.");
+        EXPECT_EQ(boxes_[0].buttons, platform::BoxButtons::Ok);
+        ExpectTableShowsDevice({110});
+
+        // An unread row is never written from a guess.
+        boxes_.clear();
+        page_->OnUploadClicked();
+        EXPECT_EQ(Captions(), (Boxes{"Write Value Error"}));
+        EXPECT_FALSE(page_->IsRequested(Request::Upload));
+
+        // Once the block answers again the table is whole, without a word.
+        device_.ClearExceptionReplies();
+        boxes_.clear();
+        page_->Raise(Request::Read);
+        Serve(Request::Read);
+        EXPECT_TRUE(boxes_.empty());
+        ExpectTableShowsDevice();
+    }
+}
+
+TEST_F(Recovery, TheIncompleteReadMessageInChinese) {
+    StartFilled(4, 0);
+    device_.AddExceptionReply(kRead, 210, kIllegalValue);
+    page_->Raise(Request::Read);
+    Serve(Request::Read);
+    ASSERT_EQ(Captions(), (Boxes{"读取不完整"}));
+    EXPECT_EQ(boxes_[0].text, "部分参数读取失败，相应行显示为空。");
+    ExpectTableShowsDevice({210});
+}
+
+// ---- ranges: upload and import agree -------------------------------------------------------------
+
+TEST_F(Recovery, TheDevicesOwnOutOfRangeValueIsWrittenBackAsItIs) {
+    // Register 65 (DI15_filter, 0..255) holds 65535.
+    Start(1);
+    registers_.holding_registers[65] = 65535;
+    device_.SetRegisterMap(registers_);
+    FullReadAndFill();
+    boxes_.clear();
+    device_.ClearRequests();
+    ASSERT_EQ(CurrentText(15), "65535");
+    EditSetValue(0, "7");
+    ClickUpload(Request::Upload);
+    Serve(Request::Upload);
+    EXPECT_EQ(Captions(), (Boxes{"Upload Confirmation", "Upload Successful"}));
+    EXPECT_EQ(device_.HoldingRegister(50), 7);
+    const auto writes = Logged(kWrite, 50);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].values.at(15), 65535);
+    // A value the user set is still held to the range.
+    EditSetValue(15, "65534");
+    boxes_.clear();
+    page_->OnUploadClicked();
+    EXPECT_EQ(Captions(), (Boxes{"Write Value Error"}));
+    EXPECT_EQ(boxes_[0].text, "Register 65 value is out of range!");
+}
+
+class RecoveryFile : public Recovery {
+protected:
+    void SetUp() override {
+        params::SetFileDialogSeam([this](QWidget*, params::FileDialogKind, const QString&, const QString&) {
+            return QString::fromStdString(path_.string());
+        });
+        path_ = dir_.path() / "p.VOR_K";
+    }
+    void TearDown() override {
+        params::SetFileDialogSeam({});
+        Recovery::TearDown();
+    }
+    // The words an export of the table would write now.
+    params::ParamFileWords Exported() const {
+        std::vector<std::string> current;
+        for (unsigned r = 0; r < page_->Grid().GetModel().GetRowCount(); ++r)
+            current.push_back(CurrentText(static_cast<int>(r)));
+        return params::ExportWords(page_->Grid().GetModel(), current);
+    }
+    std::vector<std::string> SetColumn() const {
+        std::vector<std::string> out;
+        for (int r = 0; r < page_->Grid().GetItemCount(); ++r) out.push_back(SetText(r));
+        return out;
+    }
+    std::vector<bool> Marks() const {
+        std::vector<bool> out;
+        for (int r = 0; r < page_->Grid().GetItemCount(); ++r) out.push_back(Highlighted(r));
+        return out;
+    }
+
+    test_support::TempDir dir_;
+    std::filesystem::path path_;
+};
+
+TEST_F(RecoveryFile, TheDevicesOwnOutOfRangeValueRoundTrips) {
+    Start(1);
+    registers_.holding_registers[65] = 65535;
+    device_.SetRegisterMap(registers_);
+    FullReadAndFill();
+    boxes_.clear();
+    page_->OnExportClicked();
+    EditSetValue(15, "3");
+    page_->OnImportClicked();
+    EXPECT_EQ(Captions(), (Boxes{"Export Successful", "Import Successful"}));
+    EXPECT_EQ(SetText(15), "65535");
+    EXPECT_FALSE(Highlighted(15));
+}
+
+struct HostileCase {
+    const char* name;
+    int tableType;
+    int language;
+    int row;
+    std::int32_t value;
+    const char* caption;
+    const char* text;
+};
+
+const HostileCase kHostile[] = {
+    {"FilterAboveItsRange", 1, 1, 0, 999999, "Import Failed", "Register 50 value is out of range!"},
+    {"FilterBelowItsRange", 1, 1, 0, -1, "Import Failed", "Register 50 value is out of range!"},
+    {"FilterInChinese", 1, 0, 0, 256, "导入失败", "寄存器 50 的值超出范围！"},
+    {"VelocityLimitAboveItsMaximum", 4, 1, kVelocityRow, 99999, "Import Failed", "Register 14 value is out of range!"},
+    {"OptionBeyondItsList", 4, 1, kOptionRow, 2, "Import Failed", "Register 28 value is out of range!"},
+    {"NegativeOption", 4, 1, kOptionRow, -5, "Import Failed", "Register 28 value is out of range!"},
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
+
+class HostileFile : public RecoveryFile, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileFile, IsRefusedWholeNamingTheRow) {
+    const HostileCase& c = GetParam();
+    StartFilled(c.tableType, c.language);
+    // A correct check word over values that change many rows, one of them
+    // outside its range.
+    params::ParamFileWords words = Exported();
+    if (c.tableType == 1) words.values[1] = 9;
+    if (c.tableType == 4) words.values[0] = 5;
+    words.values[static_cast<std::size_t>(c.row)] = c.value;
+    // The rows come in another order, which alone would be accepted.
+    std::reverse(words.numbers.begin(), words.numbers.end());
+    std::reverse(words.values.begin(), words.values.end());
+    test_support::WriteFile(path_, params::EncodeParamFile(words.numbers, words.values));
+    EditSetValue(3, "5");
+    const auto setBefore = SetColumn();
+    const auto marksBefore = Marks();
+    page_->OnImportClicked();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].caption, c.caption);
+    EXPECT_EQ(boxes_[0].text, c.text);
+    EXPECT_EQ(SetColumn(), setBefore);
+    EXPECT_EQ(Marks(), marksBefore);
+    EXPECT_TRUE(page_->Button(TAB_SUB_DIALOG_PARAM::IDC_IMPORT)->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Import, HostileFile, ::testing::ValuesIn(kHostile),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(RecoveryFile, FilesWrittenElsewhereImportByRowNumber) {
+    StartFilled(4);
+    struct Case {
+        const char* name;
+        bool reversed;
+        std::string tail;
+    };
+    const Case cases[] = {
+        {"bytes after the words", false, std::string("\x01\x02\x03\x04\x05\x06\x07", 7)},
+        {"rows in another order", true, ""},
+        {"both", true, std::string(4096, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page_->Raise(Request::Read);
+        Serve(Request::Read);
+        boxes_.clear();
+        params::ParamFileWords words = Exported();
+        words.values[kVelocityRow] = 4000;
+        words.values[kOptionRow] = 1;
+        words.values[kSecondBlockRow] = 77;
+        if (c.reversed) {
+            std::reverse(words.numbers.begin(), words.numbers.end());
+            std::reverse(words.values.begin(), words.values.end());
+        }
+        test_support::WriteFile(path_, params::EncodeParamFile(words.numbers, words.values) + c.tail);
+        page_->OnImportClicked();
+        EXPECT_EQ(Captions(), (Boxes{"Import Successful"}));
+        EXPECT_EQ(SetText(kVelocityRow), "4000");
+        EXPECT_EQ(SetText(kOptionRow), "1=Inverted");
+        EXPECT_EQ(SetText(kSecondBlockRow), "77");
+        for (int r = 0; r < page_->Grid().GetItemCount(); ++r) {
+            const bool changed = r == kVelocityRow || r == kOptionRow || r == kSecondBlockRow;
+            EXPECT_EQ(Highlighted(r), changed) << "row " << r;
+            if (!changed) {
+                EXPECT_EQ(SetText(r), CurrentText(r)) << "row " << r;
+            }
+        }
+    }
+}
+
+// ---- texts -------------------------------------------------------------------------------------------
+
+// What Qt shows of a control text that it reads for a shortcut letter: "&&"
+// is one "&", a lone "&" marks the next character and is not shown.
+std::string Shown(const QString& text) {
+    std::string out;
+    const std::string raw = text.toStdString();
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '&' && i + 1 < raw.size()) ++i;
+        out.push_back(raw[i]);
+    }
+    return out;
+}
+
+TEST(ParamPageTexts, ButtonTextsShowTheirAmpersands) {
+    test_support::App();
+    for (const int language : {1, 0}) {
+        ConnectionInfo info;
+        info.language_index = language;
+        TAB_SUB_DIALOG_PARAM page;
+        page.SetConnectionInfo(&info);
+        page.ApplyPageTexts(4);
+        struct Case {
+            int id;
+            const char* english;
+            const char* chinese;
+        };
+        for (const Case& c : {Case{TAB_SUB_DIALOG_PARAM::IDC_UPLOAD_AND_SAVE, "Upload & Save", "上传并保存"},
+                              Case{TAB_SUB_DIALOG_PARAM::IDC_UPLOAD, "Upload", "上传"}}) {
+            const QPushButton* button = page.Button(c.id);
+            const std::string expected = language == 1 ? c.english : c.chinese;
+            EXPECT_EQ(Shown(button->text()), expected);
+            EXPECT_TRUE(button->shortcut().isEmpty()) << expected;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace param_page_test
