@@ -13,7 +13,6 @@
 #include "platform/ipv4_interfaces.h"
 #include "platform/paths.h"
 #include "platform/process.h"
-#include "platform/qt/control_text.h"
 #include "platform/qt/firewalld_client.h"
 #include "platform/qt/locale.h"
 #include "platform/qt/message_box.h"
@@ -510,7 +509,9 @@ void CVarnelDlg::contextMenuEvent(QContextMenuEvent* event) {
     // The window manager's system menu cannot take our item: the About command
     // sits in the window's context menu instead.
     QMenu menu(this);
-    QAction* about = menu.addAction(platform::ControlText(main_texts::kAboutMenuItem));
+    // "(&A)" in this item is its shortcut key, shown underlined as on the
+    // system menu, not an ampersand of the text.
+    QAction* about = menu.addAction(U(main_texts::kAboutMenuItem));
     if (menu.exec(event->globalPos()) == about) OnSysCommand(kAboutCommand);
 }
 
