@@ -88,9 +88,7 @@ int main(int argc, char** argv) {
     // The results go to the original standard output; the page's console
     // lines to /dev/null.
     std::FILE* results = ::fdopen(::dup(STDOUT_FILENO), "w");
-    if (results == nullptr ||
-        (std::getenv("BENCH_KEEP") == nullptr && std::freopen("/dev/null", "w", stdout) == nullptr))
-        return 1;
+    if (results == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
 
     std::string error;
     auto net = netns_fixture::VethPair::Create(&error);

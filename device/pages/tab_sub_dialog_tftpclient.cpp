@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "device/tftp/device_log.h"
 #include "device/tftp/transfer_texts.h"
 #include "discovery/adapter_table.h"
 #include "discovery/connection_info.h"
@@ -392,14 +393,10 @@ void TAB_SUB_DIALOG_TFTPCLIENT::ShowLogFile(const QString& path) {
     }
     // Every line of the file, each followed by a line end; the box repaints
     // once at the end.
-    QString text;
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        if (line.endsWith('\n')) line.chop(1);
-        if (line.endsWith('\r')) line.chop(1);
-        text += QString::fromLocal8Bit(line);
-        text += QLatin1Char('\n');
-    }
+    const QByteArray bytes = file.readAll();
+    const std::string shown =
+        device::tftp::DeviceLogText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const QString text = QString::fromLocal8Bit(shown.data(), static_cast<qsizetype>(shown.size()));
     log_box_->setUpdatesEnabled(false);
     AppendToBox(log_box_, text);
     log_box_->setUpdatesEnabled(true);
