@@ -76,7 +76,10 @@ void AppendToBox(QPlainTextEdit* box, const QString& text) {
 // left behind by a close (stuck in a call past the closing budget) finds it
 // still there and touches nothing else.
 struct TAB_SUB_DIALOG_TFTPCLIENT::Shared {
-    // Set on the user-interface thread when the page is made.
+    // Set on the user-interface thread when the page is made, and read only
+    // there: the worker's steps on that thread reach the page through them
+    // (the page, which holds this state too, cannot go while such a step
+    // runs).
     QPointer<TAB_SUB_DIALOG_TFTPCLIENT> page;
     QPointer<QPushButton> log_button;
 
@@ -146,7 +149,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kConsoleBatch = 16 * 1024;
+    static constexpr std::size_t kConsoleBatch = std::size_t{16} * 1024;
     Shared& shared_;
     std::string console_;
 };
@@ -291,9 +294,8 @@ void TAB_SUB_DIALOG_TFTPCLIENT::WorkerLoop(Shared& shared, std::stop_token stop)
         ServeRequest(shared, Transfer::Upload, stop);
         ServeRequest(shared, Transfer::Log, stop);
         if (shared.admin_mode.load() != 0 && !shared.admin_button_shown && !stop.stop_requested()) {
-            QPointer<QPushButton> button = shared.log_button;
-            if (platform::RunOnUiThread(stop, [button] {
-                    if (button && button->isHidden()) button->setVisible(true);
+            if (platform::RunOnUiThread(stop, [s = &shared] {
+                    if (s->log_button && s->log_button->isHidden()) s->log_button->setVisible(true);
                 }) == platform::UiCallStatus::Done) {
                 shared.admin_button_shown = true;
             }
@@ -305,9 +307,8 @@ void TAB_SUB_DIALOG_TFTPCLIENT::UploadFirmware(Shared& shared, const ConnectionI
     if (!shared.Claim(Transfer::Upload)) return;
     const QString filter = QString::fromStdString(info.device_type) +
                            QString::fromStdString(texts::FileFilter(shared.language_index.load()));
-    QPointer<TAB_SUB_DIALOG_TFTPCLIENT> page = shared.page;
     const std::optional<QString> chosen =
-        platform::CallOnUiThread<QString>(stop, [page, filter] { return ChooseFile(page.data(), filter); });
+        platform::CallOnUiThread<QString>(stop, [s = &shared, filter] { return ChooseFile(s->page.data(), filter); });
     if (chosen && !chosen->isEmpty()) {
         RunTransfer(shared, info, TransferKind::kUpload,
                     std::filesystem::path(QFile::encodeName(*chosen).toStdString()), stop);
@@ -335,9 +336,8 @@ void TAB_SUB_DIALOG_TFTPCLIENT::SetBusy(bool busy) {
 
 void TAB_SUB_DIALOG_TFTPCLIENT::RunTransfer(Shared& shared, const ConnectionInfo& info, TransferKind kind,
                                             const std::filesystem::path& firmware, std::stop_token stop) {
-    QPointer<TAB_SUB_DIALOG_TFTPCLIENT> page = shared.page;
-    if (platform::RunOnUiThread(stop, [page] {
-            if (page) page->SetBusy(true);
+    if (platform::RunOnUiThread(stop, [s = &shared] {
+            if (s->page) s->page->SetBusy(true);
         }) != platform::UiCallStatus::Done) {
         return;
     }
@@ -360,8 +360,9 @@ void TAB_SUB_DIALOG_TFTPCLIENT::RunTransfer(Shared& shared, const ConnectionInfo
     if (stop.stop_requested()) return;
 
     const QString log_file = outcome.log_file.empty() ? QString() : QFile::decodeName(outcome.log_file.c_str());
-    platform::RunOnUiThread(stop, [page, log_file] {
-        if (!page) return;
+    platform::RunOnUiThread(stop, [s = &shared, log_file] {
+        TAB_SUB_DIALOG_TFTPCLIENT* page = s->page.data();
+        if (page == nullptr) return;
         page->FlushBox();
         page->SetBusy(false);
         if (!log_file.isEmpty()) page->ShowLogFile(log_file);
