@@ -28,6 +28,11 @@ public:
         RequestStop();
         Join();
     }
+    // Lets a thread that is still running end on its own; its body must then
+    // hold nothing of its owner's.
+    void Detach() {
+        if (thread_.joinable()) thread_.detach();
+    }
     bool Joinable() const { return thread_.joinable(); }
     std::stop_token Token() const { return thread_.get_stop_token(); }
     std::stop_source StopSource() { return thread_.get_stop_source(); }

@@ -1,22 +1,38 @@
-// Upload rate of our TFTP client against Debian's tftp client (tftp-hpa),
-// both sending the same 4 MiB file to Debian's in.tftpd, which runs in the
-// "devices" namespace of a veth pair; the clients run in the "host"
-// namespace. The two clients take turns, round by round (which one goes
-// first alternates too); the rates are the medians of the rounds and the
-// ratio the median of the paired rounds' ratios. Needs root (namespaces).
+// Upload of a 4 MiB file to Debian's in.tftpd, which runs in the "devices"
+// namespace of a veth pair, measured three ways in the same run:
+//   page   the firmware page as the user gets it (offscreen): the click, its
+//          worker, the log box fed with every block's line, the console
+//          lines and tp.log, until the page is idle again;
+//   client our TFTP client alone (its lines built but dropped);
+//   tftp   Debian's tftp client (tftp-hpa), the reference, as a process.
+// Each round runs the three in turn, the order rotating from round to round.
+// Printed: the median rate of each, and per side the median of the rounds'
+// ratios of throughput (ours / tftp, higher is better). The page's console
+// lines go to /dev/null, as for a program started without a console. Needs
+// root (namespaces).
 //
 //   bench_tftp_upload [rounds] [MiB]
 
+#include <QApplication>
+#include <QEventLoop>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "device/pages/tab_sub_dialog_tftpclient.h"
 #include "device/tftp/firmware_transfer.h"
+#include "discovery/adapter_table.h"
+#include "discovery/connection_info.h"
 #include "tests/fakes/netns/netns_fixture.h"
 #include "tests/fakes/tftp/tftpd_process.h"
 
@@ -24,8 +40,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
+using Page = TAB_SUB_DIALOG_TFTPCLIENT;
 
-// Our client's lines are built as for the page but not shown.
+// The client's lines are built as for the page but not shown.
 class Discard : public device::tftp::TransferReport {
 public:
     void ClearBox() override {}
@@ -50,12 +67,28 @@ struct TempFolder {
     }
 };
 
+// Runs the event loop until `done` holds.
+void RunUntil(const std::function<bool()>& done) {
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    check.start(1);
+    if (!done()) loop.exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const int mib = argc > 2 ? std::max(1, std::atoi(argv[2])) : 4;
     const std::uintmax_t size = static_cast<std::uintmax_t>(mib) * 1024 * 1024;
+
+    // The results go to the original standard output; the page's console
+    // lines to /dev/null.
+    std::FILE* results = ::fdopen(::dup(STDOUT_FILENO), "w");
+    if (results == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
 
     std::string error;
     auto net = netns_fixture::VethPair::Create(&error);
@@ -75,71 +108,110 @@ int main(int argc, char** argv) {
         std::ofstream out(firmware, std::ios::binary);
         for (std::uintmax_t i = 0; i < size; ++i) out.put(static_cast<char>((i * 31 + i / 4096) & 0xff));
     }
+    const fs::path received = root.path / "bench.rbl";
+    auto arrived = [&] {
+        std::error_code ec;
+        return fs::file_size(received, ec) == size;
+    };
 
-    device::tftp::TransferSetup setup;
-    setup.kind = device::tftp::TransferKind::kUpload;
-    setup.device_ipv4 = {192, 0, 2, 2};
+    // The page and its worker live in the host namespace.
+    platform::NetNamespace::Scope scope(net->Host());
+    if (!scope.Entered()) return 1;
+    ::setenv("XDG_STATE_HOME", state.path.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int qt_argc = 1;
+    char arg0[] = "bench_tftp_upload";
+    char* qt_argv[] = {arg0, nullptr};
+    QApplication app(qt_argc, qt_argv);
+
     hostnet::AdapterRecord adapter;
     adapter.address_count = 1;
     adapter.addresses[0] = net->HostAddress();
+    hostnet::AdapterTable adapters;
+    adapters.Assign({adapter});
+    ConnectionInfo info;
+    info.device_ipv4 = {192, 0, 2, 2};
+    info.device_ip = "192.0.2.2";
+    info.device_type = "PELIK_RUNAR";
+    info.adapter_index = 0;
+    const QString chosen = QString::fromStdString(firmware.string());
+    Page::SetFileChooser([chosen](QWidget*, const QString&) { return chosen; });
+    QWidget window;
+    auto* page = new Page(&window);
+    page->SetConnectionInfo(&info);
+    page->SetAdapterTable(&adapters);
+    window.resize(640, 480);
+    window.show();
+    auto* upload = page->findChild<QPushButton*>(QStringLiteral("1028"));
+
+    auto page_side = [&]() -> double {
+        fs::remove(received);
+        const auto t0 = Clock::now();
+        upload->click();
+        RunUntil(
+            [&] { return page->State(Page::Transfer::Upload) == Page::RequestState::kIdle && upload->isEnabled(); });
+        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        if (!arrived() || !page->LogBox()->toPlainText().contains(QStringLiteral("Send file end."))) return -1;
+        return static_cast<double>(size) / 1024.0 / seconds;
+    };
+
+    device::tftp::TransferSetup setup;
+    setup.kind = device::tftp::TransferKind::kUpload;
+    setup.device_ipv4 = info.device_ipv4;
     setup.adapter = adapter;
     setup.firmware_path = firmware;
     setup.state_dir = state.path;
-
-    auto ours = [&]() -> double {
-        fs::remove(root.path / "bench.rbl");
+    auto client_side = [&]() -> double {
+        fs::remove(received);
         Discard report;
-        device::tftp::TransferOutcome outcome;
-        double seconds = 0;
-        net->Host().Run([&] {
-            const auto t0 = Clock::now();
-            outcome = device::tftp::RunTransfer(setup, report, std::stop_token());
-            seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-        });
-        if (outcome.result != device::tftp::Result::kDone || fs::file_size(root.path / "bench.rbl") != size) return -1;
+        const auto t0 = Clock::now();
+        const auto outcome = device::tftp::RunTransfer(setup, report, std::stop_token());
+        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        if (outcome.result != device::tftp::Result::kDone || !arrived()) return -1;
         return static_cast<double>(size) / 1024.0 / seconds;
     };
     auto reference = [&]() -> double {
-        fs::remove(root.path / "bench.rbl");
+        fs::remove(received);
         const auto t0 = Clock::now();
         const int rc =
             net->Host().RunProgram({"tftp", "-m", "binary", "192.0.2.2", "-c", "put", firmware.string(), "bench.rbl"});
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-        std::error_code ec;
-        if (rc != 0 || fs::file_size(root.path / "bench.rbl", ec) != size) return -1;
+        if (rc != 0 || !arrived()) return -1;
         return static_cast<double>(size) / 1024.0 / seconds;
     };
 
+    struct Side {
+        const char* name;
+        std::function<double()> run;
+        std::vector<double> rates;
+    };
+    std::vector<Side> sides = {{"page", page_side, {}}, {"client", client_side, {}}, {"tftp", reference, {}}};
     // One warm-up each.
-    if (ours() < 0) {
-        std::fprintf(stderr, "our client failed\n");
-        return 1;
-    }
-    if (reference() < 0) {
-        std::fprintf(stderr, "tftp (package tftp-hpa) failed\n");
-        return 1;
-    }
-    std::vector<double> our_rates, ref_rates, ratios;
-    for (int r = 0; r < rounds; ++r) {
-        double a = 0, b = 0;
-        if (r % 2 == 0) {
-            a = ours();
-            b = reference();
-        } else {
-            b = reference();
-            a = ours();
-        }
-        if (a < 0 || b < 0) {
-            std::fprintf(stderr, "round %d failed\n", r);
+    for (Side& s : sides) {
+        if (s.run() < 0) {
+            std::fprintf(stderr, "%s failed\n", s.name);
             return 1;
         }
-        our_rates.push_back(a);
-        ref_rates.push_back(b);
-        ratios.push_back(a / b);
     }
-    std::printf("tftp upload of %d MiB to in.tftpd, %d rounds\n", mib, rounds);
-    std::printf("ours: %.0f KiB/s\n", Median(our_rates));
-    std::printf("tftp (tftp-hpa): %.0f KiB/s\n", Median(ref_rates));
-    std::printf("ratio ours/tftp: %.2f\n", Median(ratios));
+    for (int r = 0; r < rounds; ++r) {
+        for (std::size_t i = 0; i < sides.size(); ++i) {
+            Side& s = sides[(i + static_cast<std::size_t>(r)) % sides.size()];
+            const double rate = s.run();
+            if (rate < 0) {
+                std::fprintf(stderr, "round %d: %s failed\n", r, s.name);
+                return 1;
+            }
+            s.rates.push_back(rate);
+        }
+    }
+    std::fprintf(results, "tftp upload of %d MiB to in.tftpd, %d rounds\n", mib, rounds);
+    for (const Side& s : sides) std::fprintf(results, "%s: %.0f KiB/s\n", s.name, Median(s.rates));
+    for (std::size_t k = 0; k < 2; ++k) {
+        std::vector<double> ratios;
+        for (int r = 0; r < rounds; ++r) ratios.push_back(sides[k].rates[r] / sides[2].rates[r]);
+        std::fprintf(results, "ratio %s/tftp (throughput): %.2f\n", sides[k].name, Median(ratios));
+    }
+    std::fflush(results);
+    Page::SetFileChooser({});
     return 0;
 }

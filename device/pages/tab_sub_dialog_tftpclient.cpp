@@ -1,6 +1,7 @@
 #include "device/pages/tab_sub_dialog_tftpclient.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -9,9 +10,14 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <optional>
+#include <string>
 
+#include "device/tftp/device_log.h"
 #include "device/tftp/transfer_texts.h"
 #include "discovery/adapter_table.h"
 #include "discovery/connection_info.h"
@@ -26,6 +32,9 @@ namespace {
 
 // How often the log box takes what a running transfer has written.
 constexpr int kFlushIntervalMs = 50;
+
+// How long closing waits for the worker to end.
+constexpr std::chrono::milliseconds kCloseBudget{500};
 
 std::mutex& ChooserMutex() {
     static std::mutex m;
@@ -63,32 +72,90 @@ void AppendToBox(QPlainTextEdit* box, const QString& text) {
 
 }  // namespace
 
-// The transfer's lines: the log box's through the page's pending buffer,
-// the diagnostic ones to standard output.
+// What the page and its worker share. The worker holds it too: a worker
+// left behind by a close (stuck in a call past the closing budget) finds it
+// still there and touches nothing else.
+struct TAB_SUB_DIALOG_TFTPCLIENT::Shared {
+    // Set on the user-interface thread when the page is made, and read only
+    // there: the worker's steps on that thread reach the page through them
+    // (the page, which holds this state too, cannot go while such a step
+    // runs).
+    QPointer<TAB_SUB_DIALOG_TFTPCLIENT> page;
+    QPointer<QPushButton> log_button;
+
+    std::atomic<const ConnectionInfo*> info{nullptr};
+    std::atomic<const hostnet::AdapterTable*> adapters{nullptr};
+    std::atomic<int> admin_mode{0};
+    std::atomic<int> language_index{0};
+    std::atomic<int> upload_state{0};
+    std::atomic<int> log_state{0};
+
+    std::mutex timings_mutex;
+    device::tftp::Timings timings;
+
+    // Wakes the worker for a request or the administrator mode.
+    std::mutex wake_mutex;
+    std::condition_variable_any wake;
+    bool admin_button_shown = false;  // worker only
+
+    // What a transfer has written for the log box, not yet shown.
+    std::mutex box_mutex;
+    bool box_clear_pending = false;
+    std::string box_pending;
+
+    // The worker has ended.
+    std::mutex done_mutex;
+    std::condition_variable done_cv;
+    bool done = false;
+
+    std::atomic<int>& StateOf(Transfer transfer) { return transfer == Transfer::Upload ? upload_state : log_state; }
+    bool Claim(Transfer transfer) {
+        int requested = static_cast<int>(RequestState::kRequested);
+        return StateOf(transfer).compare_exchange_strong(requested, static_cast<int>(RequestState::kServing));
+    }
+    void Release(Transfer transfer) { StateOf(transfer).store(static_cast<int>(RequestState::kIdle)); }
+};
+
+// The transfer's lines: the log box's through the shared pending buffer, the
+// diagnostic ones to standard output, a batch at a time (one write per few
+// hundred block lines rather than one per line).
 class TAB_SUB_DIALOG_TFTPCLIENT::BoxFeed : public device::tftp::TransferReport {
 public:
-    explicit BoxFeed(TAB_SUB_DIALOG_TFTPCLIENT& page) : page_(page) {}
+    explicit BoxFeed(Shared& shared) : shared_(shared) {}
+    ~BoxFeed() override { FlushConsole(); }
+    BoxFeed(const BoxFeed&) = delete;
+    BoxFeed& operator=(const BoxFeed&) = delete;
+
     void ClearBox() override {
-        std::lock_guard lock(page_.box_mutex_);
-        page_.box_clear_pending_ = true;
-        page_.box_pending_.clear();
+        std::lock_guard lock(shared_.box_mutex);
+        shared_.box_clear_pending = true;
+        shared_.box_pending.clear();
     }
     void Box(std::string_view text) override {
-        std::lock_guard lock(page_.box_mutex_);
-        page_.box_pending_ += text;
+        std::lock_guard lock(shared_.box_mutex);
+        shared_.box_pending += text;
     }
     void Console(std::string_view text) override {
         // The console copy is for whoever watches the terminal; the page's
         // box and the transfer log hold the same lines.
-        (void)std::fwrite(text.data(), 1, text.size(), stdout);
+        console_ += text;
+        if (console_.size() >= kConsoleBatch) FlushConsole();
+    }
+    void FlushConsole() {
+        if (console_.empty()) return;
+        (void)std::fwrite(console_.data(), 1, console_.size(), stdout);
         (void)std::fflush(stdout);
+        console_.clear();
     }
 
 private:
-    TAB_SUB_DIALOG_TFTPCLIENT& page_;
+    static constexpr std::size_t kConsoleBatch = std::size_t{16} * 1024;
+    Shared& shared_;
+    std::string console_;
 };
 
-TAB_SUB_DIALOG_TFTPCLIENT::TAB_SUB_DIALOG_TFTPCLIENT(QWidget* parent) : QWidget(parent) {
+TAB_SUB_DIALOG_TFTPCLIENT::TAB_SUB_DIALOG_TFTPCLIENT(QWidget* parent)
+    : QWidget(parent), shared_(std::make_shared<Shared>()) {
     setObjectName(QString::number(IDD));
     upload_button_ = new QPushButton(QStringLiteral("上传固件"), this);
     upload_button_->setObjectName(QStringLiteral("1028"));
@@ -102,6 +169,8 @@ TAB_SUB_DIALOG_TFTPCLIENT::TAB_SUB_DIALOG_TFTPCLIENT(QWidget* parent) : QWidget(
     log_box_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     flush_timer_ = new QTimer(this);
     flush_timer_->setInterval(kFlushIntervalMs);
+    shared_->page = this;
+    shared_->log_button = log_button_;
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(upload_button_);
@@ -121,12 +190,21 @@ TAB_SUB_DIALOG_TFTPCLIENT::TAB_SUB_DIALOG_TFTPCLIENT(QWidget* parent) : QWidget(
 TAB_SUB_DIALOG_TFTPCLIENT::~TAB_SUB_DIALOG_TFTPCLIENT() { TAB_SUB_DIALOG_TFTPCLIENT::OnCancel(); }
 
 void TAB_SUB_DIALOG_TFTPCLIENT::OnInitDialog() {
-    worker_.Start([this](std::stop_token stop) { WorkerLoop(stop); });
+    worker_.Start([shared = shared_](std::stop_token stop) {
+        WorkerLoop(*shared, stop);
+        {
+            std::lock_guard lock(shared->done_mutex);
+            shared->done = true;
+        }
+        shared->done_cv.notify_all();
+    });
 }
 
-void TAB_SUB_DIALOG_TFTPCLIENT::SetConnectionInfo(const ConnectionInfo* info) { info_.store(info); }
+void TAB_SUB_DIALOG_TFTPCLIENT::SetConnectionInfo(const ConnectionInfo* info) { shared_->info.store(info); }
 
-void TAB_SUB_DIALOG_TFTPCLIENT::SetAdapterTable(const hostnet::AdapterTable* adapters) { adapters_.store(adapters); }
+void TAB_SUB_DIALOG_TFTPCLIENT::SetAdapterTable(const hostnet::AdapterTable* adapters) {
+    shared_->adapters.store(adapters);
+}
 
 void TAB_SUB_DIALOG_TFTPCLIENT::SetFileChooser(FileChooser chooser) {
     std::lock_guard lock(ChooserMutex());
@@ -134,116 +212,114 @@ void TAB_SUB_DIALOG_TFTPCLIENT::SetFileChooser(FileChooser chooser) {
 }
 
 void TAB_SUB_DIALOG_TFTPCLIENT::SetTimings(const device::tftp::Timings& timings) {
-    std::lock_guard lock(timings_mutex_);
-    timings_ = timings;
+    std::lock_guard lock(shared_->timings_mutex);
+    shared_->timings = timings;
 }
 
+int TAB_SUB_DIALOG_TFTPCLIENT::AdminMode() const { return shared_->admin_mode.load(); }
+
+int TAB_SUB_DIALOG_TFTPCLIENT::LanguageIndex() const { return shared_->language_index.load(); }
+
 void TAB_SUB_DIALOG_TFTPCLIENT::ApplyPageTexts() {
-    const ConnectionInfo* info = info_.load();
-    language_index_.store(info ? info->language_index : 0);
-    upload_button_->setText(QString::fromStdString(texts::UploadButton(language_index_.load())));
+    const ConnectionInfo* info = shared_->info.load();
+    shared_->language_index.store(info ? info->language_index : 0);
+    upload_button_->setText(QString::fromStdString(texts::UploadButton(shared_->language_index.load())));
 }
 
 void TAB_SUB_DIALOG_TFTPCLIENT::EnableAdminMode() {
     {
-        std::lock_guard lock(wake_mutex_);
-        admin_mode_.store(1);
+        std::lock_guard lock(shared_->wake_mutex);
+        shared_->admin_mode.store(1);
     }
-    wake_.notify_all();
-}
-
-std::atomic<int>& TAB_SUB_DIALOG_TFTPCLIENT::StateOf(Transfer transfer) {
-    return transfer == Transfer::Upload ? upload_state_ : log_state_;
+    shared_->wake.notify_all();
 }
 
 TAB_SUB_DIALOG_TFTPCLIENT::RequestState TAB_SUB_DIALOG_TFTPCLIENT::State(Transfer transfer) const {
-    return static_cast<RequestState>(transfer == Transfer::Upload ? upload_state_.load() : log_state_.load());
+    return static_cast<RequestState>(shared_->StateOf(transfer).load());
 }
 
 void TAB_SUB_DIALOG_TFTPCLIENT::OnUploadClicked() {
-    if (log_state_.load() != static_cast<int>(RequestState::kIdle)) return;
+    Shared& s = *shared_;
+    if (s.log_state.load() != static_cast<int>(RequestState::kIdle)) return;
     int idle = static_cast<int>(RequestState::kIdle);
     {
-        std::lock_guard lock(wake_mutex_);
-        if (!upload_state_.compare_exchange_strong(idle, static_cast<int>(RequestState::kRequested))) return;
+        std::lock_guard lock(s.wake_mutex);
+        if (!s.upload_state.compare_exchange_strong(idle, static_cast<int>(RequestState::kRequested))) return;
     }
-    wake_.notify_all();
+    s.wake.notify_all();
 }
 
 void TAB_SUB_DIALOG_TFTPCLIENT::OnGetLogClicked() {
-    if (upload_state_.load() != static_cast<int>(RequestState::kIdle) ||
-        log_state_.load() != static_cast<int>(RequestState::kIdle)) {
+    Shared& s = *shared_;
+    if (s.upload_state.load() != static_cast<int>(RequestState::kIdle) ||
+        s.log_state.load() != static_cast<int>(RequestState::kIdle)) {
         return;
     }
     log_box_->clear();
     int idle = static_cast<int>(RequestState::kIdle);
     {
-        std::lock_guard lock(wake_mutex_);
-        if (!log_state_.compare_exchange_strong(idle, static_cast<int>(RequestState::kRequested))) return;
+        std::lock_guard lock(s.wake_mutex);
+        if (!s.log_state.compare_exchange_strong(idle, static_cast<int>(RequestState::kRequested))) return;
     }
-    wake_.notify_all();
-}
-
-bool TAB_SUB_DIALOG_TFTPCLIENT::Claim(Transfer transfer) {
-    int requested = static_cast<int>(RequestState::kRequested);
-    return StateOf(transfer).compare_exchange_strong(requested, static_cast<int>(RequestState::kServing));
-}
-
-void TAB_SUB_DIALOG_TFTPCLIENT::Release(Transfer transfer) {
-    StateOf(transfer).store(static_cast<int>(RequestState::kIdle));
+    s.wake.notify_all();
 }
 
 void TAB_SUB_DIALOG_TFTPCLIENT::Serve(Transfer transfer, std::stop_token stop) {
-    const ConnectionInfo* info = info_.load();
-    if (info == nullptr) return;
+    ServeRequest(*shared_, transfer, stop);
+}
+
+void TAB_SUB_DIALOG_TFTPCLIENT::ServeRequest(Shared& shared, Transfer transfer, std::stop_token stop) {
+    const ConnectionInfo* info = shared.info.load();
+    if (info == nullptr || stop.stop_requested()) return;
+    // The window's copy may go with the window while a transfer runs.
+    const ConnectionInfo copy = *info;
     if (transfer == Transfer::Upload) {
-        UploadFirmware(*info, stop);
+        UploadFirmware(shared, copy, stop);
     } else {
-        GetLog(*info, stop);
+        GetLog(shared, copy, stop);
     }
 }
 
-void TAB_SUB_DIALOG_TFTPCLIENT::WorkerLoop(std::stop_token stop) {
-    auto pending = [this] {
+void TAB_SUB_DIALOG_TFTPCLIENT::WorkerLoop(Shared& shared, std::stop_token stop) {
+    auto pending = [&shared] {
         const int requested = static_cast<int>(RequestState::kRequested);
-        return upload_state_.load() == requested || log_state_.load() == requested ||
-               (admin_mode_.load() != 0 && !admin_button_shown_);
+        return shared.upload_state.load() == requested || shared.log_state.load() == requested ||
+               (shared.admin_mode.load() != 0 && !shared.admin_button_shown);
     };
     while (!stop.stop_requested()) {
         {
-            std::unique_lock lock(wake_mutex_);
-            if (!wake_.wait(lock, stop, pending)) return;
+            std::unique_lock lock(shared.wake_mutex);
+            if (!shared.wake.wait(lock, stop, pending)) return;
         }
-        Serve(Transfer::Upload, stop);
-        Serve(Transfer::Log, stop);
-        if (admin_mode_.load() != 0 && !admin_button_shown_) {
-            QPointer<QPushButton> button = log_button_;
-            if (platform::RunOnUiThread(stop, [button] {
-                    if (button && button->isHidden()) button->setVisible(true);
+        ServeRequest(shared, Transfer::Upload, stop);
+        ServeRequest(shared, Transfer::Log, stop);
+        if (shared.admin_mode.load() != 0 && !shared.admin_button_shown && !stop.stop_requested()) {
+            if (platform::RunOnUiThread(stop, [s = &shared] {
+                    if (s->log_button && s->log_button->isHidden()) s->log_button->setVisible(true);
                 }) == platform::UiCallStatus::Done) {
-                admin_button_shown_ = true;
+                shared.admin_button_shown = true;
             }
         }
     }
 }
 
-void TAB_SUB_DIALOG_TFTPCLIENT::UploadFirmware(const ConnectionInfo& info, std::stop_token stop) {
-    if (!Claim(Transfer::Upload)) return;
-    const QString filter =
-        QString::fromStdString(info.device_type) + QString::fromStdString(texts::FileFilter(language_index_.load()));
-    QPointer<TAB_SUB_DIALOG_TFTPCLIENT> page = this;
+void TAB_SUB_DIALOG_TFTPCLIENT::UploadFirmware(Shared& shared, const ConnectionInfo& info, std::stop_token stop) {
+    if (!shared.Claim(Transfer::Upload)) return;
+    const QString filter = QString::fromStdString(info.device_type) +
+                           QString::fromStdString(texts::FileFilter(shared.language_index.load()));
     const std::optional<QString> chosen =
-        platform::CallOnUiThread<QString>(stop, [page, filter] { return ChooseFile(page.data(), filter); });
+        platform::CallOnUiThread<QString>(stop, [s = &shared, filter] { return ChooseFile(s->page.data(), filter); });
     if (chosen && !chosen->isEmpty()) {
-        RunTransfer(info, TransferKind::kUpload, std::filesystem::path(QFile::encodeName(*chosen).toStdString()), stop);
+        RunTransfer(shared, info, TransferKind::kUpload,
+                    std::filesystem::path(QFile::encodeName(*chosen).toStdString()), stop);
     }
-    Release(Transfer::Upload);
+    shared.Release(Transfer::Upload);
 }
 
-void TAB_SUB_DIALOG_TFTPCLIENT::GetLog(const ConnectionInfo& info, std::stop_token stop) {
-    if (!Claim(Transfer::Log)) return;
-    RunTransfer(info, TransferKind::kLog, {}, stop);
-    Release(Transfer::Log);
+void TAB_SUB_DIALOG_TFTPCLIENT::GetLog(Shared& shared, const ConnectionInfo& info, std::stop_token stop) {
+    if (!shared.Claim(Transfer::Log)) return;
+    RunTransfer(shared, info, TransferKind::kLog, {}, stop);
+    shared.Release(Transfer::Log);
 }
 
 void TAB_SUB_DIALOG_TFTPCLIENT::SetBusy(bool busy) {
@@ -258,31 +334,35 @@ void TAB_SUB_DIALOG_TFTPCLIENT::SetBusy(bool busy) {
     }
 }
 
-void TAB_SUB_DIALOG_TFTPCLIENT::RunTransfer(const ConnectionInfo& info, TransferKind kind,
+void TAB_SUB_DIALOG_TFTPCLIENT::RunTransfer(Shared& shared, const ConnectionInfo& info, TransferKind kind,
                                             const std::filesystem::path& firmware, std::stop_token stop) {
-    QPointer<TAB_SUB_DIALOG_TFTPCLIENT> page = this;
-    if (platform::RunOnUiThread(stop, [page] {
-            if (page) page->SetBusy(true);
+    if (platform::RunOnUiThread(stop, [s = &shared] {
+            if (s->page) s->page->SetBusy(true);
         }) != platform::UiCallStatus::Done) {
         return;
     }
     device::tftp::TransferSetup setup;
     setup.kind = kind;
     setup.device_ipv4 = info.device_ipv4;
-    if (const hostnet::AdapterTable* adapters = adapters_.load()) setup.adapter = adapters->Record(info.adapter_index);
-    setup.language_index = language_index_.load();
+    if (const hostnet::AdapterTable* adapters = shared.adapters.load()) {
+        setup.adapter = adapters->Record(info.adapter_index);
+    }
+    setup.language_index = shared.language_index.load();
     setup.firmware_path = firmware;
     setup.state_dir = platform::UserStateDir();
     {
-        std::lock_guard lock(timings_mutex_);
-        setup.timings = timings_;
+        std::lock_guard lock(shared.timings_mutex);
+        setup.timings = shared.timings;
     }
-    BoxFeed feed(*this);
+    BoxFeed feed(shared);
     const device::tftp::TransferOutcome outcome = device::tftp::RunTransfer(setup, feed, stop);
+    feed.FlushConsole();
+    if (stop.stop_requested()) return;
 
     const QString log_file = outcome.log_file.empty() ? QString() : QFile::decodeName(outcome.log_file.c_str());
-    platform::RunOnUiThread(stop, [page, log_file] {
-        if (!page) return;
+    platform::RunOnUiThread(stop, [s = &shared, log_file] {
+        TAB_SUB_DIALOG_TFTPCLIENT* page = s->page.data();
+        if (page == nullptr) return;
         page->FlushBox();
         page->SetBusy(false);
         if (!log_file.isEmpty()) page->ShowLogFile(log_file);
@@ -293,9 +373,9 @@ void TAB_SUB_DIALOG_TFTPCLIENT::FlushBox() {
     bool clear = false;
     std::string text;
     {
-        std::lock_guard lock(box_mutex_);
-        std::swap(clear, box_clear_pending_);
-        text.swap(box_pending_);
+        std::lock_guard lock(shared_->box_mutex);
+        std::swap(clear, shared_->box_clear_pending);
+        text.swap(shared_->box_pending);
     }
     if (clear) log_box_->clear();
     if (!text.empty()) AppendToBox(log_box_, BoxText(text));
@@ -304,7 +384,7 @@ void TAB_SUB_DIALOG_TFTPCLIENT::FlushBox() {
 void TAB_SUB_DIALOG_TFTPCLIENT::ShowLogFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        const int lang = language_index_.load();
+        const int lang = shared_->language_index.load();
         platform::BoxRequest box;
         box.text = texts::OpenFileFailedText(lang);
         box.caption = texts::OpenFileFailedCaption(lang);
@@ -314,14 +394,10 @@ void TAB_SUB_DIALOG_TFTPCLIENT::ShowLogFile(const QString& path) {
     }
     // Every line of the file, each followed by a line end; the box repaints
     // once at the end.
-    QString text;
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        if (line.endsWith('\n')) line.chop(1);
-        if (line.endsWith('\r')) line.chop(1);
-        text += QString::fromLocal8Bit(line);
-        text += QLatin1Char('\n');
-    }
+    const QByteArray bytes = file.readAll();
+    const std::string shown =
+        device::tftp::DeviceLogText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const QString text = QString::fromLocal8Bit(shown.data(), static_cast<qsizetype>(shown.size()));
     log_box_->setUpdatesEnabled(false);
     AppendToBox(log_box_, text);
     log_box_->setUpdatesEnabled(true);
@@ -331,6 +407,19 @@ void TAB_SUB_DIALOG_TFTPCLIENT::ShowLogFile(const QString& path) {
 void TAB_SUB_DIALOG_TFTPCLIENT::OnCancel() {
     if (cancelled_) return;
     cancelled_ = true;
-    worker_.Stop();
     flush_timer_->stop();
+    // A running transfer ends at once on the stop. A worker stuck in a call
+    // that no stop reaches is not waited for beyond the budget: it is left
+    // to end on its own, with its shared state.
+    worker_.RequestStop();
+    bool ended = false;
+    {
+        std::unique_lock lock(shared_->done_mutex);
+        ended = shared_->done_cv.wait_for(lock, kCloseBudget, [this] { return shared_->done; });
+    }
+    if (ended) {
+        worker_.Join();
+    } else {
+        worker_.Detach();
+    }
 }

@@ -11,16 +11,17 @@
 // and an I/O window's communication thread (Serve) never both serve it.
 // While either request is pending both buttons are ignored; during a
 // transfer they are disabled.
+//
+// Everything the page's worker uses lives in a shared state that the worker
+// holds too, so that closing never waits longer than its budget for a worker
+// stuck in a call: such a worker is left to end on its own.
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <stop_token>
-#include <string>
 
 #include "device/frame/page_hooks.h"
 #include "device/tftp/firmware_transfer.h"
@@ -52,18 +53,12 @@ public:
     void OnUploadClicked();
     void OnGetLogClicked();
 
-    // The services, on the thread that has claimed the request: the upload
-    // asks for the file first (open-file dialog on the user-interface
-    // thread); both run one transfer and end in the idle state.
-    void UploadFirmware(const ConnectionInfo& info, std::stop_token stop);
-    void GetLog(const ConnectionInfo& info, std::stop_token stop);
-
     // User-interface thread: appends a text file to the log box.
     void ShowLogFile(const QString& path);
 
     RequestState State(Transfer transfer) const;
-    int AdminMode() const { return admin_mode_.load(); }
-    int LanguageIndex() const { return language_index_.load(); }
+    int AdminMode() const;
+    int LanguageIndex() const;
     QPlainTextEdit* LogBox() const { return log_box_; }
 
     // The open-file dialog: returns the chosen path, or an empty text when
@@ -75,45 +70,31 @@ public:
     void SetTimings(const device::tftp::Timings& timings);
 
 private:
+    struct Shared;
     class BoxFeed;
 
     // Starts the worker (the page window has been created).
     void OnInitDialog();
-    void WorkerLoop(std::stop_token stop);
-    bool Claim(Transfer transfer);
-    void Release(Transfer transfer);
-    void RunTransfer(const ConnectionInfo& info, device::tftp::TransferKind kind, const std::filesystem::path& firmware,
-                     std::stop_token stop);
+    // The worker's side; it uses nothing of the page's but the shared state.
+    // The services run on the thread that has claimed the request: the
+    // upload asks for the file first (open-file dialog on the user-interface
+    // thread); both run one transfer and end in the idle state.
+    static void WorkerLoop(Shared& shared, std::stop_token stop);
+    static void ServeRequest(Shared& shared, Transfer transfer, std::stop_token stop);
+    static void UploadFirmware(Shared& shared, const ConnectionInfo& info, std::stop_token stop);
+    static void GetLog(Shared& shared, const ConnectionInfo& info, std::stop_token stop);
+    static void RunTransfer(Shared& shared, const ConnectionInfo& info, device::tftp::TransferKind kind,
+                            const std::filesystem::path& firmware, std::stop_token stop);
     // User-interface thread: moves what the transfer wrote into the log box.
     void FlushBox();
     void SetBusy(bool busy);
-    std::atomic<int>& StateOf(Transfer transfer);
 
     QPushButton* upload_button_;
     QPushButton* log_button_;
     QPlainTextEdit* log_box_;
     QTimer* flush_timer_;
 
-    std::atomic<const ConnectionInfo*> info_{nullptr};
-    std::atomic<const hostnet::AdapterTable*> adapters_{nullptr};
-    std::atomic<int> admin_mode_{0};
-    std::atomic<int> language_index_{0};
-    std::atomic<int> upload_state_{0};
-    std::atomic<int> log_state_{0};
-
-    std::mutex timings_mutex_;
-    device::tftp::Timings timings_;
-
-    // Wakes the worker for a request or the administrator mode.
-    std::mutex wake_mutex_;
-    std::condition_variable_any wake_;
-    bool admin_button_shown_ = false;  // worker only
-
-    // What a transfer has written for the log box, not yet shown.
-    std::mutex box_mutex_;
-    bool box_clear_pending_ = false;
-    std::string box_pending_;
-
+    std::shared_ptr<Shared> shared_;
     platform::Worker worker_;
     bool cancelled_ = false;
 };

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "device/tftp/regular_file.h"
 #include "platform/socket_control.h"
 
 namespace device::tftp {
@@ -150,7 +151,10 @@ Result Client::SendFile(std::string_view remote_name, const std::filesystem::pat
         return Result::kFailed;
     };
 
-    std::FILE* file = std::fopen(local_path.c_str(), "rbe");
+    // Never waits on the file: a named pipe or a folder is refused as unreadable.
+    const int fd = OpenRegularFileForReading(local_path);
+    std::FILE* file = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+    if (fd >= 0 && file == nullptr) ::close(fd);
     FileCloser closer{file};
     if (file == nullptr) return fail(Format("Open file \"%s\" error.", PathText(local_path).c_str()), false);
     std::error_code ec;

@@ -1,7 +1,12 @@
 #include "device/tftp/transfer_log.h"
 
+#include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <mutex>
+#include <unistd.h>
+
+#include "device/tftp/regular_file.h"
 
 namespace device::tftp {
 
@@ -50,18 +55,30 @@ std::string Format(const char* format, ...) {
 
 bool TransferLog::Open(const std::filesystem::path& path) {
     Close();
-    std::lock_guard lock(LogFileMutex());
-    file_ = std::fopen(path.c_str(), "ae");
-    return file_ != nullptr;
+    fd_ = OpenRegularFileForAppending(path);
+    return fd_ >= 0;
 }
 
 void TransferLog::Close() {
-    if (file_ == nullptr) return;
-    std::lock_guard lock(LogFileMutex());
+    if (fd_ < 0) return;
+    Flush();
     // The transfer log is a record beside the transfer: a line that cannot
     // be written loses that line only, never the transfer.
-    (void)std::fclose(file_);
-    file_ = nullptr;
+    (void)::close(fd_);
+    fd_ = -1;
+}
+
+void TransferLog::Flush() {
+    if (fd_ < 0 || pending_.empty()) return;
+    std::lock_guard lock(LogFileMutex());
+    std::string_view rest = pending_;
+    while (!rest.empty()) {
+        const ssize_t n = ::write(fd_, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    pending_.clear();
 }
 
 std::string TransferLog::Write(std::string_view level, std::string_view text) {
@@ -72,10 +89,9 @@ std::string TransferLog::Write(std::string_view level, std::string_view text) {
     line += ": ";
     line += text;
     line += '\n';
-    if (file_ != nullptr) {
-        std::lock_guard lock(LogFileMutex());
-        (void)std::fwrite(line.data(), 1, line.size(), file_);
-        (void)std::fflush(file_);
+    if (fd_ >= 0) {
+        pending_ += line;
+        if (level != "WARN") Flush();
     }
     return line;
 }

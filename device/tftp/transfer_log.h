@@ -2,9 +2,10 @@
 
 // The transfer log "tp.log": one stamped line per warning, error and result
 // of a transfer, appended. Every window's transfers write to the same file,
-// so all writes go through one process-wide lock.
+// so all writes go through one process-wide lock. Warnings wait in the log
+// until the transfer's result or an error is written (or the log closes),
+// then go out with it in one write of whole lines.
 
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -28,16 +29,20 @@ public:
     TransferLog& operator=(const TransferLog&) = delete;
 
     // Opens the file for appending (created when missing, content kept).
+    // Anything but a regular file is refused, without waiting on it.
     bool Open(const std::filesystem::path& path);
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return fd_ >= 0; }
     void Close();
 
     // Writes "<stamp>  <level>: <text>\n" (the stamp without its line feed)
-    // and returns that line; an unopened log only returns it.
+    // and returns that line; an unopened log only returns it. A "WARN" line
+    // is held back until the next other line, Flush or Close.
     std::string Write(std::string_view level, std::string_view text);
+    void Flush();
 
 private:
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    std::string pending_;
 };
 
 }  // namespace device::tftp

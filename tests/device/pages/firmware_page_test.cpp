@@ -23,6 +23,7 @@
 #include "tests/fakes/netns/netns_gtest.h"
 #include "tests/fakes/tftp/scripted_tftp_peer.h"
 #include "tests/fakes/tftp/tftpd_process.h"
+#include "tests/support/fifo.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
 
@@ -122,7 +123,8 @@ protected:
     std::atomic<int> chooser_calls_{0};
     QString last_filter_;
     QString chosen_;
-    platform::Worker comm_;  // a stand-in I/O window's communication thread
+    platform::Worker comm_;                     // a stand-in I/O window's communication thread
+    std::unique_ptr<test_support::Fifo> fifo_;  // outlives the page
 };
 
 TEST_F(FirmwarePageTest, UploadsAFileToTftpd) {
@@ -276,6 +278,47 @@ TEST_F(FirmwarePageTest, ClosingWhileTheWorkerWaitsForTheDevice) {
     const auto started = std::chrono::steady_clock::now();
     window_.reset();  // the page's destructor stops and joins its worker
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+}
+
+// A folder or a named pipe chosen as firmware file is refused at once with
+// the page's file error and its tp.log line; nothing goes to the device.
+// (A pipe would hold the worker in open() until someone wrote into it; the
+// pipe here lets such a reader go after 3 s, so that the test fails rather
+// than hangs.)
+TEST_F(FirmwarePageTest, FolderOrNamedPipeAsFirmwareIsRefused) {
+    StartPeer({});
+    std::filesystem::create_directory(files_.path() / "folder.rbl");
+    fifo_ = std::make_unique<test_support::Fifo>(files_.path() / "pipe.rbl", 3s);
+    ASSERT_TRUE(fifo_->Made());
+    int calls = 0;
+    for (const char* name : {"folder.rbl", "pipe.rbl"}) {
+        SCOPED_TRACE(name);
+        const auto path = files_.path() / name;
+        ClickUpload(path);
+        ++calls;
+        ASSERT_TRUE(WaitUntil([&] { return chooser_calls_ == calls && Idle() && Button("1028")->isEnabled(); }, 2s));
+        const QString error = QStringLiteral("Open file \"%1\" error.\n").arg(QString::fromStdString(path.string()));
+        EXPECT_TRUE(Box().contains(error)) << Box().toStdString();
+        EXPECT_FALSE(Box().contains(QStringLiteral("Send file end.")));
+        const std::string tp = test_support::ReadFile(state_.path() / "rigset" / "tp.log");
+        EXPECT_NE(tp.find(std::string("  ERROR: upload ") + name + ", mode: octet, Open file \""), std::string::npos)
+            << tp;
+    }
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(peer_.Received().empty());
+}
+
+TEST_F(FirmwarePageTest, ClosingWhileANamedPipeIsChosenReturnsAtOnce) {
+    StartPeer({});
+    fifo_ = std::make_unique<test_support::Fifo>(files_.path() / "pipe.rbl", 3s);
+    ASSERT_TRUE(fifo_->Made());
+    ClickUpload(fifo_->path());
+    ASSERT_TRUE(WaitUntil([&] { return chooser_calls_ == 1; }));
+    std::this_thread::sleep_for(100ms);  // the worker goes on to the file
+    const auto started = std::chrono::steady_clock::now();
+    window_.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    EXPECT_TRUE(peer_.Received().empty());
 }
 
 TEST_F(FirmwarePageTest, ShowLogFileOfAMissingFileShowsTheErrorBox) {

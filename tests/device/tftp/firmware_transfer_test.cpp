@@ -10,6 +10,7 @@
 
 #include "device/tftp/firmware_transfer.h"
 #include "tests/fakes/tftp/scripted_tftp_peer.h"
+#include "tests/support/fifo.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -110,6 +111,12 @@ TEST_F(FirmwareTransferTest, FailedLogReadNeverShowsTheCompletionBanner) {
 // One row: a set-up that cannot work, the line it gives, and that nothing
 // reached the device.
 TEST_F(FirmwareTransferTest, SetUpFailureTable) {
+    // A transfer log that is a named pipe is refused, never waited on (the
+    // pipe lets a waiting opener go after 3 s: the row fails, not hangs).
+    std::filesystem::create_directories(state_.path() / "piped");
+    test_support::Fifo piped_log(state_.path() / "piped" / "tp.log", 3s);
+    ASSERT_TRUE(piped_log.Made());
+    std::filesystem::create_directories(state_.path() / "folder" / "tp.log");
     struct Case {
         const char* what;
         std::function<void(TransferSetup&)> change;
@@ -163,6 +170,10 @@ TEST_F(FirmwareTransferTest, SetUpFailureTable) {
              s.state_dir = state_.path() / "blocked";
          },
          "open log file failed\r\n", ""},
+        {"transfer log is a named pipe", [this](auto& s) { s.state_dir = state_.path() / "piped"; },
+         "open log file failed\r\n", ""},
+        {"transfer log is a folder", [this](auto& s) { s.state_dir = state_.path() / "folder"; },
+         "open log file failed\r\n", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,7 +181,9 @@ TEST_F(FirmwareTransferTest, SetUpFailureTable) {
         TransferSetup setup = Setup(TransferKind::kUpload);
         c.change(setup);
         Capture report;
+        const auto started = std::chrono::steady_clock::now();
         const TransferOutcome outcome = RunTransfer(setup, report, stop_.get_token());
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
         EXPECT_EQ(outcome.result, Result::kFailed);
         EXPECT_NE(report.box.find(c.box_line), std::string::npos) << report.box;
         EXPECT_EQ(report.box.find("Send file end."), std::string::npos);

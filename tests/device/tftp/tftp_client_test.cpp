@@ -14,6 +14,7 @@
 #include "device/tftp/firmware_transfer.h"
 #include "device/tftp/tftp_client.h"
 #include "tests/fakes/tftp/scripted_tftp_peer.h"
+#include "tests/support/fifo.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -356,16 +357,29 @@ TEST_F(TftpClientTest, OlderAcknowledgementsDoNotResendData) {
     for (std::uint16_t b = 1; b <= 10; ++b) EXPECT_EQ(peer_.DataCount(b), 1) << b;
 }
 
+// A firmware file that is missing, a folder or a named pipe is refused
+// before the write request: nothing is sent, the box and tp.log say so, and
+// the pipe is never waited on (it would hold open() until a writer came).
 TEST_F(TftpClientTest, UnreadableFileSendsNothing) {
-    StartPeer({});
-    EXPECT_EQ(UploadPath(dir_.path() / "missing.rbl", "missing.rbl"), Result::kFailed);
-    const std::string box = report_.BoxText();
-    EXPECT_NE(box.find("Open file \""), std::string::npos);
-    EXPECT_EQ(box.find("Send file end."), std::string::npos);
-    log_.Close();
-    EXPECT_EQ(Count(TpLog(), "  ERROR: upload missing.rbl, mode: octet, Open file \""), 1);
-    std::this_thread::sleep_for(50ms);
-    EXPECT_TRUE(peer_.Received().empty());
+    std::filesystem::create_directory(dir_.path() / "folder.rbl");
+    test_support::Fifo fifo(dir_.path() / "pipe.rbl", 3s);
+    ASSERT_TRUE(fifo.Made());
+    for (const char* name : {"missing.rbl", "folder.rbl", "pipe.rbl"}) {
+        SCOPED_TRACE(name);
+        StartPeer({});
+        report_.ClearBox();
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(UploadPath(dir_.path() / name, name), Result::kFailed);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+        const std::string box = report_.BoxText();
+        EXPECT_NE(box.find("Open file \"" + (dir_.path() / name).string() + "\" error.\r\n"), std::string::npos) << box;
+        EXPECT_EQ(box.find("Send file end."), std::string::npos);
+        log_.Close();
+        EXPECT_EQ(Count(TpLog(), std::string("  ERROR: upload ") + name + ", mode: octet, Open file \""), 1);
+        std::this_thread::sleep_for(50ms);
+        EXPECT_TRUE(peer_.Received().empty());
+        peer_.Stop();
+    }
 }
 
 // One row: the peer's misbehaviour during a log read.

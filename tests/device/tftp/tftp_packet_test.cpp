@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "device/tftp/device_log.h"
 #include "device/tftp/firmware_transfer.h"
 #include "device/tftp/tftp_packet.h"
 #include "device/tftp/transfer_log.h"
@@ -187,6 +188,22 @@ TEST(TransferLog, LinesAppendWithStampTwoBlanksAndLevel) {
     EXPECT_EQ(text.rfind("older line\n", 0), 0u);
     EXPECT_NE(text.find("  INFO: upload a"), std::string::npos);
     EXPECT_LT(text.find("INFO"), text.find("ERROR: second"));
+}
+
+TEST(DeviceLog, ShownLineByLineWithLineFeeds) {
+    const struct {
+        std::string file;
+        std::string shown;
+    } cases[] = {
+        {"", ""},
+        {"boot ok\r\nlink up\n", "boot ok\nlink up\n"},
+        {"last line open", "last line open\n"},
+        {"\n\r\n", "\n\n"},
+        {"one cr only\r\r\n", "one cr only\r\n"},  // one carriage return goes with the line feed
+        {"mid\rline\n", "mid\rline\n"},
+        {std::string("nul\0byte\n", 9), std::string("nul\0byte\n", 9)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DeviceLogText(c.file), c.shown) << c.file;
 }
 
 }  // namespace
