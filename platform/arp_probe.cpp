@@ -63,7 +63,7 @@ std::string FormatMac(const MacAddress& mac, char separator) {
     return text;
 }
 
-ArpProbeResult SendArpProbe(const ArpProbeRequest& request, std::stop_token stop) {
+ArpProbeResult SendArpProbe(const ArpProbeRequest& request, platform::StopToken stop) {
     using Clock = std::chrono::steady_clock;
     if (request.interface_index <= 0) return Failure(ENODEV);
 

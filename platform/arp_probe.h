@@ -11,11 +11,11 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "platform/udp_socket.h"
+#include "platform/stop.h"
 
 namespace platform {
 
@@ -44,7 +44,7 @@ struct ArpProbeResult {
 };
 
 // Runs one probe. A stop request ends the wait at once with ECANCELED.
-ArpProbeResult SendArpProbe(const ArpProbeRequest& request, std::stop_token stop = {});
+ArpProbeResult SendArpProbe(const ArpProbeRequest& request, platform::StopToken stop = {});
 
 // "%02X:%02X:%02X:%02X:%02X:%02X" with the given separator.
 std::string FormatMac(const MacAddress& mac, char separator = ':');

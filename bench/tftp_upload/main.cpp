@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
         double seconds = 0;
         net->Host().Run([&] {
             const auto t0 = Clock::now();
-            outcome = device::tftp::RunTransfer(setup, report, std::stop_token());
+            outcome = device::tftp::RunTransfer(setup, report, platform::StopToken());
             seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         });
         if (outcome.result != device::tftp::Result::kDone || fs::file_size(root.path / "bench.rbl") != size) return -1;

@@ -121,7 +121,7 @@ TAB_SUB_DIALOG_TFTPCLIENT::TAB_SUB_DIALOG_TFTPCLIENT(QWidget* parent) : QWidget(
 TAB_SUB_DIALOG_TFTPCLIENT::~TAB_SUB_DIALOG_TFTPCLIENT() { TAB_SUB_DIALOG_TFTPCLIENT::OnCancel(); }
 
 void TAB_SUB_DIALOG_TFTPCLIENT::OnInitDialog() {
-    worker_.Start([this](std::stop_token stop) { WorkerLoop(stop); });
+    worker_.Start([this](platform::StopToken stop) { WorkerLoop(stop); });
 }
 
 void TAB_SUB_DIALOG_TFTPCLIENT::SetConnectionInfo(const ConnectionInfo* info) { info_.store(info); }
@@ -193,7 +193,7 @@ void TAB_SUB_DIALOG_TFTPCLIENT::Release(Transfer transfer) {
     StateOf(transfer).store(static_cast<int>(RequestState::kIdle));
 }
 
-void TAB_SUB_DIALOG_TFTPCLIENT::Serve(Transfer transfer, std::stop_token stop) {
+void TAB_SUB_DIALOG_TFTPCLIENT::Serve(Transfer transfer, platform::StopToken stop) {
     const ConnectionInfo* info = info_.load();
     if (info == nullptr) return;
     if (transfer == Transfer::Upload) {
@@ -203,7 +203,7 @@ void TAB_SUB_DIALOG_TFTPCLIENT::Serve(Transfer transfer, std::stop_token stop) {
     }
 }
 
-void TAB_SUB_DIALOG_TFTPCLIENT::WorkerLoop(std::stop_token stop) {
+void TAB_SUB_DIALOG_TFTPCLIENT::WorkerLoop(platform::StopToken stop) {
     auto pending = [this] {
         const int requested = static_cast<int>(RequestState::kRequested);
         return upload_state_.load() == requested || log_state_.load() == requested ||
@@ -212,7 +212,7 @@ void TAB_SUB_DIALOG_TFTPCLIENT::WorkerLoop(std::stop_token stop) {
     while (!stop.stop_requested()) {
         {
             std::unique_lock lock(wake_mutex_);
-            if (!wake_.wait(lock, stop, pending)) return;
+            if (!platform::Wait(wake_, lock, stop, pending)) return;
         }
         Serve(Transfer::Upload, stop);
         Serve(Transfer::Log, stop);
@@ -227,7 +227,7 @@ void TAB_SUB_DIALOG_TFTPCLIENT::WorkerLoop(std::stop_token stop) {
     }
 }
 
-void TAB_SUB_DIALOG_TFTPCLIENT::UploadFirmware(const ConnectionInfo& info, std::stop_token stop) {
+void TAB_SUB_DIALOG_TFTPCLIENT::UploadFirmware(const ConnectionInfo& info, platform::StopToken stop) {
     if (!Claim(Transfer::Upload)) return;
     const QString filter =
         QString::fromStdString(info.device_type) + QString::fromStdString(texts::FileFilter(language_index_.load()));
@@ -240,7 +240,7 @@ void TAB_SUB_DIALOG_TFTPCLIENT::UploadFirmware(const ConnectionInfo& info, std::
     Release(Transfer::Upload);
 }
 
-void TAB_SUB_DIALOG_TFTPCLIENT::GetLog(const ConnectionInfo& info, std::stop_token stop) {
+void TAB_SUB_DIALOG_TFTPCLIENT::GetLog(const ConnectionInfo& info, platform::StopToken stop) {
     if (!Claim(Transfer::Log)) return;
     RunTransfer(info, TransferKind::kLog, {}, stop);
     Release(Transfer::Log);
@@ -259,7 +259,7 @@ void TAB_SUB_DIALOG_TFTPCLIENT::SetBusy(bool busy) {
 }
 
 void TAB_SUB_DIALOG_TFTPCLIENT::RunTransfer(const ConnectionInfo& info, TransferKind kind,
-                                            const std::filesystem::path& firmware, std::stop_token stop) {
+                                            const std::filesystem::path& firmware, platform::StopToken stop) {
     QPointer<TAB_SUB_DIALOG_TFTPCLIENT> page = this;
     if (platform::RunOnUiThread(stop, [page] {
             if (page) page->SetBusy(true);

@@ -19,12 +19,12 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <stop_token>
 #include <string>
 
 #include "device/frame/page_hooks.h"
 #include "device/tftp/firmware_transfer.h"
 #include "platform/worker.h"
+#include "platform/stop.h"
 
 class QPlainTextEdit;
 class QPushButton;
@@ -45,7 +45,7 @@ public:
     void SetAdapterTable(const hostnet::AdapterTable* adapters) override;
     void ApplyPageTexts() override;
     void EnableAdminMode() override;
-    void Serve(Transfer transfer, std::stop_token stop) override;
+    void Serve(Transfer transfer, platform::StopToken stop) override;
     void OnCancel() override;
 
     // Button 1028 and 1029.
@@ -55,8 +55,8 @@ public:
     // The services, on the thread that has claimed the request: the upload
     // asks for the file first (open-file dialog on the user-interface
     // thread); both run one transfer and end in the idle state.
-    void UploadFirmware(const ConnectionInfo& info, std::stop_token stop);
-    void GetLog(const ConnectionInfo& info, std::stop_token stop);
+    void UploadFirmware(const ConnectionInfo& info, platform::StopToken stop);
+    void GetLog(const ConnectionInfo& info, platform::StopToken stop);
 
     // User-interface thread: appends a text file to the log box.
     void ShowLogFile(const QString& path);
@@ -79,11 +79,11 @@ private:
 
     // Starts the worker (the page window has been created).
     void OnInitDialog();
-    void WorkerLoop(std::stop_token stop);
+    void WorkerLoop(platform::StopToken stop);
     bool Claim(Transfer transfer);
     void Release(Transfer transfer);
     void RunTransfer(const ConnectionInfo& info, device::tftp::TransferKind kind, const std::filesystem::path& firmware,
-                     std::stop_token stop);
+                     platform::StopToken stop);
     // User-interface thread: moves what the transfer wrote into the log box.
     void FlushBox();
     void SetBusy(bool busy);
@@ -106,7 +106,7 @@ private:
 
     // Wakes the worker for a request or the administrator mode.
     std::mutex wake_mutex_;
-    std::condition_variable_any wake_;
+    std::condition_variable wake_;
     bool admin_button_shown_ = false;  // worker only
 
     // What a transfer has written for the log box, not yet shown.

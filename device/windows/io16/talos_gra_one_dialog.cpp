@@ -95,7 +95,7 @@ Bytes TALOSGRAONE_DIALOG::LoadBytes(const std::array<std::atomic<std::uint8_t>, 
     return {source[0].load(), source[1].load()};
 }
 
-int TALOSGRAONE_DIALOG::PollCycle(std::stop_token stop) {
+int TALOSGRAONE_DIALOG::PollCycle(platform::StopToken stop) {
     modbus_base& link = LinkRef();
     ReadStatusBlock();
     if (IsCommandAllowed()) {
@@ -114,7 +114,7 @@ int TALOSGRAONE_DIALOG::PollCycle(std::stop_token stop) {
     return result;
 }
 
-void TALOSGRAONE_DIALOG::SeedFromFullRead(std::stop_token stop) {
+void TALOSGRAONE_DIALOG::SeedFromFullRead(platform::StopToken stop) {
     // What the window writes is taken from what the device reported, so that
     // connecting switches no output.
     const States coils = CoilImage();
@@ -131,7 +131,7 @@ void TALOSGRAONE_DIALOG::SeedFromFullRead(std::stop_token stop) {
     });
 }
 
-void TALOSGRAONE_DIALOG::RefreshAllFromRegisters(std::stop_token stop) {
+void TALOSGRAONE_DIALOG::RefreshAllFromRegisters(platform::StopToken stop) {
     StoreStatusValues();
     const States inputs = DiscreteInputImage();
     const States coils = CoilImage();
@@ -156,7 +156,7 @@ void TALOSGRAONE_DIALOG::RefreshAllFromRegisters(std::stop_token stop) {
     });
 }
 
-void TALOSGRAONE_DIALOG::OnDisconnectedWindow(std::stop_token stop) {
+void TALOSGRAONE_DIALOG::OnDisconnectedWindow(platform::StopToken stop) {
     ShowStatusText(stop);
     RunOnUi(stop, [this] {
         for (QCheckBox* check : output_checks_) check->setEnabled(false);

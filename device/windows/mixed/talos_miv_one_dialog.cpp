@@ -142,7 +142,7 @@ void TALOSMIVONE_DIALOG::StoreReadings() {
     }
 }
 
-int TALOSMIVONE_DIALOG::PollCycle(std::stop_token stop) {
+int TALOSMIVONE_DIALOG::PollCycle(platform::StopToken stop) {
     modbus_base& link = LinkRef();
     ReadStatusBlock();
     if (IsCommandAllowed()) {
@@ -169,7 +169,7 @@ int TALOSMIVONE_DIALOG::PollCycle(std::stop_token stop) {
     return result;
 }
 
-void TALOSMIVONE_DIALOG::SeedFromFullRead(std::stop_token stop) {
+void TALOSMIVONE_DIALOG::SeedFromFullRead(platform::StopToken stop) {
     // What the window writes is what the device reported: connecting
     // switches no output, and an analog value set while the link was down is
     // dropped.
@@ -187,7 +187,7 @@ void TALOSMIVONE_DIALOG::SeedFromFullRead(std::stop_token stop) {
     });
 }
 
-void TALOSMIVONE_DIALOG::RefreshAllFromRegisters(std::stop_token stop) {
+void TALOSMIVONE_DIALOG::RefreshAllFromRegisters(platform::StopToken stop) {
     StoreStatusValues();
     StoreReadings();
     RunOnUi(stop, [this] {
@@ -211,7 +211,7 @@ void TALOSMIVONE_DIALOG::RefreshAllFromRegisters(std::stop_token stop) {
     });
 }
 
-void TALOSMIVONE_DIALOG::OnDisconnectedWindow(std::stop_token stop) {
+void TALOSMIVONE_DIALOG::OnDisconnectedWindow(platform::StopToken stop) {
     ShowStatusText(stop);
     RunOnUi(stop, [this] {
         for (QCheckBox* check : output_checks_) check->setEnabled(false);
