@@ -32,6 +32,10 @@ extern "C" const char* __tsan_default_suppressions() {
         // called_from_lib ignores only the intercepted calls made directly
         // by these libraries; stacks that pass through them are still
         // checked, and libstdc++, libmodbus and the C library stay checked.
+        // What they hide besides: a race whose one side is such a call, for
+        // instance a worker writing a buffer while the user-interface thread
+        // copies it with QByteArray(buf, n). Our code hands Qt only copies
+        // made under our own lock (README, "Test it").
         "called_from_lib:libQt6Core.so.6\n"
         "called_from_lib:libQt6Gui.so.6\n"
         "called_from_lib:libQt6DBus.so.6\n"
