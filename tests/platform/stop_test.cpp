@@ -79,7 +79,9 @@ TEST(Stop, ATokenOfNoSourceNeverStopsAndRunsNoCallback) {
     platform::StopToken never;
     EXPECT_FALSE(never.stop_possible());
     bool ran = false;
-    { platform::StopCallback callback(never, [&] { ran = true; }); }
+    {
+        platform::StopCallback callback(never, [&] { ran = true; });
+    }
     EXPECT_FALSE(ran);
     std::mutex m;
     std::condition_variable cv;

@@ -46,7 +46,7 @@ int main() {
     RaceInsideAStopRequest<platform::StopSource, platform::StopCallback>(ours, ours_value, RaceInACallbackOfOurStop);
     std::stop_source theirs;
     RaceInsideAStopRequest<std::stop_source, std::stop_callback<std::function<void()>>>(theirs, std_value,
-                                                                                         RaceInAStdStopCallback);
+                                                                                        RaceInAStdStopCallback);
     std::printf("values %d %d\n", ours_value, std_value);
     return 0;
 }
