@@ -16,7 +16,7 @@ platform::BoxRequest Warning(const std::string& text, const char* caption) {
 }  // namespace
 
 bool CheckNewDeviceAddress(const ApplyCheckInput& input, const hostnet::ArpProbe& probe, const BoxService& box,
-                           std::stop_token stop) {
+                           platform::StopToken stop) {
     if (input.new_ip == input.device_ip) return true;
     const int l = input.language;
 

@@ -8,12 +8,12 @@
 
 #include <chrono>
 #include <functional>
-#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "discovery/arp_check.h"
 #include "platform/qt/message_box.h"
+#include "platform/stop.h"
 
 struct ApplyCheckInput {
     std::string new_ip;                             // USER_ARGUMENT2
@@ -29,4 +29,4 @@ using BoxService = std::function<void(const platform::BoxRequest&)>;
 
 // True when the address may be sent.
 bool CheckNewDeviceAddress(const ApplyCheckInput& input, const hostnet::ArpProbe& probe, const BoxService& box,
-                           std::stop_token stop = {});
+                           platform::StopToken stop = {});

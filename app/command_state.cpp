@@ -23,13 +23,13 @@ bool CommandStateCell::CompareExchange(int expected, int desired) {
     return true;
 }
 
-int CommandStateCell::WaitWhile(std::stop_token stop, int state, std::chrono::milliseconds limit) {
+int CommandStateCell::WaitWhile(platform::StopToken stop, int state, std::chrono::milliseconds limit) {
     std::unique_lock lock(mutex_);
     auto changed = [&] { return state_ != state; };
     if (limit.count() > 0) {
-        changed_.wait_for(lock, stop, limit, changed);
+        platform::WaitFor(changed_, lock, stop, limit, changed);
     } else {
-        changed_.wait(lock, stop, changed);
+        platform::Wait(changed_, lock, stop, changed);
     }
     return state_;
 }

@@ -7,7 +7,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <stop_token>
+
+#include "platform/stop.h"
 
 class CommandStateCell {
 public:
@@ -20,11 +21,11 @@ public:
     bool CompareExchange(int expected, int desired);
     // Waits while the state equals `state`, at most `limit` (none when
     // zero), or until a stop; returns the state then.
-    int WaitWhile(std::stop_token stop, int state, std::chrono::milliseconds limit = std::chrono::milliseconds(0));
+    int WaitWhile(platform::StopToken stop, int state, std::chrono::milliseconds limit = std::chrono::milliseconds(0));
 
 private:
     mutable std::mutex mutex_;
-    std::condition_variable_any changed_;
+    std::condition_variable changed_;
     int state_ = kIdle;
 };
 

@@ -41,6 +41,16 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
+std::optional<int> ParseLanguageFile(std::string_view text) {
+    text = text.substr(0, text.find('\n'));
+    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    if (text == "zh") return 0;
+    if (text == "en") return 1;
+    return std::nullopt;
+}
+
 int AccessLanguageFile(const LanguageFileLocation& where, bool write, int language) {
     if (write) {
         WriteLetters(WritePath(where), language);
@@ -49,20 +59,12 @@ int AccessLanguageFile(const LanguageFileLocation& where, bool write, int langua
 
     std::ifstream in(ReadPath(where), std::ios::binary);
     if (in) {
+        // An empty file reads as an empty line.
         std::string line;
-        if (!std::getline(in, line)) {
-            // Empty file: Chinese, and the file gets "zh".
-            in.close();
-            WriteLetters(WritePath(where), 0);
-            return 0;
-        }
-        std::string_view text(line);
-        if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-        while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-        while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-        if (text == "zh") return 0;
-        if (text == "en") return 1;
+        std::getline(in, line);
         in.close();
+        if (const std::optional<int> parsed = ParseLanguageFile(line)) return *parsed;
+        // Empty or other text: Chinese, and the file gets "zh".
         WriteLetters(WritePath(where), 0);
         return 0;
     }

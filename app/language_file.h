@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 struct LanguageFileLocation {
     std::filesystem::path program_dir;      // the folder of the executable
@@ -17,3 +19,8 @@ struct LanguageFileLocation {
 // Reads (write == false) or writes the language file and returns the
 // LanguageIndex: 1 English, 0 Chinese. See the rules in the source.
 int AccessLanguageFile(const LanguageFileLocation& where, bool write, int language);
+
+// What the text of a language file says: 0 for "zh", 1 for "en", nothing for
+// anything else. Only the first line counts; a UTF-8 byte order mark before
+// the letters and blanks around them are allowed.
+std::optional<int> ParseLanguageFile(std::string_view text);

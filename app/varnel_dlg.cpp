@@ -179,8 +179,8 @@ bool CVarnelDlg::OnInitDialog() {
     if (env_.raise_priority) env_.raise_priority();
 
     CommandState().Store(CommandStateCell::kIdle);
-    network_init_thread_.Start([this](std::stop_token st) { NetworkInitThread(st, this); });
-    command_thread_.Start([this](std::stop_token st) { CommandWorkerThread(st, this); });
+    network_init_thread_.Start([this](platform::StopToken st) { NetworkInitThread(st, this); });
+    command_thread_.Start([this](platform::StopToken st) { CommandWorkerThread(st, this); });
 
     // Caption, system menu and minimise box; no maximise box, no sizing border.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -410,7 +410,7 @@ void CVarnelDlg::FillDeviceList() {
     if (added > 0) device_list_->resizeColumnsToContents();
 }
 
-void CVarnelDlg::EnumerateAdapters(std::stop_token stop) {
+void CVarnelDlg::EnumerateAdapters(platform::StopToken stop) {
     std::vector<hostnet::AdapterRecord> records;
     const int error = hostnet::ReadAdapters(records);
     if (error != 0) {
@@ -431,7 +431,7 @@ void CVarnelDlg::EnumerateAdapters(std::stop_token stop) {
     });
 }
 
-bool CVarnelDlg::EnsureFirewallRule(std::stop_token stop, const std::string& interface_name) {
+bool CVarnelDlg::EnsureFirewallRule(platform::StopToken stop, const std::string& interface_name) {
     if (!firewall_made_) {
         firewall_made_ = true;
         if (env_.firewall) firewall_ = env_.firewall();
@@ -440,7 +440,7 @@ bool CVarnelDlg::EnsureFirewallRule(std::stop_token stop, const std::string& int
     return hostnet::EnsureFirewallRule(firewall_.get(), interface_name);
 }
 
-bool CVarnelDlg::AddSecondaryAddress(std::stop_token stop, int adapter_index, platform::Ipv4 candidate) {
+bool CVarnelDlg::AddSecondaryAddress(platform::StopToken stop, int adapter_index, platform::Ipv4 candidate) {
     const int l = language_index_;
     const int error = hostnet::AddSecondaryAddress(hostnet::ProcessAdapterTable(), adapter_index, candidate);
     if (error != 0) {
@@ -456,7 +456,8 @@ bool CVarnelDlg::AddSecondaryAddress(std::stop_token stop, int adapter_index, pl
     return true;
 }
 
-bool CVarnelDlg::CheckArpTable(std::stop_token stop, int adapter_index, platform::Ipv4 source, platform::Ipv4 target) {
+bool CVarnelDlg::CheckArpTable(platform::StopToken stop, int adapter_index, platform::Ipv4 source,
+                               platform::Ipv4 target) {
     const int l = language_index_;
     const ConnectionInfo info = ProcessConnectionInfo().Get();
     hostnet::ArpTableCheckRequest request;
@@ -515,7 +516,7 @@ void CVarnelDlg::contextMenuEvent(QContextMenuEvent* event) {
     if (menu.exec(event->globalPos()) == about) OnSysCommand(kAboutCommand);
 }
 
-void CVarnelDlg::NetworkInitThread(std::stop_token stop, CVarnelDlg* dlg) {
+void CVarnelDlg::NetworkInitThread(platform::StopToken stop, CVarnelDlg* dlg) {
     models::GetAllModelNames();
     // Sockets need no start-up here.
     dlg->EnumerateAdapters(stop);

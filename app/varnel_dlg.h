@@ -9,6 +9,7 @@
 #include "discovery/discovery_exchange.h"
 #include "platform/firewall_zones.h"
 #include "platform/worker.h"
+#include "platform/stop.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -19,7 +20,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <stop_token>
 #include <string>
 
 class QCheckBox;
@@ -121,11 +121,11 @@ public:
     // The PC's adapters and firewall.
     // Reads the adapters on the calling (worker) thread, then fills the
     // adapter list on the user-interface thread.
-    void EnumerateAdapters(std::stop_token stop);
+    void EnumerateAdapters(platform::StopToken stop);
     // Opens the discovery port in the firewall zone of the interface. It waits
     // for the firewall manager, so it runs on the command thread (one thread
     // at a time); false when there is no firewall manager to ask.
-    bool EnsureFirewallRule(std::stop_token stop, const std::string& interface_name);
+    bool EnsureFirewallRule(platform::StopToken stop, const std::string& interface_name);
     int AdapterCount() const { return adapter_count_.load(); }
 
     // Steps of opening a debug window. They wait for ARP answers or for the
@@ -133,10 +133,10 @@ public:
     // user-interface thread.
     // Adds `candidate` (prefix 24) to the adapter and appends it to its
     // addresses; false (with a box) when the kernel refuses it.
-    bool AddSecondaryAddress(std::stop_token stop, int adapter_index, platform::Ipv4 candidate);
+    bool AddSecondaryAddress(platform::StopToken stop, int adapter_index, platform::Ipv4 candidate);
     // False (with a box) when the ARP table cannot be read or another station
     // answers for the device's address.
-    bool CheckArpTable(std::stop_token stop, int adapter_index, platform::Ipv4 source, platform::Ipv4 target);
+    bool CheckArpTable(platform::StopToken stop, int adapter_index, platform::Ipv4 source, platform::Ipv4 target);
 
     int LanguageIndex() const { return language_index_; }
     int AppliedLanguage() const { return applied_language_; }
@@ -169,30 +169,30 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    friend void CommandWorkerThread(std::stop_token stop, CVarnelDlg* dlg);
+    friend void CommandWorkerThread(platform::StopToken stop, CVarnelDlg* dlg);
     friend class opening::WindowOpening;
 
     void BuildControls();
     void ConnectHandlers();
-    static void NetworkInitThread(std::stop_token stop, CVarnelDlg* dlg);
+    static void NetworkInitThread(platform::StopToken stop, CVarnelDlg* dlg);
 
     // The command thread (varnel_dlg_commands.cpp).
     struct BlinkTimer {
         bool pending = false;
         std::chrono::steady_clock::time_point last_request{};
     };
-    void CommandLoop(std::stop_token stop);
-    void IdlePass(std::stop_token stop, int& last_row, BlinkTimer& blink);
+    void CommandLoop(platform::StopToken stop);
+    void IdlePass(platform::StopToken stop, int& last_row, BlinkTimer& blink);
     int TrackSelection(int last_row);  // user-interface thread
-    void ServeSearch(std::stop_token stop);
-    void ServeBlink(std::stop_token stop);
-    void ServeSetting(std::stop_token stop, int state);
-    bool CheckApply(std::stop_token stop);
-    ssdp::ExchangeResult RunDiscovery(std::stop_token stop, int timeout_ms, const char* command);
+    void ServeSearch(platform::StopToken stop);
+    void ServeBlink(platform::StopToken stop);
+    void ServeSetting(platform::StopToken stop, int state);
+    bool CheckApply(platform::StopToken stop);
+    ssdp::ExchangeResult RunDiscovery(platform::StopToken stop, int timeout_ms, const char* command);
     // Returns the state to idle when it still is `served`, and gives the
     // controls back once the thread is idle.
-    void FinishCommand(std::stop_token stop, int served);
-    void RestoreControlsWhenIdle(std::stop_token stop);
+    void FinishCommand(platform::StopToken stop, int served);
+    void RestoreControlsWhenIdle(platform::StopToken stop);
     void SetSearchControlsEnabled(bool enabled);   // the eight controls a search disables
     void SetCommandControlsEnabled(bool enabled);  // the five controls an apply disables
     // Before controls are disabled: focus on one of them goes to the device list.
@@ -223,4 +223,4 @@ private:
 };
 
 // The command thread's body.
-void CommandWorkerThread(std::stop_token stop, CVarnelDlg* dlg);
+void CommandWorkerThread(platform::StopToken stop, CVarnelDlg* dlg);

@@ -42,9 +42,9 @@ bool IsSupported(const ssdp::DeviceSlot& slot) {
 
 }  // namespace
 
-void CommandWorkerThread(std::stop_token stop, CVarnelDlg* dlg) { dlg->CommandLoop(std::move(stop)); }
+void CommandWorkerThread(platform::StopToken stop, CVarnelDlg* dlg) { dlg->CommandLoop(std::move(stop)); }
 
-void CVarnelDlg::CommandLoop(std::stop_token stop) {
+void CVarnelDlg::CommandLoop(platform::StopToken stop) {
     CommandStateCell& commands = CommandState();
     int last_row = kNoRow;
     BlinkTimer blink;
@@ -76,7 +76,7 @@ void CVarnelDlg::CommandLoop(std::stop_token stop) {
     }
 }
 
-void CVarnelDlg::IdlePass(std::stop_token stop, int& last_row, BlinkTimer& blink) {
+void CVarnelDlg::IdlePass(platform::StopToken stop, int& last_row, BlinkTimer& blink) {
     struct View {
         bool led_checked = false;
         int row = -1;
@@ -170,7 +170,7 @@ bool CVarnelDlg::PlaceHoldsOpenWindow(const WindowPlace& place) const {
     return !place.window.isNull() && place.window->isVisible();
 }
 
-void CVarnelDlg::ServeSearch(std::stop_token stop) {
+void CVarnelDlg::ServeSearch(platform::StopToken stop) {
     std::string interface_name;
     {
         std::lock_guard lock(search_interface_mutex_);
@@ -184,7 +184,7 @@ void CVarnelDlg::ServeSearch(std::stop_token stop) {
     FinishCommand(stop, CommandStateCell::kSearch);
 }
 
-void CVarnelDlg::ServeBlink(std::stop_token stop) {
+void CVarnelDlg::ServeBlink(platform::StopToken stop) {
     const auto row = platform::CallOnUiThread<int>(stop, [this] { return GetSelectedDeviceRow(); });
     if (row && *row >= 0 && *row < ssdp::DeviceTable::kSlotCount) {
         const std::string mac(ssdp::FieldText(ssdp::ProcessDeviceTable().Slot(*row).mac));
@@ -195,7 +195,7 @@ void CVarnelDlg::ServeBlink(std::stop_token stop) {
     CommandState().CompareExchange(CommandStateCell::kBlink, CommandStateCell::kIdle);
 }
 
-void CVarnelDlg::ServeSetting(std::stop_token stop, int state) {
+void CVarnelDlg::ServeSetting(platform::StopToken stop, int state) {
     if (state == CommandStateCell::kApply && !CheckApply(stop)) {
         if (stop.stop_requested()) return;
         CommandState().CompareExchange(CommandStateCell::kApply, CommandStateCell::kIdle);
@@ -221,7 +221,7 @@ void CVarnelDlg::ServeSetting(std::stop_token stop, int state) {
     FinishCommand(stop, state);
 }
 
-bool CVarnelDlg::CheckApply(std::stop_token stop) {
+bool CVarnelDlg::CheckApply(platform::StopToken stop) {
     const ConnectionInfo info = ProcessConnectionInfo().Get();
     const hostnet::AdapterTable& adapters = hostnet::ProcessAdapterTable();
     const int adapter = SelectedAdapterIndex();
@@ -240,7 +240,7 @@ bool CVarnelDlg::CheckApply(std::stop_token stop) {
         [stop](const platform::BoxRequest& box) { platform::ShowMessageBoxFromWorker(stop, box); }, stop);
 }
 
-ssdp::ExchangeResult CVarnelDlg::RunDiscovery(std::stop_token stop, int timeout_ms, const char* command) {
+ssdp::ExchangeResult CVarnelDlg::RunDiscovery(platform::StopToken stop, int timeout_ms, const char* command) {
     const ConnectionInfo info = ProcessConnectionInfo().Get();
     ssdp::ExchangeSettings settings;
     settings.local_address = LocalSocketAddress();
@@ -268,13 +268,13 @@ ssdp::ExchangeResult CVarnelDlg::RunDiscovery(std::stop_token stop, int timeout_
     return result;
 }
 
-void CVarnelDlg::FinishCommand(std::stop_token stop, int served) {
+void CVarnelDlg::FinishCommand(platform::StopToken stop, int served) {
     CommandState().CompareExchange(served, CommandStateCell::kIdle);
     controls_owed_ = true;
     RestoreControlsWhenIdle(stop);
 }
 
-void CVarnelDlg::RestoreControlsWhenIdle(std::stop_token stop) {
+void CVarnelDlg::RestoreControlsWhenIdle(platform::StopToken stop) {
     // Checked on the user-interface thread, where the handlers run: while a
     // handler's request waits, its own service gives the controls back.
     const auto restored = platform::CallOnUiThread<bool>(stop, [this] {

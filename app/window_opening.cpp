@@ -38,7 +38,8 @@ bool SharesNetwork(const hostnet::AdapterRecord& adapter, const Ipv4Bytes& devic
     return false;
 }
 
-FreeHost FindFreeHost(const Ipv4Bytes& device, std::uint8_t own_host, const ProbeTarget& probe, std::stop_token stop) {
+FreeHost FindFreeHost(const Ipv4Bytes& device, std::uint8_t own_host, const ProbeTarget& probe,
+                      platform::StopToken stop) {
     auto ask = [&](int host) {
         FreeHost result;
         result.candidate = platform::MakeIpv4(device[0], device[1], device[2], static_cast<std::uint8_t>(host));
@@ -61,14 +62,14 @@ FreeHost FindFreeHost(const Ipv4Bytes& device, std::uint8_t own_host, const Prob
 bool WindowOpening::Start(Request request) {
     if (busy_.exchange(true)) return false;
     worker_.Stop();  // the previous opening has ended; its thread is joined
-    worker_.Start([this, request = std::move(request)](std::stop_token stop) {
+    worker_.Start([this, request = std::move(request)](platform::StopToken stop) {
         Run(request, stop);
         busy_ = false;
     });
     return true;
 }
 
-void WindowOpening::Run(const Request& request, std::stop_token stop) {
+void WindowOpening::Run(const Request& request, platform::StopToken stop) {
     if (request.other_network && !MakeReachable(request, stop)) return;
     if (stop.stop_requested()) return;
     const std::optional<platform::Ipv4> source = request.adapter.LastAddress();
@@ -79,7 +80,7 @@ void WindowOpening::Run(const Request& request, std::stop_token stop) {
     platform::RunOnUiThread(stop, [dlg, info = request.info] { dlg->CreateDebugWindow(info); });
 }
 
-bool WindowOpening::MakeReachable(const Request& request, std::stop_token stop) {
+bool WindowOpening::MakeReachable(const Request& request, platform::StopToken stop) {
     const int l = request.info.language_index;
     const std::optional<platform::Ipv4> source = request.adapter.LastAddress();
     if (!source) return false;
@@ -87,7 +88,7 @@ bool WindowOpening::MakeReachable(const Request& request, std::stop_token stop) 
     const hostnet::ArpProbe& arp = dlg_.env_.arp_probe;
     const auto timeout = dlg_.env_.timings.arp_timeout;
     const int interface_index = request.adapter.interface_index;
-    auto probe = [&](platform::Ipv4 target, std::stop_token token) {
+    auto probe = [&](platform::Ipv4 target, platform::StopToken token) {
         platform::ArpProbeRequest r;
         r.interface_index = interface_index;
         r.source = *source;

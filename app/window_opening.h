@@ -16,12 +16,12 @@
 #include "discovery/connection_info.h"
 #include "platform/arp_probe.h"
 #include "platform/worker.h"
+#include "platform/stop.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <stop_token>
 
 class CVarnelDlg;
 
@@ -50,8 +50,9 @@ struct FreeHost {
     int code = platform::kArpAnswered;
     platform::Ipv4 candidate = 0;
 };
-using ProbeTarget = std::function<int(platform::Ipv4 target, std::stop_token stop)>;
-FreeHost FindFreeHost(const Ipv4Bytes& device, std::uint8_t own_host, const ProbeTarget& probe, std::stop_token stop);
+using ProbeTarget = std::function<int(platform::Ipv4 target, platform::StopToken stop)>;
+FreeHost FindFreeHost(const Ipv4Bytes& device, std::uint8_t own_host, const ProbeTarget& probe,
+                      platform::StopToken stop);
 
 // The opening's worker, one per main window.
 class WindowOpening {
@@ -74,9 +75,9 @@ public:
     void Stop() { worker_.Stop(); }
 
 private:
-    void Run(const Request& request, std::stop_token stop);
+    void Run(const Request& request, platform::StopToken stop);
     // The free-host search and the secondary address; false ends the opening.
-    bool MakeReachable(const Request& request, std::stop_token stop);
+    bool MakeReachable(const Request& request, platform::StopToken stop);
 
     CVarnelDlg& dlg_;
     std::atomic<bool> busy_{false};

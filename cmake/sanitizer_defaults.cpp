@@ -9,18 +9,13 @@ extern "C" const char* __lsan_default_suppressions() {
 
 // ThreadSanitizer suppressions. None covers a race of our own code, whoever
 // calls it: a race between a step that Qt's event loop runs on the
-// user-interface thread and a worker is reported (tests/tsan_gate proves it).
+// user-interface thread and a worker is reported, and so is a race inside a
+// stop request (tests/tsan_gate proves both). Our threads stop through
+// platform/stop.h, never through std::stop_callback, whose libstdc++ state the
+// sanitizer reads as racing and which could only be used with entries that
+// hide every race in a stop callback.
 extern "C" const char* __tsan_default_suppressions() {
     return
-        // libstdc++ 12 reads the stop requester's thread id after taking the
-        // stop state's lock again (see the comment in <stop_token>); the
-        // sanitizer does not see that order.
-        "race:std::stop_token::_Stop_state_t::_M_remove_callback\n"
-        // The same state's request side: libstdc++ 12 hands the callback
-        // list over under its own spin lock on a bit of an atomic word,
-        // whose order the sanitizer does not pair with the callback's
-        // registration.
-        "race:std::stop_token::_Stop_state_t::_M_request_stop\n"
         // Qt, libdbus and glib are not built with the sanitizer: their own
         // loads and stores are invisible to it, and so is their
         // synchronisation (Qt's mutexes are futexes, its reference counts
@@ -37,6 +32,10 @@ extern "C" const char* __tsan_default_suppressions() {
         // called_from_lib ignores only the intercepted calls made directly
         // by these libraries; stacks that pass through them are still
         // checked, and libstdc++, libmodbus and the C library stay checked.
+        // What they hide besides: a race whose one side is such a call, for
+        // instance a worker writing a buffer while the user-interface thread
+        // copies it with QByteArray(buf, n). Our code hands Qt only copies
+        // made under our own lock (README, "Test it").
         "called_from_lib:libQt6Core.so.6\n"
         "called_from_lib:libQt6Gui.so.6\n"
         "called_from_lib:libQt6DBus.so.6\n"

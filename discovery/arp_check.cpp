@@ -24,7 +24,7 @@ int HexDigit(char c) {
 }  // namespace
 
 ArpProbe SystemArpProbe() {
-    return [](const platform::ArpProbeRequest& request, std::stop_token stop) {
+    return [](const platform::ArpProbeRequest& request, platform::StopToken stop) {
         return platform::SendArpProbe(request, std::move(stop));
     };
 }
@@ -41,7 +41,7 @@ int CompareArpEntry(const platform::Ipv4Neighbour& row, const std::string& devic
 }
 
 ArpTableVerdict CheckArpTable(const ArpTableCheckRequest& request, const ArpProbe& probe,
-                              const NeighbourReader& neighbours, std::stop_token stop) {
+                              const NeighbourReader& neighbours, platform::StopToken stop) {
     platform::ArpProbeRequest ask;
     ask.interface_index = request.interface_index;
     ask.source = request.source;

@@ -6,19 +6,19 @@
 
 #include <chrono>
 #include <functional>
-#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "platform/arp_probe.h"
 #include "platform/neighbours.h"
+#include "platform/stop.h"
 
 namespace hostnet {
 
 using platform::Ipv4;
 
 // Runs one ARP probe; the platform's by default, a script in tests.
-using ArpProbe = std::function<platform::ArpProbeResult(const platform::ArpProbeRequest&, std::stop_token)>;
+using ArpProbe = std::function<platform::ArpProbeResult(const platform::ArpProbeRequest&, platform::StopToken)>;
 ArpProbe SystemArpProbe();
 
 // Reads the neighbour table; returns 0 or a negative error code.
@@ -48,7 +48,7 @@ struct ArpTableCheckRequest {
 // that holds the device's IP decides. A probe that could not be sent
 // decides nothing by itself.
 ArpTableVerdict CheckArpTable(const ArpTableCheckRequest& request, const ArpProbe& probe,
-                              const NeighbourReader& neighbours, std::stop_token stop = {});
+                              const NeighbourReader& neighbours, platform::StopToken stop = {});
 
 // Gives the neighbour entry of that interface and address the hardware
 // address "%02X-%02X-%02X-%02X-%02X-%02X". 1 done, 0 no such entry, -1 a

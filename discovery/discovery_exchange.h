@@ -5,12 +5,12 @@
 // answers for the given time, drop the finder.
 
 #include <cstdint>
-#include <stop_token>
 #include <string>
 
 #include "discovery/device_table.h"
 #include "discovery/service_finder.h"
 #include "discovery/ssdp_constants.h"
+#include "platform/stop.h"
 
 namespace ssdp {
 
@@ -26,7 +26,7 @@ struct ExchangeSettings {
     DiscoveryArguments arguments;
     int duration_ms = kSearchDurationMs;
     // Ends the collection early (see FinderSetup::stop).
-    std::stop_token stop;
+    platform::StopToken stop;
 };
 
 struct ExchangeResult {

@@ -10,11 +10,11 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-#include <stop_token>
 #include <string>
 
 #include "discovery/device_table.h"
 #include "discovery/ssdp_socket.h"
+#include "platform/stop.h"
 
 namespace ssdp {
 
@@ -70,7 +70,7 @@ struct FinderSetup {
     DeviceTable* table = nullptr;
     // A stop request ends the collection of answers after the current wait
     // (at most 50 ms), as if its time had run out.
-    std::stop_token stop;
+    platform::StopToken stop;
 };
 
 class ServiceFinder {

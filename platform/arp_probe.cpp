@@ -21,7 +21,7 @@ constexpr std::chrono::milliseconds kStopCheck{50};
 
 }  // namespace
 
-ArpProbeResult SendArpProbe(const ArpProbeRequest& request, std::stop_token stop) {
+ArpProbeResult SendArpProbe(const ArpProbeRequest& request, platform::StopToken stop) {
     using Clock = std::chrono::steady_clock;
     PacketSocket socket;
     if (int error = socket.OpenArp(request.interface_index); error != 0) return Failure(error);

@@ -10,11 +10,11 @@
 
 #include <chrono>
 #include <cstdint>
-#include <stop_token>
 #include <vector>
 
 #include "platform/arp_packet.h"
 #include "platform/udp_socket.h"
+#include "platform/stop.h"
 
 namespace platform {
 
@@ -42,6 +42,6 @@ struct ArpProbeResult {
 };
 
 // Runs one probe. A stop request ends the wait at once with ECANCELED.
-ArpProbeResult SendArpProbe(const ArpProbeRequest& request, std::stop_token stop = {});
+ArpProbeResult SendArpProbe(const ArpProbeRequest& request, platform::StopToken stop = {});
 
 }  // namespace platform

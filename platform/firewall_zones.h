@@ -5,8 +5,9 @@
 // runtime configuration. The D-Bus client lives in platform/qt.
 
 #include <optional>
-#include <stop_token>
 #include <string>
+
+#include "platform/stop.h"
 
 namespace platform {
 
@@ -27,7 +28,7 @@ public:
 
     // A call that waits for the firewall manager ends at once, as failed, when
     // this token is stopped (the caller's thread is being stopped).
-    virtual void SetStopToken(std::stop_token stop) { (void)stop; }
+    virtual void SetStopToken(platform::StopToken stop) { (void)stop; }
 };
 
 }  // namespace platform

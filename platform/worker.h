@@ -1,14 +1,15 @@
 #pragma once
 
 // A stoppable worker thread. The owner starts it with a function that takes a
-// std::stop_token, and stops it by requesting a stop and joining. Waits inside
-// the worker use SleepFor so that a stop ends them at once. The thread runs with
+// StopToken, and stops it by requesting a stop and joining. Waits inside the
+// worker use SleepFor so that a stop ends them at once. The thread runs with
 // an alternate signal stack of its own (CrashStackGuard, crash_report.h).
 
 #include <chrono>
 #include <functional>
-#include <stop_token>
 #include <thread>
+
+#include "platform/stop.h"
 
 namespace platform {
 
@@ -20,7 +21,7 @@ public:
     Worker& operator=(const Worker&) = delete;
 
     // Starts the thread; a thread that is still running is stopped first.
-    void Start(std::function<void(std::stop_token)> body);
+    void Start(std::function<void(StopToken)> body);
     void RequestStop();
     // Waits for the thread to end; harmless when it never started.
     void Join();
@@ -34,16 +35,17 @@ public:
         if (thread_.joinable()) thread_.detach();
     }
     bool Joinable() const { return thread_.joinable(); }
-    std::stop_token Token() const { return thread_.get_stop_token(); }
-    std::stop_source StopSource() { return thread_.get_stop_source(); }
+    StopToken Token() const { return stop_.get_token(); }
+    platform::StopSource StopSource() { return stop_; }
     std::thread::id Id() const { return thread_.get_id(); }
 
 private:
-    std::jthread thread_;
+    platform::StopSource stop_;
+    std::thread thread_;
 };
 
 // Waits for the given time or until a stop is requested. Returns true when the
 // full time passed, false when the wait ended because of the stop.
-bool SleepFor(std::stop_token stop, std::chrono::milliseconds duration);
+bool SleepFor(StopToken stop, std::chrono::milliseconds duration);
 
 }  // namespace platform

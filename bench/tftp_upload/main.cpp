@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
         fs::remove(received);
         Discard report;
         const auto t0 = Clock::now();
-        const auto outcome = device::tftp::RunTransfer(setup, report, std::stop_token());
+        const auto outcome = device::tftp::RunTransfer(setup, report, platform::StopToken());
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         if (outcome.result != device::tftp::Result::kDone || !arrived()) return -1;
         return static_cast<double>(size) / 1024.0 / seconds;

@@ -5,14 +5,15 @@
 namespace window_poll {
 
 PlainPollLoop::PlainPollLoop(const WindowKind& kind, const std::string& address) {
-    thread_.Start([this, cycle = kind.make_plain_cycle(), address, port = kind.port](std::stop_token stop) {
+    thread_.Start([this, cycle = kind.make_plain_cycle(), address, port = kind.port](platform::StopToken stop) {
         Run(stop, cycle, address, port);
     });
 }
 
 PlainPollLoop::~PlainPollLoop() { thread_.Stop(); }
 
-void PlainPollLoop::Run(const std::stop_token& stop, const PlainCycle& cycle, const std::string& address, int port) {
+void PlainPollLoop::Run(const platform::StopToken& stop, const PlainCycle& cycle, const std::string& address,
+                        int port) {
     clock_->Capture();
     modbus_t* ctx = modbus_new_tcp(address.c_str(), port);
     if (ctx == nullptr || modbus_connect(ctx) == -1) {

@@ -29,7 +29,7 @@ public:
     std::optional<double> CpuSeconds() const { return clock_->Seconds(); }
 
 private:
-    void Run(const std::stop_token& stop, const PlainCycle& cycle, const std::string& address, int port);
+    void Run(const platform::StopToken& stop, const PlainCycle& cycle, const std::string& address, int port);
 
     std::shared_ptr<ThreadCpuClock> clock_ = std::make_shared<ThreadCpuClock>();
     std::atomic<bool> polling_{false};

@@ -28,7 +28,7 @@ PlainCycle Io16PlainCycle() {
         std::array<std::uint8_t, 16> outputs{};
     };
     auto state = std::make_shared<State>();
-    return [state](modbus_t* ctx, std::stop_token stop) {
+    return [state](modbus_t* ctx, platform::StopToken stop) {
         std::array<std::uint16_t, 12> status{};
         std::array<std::uint8_t, 16> coils{};
         std::array<std::uint8_t, 16> inputs{};
@@ -92,7 +92,7 @@ PlainCycle MotorPlainCycle() {
         std::array<std::uint16_t, motor::kBlockCount> block{};
     };
     auto state = std::make_shared<State>();
-    return [state](modbus_t* ctx, std::stop_token stop) {
+    return [state](modbus_t* ctx, platform::StopToken stop) {
         std::array<std::uint16_t, 12> status{};
         std::array<std::uint16_t, motor::kProcessInputCount> inputs{};
         if (!state->seeded) {

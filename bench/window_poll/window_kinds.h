@@ -9,12 +9,12 @@
 #include "device/frame/debug_window_frame.h"
 #include "discovery/connection_info.h"
 #include "tests/fakes/modbus/fake_modbus_device.h"
+#include "platform/stop.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <modbus/modbus.h>
-#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -23,7 +23,7 @@ namespace window_poll {
 // One poll cycle of the plain loop, its pause included; the result of the
 // read that decides the cycle (-1 failed). Holds the loop's state (what it
 // writes), so each loop makes its own.
-using PlainCycle = std::function<int(modbus_t* ctx, std::stop_token stop)>;
+using PlainCycle = std::function<int(modbus_t* ctx, platform::StopToken stop)>;
 
 struct WindowKind {
     std::string name;

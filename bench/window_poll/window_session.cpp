@@ -12,7 +12,7 @@ WindowSession::WindowSession(const WindowKind& kind, const std::string& address)
     // The window's own pauses, which also tell the thread's CPU clock.
     device::DebugWindowFrame::Timing timing;
     auto clock = comm_clock_;
-    timing.sleep = [clock](std::stop_token stop, std::chrono::milliseconds d) {
+    timing.sleep = [clock](platform::StopToken stop, std::chrono::milliseconds d) {
         clock->Capture();
         return platform::SleepFor(stop, d);
     };

@@ -88,7 +88,7 @@ TAB_SUB_DIALOG_CHART_STATIC::TAB_SUB_DIALOG_CHART_STATIC(QWidget* parent) : QWid
         device::SetLed(controls.icon, device::Led::Grey);
     }
     qApp->installEventFilter(this);
-    m_Worker.Start([this](std::stop_token stop) { RecordingThreadProc(std::move(stop)); });
+    m_Worker.Start([this](platform::StopToken stop) { RecordingThreadProc(std::move(stop)); });
 }
 
 TAB_SUB_DIALOG_CHART_STATIC::~TAB_SUB_DIALOG_CHART_STATIC() {
@@ -341,7 +341,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::UpdateControlTexts() {
     m_TimeScaleCombo->setCurrentIndex(m_TimeScaleIndex);
 }
 
-void TAB_SUB_DIALOG_CHART_STATIC::FillTraceList(std::stop_token stop) {
+void TAB_SUB_DIALOG_CHART_STATIC::FillTraceList(platform::StopToken stop) {
     // A page of a window without a known model stays as it is.
     if (Inert() || m_Ready.load()) return;
     const bool done =
@@ -380,7 +380,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::FillTraceList(std::stop_token stop) {
 
 // ---- connection ------------------------------------------------------------------------------------
 
-void TAB_SUB_DIALOG_CHART_STATIC::OnDeviceConnected(std::stop_token stop) {
+void TAB_SUB_DIALOG_CHART_STATIC::OnDeviceConnected(platform::StopToken stop) {
     platform::RunOnUiThread(stop, [this] {
         m_Chart->setEnabled(true);
         m_TraceList->setEnabled(true);
@@ -397,7 +397,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::OnDeviceConnected(std::stop_token stop) {
     });
 }
 
-void TAB_SUB_DIALOG_CHART_STATIC::OnDeviceDisconnected(std::stop_token stop) {
+void TAB_SUB_DIALOG_CHART_STATIC::OnDeviceDisconnected(platform::StopToken stop) {
     platform::RunOnUiThread(stop, [this] {
         m_Chart->setEnabled(false);
         m_TraceList->setEnabled(false);

@@ -90,9 +90,9 @@ public:
     void SetConnectionInfo(const ConnectionInfo* info) override { m_ConnectionInfo = info; }
     void ApplyPageTexts(int tableType) override;
     int RecordingState() const override { return m_RecordingState.load(); }
-    void FillTraceList(std::stop_token stop) override;
-    void OnDeviceConnected(std::stop_token stop) override;
-    void OnDeviceDisconnected(std::stop_token stop) override;
+    void FillTraceList(platform::StopToken stop) override;
+    void OnDeviceConnected(platform::StopToken stop) override;
+    void OnDeviceDisconnected(platform::StopToken stop) override;
     void OnCommCycle(modbus_base& link, int result) override;
     void ProcessChartRequest() override;
     void UpdateCursorReadout() override;
@@ -172,16 +172,16 @@ private:
     void StopWorker();
 
     // ---- worker ----
-    void RecordingThreadProc(std::stop_token stop);
-    void PollControls(std::stop_token stop);
-    void StartRecording(std::stop_token stop);
-    void FinishRecording(std::stop_token stop);
-    void EndTimedOutRecording(std::stop_token stop);
-    std::vector<TraceRowTexts> ReadTraceRowTexts(std::stop_token stop);
+    void RecordingThreadProc(platform::StopToken stop);
+    void PollControls(platform::StopToken stop);
+    void StartRecording(platform::StopToken stop);
+    void FinishRecording(platform::StopToken stop);
+    void EndTimedOutRecording(platform::StopToken stop);
+    std::vector<TraceRowTexts> ReadTraceRowTexts(platform::StopToken stop);
     // Looks the texts up; -1 (no option matches) keeps the last index.
     void LookUpTraceRow(int row, const TraceRowTexts& texts, bool first);
-    void ReadTraceRows(std::stop_token stop);
-    void SetupChartAxes(std::stop_token stop);
+    void ReadTraceRows(platform::StopToken stop);
+    void SetupChartAxes(platform::StopToken stop);
     bool SetState(int from, int to);
 
     // ---- user-interface thread ----

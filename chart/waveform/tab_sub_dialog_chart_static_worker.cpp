@@ -26,7 +26,7 @@ constexpr auto kRecordingPause = std::chrono::milliseconds(20);
 
 }  // namespace
 
-void TAB_SUB_DIALOG_CHART_STATIC::RecordingThreadProc(std::stop_token stop) {
+void TAB_SUB_DIALOG_CHART_STATIC::RecordingThreadProc(platform::StopToken stop) {
     while (!m_Ready.load()) {
         if (!platform::SleepFor(stop, kIdlePause)) return;
     }
@@ -59,7 +59,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::RecordingThreadProc(std::stop_token stop) {
 // ---- trace rows ------------------------------------------------------------------------------
 
 std::vector<TAB_SUB_DIALOG_CHART_STATIC::TraceRowTexts> TAB_SUB_DIALOG_CHART_STATIC::ReadTraceRowTexts(
-    std::stop_token stop) {
+    platform::StopToken stop) {
     const int rows = m_TracesPerChannel.load();
     auto texts = platform::CallOnUiThread<std::vector<TraceRowTexts>>(stop, [this, rows] {
         std::vector<TraceRowTexts> out;
@@ -94,12 +94,12 @@ void TAB_SUB_DIALOG_CHART_STATIC::LookUpTraceRow(int row, const TraceRowTexts& t
     }
 }
 
-void TAB_SUB_DIALOG_CHART_STATIC::ReadTraceRows(std::stop_token stop) {
+void TAB_SUB_DIALOG_CHART_STATIC::ReadTraceRows(platform::StopToken stop) {
     const std::vector<TraceRowTexts> rows = ReadTraceRowTexts(stop);
     for (std::size_t r = 0; r < rows.size(); ++r) LookUpTraceRow(static_cast<int>(r), rows[r], true);
 }
 
-void TAB_SUB_DIALOG_CHART_STATIC::SetupChartAxes(std::stop_token stop) {
+void TAB_SUB_DIALOG_CHART_STATIC::SetupChartAxes(platform::StopToken stop) {
     platform::RunOnUiThread(stop, [this] {
         if (!m_LeftAxis || !m_BottomAxis) return;
         m_Chart->hide();
@@ -118,7 +118,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::SetupChartAxes(std::stop_token stop) {
 
 // ---- idle pass -------------------------------------------------------------------------------------
 
-void TAB_SUB_DIALOG_CHART_STATIC::PollControls(std::stop_token stop) {
+void TAB_SUB_DIALOG_CHART_STATIC::PollControls(platform::StopToken stop) {
     if (m_TimedOut.exchange(false)) {
         EndTimedOutRecording(stop);
         return;
@@ -228,7 +228,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::PollControls(std::stop_token stop) {
 
 // ---- recording -------------------------------------------------------------------------------------
 
-void TAB_SUB_DIALOG_CHART_STATIC::StartRecording(std::stop_token stop) {
+void TAB_SUB_DIALOG_CHART_STATIC::StartRecording(platform::StopToken stop) {
     const int c = m_RecordingChannel;
     ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
     m_StatusBeforeRecording = channel.status.load();
@@ -244,7 +244,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::StartRecording(std::stop_token stop) {
     SetState(kStart, kRecording);
 }
 
-void TAB_SUB_DIALOG_CHART_STATIC::FinishRecording(std::stop_token stop) {
+void TAB_SUB_DIALOG_CHART_STATIC::FinishRecording(platform::StopToken stop) {
     const int c = m_RecordingChannel;
     ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
     channel.request = 0;
@@ -267,7 +267,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::FinishRecording(std::stop_token stop) {
     SetState(kComplete, kIdle);
 }
 
-void TAB_SUB_DIALOG_CHART_STATIC::EndTimedOutRecording(std::stop_token stop) {
+void TAB_SUB_DIALOG_CHART_STATIC::EndTimedOutRecording(platform::StopToken stop) {
     const int c = m_RecordingChannel;
     ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
     // The channel returns to what it held before: its request is served,

@@ -39,15 +39,15 @@ class DebugWindowFrame::MachineHost : public LinkStateMachineHost {
 public:
     explicit MachineHost(DebugWindowFrame& frame) : frame_(frame) {}
     int ProbeRead(modbus_base& link) override { return frame_.ProbeRead(link); }
-    bool OnConnected(std::stop_token stop) override { return frame_.OnConnected(stop); }
-    void OnDisconnected(std::stop_token stop) override { frame_.OnDisconnected(stop); }
-    int PollCycle(std::stop_token stop) override { return frame_.PollCycle(stop); }
-    void DisableCommandControls(std::stop_token stop) override { frame_.DisableCommandControls(stop); }
-    void ShowStatus(std::stop_token stop) override {
+    bool OnConnected(platform::StopToken stop) override { return frame_.OnConnected(stop); }
+    void OnDisconnected(platform::StopToken stop) override { frame_.OnDisconnected(stop); }
+    int PollCycle(platform::StopToken stop) override { return frame_.PollCycle(stop); }
+    void DisableCommandControls(platform::StopToken stop) override { frame_.DisableCommandControls(stop); }
+    void ShowStatus(platform::StopToken stop) override {
         const QString text = U(frame_.link_->StatusText());
         frame_.RunOnUi(stop, [f = &frame_, text] { f->status_static_->setText(text); });
     }
-    ReconnectAnswer AskReconnect(std::stop_token stop) override {
+    ReconnectAnswer AskReconnect(platform::StopToken stop) override {
         const StatusTexts& t = frame_.Texts();
         const platform::BoxRequest request{t.box_text, t.box_caption, platform::BoxButtons::YesNo,
                                            platform::BoxIcon::None, 0};
@@ -263,10 +263,10 @@ void DebugWindowFrame::StartSession() {
 
     link_->SetPort(profile_.port);
     link_->SetState(LinkState::Connect);
-    comm_thread_.Start([this](std::stop_token stop) { CommunicationThread(std::move(stop)); });
+    comm_thread_.Start([this](platform::StopToken stop) { CommunicationThread(std::move(stop)); });
 }
 
-void DebugWindowFrame::CommunicationThread(std::stop_token stop) {
+void DebugWindowFrame::CommunicationThread(platform::StopToken stop) {
     if (profile_.raise_thread_priority) platform::RaiseThreadPriority();
     LinkStateMachineConfig config;
     config.texts = Texts();
@@ -277,12 +277,12 @@ void DebugWindowFrame::CommunicationThread(std::stop_token stop) {
     machine.Run(stop);
 }
 
-bool DebugWindowFrame::Pause(std::stop_token stop, std::chrono::milliseconds duration) {
+bool DebugWindowFrame::Pause(platform::StopToken stop, std::chrono::milliseconds duration) {
     if (duration.count() <= 0) return !stop.stop_requested();
     return timing_.sleep(stop, duration);
 }
 
-void DebugWindowFrame::RunOnUi(std::stop_token stop, std::function<void()> step) {
+void DebugWindowFrame::RunOnUi(platform::StopToken stop, std::function<void()> step) {
     platform::RunOnUiThread(stop, std::move(step));
 }
 
@@ -322,7 +322,7 @@ FullReadResult DebugWindowFrame::RunFullRead() {
     return result;
 }
 
-bool DebugWindowFrame::OnConnected(std::stop_token stop) {
+bool DebugWindowFrame::OnConnected(platform::StopToken stop) {
     Pause(stop, profile_.connect_pause_before);
     const FullReadResult read = RunFullRead();
     Pause(stop, profile_.connect_pause_after);
@@ -345,21 +345,21 @@ bool DebugWindowFrame::OnConnected(std::stop_token stop) {
     return true;
 }
 
-void DebugWindowFrame::ShowConnectedValues(std::stop_token stop) {
+void DebugWindowFrame::ShowConnectedValues(platform::StopToken stop) {
     RefreshAllFromRegisters(stop);
     if (!IsCommandAllowed()) DisableCommandControls(stop);
 }
 
-void DebugWindowFrame::OnDisconnected(std::stop_token stop) {
+void DebugWindowFrame::OnDisconnected(platform::StopToken stop) {
     OnDisconnectedWindow(stop);
     if (pages_.param) pages_.param->DisableButtons(stop);
     if (pages_.recording) pages_.recording->OnDeviceDisconnected(stop);
     if (profile_.reset_admin_on_disconnect) admin_page_->Reset(stop);
 }
 
-void DebugWindowFrame::ShowStatusText(std::stop_token stop) { machine_host_->ShowStatus(stop); }
+void DebugWindowFrame::ShowStatusText(platform::StopToken stop) { machine_host_->ShowStatus(stop); }
 
-void DebugWindowFrame::StartTimers(std::stop_token stop) {
+void DebugWindowFrame::StartTimers(platform::StopToken stop) {
     RunOnUi(stop, [this] {
         if (closed_) return;
         if (!timer1_->isActive() && profile_.timer1_ms > 0) timer1_->start(profile_.timer1_ms);
@@ -379,7 +379,7 @@ void DebugWindowFrame::StoreStatusValues() {
 
 void DebugWindowFrame::AddEditField(EditField& field) { edit_fields_.push_back(&field); }
 
-int DebugWindowFrame::PollPages(std::stop_token stop) {
+int DebugWindowFrame::PollPages(platform::StopToken stop) {
     int result = 0;
     ParamPageHooks* param = pages_.param.get();
     auto serve = [&](ParamPageHooks::Request request) {
@@ -423,7 +423,7 @@ int DebugWindowFrame::PollPages(std::stop_token stop) {
     return result;
 }
 
-int DebugWindowFrame::RecordingFeed(std::stop_token) {
+int DebugWindowFrame::RecordingFeed(platform::StopToken) {
     RecordingPageHooks* recording = pages_.recording.get();
     if (!recording || recording->RecordingState() != RecordingPageHooks::kAwaitingTelegrams) return 0;
     const int first = link_->ReadInputRegisters(100, 100, modbus_base::InputEntry(100));

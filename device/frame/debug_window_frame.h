@@ -23,11 +23,11 @@
 #include "device/frame/window_profile.h"
 #include "discovery/connection_info.h"
 #include "platform/worker.h"
+#include "platform/stop.h"
 
 #include <QDialog>
 #include <atomic>
 #include <memory>
-#include <stop_token>
 
 class QGridLayout;
 class QLabel;
@@ -128,21 +128,21 @@ protected:
     // Builds the window's own controls into ModelArea() (from OnInitDialog).
     virtual void BuildModelControls() {}
     // Communication thread: one exchange with the device; -1 reconnects.
-    virtual int PollCycle(std::stop_token stop) = 0;
+    virtual int PollCycle(platform::StopToken stop) = 0;
     // Communication thread, after the blocks that are written back have been
     // read on connecting: take over what the window writes from what it read.
-    virtual void SeedFromFullRead(std::stop_token) {}
+    virtual void SeedFromFullRead(platform::StopToken) {}
     // Communication thread, after a successful full read: shows every value
     // once (through the user-interface thread).
-    virtual void RefreshAllFromRegisters(std::stop_token) {}
-    virtual void DisableCommandControls(std::stop_token) {}
+    virtual void RefreshAllFromRegisters(platform::StopToken) {}
+    virtual void DisableCommandControls(platform::StopToken) {}
     // Communication thread, after a successful full read. The default shows
     // every value, then disables the command controls when the device does
     // not accept commands.
-    virtual void ShowConnectedValues(std::stop_token stop);
+    virtual void ShowConnectedValues(platform::StopToken stop);
     // Communication thread: the window's own part of OnDisconnected, before
     // the pages are told.
-    virtual void OnDisconnectedWindow(std::stop_token) {}
+    virtual void OnDisconnectedWindow(platform::StopToken) {}
     // User-interface thread: the window's part of timer 1.
     virtual void OnTimer1() {}
 
@@ -150,7 +150,7 @@ protected:
     QWidget* ModelArea() const { return model_area_; }
     modbus_base& LinkRef() const { return *link_; }
     // Communication thread: pauses through the injected sleeper.
-    bool Pause(std::stop_token stop, std::chrono::milliseconds duration);
+    bool Pause(platform::StopToken stop, std::chrono::milliseconds duration);
     // Poll-cycle skeleton, step 1: input registers 500 to 511.
     int ReadStatusBlock();
     // Poll-cycle skeleton, step 4: temperature and power-on count.
@@ -160,18 +160,18 @@ protected:
     // any of the three reads failed), or 0 when no feed ran in this cycle; a
     // window whose cycle fails on a failed feed returns that -1 from its
     // cycle.
-    int PollPages(std::stop_token stop);
+    int PollPages(platform::StopToken stop);
     // Fields that timer 1 refreshes besides temperature and power-on count.
     void AddEditField(EditField& field);
     // Runs `step` on the user-interface thread while the window exists.
-    void RunOnUi(std::stop_token stop, std::function<void()> step);
+    void RunOnUi(platform::StopToken stop, std::function<void()> step);
 
     // The hooks the state machine calls (also usable by a window class).
     int ProbeRead(modbus_base& link);
-    bool OnConnected(std::stop_token stop);
-    void OnDisconnected(std::stop_token stop);
+    bool OnConnected(platform::StopToken stop);
+    void OnDisconnected(platform::StopToken stop);
     FullReadResult RunFullRead();
-    void ShowStatusText(std::stop_token stop);
+    void ShowStatusText(platform::StopToken stop);
     // The status lines and the question of this window.
     const StatusTexts& Texts();
 
@@ -195,12 +195,12 @@ private:
     void BuildFrameControls();
     void SetupTabPages();
     QWidget* PageWidget(PageSlot slot) const;
-    void StartTimers(std::stop_token stop);
+    void StartTimers(platform::StopToken stop);
     void RevealAdministrator();
-    void CommunicationThread(std::stop_token stop);
+    void CommunicationThread(platform::StopToken stop);
     // The result handed to the page (the last read's, -1 when any of the
     // three failed); 0 when the page is not waiting for telegrams.
-    int RecordingFeed(std::stop_token stop);
+    int RecordingFeed(platform::StopToken stop);
 
     ConnectionInfo info_;
     WindowProfile profile_;

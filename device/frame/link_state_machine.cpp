@@ -5,14 +5,14 @@
 namespace device {
 
 Sleeper DefaultSleeper() {
-    return [](std::stop_token stop, std::chrono::milliseconds d) { return platform::SleepFor(stop, d); };
+    return [](platform::StopToken stop, std::chrono::milliseconds d) { return platform::SleepFor(stop, d); };
 }
 
-void LinkStateMachine::Run(std::stop_token stop) {
+void LinkStateMachine::Run(platform::StopToken stop) {
     while (!stop.stop_requested() && Step(stop)) {}
 }
 
-bool LinkStateMachine::Step(std::stop_token stop) {
+bool LinkStateMachine::Step(platform::StopToken stop) {
     switch (link_.State()) {
         case LinkState::Connect:
             StepConnect(stop);
@@ -33,12 +33,12 @@ bool LinkStateMachine::Step(std::stop_token stop) {
     return false;
 }
 
-void LinkStateMachine::SetStatus(std::stop_token stop, const std::string& text) {
+void LinkStateMachine::SetStatus(platform::StopToken stop, const std::string& text) {
     link_.SetStatusText(text);
     host_.ShowStatus(stop);
 }
 
-void LinkStateMachine::StepConnect(std::stop_token stop) {
+void LinkStateMachine::StepConnect(platform::StopToken stop) {
     int result = -1;
     if (link_.Connect(link_.Port()) == 1) result = host_.ProbeRead(link_) == -1 ? -1 : 1;
     link_.SetConnectResult(result);
@@ -61,7 +61,7 @@ void LinkStateMachine::StepConnect(std::stop_token stop) {
     link_.SetState(LinkState::AskUser);
 }
 
-void LinkStateMachine::StepAsk(std::stop_token stop) {
+void LinkStateMachine::StepAsk(platform::StopToken stop) {
     switch (host_.AskReconnect(stop)) {
         case ReconnectAnswer::Yes:
             link_.SetState(link_.HasContext() ? LinkState::Reconnect : LinkState::Connect);
@@ -75,7 +75,7 @@ void LinkStateMachine::StepAsk(std::stop_token stop) {
     }
 }
 
-void LinkStateMachine::StepPoll(std::stop_token stop) {
+void LinkStateMachine::StepPoll(platform::StopToken stop) {
     const int result = host_.PollCycle(stop);
     if (config_.pause_after_cycle.count() > 0) Pause(stop, config_.pause_after_cycle);
     if (stop.stop_requested()) return;
@@ -85,7 +85,7 @@ void LinkStateMachine::StepPoll(std::stop_token stop) {
     }
 }
 
-void LinkStateMachine::StepReconnect(std::stop_token stop) {
+void LinkStateMachine::StepReconnect(platform::StopToken stop) {
     if (config_.disable_commands_before_reconnect) host_.DisableCommandControls(stop);
     if (!Pause(stop, LinkStateMachineConfig::kSettlePause)) return;
     for (int attempt = 1; attempt <= LinkStateMachineConfig::kReconnectAttempts; ++attempt) {
@@ -108,7 +108,7 @@ void LinkStateMachine::StepReconnect(std::stop_token stop) {
     link_.SetState(LinkState::AskUser);
 }
 
-void LinkStateMachine::StepStop(std::stop_token stop) {
+void LinkStateMachine::StepStop(platform::StopToken stop) {
     link_.Disconnect();
     Pause(stop, LinkStateMachineConfig::kSettlePause);
     SetStatus(stop, config_.texts.stopped);

@@ -10,15 +10,15 @@
 
 #include "device/frame/status_texts.h"
 #include "device/link/modbus_base.h"
+#include "platform/stop.h"
 
 #include <chrono>
 #include <functional>
-#include <stop_token>
 
 namespace device {
 
 // Waits `duration` or until a stop; false when the wait ended by the stop.
-using Sleeper = std::function<bool(std::stop_token, std::chrono::milliseconds)>;
+using Sleeper = std::function<bool(platform::StopToken, std::chrono::milliseconds)>;
 Sleeper DefaultSleeper();
 
 // The user's answer to the reconnect question.
@@ -31,14 +31,14 @@ public:
     virtual int ProbeRead(modbus_base& link) = 0;
     // Full read and page hooks; false when a block that is written back
     // later could not be read (the connection then counts as failed).
-    virtual bool OnConnected(std::stop_token stop) = 0;
-    virtual void OnDisconnected(std::stop_token stop) = 0;
+    virtual bool OnConnected(platform::StopToken stop) = 0;
+    virtual void OnDisconnected(platform::StopToken stop) = 0;
     // One poll cycle; -1 makes the machine reconnect.
-    virtual int PollCycle(std::stop_token stop) = 0;
-    virtual void DisableCommandControls(std::stop_token stop) = 0;
+    virtual int PollCycle(platform::StopToken stop) = 0;
+    virtual void DisableCommandControls(platform::StopToken stop) = 0;
     // Shows the link's status text in the window.
-    virtual void ShowStatus(std::stop_token stop) = 0;
-    virtual ReconnectAnswer AskReconnect(std::stop_token stop) = 0;
+    virtual void ShowStatus(platform::StopToken stop) = 0;
+    virtual ReconnectAnswer AskReconnect(platform::StopToken stop) = 0;
 };
 
 struct LinkStateMachineConfig {
@@ -57,18 +57,18 @@ public:
         : link_(link), host_(host), config_(std::move(config)) {}
 
     // Runs until state 4 has been served or a stop is requested.
-    void Run(std::stop_token stop);
+    void Run(platform::StopToken stop);
     // One pass over the current state; false once the thread is to end.
-    bool Step(std::stop_token stop);
+    bool Step(platform::StopToken stop);
 
 private:
-    void SetStatus(std::stop_token stop, const std::string& text);
-    bool Pause(std::stop_token stop, std::chrono::milliseconds d) { return config_.sleep(stop, d); }
-    void StepConnect(std::stop_token stop);
-    void StepAsk(std::stop_token stop);
-    void StepPoll(std::stop_token stop);
-    void StepReconnect(std::stop_token stop);
-    void StepStop(std::stop_token stop);
+    void SetStatus(platform::StopToken stop, const std::string& text);
+    bool Pause(platform::StopToken stop, std::chrono::milliseconds d) { return config_.sleep(stop, d); }
+    void StepConnect(platform::StopToken stop);
+    void StepAsk(platform::StopToken stop);
+    void StepPoll(platform::StopToken stop);
+    void StepReconnect(platform::StopToken stop);
+    void StepStop(platform::StopToken stop);
 
     modbus_base& link_;
     LinkStateMachineHost& host_;

@@ -29,7 +29,7 @@
 // PN high, PN + 1 low); a waveform telegram (input registers 100 to 405) keeps
 // each 32-bit word low half first (register 100 + 2k low, 101 + 2k high).
 
-#include <stop_token>
+#include "platform/stop.h"
 
 class QWidget;
 class modbus_base;
@@ -60,19 +60,19 @@ public:
     virtual bool TableFilled() const = 0;
     // comm, first successful connection: builds the table from the image
     // that the window's full read has just filled.
-    virtual void FillTable(modbus_base& link, std::stop_token stop) = 0;
+    virtual void FillTable(modbus_base& link, platform::StopToken stop) = 0;
     // comm, later connections: re-reads the page's blocks.
-    virtual void ReadCurrentValues(modbus_base& link, std::stop_token stop) = 0;
+    virtual void ReadCurrentValues(modbus_base& link, platform::StopToken stop) = 0;
     // comm: end of every connection attempt / every loss of the link.
-    virtual void EnableButtons(std::stop_token stop) = 0;
-    virtual void DisableButtons(std::stop_token stop) = 0;
+    virtual void EnableButtons(platform::StopToken stop) = 0;
+    virtual void DisableButtons(platform::StopToken stop) = 0;
 
     // Any thread.
     virtual bool IsRequested(Request request) const = 0;
     virtual void Raise(Request request) = 0;
     // comm: serves the request when its flag is set (DoUpload, DoSave, ...);
     // does nothing otherwise.
-    virtual void Serve(Request request, modbus_base& link, std::stop_token stop) = 0;
+    virtual void Serve(Request request, modbus_base& link, platform::StopToken stop) = 0;
 };
 
 // The waveform recording page (encoder and motor-driver windows).
@@ -89,9 +89,9 @@ public:
     virtual void ApplyPageTexts(int table_type) = 0;                 // UI
     virtual int RecordingState() const = 0;                          // any
 
-    virtual void FillTraceList(std::stop_token stop) = 0;         // comm, first connection
-    virtual void OnDeviceConnected(std::stop_token stop) = 0;     // comm
-    virtual void OnDeviceDisconnected(std::stop_token stop) = 0;  // comm
+    virtual void FillTraceList(platform::StopToken stop) = 0;         // comm, first connection
+    virtual void OnDeviceConnected(platform::StopToken stop) = 0;     // comm
+    virtual void OnDeviceDisconnected(platform::StopToken stop) = 0;  // comm
     // comm, while RecordingState is 3, after the window's three telegram
     // reads into image entries 100 to 405; `result` is the last read's.
     // Touches no widget.
@@ -120,7 +120,7 @@ public:
     virtual void EnableAdminMode() = 0;  // UI (encoder and motor-driver windows)
     // comm (the two I/O windows serve the page's requests in their cycle too):
     // runs the transfer when its request is set and this thread claims it.
-    virtual void Serve(Transfer transfer, std::stop_token stop) = 0;
+    virtual void Serve(Transfer transfer, platform::StopToken stop) = 0;
     // UI, closing: stops and joins the page's worker (a running transfer ends
     // at once).
     virtual void OnCancel() = 0;

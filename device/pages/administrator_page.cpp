@@ -72,7 +72,7 @@ void TAB_SUB_DIALOG_ADMINISTRATOR::WatchChildren() {
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 }
 
-void TAB_SUB_DIALOG_ADMINISTRATOR::Reset(std::stop_token stop) {
+void TAB_SUB_DIALOG_ADMINISTRATOR::Reset(platform::StopToken stop) {
     QPointer<TAB_SUB_DIALOG_ADMINISTRATOR> page(this);
     platform::RunOnUiThread(stop, [page] {
         if (page) page->ResetNow();

@@ -8,7 +8,8 @@
 #include <QDialog>
 #include <array>
 #include <atomic>
-#include <stop_token>
+
+#include "platform/stop.h"
 
 class QLabel;
 class QLineEdit;
@@ -36,7 +37,7 @@ public:
     // The reset after a lost connection (encoder and motor-driver windows),
     // from the communication thread: empties the four edits, clears the two
     // numbers of their records and the buttons' images.
-    void Reset(std::stop_token stop);
+    void Reset(platform::StopToken stop);
     // The same on the user-interface thread.
     void ResetNow();
     void OnCancel();

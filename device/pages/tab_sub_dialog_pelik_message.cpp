@@ -83,7 +83,7 @@ void TAB_SUB_DIALOG_PELIK_MESSAGE::BuildControls() {
 }
 
 void TAB_SUB_DIALOG_PELIK_MESSAGE::OnInitDialog() {
-    worker_.Start([this](std::stop_token stop) { WorkerLoop(std::move(stop)); });
+    worker_.Start([this](platform::StopToken stop) { WorkerLoop(std::move(stop)); });
 }
 
 void TAB_SUB_DIALOG_PELIK_MESSAGE::CopyRegisters(modbus_base& link) {
@@ -109,7 +109,7 @@ void TAB_SUB_DIALOG_PELIK_MESSAGE::ShowLamps(const std::array<QLabel*, 32>& lamp
         device::SetLed(lamps[static_cast<size_t>(bit)], pm::LampOn(word, bit) ? device::Led::Green : device::Led::Grey);
 }
 
-void TAB_SUB_DIALOG_PELIK_MESSAGE::WorkerLoop(std::stop_token stop) {
+void TAB_SUB_DIALOG_PELIK_MESSAGE::WorkerLoop(platform::StopToken stop) {
     std::array<std::int32_t, pm::kValueCount> shown{};
     const auto start = platform::RunOnUiThread(stop, [this] {
         for (QLineEdit* edit : edits_) edit->setText(QStringLiteral("0"));

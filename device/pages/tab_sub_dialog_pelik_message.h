@@ -51,7 +51,7 @@ public:
 private:
     void BuildControls();
     void OnInitDialog();
-    void WorkerLoop(std::stop_token stop);
+    void WorkerLoop(platform::StopToken stop);
     void ShowLamps(const std::array<QLabel*, 32>& lamps, std::int32_t word);
 
     mutable std::mutex mutex_;

@@ -95,7 +95,7 @@ struct TAB_SUB_DIALOG_TFTPCLIENT::Shared {
 
     // Wakes the worker for a request or the administrator mode.
     std::mutex wake_mutex;
-    std::condition_variable_any wake;
+    std::condition_variable wake;
     bool admin_button_shown = false;  // worker only
 
     // What a transfer has written for the log box, not yet shown.
@@ -190,7 +190,7 @@ TAB_SUB_DIALOG_TFTPCLIENT::TAB_SUB_DIALOG_TFTPCLIENT(QWidget* parent)
 TAB_SUB_DIALOG_TFTPCLIENT::~TAB_SUB_DIALOG_TFTPCLIENT() { TAB_SUB_DIALOG_TFTPCLIENT::OnCancel(); }
 
 void TAB_SUB_DIALOG_TFTPCLIENT::OnInitDialog() {
-    worker_.Start([shared = shared_](std::stop_token stop) {
+    worker_.Start([shared = shared_](platform::StopToken stop) {
         WorkerLoop(*shared, stop);
         {
             std::lock_guard lock(shared->done_mutex);
@@ -264,11 +264,11 @@ void TAB_SUB_DIALOG_TFTPCLIENT::OnGetLogClicked() {
     s.wake.notify_all();
 }
 
-void TAB_SUB_DIALOG_TFTPCLIENT::Serve(Transfer transfer, std::stop_token stop) {
+void TAB_SUB_DIALOG_TFTPCLIENT::Serve(Transfer transfer, platform::StopToken stop) {
     ServeRequest(*shared_, transfer, stop);
 }
 
-void TAB_SUB_DIALOG_TFTPCLIENT::ServeRequest(Shared& shared, Transfer transfer, std::stop_token stop) {
+void TAB_SUB_DIALOG_TFTPCLIENT::ServeRequest(Shared& shared, Transfer transfer, platform::StopToken stop) {
     const ConnectionInfo* info = shared.info.load();
     if (info == nullptr || stop.stop_requested()) return;
     // The window's copy may go with the window while a transfer runs.
@@ -280,7 +280,7 @@ void TAB_SUB_DIALOG_TFTPCLIENT::ServeRequest(Shared& shared, Transfer transfer, 
     }
 }
 
-void TAB_SUB_DIALOG_TFTPCLIENT::WorkerLoop(Shared& shared, std::stop_token stop) {
+void TAB_SUB_DIALOG_TFTPCLIENT::WorkerLoop(Shared& shared, platform::StopToken stop) {
     auto pending = [&shared] {
         const int requested = static_cast<int>(RequestState::kRequested);
         return shared.upload_state.load() == requested || shared.log_state.load() == requested ||
@@ -289,7 +289,7 @@ void TAB_SUB_DIALOG_TFTPCLIENT::WorkerLoop(Shared& shared, std::stop_token stop)
     while (!stop.stop_requested()) {
         {
             std::unique_lock lock(shared.wake_mutex);
-            if (!shared.wake.wait(lock, stop, pending)) return;
+            if (!platform::Wait(shared.wake, lock, stop, pending)) return;
         }
         ServeRequest(shared, Transfer::Upload, stop);
         ServeRequest(shared, Transfer::Log, stop);
@@ -303,7 +303,7 @@ void TAB_SUB_DIALOG_TFTPCLIENT::WorkerLoop(Shared& shared, std::stop_token stop)
     }
 }
 
-void TAB_SUB_DIALOG_TFTPCLIENT::UploadFirmware(Shared& shared, const ConnectionInfo& info, std::stop_token stop) {
+void TAB_SUB_DIALOG_TFTPCLIENT::UploadFirmware(Shared& shared, const ConnectionInfo& info, platform::StopToken stop) {
     if (!shared.Claim(Transfer::Upload)) return;
     const QString filter = QString::fromStdString(info.device_type) +
                            QString::fromStdString(texts::FileFilter(shared.language_index.load()));
@@ -316,7 +316,7 @@ void TAB_SUB_DIALOG_TFTPCLIENT::UploadFirmware(Shared& shared, const ConnectionI
     shared.Release(Transfer::Upload);
 }
 
-void TAB_SUB_DIALOG_TFTPCLIENT::GetLog(Shared& shared, const ConnectionInfo& info, std::stop_token stop) {
+void TAB_SUB_DIALOG_TFTPCLIENT::GetLog(Shared& shared, const ConnectionInfo& info, platform::StopToken stop) {
     if (!shared.Claim(Transfer::Log)) return;
     RunTransfer(shared, info, TransferKind::kLog, {}, stop);
     shared.Release(Transfer::Log);
@@ -335,7 +335,7 @@ void TAB_SUB_DIALOG_TFTPCLIENT::SetBusy(bool busy) {
 }
 
 void TAB_SUB_DIALOG_TFTPCLIENT::RunTransfer(Shared& shared, const ConnectionInfo& info, TransferKind kind,
-                                            const std::filesystem::path& firmware, std::stop_token stop) {
+                                            const std::filesystem::path& firmware, platform::StopToken stop) {
     if (platform::RunOnUiThread(stop, [s = &shared] {
             if (s->page) s->page->SetBusy(true);
         }) != platform::UiCallStatus::Done) {

@@ -21,11 +21,11 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <stop_token>
 
 #include "device/frame/page_hooks.h"
 #include "device/tftp/firmware_transfer.h"
 #include "platform/worker.h"
+#include "platform/stop.h"
 
 class QPlainTextEdit;
 class QPushButton;
@@ -46,7 +46,7 @@ public:
     void SetAdapterTable(const hostnet::AdapterTable* adapters) override;
     void ApplyPageTexts() override;
     void EnableAdminMode() override;
-    void Serve(Transfer transfer, std::stop_token stop) override;
+    void Serve(Transfer transfer, platform::StopToken stop) override;
     void OnCancel() override;
 
     // Button 1028 and 1029.
@@ -79,12 +79,12 @@ private:
     // The services run on the thread that has claimed the request: the
     // upload asks for the file first (open-file dialog on the user-interface
     // thread); both run one transfer and end in the idle state.
-    static void WorkerLoop(Shared& shared, std::stop_token stop);
-    static void ServeRequest(Shared& shared, Transfer transfer, std::stop_token stop);
-    static void UploadFirmware(Shared& shared, const ConnectionInfo& info, std::stop_token stop);
-    static void GetLog(Shared& shared, const ConnectionInfo& info, std::stop_token stop);
+    static void WorkerLoop(Shared& shared, platform::StopToken stop);
+    static void ServeRequest(Shared& shared, Transfer transfer, platform::StopToken stop);
+    static void UploadFirmware(Shared& shared, const ConnectionInfo& info, platform::StopToken stop);
+    static void GetLog(Shared& shared, const ConnectionInfo& info, platform::StopToken stop);
     static void RunTransfer(Shared& shared, const ConnectionInfo& info, device::tftp::TransferKind kind,
-                            const std::filesystem::path& firmware, std::stop_token stop);
+                            const std::filesystem::path& firmware, platform::StopToken stop);
     // User-interface thread: moves what the transfer wrote into the log box.
     void FlushBox();
     void SetBusy(bool busy);

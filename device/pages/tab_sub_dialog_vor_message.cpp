@@ -72,7 +72,7 @@ TAB_SUB_DIALOG_VOR_MESSAGE::TAB_SUB_DIALOG_VOR_MESSAGE(QWidget* parent) : QWidge
 
     // The display worker runs from the page's creation on, before any
     // connection: it shows zeros until the first cycle has copied data.
-    worker_.Start([this](std::stop_token stop) { DisplayWorker(std::move(stop)); });
+    worker_.Start([this](platform::StopToken stop) { DisplayWorker(std::move(stop)); });
 }
 
 TAB_SUB_DIALOG_VOR_MESSAGE::~TAB_SUB_DIALOG_VOR_MESSAGE() { worker_.Stop(); }
@@ -110,7 +110,7 @@ Registers TAB_SUB_DIALOG_VOR_MESSAGE::Copy() const {
     return copy_;
 }
 
-void TAB_SUB_DIALOG_VOR_MESSAGE::DisplayWorker(std::stop_token stop) {
+void TAB_SUB_DIALOG_VOR_MESSAGE::DisplayWorker(platform::StopToken stop) {
     while (!stop.stop_requested()) {
         const Values values = Decode(Copy());
         if (platform::RunOnUiThread(stop, [this, values] { ShowValues(values); }) == platform::UiCallStatus::Cancelled)

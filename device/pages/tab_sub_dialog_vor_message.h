@@ -52,7 +52,7 @@ public:
     int LanguageIndex() const { return language_; }
 
 private:
-    void DisplayWorker(std::stop_token stop);
+    void DisplayWorker(platform::StopToken stop);
     // User-interface thread: one display pass.
     void ShowValues(const device::vor_message::Values& values);
 

@@ -46,7 +46,7 @@ std::optional<platform::Ipv4> ChooseLocalAddress(const hostnet::AdapterRecord& a
     return std::nullopt;
 }
 
-TransferOutcome RunTransfer(const TransferSetup& setup, TransferReport& report, std::stop_token stop) {
+TransferOutcome RunTransfer(const TransferSetup& setup, TransferReport& report, platform::StopToken stop) {
     TransferOutcome outcome;
     const int lang = setup.language_index;
     const bool upload = setup.kind == TransferKind::kUpload;

@@ -10,12 +10,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <string_view>
 
 #include "device/tftp/tftp_client.h"
 #include "discovery/adapter_table.h"
+#include "platform/stop.h"
 
 namespace device::tftp {
 
@@ -63,6 +63,6 @@ bool IsUsableServer(const std::array<std::uint8_t, 4>& address);
 std::optional<platform::Ipv4> ChooseLocalAddress(const hostnet::AdapterRecord& adapter,
                                                  const std::array<std::uint8_t, 4>& device);
 
-TransferOutcome RunTransfer(const TransferSetup& setup, TransferReport& report, std::stop_token stop);
+TransferOutcome RunTransfer(const TransferSetup& setup, TransferReport& report, platform::StopToken stop);
 
 }  // namespace device::tftp

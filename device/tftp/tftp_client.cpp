@@ -132,7 +132,8 @@ std::string Client::UploadLine(std::string_view remote, std::string_view detail)
                   detail.data());
 }
 
-Result Client::SendFile(std::string_view remote_name, const std::filesystem::path& local_path, std::stop_token stop) {
+Result Client::SendFile(std::string_view remote_name, const std::filesystem::path& local_path,
+                        platform::StopToken stop) {
     byte_count_ = 0;
     elapsed_seconds_ = 0;
     locked_ = false;
@@ -170,7 +171,7 @@ Result Client::SendFile(std::string_view remote_name, const std::filesystem::pat
         socket_error_ = errno;
         return fail(Format("Socket error: %s", platform::ErrorNumberText(socket_error_).c_str()), false);
     }
-    std::stop_callback on_stop(stop, [&wake] { wake.Signal(); });
+    platform::StopCallback on_stop(stop, [&wake] { wake.Signal(); });
 
     auto fail_wait = [&](Wait w) {
         switch (w) {
@@ -240,7 +241,7 @@ Result Client::SendFile(std::string_view remote_name, const std::filesystem::pat
 }
 
 Result Client::ReceiveFile(std::string_view remote_name, const std::filesystem::path& local_path,
-                           std::stop_token stop) {
+                           platform::StopToken stop) {
     byte_count_ = 0;
     elapsed_seconds_ = 0;
     locked_ = false;
@@ -279,7 +280,7 @@ Result Client::ReceiveFile(std::string_view remote_name, const std::filesystem::
 
     platform::WakeEvent wake;
     if (!wake.Valid()) return fail(Format("Socket error: %s", platform::ErrorNumberText(errno).c_str()));
-    std::stop_callback on_stop(stop, [&wake] { wake.Signal(); });
+    platform::StopCallback on_stop(stop, [&wake] { wake.Signal(); });
 
     last_ack_ = *request;
     Send(last_ack_);

@@ -17,12 +17,12 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <stop_token>
 #include <string_view>
 
 #include "device/tftp/tftp_packet.h"
 #include "device/tftp/transfer_log.h"
 #include "platform/udp_socket.h"
+#include "platform/stop.h"
 
 namespace device::tftp {
 
@@ -65,12 +65,12 @@ public:
 
     // Uploads the local file under `remote_name`. The file is opened before
     // the write request goes out: a file that cannot be read sends nothing.
-    Result SendFile(std::string_view remote_name, const std::filesystem::path& local_path, std::stop_token stop);
+    Result SendFile(std::string_view remote_name, const std::filesystem::path& local_path, platform::StopToken stop);
 
     // Reads `remote_name` into `local_path`. The data go to a temporary file
     // beside it, which replaces `local_path` only when the last block has
     // arrived; a failed read leaves `local_path` as it was.
-    Result ReceiveFile(std::string_view remote_name, const std::filesystem::path& local_path, std::stop_token stop);
+    Result ReceiveFile(std::string_view remote_name, const std::filesystem::path& local_path, platform::StopToken stop);
 
     // Of the last transfer.
     std::uint64_t ByteCount() const { return byte_count_; }

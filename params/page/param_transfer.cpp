@@ -51,7 +51,7 @@ std::string ParamTransfer::Text(const char* english, const char* chinese) const 
     return language_.load() == 1 ? english : chinese;
 }
 
-platform::BoxResult ParamTransfer::Show(std::stop_token stop, const std::string& caption, const std::string& text,
+platform::BoxResult ParamTransfer::Show(platform::StopToken stop, const std::string& caption, const std::string& text,
                                         platform::BoxButtons buttons) {
     platform::BoxRequest request;
     request.caption = caption;
@@ -60,20 +60,20 @@ platform::BoxResult ParamTransfer::Show(std::stop_token stop, const std::string&
     return sheet_.ShowBox(stop, request);
 }
 
-bool ParamTransfer::Confirm(std::stop_token stop, const char* captionEn, const char* captionZh, const char* textEn,
+bool ParamTransfer::Confirm(platform::StopToken stop, const char* captionEn, const char* captionZh, const char* textEn,
                             const char* textZh) {
     return Show(stop, Text(captionEn, captionZh), Text(textEn, textZh), platform::BoxButtons::YesNo) ==
            platform::BoxResult::Yes;
 }
 
-void ParamTransfer::Tell(std::stop_token stop, const char* captionEn, const char* captionZh, const char* textEn,
+void ParamTransfer::Tell(platform::StopToken stop, const char* captionEn, const char* captionZh, const char* textEn,
                          const char* textZh) {
     Show(stop, Text(captionEn, captionZh), Text(textEn, textZh), platform::BoxButtons::Ok);
 }
 
 // ---- table ---------------------------------------------------------------------------
 
-void ParamTransfer::FillTable(modbus_base& link, std::stop_token stop) {
+void ParamTransfer::FillTable(modbus_base& link, platform::StopToken stop) {
     // The table type comes first: without one nothing is installed, so a
     // later connection starts from a clean grid.
     const int tableType = model_.GetTableType();
@@ -139,7 +139,7 @@ void ParamTransfer::FillTable(modbus_base& link, std::stop_token stop) {
     tableFilled_.store(true);
 }
 
-bool ParamTransfer::ReadCurrentValues(modbus_base& link, std::stop_token stop) {
+bool ParamTransfer::ReadCurrentValues(modbus_base& link, platform::StopToken stop) {
     const int tableType = tableType_.load();
     const auto blocks = ParamRegisterBlocks(tableType);
     std::vector<bool> read(blocks.size());
@@ -188,7 +188,7 @@ bool ParamTransfer::ReadCurrentValues(modbus_base& link, std::stop_token stop) {
     return all;
 }
 
-void ParamTransfer::ReadAndReport(modbus_base& link, std::stop_token stop) {
+void ParamTransfer::ReadAndReport(modbus_base& link, platform::StopToken stop) {
     if (ReadCurrentValues(link, stop) || !tableFilled_.load()) return;
     Tell(stop, "Read Incomplete", "读取不完整", "Some parameters could not be read; their rows are left empty.",
          "部分参数读取失败，相应行显示为空。");
@@ -249,7 +249,7 @@ bool ParamTransfer::WriteBlocks(modbus_base& link) {
     return true;
 }
 
-bool ParamTransfer::SendCommand(modbus_base& link, std::stop_token stop, std::uint16_t code) {
+bool ParamTransfer::SendCommand(modbus_base& link, platform::StopToken stop, std::uint16_t code) {
     const int entry = modbus_base::HoldingEntry(kCommandRegister);
     link.SetRegister(entry, 0);
     const bool cleared = link.WriteRegisters(kCommandRegister, 1, entry) == 1;
@@ -261,7 +261,7 @@ bool ParamTransfer::SendCommand(modbus_base& link, std::stop_token stop, std::ui
 
 // ---- services ----------------------------------------------------------------------------
 
-void ParamTransfer::Serve(Request request, modbus_base& link, std::stop_token stop) {
+void ParamTransfer::Serve(Request request, modbus_base& link, platform::StopToken stop) {
     if (requests_[RequestIndex(request)].exchange(0) == 0) return;
     sheet_.SetServiceRunning(stop, true);
     switch (request) {
@@ -287,7 +287,7 @@ void ParamTransfer::Serve(Request request, modbus_base& link, std::stop_token st
     sheet_.SetServiceRunning(stop, false);
 }
 
-void ParamTransfer::DoUpload(modbus_base& link, std::stop_token stop) {
+void ParamTransfer::DoUpload(modbus_base& link, platform::StopToken stop) {
     if (!Confirm(stop, "Upload Confirmation", "上传确认", "Do you want to upload the settings?", "是否上传设定值？")) {
         return;
     }
@@ -312,7 +312,7 @@ void ParamTransfer::DoUpload(modbus_base& link, std::stop_token stop) {
     Tell(stop, "Upload Successful", "上传成功", "Settings have been uploaded to the device.", "设定值已上传到设备");
 }
 
-void ParamTransfer::DoSave(modbus_base& link, std::stop_token stop) {
+void ParamTransfer::DoSave(modbus_base& link, platform::StopToken stop) {
     if (!Confirm(stop, "Save Confirmation", "保存确认", "Do you want to save the current settings to the device?",
                  "是否保存当前值到设备？")) {
         return;
@@ -328,7 +328,7 @@ void ParamTransfer::DoSave(modbus_base& link, std::stop_token stop) {
     link.WriteRegisters(kCommandRegister, 1, entry);
 }
 
-void ParamTransfer::DoUploadAndSave(modbus_base& link, std::stop_token stop) {
+void ParamTransfer::DoUploadAndSave(modbus_base& link, platform::StopToken stop) {
     if (!Confirm(stop, "Upload and Save Confirmation", "上传并保存确认",
                  "Do you want to apply and save the current settings to the device?",
                  "是否将当前值应用并保存到设备？")) {
@@ -354,7 +354,7 @@ void ParamTransfer::DoUploadAndSave(modbus_base& link, std::stop_token stop) {
     Tell(stop, "Upload and Save Successful", "上传并保存成功", "Uploaded and saved successfully.", "已上传并保存。");
 }
 
-void ParamTransfer::DoFactoryReset(modbus_base& link, std::stop_token stop) {
+void ParamTransfer::DoFactoryReset(modbus_base& link, platform::StopToken stop) {
     if (!Confirm(stop, "Parameter Reset Confirmation", "参数恢复确认", "Restore parameters to factory defaults?",
                  "是否将参数恢复为出厂默认值？")) {
         return;
@@ -371,9 +371,9 @@ void ParamTransfer::DoFactoryReset(modbus_base& link, std::stop_token stop) {
     Tell(stop, "Parameter Reset Successful", "参数恢复成功", "Parameters have been restored.", "参数已恢复。");
 }
 
-void ParamTransfer::DoRead(modbus_base& link, std::stop_token stop) { ReadAndReport(link, stop); }
+void ParamTransfer::DoRead(modbus_base& link, platform::StopToken stop) { ReadAndReport(link, stop); }
 
-void ParamTransfer::DoReboot(modbus_base& link, std::stop_token stop) {
+void ParamTransfer::DoReboot(modbus_base& link, platform::StopToken stop) {
     if (!Confirm(stop, "Restart Confirmation", "重启确认", "Restart the device?", "是否重启？")) return;
     SendCommand(link, stop, kCommandReboot);
     MarkAllStale();

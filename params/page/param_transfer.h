@@ -22,12 +22,12 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "device/frame/page_hooks.h"
 #include "platform/qt/message_box.h"
+#include "platform/stop.h"
 
 class modbus_base;
 class ParamTableModel;
@@ -52,25 +52,25 @@ struct ReadRow {
 class ParamSheet {
 public:
     virtual ~ParamSheet() = default;
-    virtual platform::BoxResult ShowBox(std::stop_token stop, const platform::BoxRequest& request) = 0;
+    virtual platform::BoxResult ShowBox(platform::StopToken stop, const platform::BoxRequest& request) = 0;
     // Sets the grid up for a new table (row trait, label column, the columns
     // with these headings and widths) and hides it.
-    virtual bool PrepareTable(std::stop_token stop, const std::vector<std::string>& headings,
+    virtual bool PrepareTable(platform::StopToken stop, const std::vector<std::string>& headings,
                               const std::vector<int>& widths) = 0;
     // Inserts one list row per model row, sizes the columns, shows the grid,
     // marks the changed rows and puts the focus on the last row.
-    virtual bool ShowTable(std::stop_token stop, const std::vector<ShownRow>& rows) = 0;
+    virtual bool ShowTable(platform::StopToken stop, const std::vector<ShownRow>& rows) = 0;
     // A read: SetValue and CurrentValue of each row as the row says; then
     // the changed and the unread rows are marked and the focus row kept.
-    virtual bool ShowReadValues(std::stop_token stop, const std::vector<ReadRow>& rows) = 0;
+    virtual bool ShowReadValues(platform::StopToken stop, const std::vector<ReadRow>& rows) = 0;
     // While a request is served the page takes no edits, imports or exports.
-    virtual bool SetServiceRunning(std::stop_token stop, bool running) = 0;
+    virtual bool SetServiceRunning(platform::StopToken stop, bool running) = 0;
 };
 
 class ParamTransfer {
 public:
     using Request = device::ParamPageHooks::Request;
-    using Sleeper = std::function<bool(std::stop_token, std::chrono::milliseconds)>;
+    using Sleeper = std::function<bool(platform::StopToken, std::chrono::milliseconds)>;
 
     ParamTransfer(ParamTableModel& model, ParamSheet& sheet);
 
@@ -91,34 +91,34 @@ public:
     void PrepareUpload(Request request, std::vector<std::optional<std::int32_t>> values);
 
     // comm: the first successful connection builds the table.
-    void FillTable(modbus_base& link, std::stop_token stop);
+    void FillTable(modbus_base& link, platform::StopToken stop);
     // comm: reads every block of the type into the image and shows the rows
     // whose blocks arrived; the rows of a block that did not arrive are shown
     // unread. True when every block was read.
-    bool ReadCurrentValues(modbus_base& link, std::stop_token stop);
+    bool ReadCurrentValues(modbus_base& link, platform::StopToken stop);
     // comm: the same, and a box tells the user when the table was filled but
     // the read is incomplete.
-    void ReadAndReport(modbus_base& link, std::stop_token stop);
+    void ReadAndReport(modbus_base& link, platform::StopToken stop);
     // comm: the link is lost; the image no longer counts as read.
     void ConnectionLost();
     // comm: serves the request when this thread claims its flag.
-    void Serve(Request request, modbus_base& link, std::stop_token stop);
+    void Serve(Request request, modbus_base& link, platform::StopToken stop);
 
 private:
-    platform::BoxResult Show(std::stop_token stop, const std::string& caption, const std::string& text,
+    platform::BoxResult Show(platform::StopToken stop, const std::string& caption, const std::string& text,
                              platform::BoxButtons buttons);
-    bool Confirm(std::stop_token stop, const char* captionEn, const char* captionZh, const char* textEn,
+    bool Confirm(platform::StopToken stop, const char* captionEn, const char* captionZh, const char* textEn,
                  const char* textZh);
-    void Tell(std::stop_token stop, const char* captionEn, const char* captionZh, const char* textEn,
+    void Tell(platform::StopToken stop, const char* captionEn, const char* captionZh, const char* textEn,
               const char* textZh);
     std::string Text(const char* english, const char* chinese) const;
 
-    void DoUpload(modbus_base& link, std::stop_token stop);
-    void DoSave(modbus_base& link, std::stop_token stop);
-    void DoUploadAndSave(modbus_base& link, std::stop_token stop);
-    void DoFactoryReset(modbus_base& link, std::stop_token stop);
-    void DoRead(modbus_base& link, std::stop_token stop);
-    void DoReboot(modbus_base& link, std::stop_token stop);
+    void DoUpload(modbus_base& link, platform::StopToken stop);
+    void DoSave(modbus_base& link, platform::StopToken stop);
+    void DoUploadAndSave(modbus_base& link, platform::StopToken stop);
+    void DoFactoryReset(modbus_base& link, platform::StopToken stop);
+    void DoRead(modbus_base& link, platform::StopToken stop);
+    void DoReboot(modbus_base& link, platform::StopToken stop);
 
     // Reads the blocks that were not read since the last write; true when
     // every block is read.
@@ -131,7 +131,7 @@ private:
     bool WriteBlocks(modbus_base& link);
     // 0, a pause, then the code, on the command register; true when both
     // writes went through.
-    bool SendCommand(modbus_base& link, std::stop_token stop, std::uint16_t code);
+    bool SendCommand(modbus_base& link, platform::StopToken stop, std::uint16_t code);
     void MarkAllStale();
     std::optional<std::vector<std::optional<std::int32_t>>> TakeUpload(Request request);
 

@@ -141,20 +141,20 @@ void TAB_SUB_DIALOG_PARAM::ApplyPageTexts(int tableType) {
     model.SetTableType(tableType);
 }
 
-void TAB_SUB_DIALOG_PARAM::FillTable(modbus_base& link, std::stop_token stop) { m_Transfer.FillTable(link, stop); }
+void TAB_SUB_DIALOG_PARAM::FillTable(modbus_base& link, platform::StopToken stop) { m_Transfer.FillTable(link, stop); }
 
-void TAB_SUB_DIALOG_PARAM::ReadCurrentValues(modbus_base& link, std::stop_token stop) {
+void TAB_SUB_DIALOG_PARAM::ReadCurrentValues(modbus_base& link, platform::StopToken stop) {
     m_Transfer.ReadAndReport(link, stop);
 }
 
-void TAB_SUB_DIALOG_PARAM::EnableButtons(std::stop_token stop) {
+void TAB_SUB_DIALOG_PARAM::EnableButtons(platform::StopToken stop) {
     platform::RunOnUiThread(stop, [this] {
         m_ButtonsEnabled = true;
         UpdateEnabled();
     });
 }
 
-void TAB_SUB_DIALOG_PARAM::DisableButtons(std::stop_token stop) {
+void TAB_SUB_DIALOG_PARAM::DisableButtons(platform::StopToken stop) {
     m_Transfer.ConnectionLost();
     platform::RunOnUiThread(stop, [this] {
         m_ButtonsEnabled = false;
@@ -162,7 +162,7 @@ void TAB_SUB_DIALOG_PARAM::DisableButtons(std::stop_token stop) {
     });
 }
 
-void TAB_SUB_DIALOG_PARAM::Serve(Request request, modbus_base& link, std::stop_token stop) {
+void TAB_SUB_DIALOG_PARAM::Serve(Request request, modbus_base& link, platform::StopToken stop) {
     m_Transfer.Serve(request, link, stop);
 }
 
@@ -248,13 +248,13 @@ bool TAB_SUB_DIALOG_PARAM::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- sheet: the communication thread's widget steps ----------------------------------------------
 
-platform::BoxResult TAB_SUB_DIALOG_PARAM::ShowBox(std::stop_token stop, const platform::BoxRequest& request) {
+platform::BoxResult TAB_SUB_DIALOG_PARAM::ShowBox(platform::StopToken stop, const platform::BoxRequest& request) {
     const auto answer = platform::CallOnUiThread<platform::BoxResult>(
         stop, [this, request] { return platform::ShowMessageBox(request, this); });
     return answer.value_or(platform::BoxResult::Cancelled);
 }
 
-bool TAB_SUB_DIALOG_PARAM::PrepareTable(std::stop_token stop, const std::vector<std::string>& headings,
+bool TAB_SUB_DIALOG_PARAM::PrepareTable(platform::StopToken stop, const std::vector<std::string>& headings,
                                         const std::vector<int>& widths) {
     return platform::RunOnUiThread(stop, [this, headings, widths] {
                // A table that an interrupted fill left behind goes first.
@@ -283,7 +283,7 @@ bool TAB_SUB_DIALOG_PARAM::PrepareTable(std::stop_token stop, const std::vector<
            }) == platform::UiCallStatus::Done;
 }
 
-bool TAB_SUB_DIALOG_PARAM::ShowTable(std::stop_token stop, const std::vector<params::ShownRow>& rows) {
+bool TAB_SUB_DIALOG_PARAM::ShowTable(platform::StopToken stop, const std::vector<params::ShownRow>& rows) {
     return platform::RunOnUiThread(stop, [this, rows] {
                for (std::size_t r = 0; r < rows.size(); ++r) {
                    const int item = m_Grid->InsertItem(m_Grid->GetItemCount(), U(rows[r][PN]));
@@ -300,7 +300,7 @@ bool TAB_SUB_DIALOG_PARAM::ShowTable(std::stop_token stop, const std::vector<par
            }) == platform::UiCallStatus::Done;
 }
 
-bool TAB_SUB_DIALOG_PARAM::ShowReadValues(std::stop_token stop, const std::vector<params::ReadRow>& rows) {
+bool TAB_SUB_DIALOG_PARAM::ShowReadValues(platform::StopToken stop, const std::vector<params::ReadRow>& rows) {
     return platform::RunOnUiThread(stop, [this, rows] {
                const int focus = m_Grid->GetFocusRow();
                m_Grid->setVisible(false);
@@ -323,7 +323,7 @@ bool TAB_SUB_DIALOG_PARAM::ShowReadValues(std::stop_token stop, const std::vecto
            }) == platform::UiCallStatus::Done;
 }
 
-bool TAB_SUB_DIALOG_PARAM::SetServiceRunning(std::stop_token stop, bool running) {
+bool TAB_SUB_DIALOG_PARAM::SetServiceRunning(platform::StopToken stop, bool running) {
     return platform::RunOnUiThread(stop, [this, running] {
                m_ServiceRunning = running;
                UpdateEnabled();

@@ -47,13 +47,13 @@ public:
     void SetConnectionInfo(const ConnectionInfo* info) override;
     void ApplyPageTexts(int tableType) override;
     bool TableFilled() const override { return m_Transfer.TableFilled(); }
-    void FillTable(modbus_base& link, std::stop_token stop) override;
-    void ReadCurrentValues(modbus_base& link, std::stop_token stop) override;
-    void EnableButtons(std::stop_token stop) override;
-    void DisableButtons(std::stop_token stop) override;
+    void FillTable(modbus_base& link, platform::StopToken stop) override;
+    void ReadCurrentValues(modbus_base& link, platform::StopToken stop) override;
+    void EnableButtons(platform::StopToken stop) override;
+    void DisableButtons(platform::StopToken stop) override;
     bool IsRequested(Request request) const override { return m_Transfer.IsRequested(request); }
     void Raise(Request request) override { m_Transfer.Raise(request); }
-    void Serve(Request request, modbus_base& link, std::stop_token stop) override;
+    void Serve(Request request, modbus_base& link, platform::StopToken stop) override;
 
     // ---- page ---------------------------------------------------------------------
     // UI: checks the set values before an upload (a box names the first
@@ -83,12 +83,12 @@ protected:
 
 private:
     // ---- params::ParamSheet (communication thread) ---------------------------------
-    platform::BoxResult ShowBox(std::stop_token stop, const platform::BoxRequest& request) override;
-    bool PrepareTable(std::stop_token stop, const std::vector<std::string>& headings,
+    platform::BoxResult ShowBox(platform::StopToken stop, const platform::BoxRequest& request) override;
+    bool PrepareTable(platform::StopToken stop, const std::vector<std::string>& headings,
                       const std::vector<int>& widths) override;
-    bool ShowTable(std::stop_token stop, const std::vector<params::ShownRow>& rows) override;
-    bool ShowReadValues(std::stop_token stop, const std::vector<params::ReadRow>& rows) override;
-    bool SetServiceRunning(std::stop_token stop, bool running) override;
+    bool ShowTable(platform::StopToken stop, const std::vector<params::ShownRow>& rows) override;
+    bool ShowReadValues(platform::StopToken stop, const std::vector<params::ReadRow>& rows) override;
+    bool SetServiceRunning(platform::StopToken stop, bool running) override;
 
     QString Text(const char* english, const char* chinese) const;
     void Tell(const char* captionEn, const char* captionZh, const char* textEn, const char* textZh);

@@ -36,7 +36,7 @@ public:
     std::optional<bool> QueryPort(const std::string& zone, const std::string& port,
                                   const std::string& protocol) override;
     bool AddPort(const std::string& zone, const std::string& port, const std::string& protocol) override;
-    void SetStopToken(std::stop_token stop) override { stop_ = std::move(stop); }
+    void SetStopToken(platform::StopToken stop) override { stop_ = std::move(stop); }
 
 private:
     FirewalldClient(QDBusConnection connection, QString private_name, int timeout_ms);
@@ -49,7 +49,7 @@ private:
     QDBusConnection connection_;
     QString private_name_;  // set for a connection of our own, closed at the end
     int timeout_ms_;
-    std::stop_token stop_;
+    platform::StopToken stop_;
 };
 
 }  // namespace platform

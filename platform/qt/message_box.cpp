@@ -133,7 +133,7 @@ void CloseOwnedMessageBoxes(const void* owner) {
     }
 }
 
-BoxResult ShowMessageBoxFromWorker(std::stop_token stop, const BoxRequest& request) {
+BoxResult ShowMessageBoxFromWorker(platform::StopToken stop, const BoxRequest& request) {
     auto answer = CallOnUiThread<BoxResult>(stop, [request] { return ShowMessageBox(request); });
     return answer.value_or(BoxResult::Cancelled);
 }

@@ -4,8 +4,9 @@
 // button. Tests answer them from a script instead of showing them.
 
 #include <functional>
-#include <stop_token>
 #include <string>
+
+#include "platform/stop.h"
 
 class QWidget;
 
@@ -29,7 +30,7 @@ BoxResult ShowMessageBox(const BoxRequest& request, QWidget* parent = nullptr);
 
 // From a worker: shows the box on the user-interface thread and waits for the
 // answer; Cancelled at once when the worker's stop is requested.
-BoxResult ShowMessageBoxFromWorker(std::stop_token stop, const BoxRequest& request);
+BoxResult ShowMessageBoxFromWorker(platform::StopToken stop, const BoxRequest& request);
 
 // On the user-interface thread: shows the box like ShowMessageBox, without a
 // parent, and files it under `owner`, so that the owner can close it when it

@@ -19,7 +19,7 @@ bool IsUiThread() {
 namespace {
 struct CallState {
     std::mutex m;
-    std::condition_variable_any cv;
+    std::condition_variable cv;
     bool done = false;
     bool cancelled = false;
 };
@@ -63,7 +63,7 @@ void MakeWaker() {
 
 Q_COREAPP_STARTUP_FUNCTION(MakeWaker)
 
-UiCallStatus RunOnUiThread(std::stop_token stop, std::function<void()> step) {
+UiCallStatus RunOnUiThread(platform::StopToken stop, std::function<void()> step) {
     if (IsUiThread()) {
         step();
         return UiCallStatus::Done;
@@ -91,7 +91,7 @@ UiCallStatus RunOnUiThread(std::stop_token stop, std::function<void()> step) {
     }
     QMetaObject::invokeMethod(waker, "RunQueuedStep", Qt::QueuedConnection);
 
-    if (state->cv.wait(lock, stop, [&] { return state->done; })) return UiCallStatus::Done;
+    if (Wait(state->cv, lock, stop, [&] { return state->done; })) return UiCallStatus::Done;
     state->cancelled = true;
     return UiCallStatus::Cancelled;
 }

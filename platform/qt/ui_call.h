@@ -9,7 +9,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stop_token>
+
+#include "platform/stop.h"
 
 namespace platform {
 
@@ -19,10 +20,10 @@ enum class UiCallStatus { Done, Cancelled };
 bool IsUiThread();
 
 // On the user-interface thread the step runs directly.
-UiCallStatus RunOnUiThread(std::stop_token stop, std::function<void()> step);
+UiCallStatus RunOnUiThread(platform::StopToken stop, std::function<void()> step);
 
 template <class R>
-std::optional<R> CallOnUiThread(std::stop_token stop, std::function<R()> step) {
+std::optional<R> CallOnUiThread(platform::StopToken stop, std::function<R()> step) {
     auto result = std::make_shared<std::optional<R>>();
     auto status = RunOnUiThread(stop, [result, step = std::move(step)] { *result = step(); });
     if (status == UiCallStatus::Cancelled) return std::nullopt;

@@ -29,7 +29,7 @@ Outcome Check(const std::string& new_ip, int probe_code, int language = 1) {
     input.source = Ip("192.0.2.7");
     input.language = language;
     Outcome out;
-    auto probe = [&](const platform::ArpProbeRequest& r, std::stop_token) {
+    auto probe = [&](const platform::ArpProbeRequest& r, platform::StopToken) {
         out.probe = r;
         return platform::ArpProbeResult{probe_code, {}};
     };

@@ -205,7 +205,7 @@ TEST_F(CrashReport, UncaughtExceptionOnAWorkerThread) {
         {
             Install(report_);
             platform::Worker worker;
-            worker.Start([](std::stop_token) { throw std::runtime_error("worker\nfailed"); });
+            worker.Start([](platform::StopToken) { throw std::runtime_error("worker\nfailed"); });
             worker.Join();
             std::_Exit(91);
         },
@@ -250,7 +250,7 @@ TEST_F(CrashReport, StackOverflowOnAWorkerThread) {
         {
             Install(report_);
             platform::Worker worker;
-            worker.Start([](std::stop_token) { RecurseForever(0); });
+            worker.Start([](platform::StopToken) { RecurseForever(0); });
             worker.Join();
             std::_Exit(91);
         },
@@ -283,7 +283,7 @@ TEST_F(CrashReport, ANormalExitLeavesNoReport) {
         {
             Install(report_);
             platform::Worker worker;
-            worker.Start([](std::stop_token) {});
+            worker.Start([](platform::StopToken) {});
             worker.Stop();
             std::exit(0);
         },

@@ -699,7 +699,9 @@ TEST_F(MainWindowNetworkTest, SearchOpensTheDiscoveryPortInTheAdaptersFirewallZo
     EXPECT_EQ(firewalld.Calls().filter("addPort"), QStringList{"addPort(work,1901,udp,0)"});
     EXPECT_EQ(dlg_->device_list_->rowCount(), 1);
     bool ensured = false;
-    std::jthread([&](std::stop_token stop) { ensured = dlg_->EnsureFirewallRule(stop, "rig0"); }).join();
+    platform::Worker ensure;
+    ensure.Start([&](platform::StopToken stop) { ensured = dlg_->EnsureFirewallRule(stop, "rig0"); });
+    ensure.Join();
     EXPECT_TRUE(ensured);
     dlg_->OnCancel();
     dlg_.reset();
@@ -730,7 +732,7 @@ public:
         return true;
     }
     bool AddPort(const std::string&, const std::string&, const std::string&) override { return Wait("AddPort"); }
-    void SetStopToken(std::stop_token stop) override { stop_ = std::move(stop); }
+    void SetStopToken(platform::StopToken stop) override { stop_ = std::move(stop); }
 
 private:
     bool Wait(const std::string& call) {
@@ -739,7 +741,7 @@ private:
     }
     Log& log_;
     milliseconds delay_;
-    std::stop_token stop_;
+    platform::StopToken stop_;
 };
 
 // The firewall is asked on the command thread before the exchange; the window
@@ -797,9 +799,10 @@ TEST_F(MainWindowNetworkTest, SecondaryAddressIsUsedByTheNextSearchAndTheComboSt
     StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
     Open();
     bool added = false;
-    std::jthread worker([&](std::stop_token stop) { added = dlg_->AddSecondaryAddress(stop, 0, Ip("198.51.100.1")); });
+    platform::Worker worker;
+    worker.Start([&](platform::StopToken stop) { added = dlg_->AddSecondaryAddress(stop, 0, Ip("198.51.100.1")); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 5000));
-    worker.join();
+    worker.Join();
     EXPECT_TRUE(added);
     EXPECT_EQ(boxes_[0].caption, "Adding Secondary IP Address");
     EXPECT_EQ(boxes_[0].text,
@@ -814,9 +817,10 @@ TEST_F(MainWindowNetworkTest, SecondaryAddressIsUsedByTheNextSearchAndTheComboSt
 
     // The kernel refuses the same address again: the failure box.
     boxes_.clear();
-    std::jthread again([&](std::stop_token stop) { added = dlg_->AddSecondaryAddress(stop, 0, Ip("198.51.100.1")); });
+    platform::Worker again;
+    again.Start([&](platform::StopToken stop) { added = dlg_->AddSecondaryAddress(stop, 0, Ip("198.51.100.1")); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 5000));
-    again.join();
+    again.Join();
     EXPECT_FALSE(added);
     EXPECT_EQ(boxes_[0].caption, "Add Failed");
     EXPECT_EQ(boxes_[0].icon, platform::BoxIcon::Error);
@@ -830,10 +834,11 @@ TEST_F(MainWindowNetworkTest, ArpTableCheckRefusesADeviceAddressAnsweredByAnothe
     Open();
     ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:01"));
     bool passed = true;
-    std::jthread worker(
-        [&](std::stop_token stop) { passed = dlg_->CheckArpTable(stop, 0, Ip("192.0.2.1"), Ip("192.0.2.2")); });
+    platform::Worker worker;
+    worker.Start(
+        [&](platform::StopToken stop) { passed = dlg_->CheckArpTable(stop, 0, Ip("192.0.2.1"), Ip("192.0.2.2")); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 5000));
-    worker.join();
+    worker.Join();
     EXPECT_FALSE(passed);
     EXPECT_EQ(boxes_[0].caption, "Debug Error");
     EXPECT_EQ(boxes_[0].text, "The IP address conflicts with another network device. Please change the IP address.");
@@ -879,9 +884,8 @@ TEST_F(MainWindowNetworkTest, OpeningIsRefusedWhenASecondStationAnswersForTheDev
     std::string error;
     ASSERT_TRUE(alone.Start(&error)) << error;
     bool passed = false;
-    std::jthread([&](std::stop_token stop) {
-        passed = dlg_->CheckArpTable(stop, 0, Ip("192.0.2.1"), Ip("192.0.2.10"));
-    }).join();
+    std::thread([&] { passed = dlg_->CheckArpTable(platform::StopToken(), 0, Ip("192.0.2.1"), Ip("192.0.2.10")); })
+        .join();
     EXPECT_TRUE(passed);
     EXPECT_GE(alone.Requests(), 1u);
     EXPECT_TRUE(boxes_.empty());

@@ -64,7 +64,7 @@ TEST(FreeHostSearch, OwnNumberFirstThenTenUpAndAnErrorEndsIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<int> asked;
-        const auto probe = [&](platform::Ipv4 target, std::stop_token) {
+        const auto probe = [&](platform::Ipv4 target, platform::StopToken) {
             const int host = opening::Bytes(target)[3];
             EXPECT_EQ(platform::FormatIpv4(target).rfind("198.51.100.", 0), 0u);
             asked.push_back(host);
@@ -82,9 +82,9 @@ TEST(FreeHostSearch, OwnNumberFirstThenTenUpAndAnErrorEndsIt) {
 }
 
 TEST(FreeHostSearch, AStopEndsItWithoutAnotherRequest) {
-    std::stop_source stop;
+    platform::StopSource stop;
     int asked = 0;
-    const auto probe = [&](platform::Ipv4, std::stop_token) {
+    const auto probe = [&](platform::Ipv4, platform::StopToken) {
         if (++asked == 3) stop.request_stop();
         return platform::kArpAnswered;
     };
@@ -147,7 +147,7 @@ protected:
         env_.timings.secondary_box_pause = milliseconds(5);
         env_.timings.secondary_settle = milliseconds(5);
         auto arp = arp_;
-        env_.arp_probe = [arp](const platform::ArpProbeRequest& r, std::stop_token stop) {
+        env_.arp_probe = [arp](const platform::ArpProbeRequest& r, platform::StopToken stop) {
             const std::string target = platform::FormatIpv4(r.target);
             platform::ArpProbeResult result;
             milliseconds delay;

@@ -331,7 +331,7 @@ TEST_F(ModbusLink, AWindowClosesWhileItsThreadPollsAndReconnects) {
     ASSERT_EQ(link_.Connect(device_.Port()), 1);
     std::atomic<int> cycles{0};
     platform::Worker worker;
-    worker.Start([&](std::stop_token stop) {
+    worker.Start([&](platform::StopToken stop) {
         while (!stop.stop_requested()) {
             if (link_.ReadInputRegisters(500, 12, 500) == -1) {
                 link_.Reconnect();

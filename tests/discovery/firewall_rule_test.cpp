@@ -3,13 +3,13 @@
 #include <QStringList>
 #include <chrono>
 #include <memory>
-#include <stop_token>
 #include <thread>
 
 #include "discovery/firewall_rule.h"
 #include "platform/qt/firewalld_client.h"
 #include "tests/fakes/firewalld/private_bus.h"
 #include "tests/support/qt_app.h"
+#include "platform/stop.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ TEST_F(FirewallRuleTest, StalledPeersCostEachCallItsTimeOutAtMost) {
     EXPECT_EQ(client->ZoneOfInterface("rig0"), std::nullopt);
     EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(1500));
 
-    std::stop_source stop;
+    platform::StopSource stop;
     std::jthread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         stop.request_stop();

@@ -52,7 +52,7 @@ protected:
     }
 
     platform::ArpProbeResult Probe(const char* target, milliseconds timeout = milliseconds(300),
-                                   std::stop_token stop = {}) {
+                                   platform::StopToken stop = {}) {
         platform::ArpProbeRequest r;
         r.interface_index = HostLinkIndex();
         r.source = net_->HostAddress();
@@ -176,7 +176,7 @@ TEST_F(HostNetworkTest, ArpProbeAnsweredUnansweredAndFailed) {
     });
 
     // A stop ends a long wait at once.
-    std::stop_source source;
+    platform::StopSource source;
     std::thread stopper([&] {
         std::this_thread::sleep_for(milliseconds(100));
         source.request_stop();
@@ -335,7 +335,7 @@ TEST(ArpTableRows, AnyAnswerFromAnotherMacConflictsThenKernelRowsDecide) {
     const platform::MacAddress device{0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
     const platform::MacAddress other{0x02, 0, 0, 0, 0, 0x99};
     auto answers = [](std::vector<platform::MacAddress> macs) -> hostnet::ArpProbe {
-        return [macs](const platform::ArpProbeRequest& r, std::stop_token) {
+        return [macs](const platform::ArpProbeRequest& r, platform::StopToken) {
             EXPECT_TRUE(r.all_answers);  // the whole window is heard
             return platform::ArpProbeResult{macs.empty() ? platform::kArpNoAnswer : platform::kArpAnswered, macs};
         };

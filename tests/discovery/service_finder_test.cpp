@@ -3,13 +3,13 @@
 #include <atomic>
 #include <chrono>
 #include <sstream>
-#include <stop_token>
 #include <thread>
 
 #include "discovery/discovery_exchange.h"
 #include "discovery/service_finder.h"
 #include "tests/fakes/discovery/fake_discovery_device.h"
 #include "tests/fakes/netns/netns_gtest.h"
+#include "platform/stop.h"
 
 namespace {
 
@@ -226,7 +226,7 @@ TEST_F(FinderTest, StoppedSettingsCommandIsNotReportedAsDone) {
     Start();
     ASSERT_EQ(Exchange(Search(), kSearchMs).result, 1);
     platform::NetNamespace::Scope in_host(net_->Host());
-    std::stop_source stop;
+    platform::StopSource stop;
     stop.request_stop();
     struct Case {
         const char* command;

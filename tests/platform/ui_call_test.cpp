@@ -21,7 +21,7 @@ TEST(UiCall, RunsTheStepOnTheUiThreadAndReturnsItsResult) {
     std::atomic<bool> on_ui{false};
     std::atomic<int> result{0};
     std::atomic<bool> finished{false};
-    worker.Start([&](std::stop_token st) {
+    worker.Start([&](platform::StopToken st) {
         auto r = platform::CallOnUiThread<int>(st, [&] {
             on_ui = platform::IsUiThread();
             return 42;
@@ -41,7 +41,7 @@ TEST(UiCall, StopCancelsTheWaitAtOnceAndTheStepNeverRuns) {
     std::atomic<bool> ran{false};
     std::atomic<int> status{-1};
     std::atomic<bool> waiting{false};
-    worker.Start([&](std::stop_token st) {
+    worker.Start([&](platform::StopToken st) {
         waiting = true;
         status = static_cast<int>(platform::RunOnUiThread(st, [&] { ran = true; }));
     });
@@ -65,7 +65,7 @@ TEST(MessageBox, AScriptAnswersBoxesFromWorkersOnTheUiThread) {
     });
     platform::Worker worker;
     std::atomic<int> answer{-1};
-    worker.Start([&](std::stop_token st) {
+    worker.Start([&](platform::StopToken st) {
         answer = static_cast<int>(platform::ShowMessageBoxFromWorker(
             st, {"text", "caption", platform::BoxButtons::YesNo, platform::BoxIcon::Warning, 1}));
     });

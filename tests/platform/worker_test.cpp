@@ -9,7 +9,7 @@ using namespace std::chrono_literals;
 TEST(Worker, StopEndsALongSleepAtOnce) {
     platform::Worker worker;
     std::atomic<bool> slept_fully{true};
-    worker.Start([&](std::stop_token st) { slept_fully = platform::SleepFor(st, 100000ms); });
+    worker.Start([&](platform::StopToken st) { slept_fully = platform::SleepFor(st, 100000ms); });
     const auto t0 = std::chrono::steady_clock::now();
     worker.Stop();
     EXPECT_FALSE(slept_fully);
@@ -18,14 +18,14 @@ TEST(Worker, StopEndsALongSleepAtOnce) {
 }
 
 TEST(Worker, SleepRunsItsTimeWithoutStop) {
-    std::stop_source src;
+    platform::StopSource src;
     EXPECT_TRUE(platform::SleepFor(src.get_token(), 5ms));
 }
 
 TEST(Worker, StopAndJoinAreHarmlessWhenNeverStartedOrRepeated) {
     platform::Worker worker;
     worker.Stop();
-    worker.Start([](std::stop_token) {});
+    worker.Start([](platform::StopToken) {});
     worker.Stop();
     worker.Stop();
     SUCCEED();

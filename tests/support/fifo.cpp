@@ -1,8 +1,6 @@
 #include "tests/support/fifo.h"
 
-#include <condition_variable>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,24 +9,21 @@ namespace test_support {
 Fifo::Fifo(std::filesystem::path path, std::chrono::milliseconds release_after) : path_(std::move(path)) {
     made_ = ::mkfifo(path_.c_str(), 0600) == 0;
     if (!made_) return;
-    releaser_ = std::jthread([this, release_after](std::stop_token stop) {
-        std::mutex m;
-        std::condition_variable_any cv;
-        std::unique_lock lock(m);
-        if (cv.wait_for(lock, stop, release_after, [] { return false; })) return;
+    releaser_.Start([this, release_after](platform::StopToken stop) {
+        if (!platform::SleepFor(stop, release_after)) return;
         read_end_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         // Opening the writing end without blocking succeeds only while a
         // reader has the pipe open (or waits in its open()).
         while (!stop.stop_requested()) {
             const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             if (fd >= 0) ::close(fd);
-            cv.wait_for(lock, stop, std::chrono::milliseconds(20), [] { return false; });
+            platform::SleepFor(stop, std::chrono::milliseconds(20));
         }
     });
 }
 
 Fifo::~Fifo() {
-    releaser_ = {};
+    releaser_.Stop();
     if (read_end_ >= 0) ::close(read_end_);
     std::error_code ec;
     if (made_) std::filesystem::remove(path_, ec);

@@ -9,7 +9,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
+
+#include "platform/worker.h"
 
 namespace test_support {
 
@@ -26,7 +27,7 @@ private:
     std::filesystem::path path_;
     bool made_ = false;
     int read_end_ = -1;  // the releasing thread's, until it ends
-    std::jthread releaser_;
+    platform::Worker releaser_;
 };
 
 }  // namespace test_support

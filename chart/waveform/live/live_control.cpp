@@ -22,7 +22,7 @@ LiveControl::LiveControl(LiveChartEvents events, std::function<void(bool)> setRe
 }
 
 void LiveControl::Start() {
-    m_Worker.Start([this](std::stop_token stop) {
+    m_Worker.Start([this](platform::StopToken stop) {
         while (platform::SleepFor(stop, kPeriod)) Poll();
     });
 }

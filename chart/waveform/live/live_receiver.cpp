@@ -16,18 +16,18 @@ LiveReceiver::LiveReceiver(LiveSampleStore& store, LiveEndpoints endpoints, Erro
     : m_Store(store), m_Endpoints(endpoints), m_OnError(std::move(onError)) {}
 
 void LiveReceiver::Start() {
-    if (m_Thread.joinable()) return;
-    m_Thread = std::jthread([this](std::stop_token stop) { Run(stop); });
+    if (m_Thread.Joinable()) return;
+    m_Thread.Start([this](platform::StopToken stop) { Run(stop); });
 }
 
 void LiveReceiver::Stop() {
-    if (!m_Thread.joinable()) return;
-    m_Thread.request_stop();
+    if (!m_Thread.Joinable()) return;
+    m_Thread.RequestStop();
     {
         std::lock_guard socketLock(m_SocketMutex);
         m_Socket.Shutdown();
     }
-    m_Thread.join();
+    m_Thread.Join();
 }
 
 void LiveReceiver::SetMonitoringStarted() {
@@ -46,7 +46,7 @@ void LiveReceiver::SetReceiving(bool receiving) {
     m_Wake.notify_all();
 }
 
-bool LiveReceiver::OpenSocket(std::stop_token stop) {
+bool LiveReceiver::OpenSocket(platform::StopToken stop) {
     std::unique_lock socketLock(m_SocketMutex);
     if (!m_Socket.Open()) {
         socketLock.unlock();
@@ -94,17 +94,17 @@ void LiveReceiver::ReceiveOne() {
         ++m_Dropped;
 }
 
-void LiveReceiver::Run(std::stop_token stop) {
+void LiveReceiver::Run(platform::StopToken stop) {
     {
         std::unique_lock lock(m_Mutex);
-        if (!m_Wake.wait(lock, stop, [this] { return m_Started; })) return;
+        if (!platform::Wait(m_Wake, lock, stop, [this] { return m_Started; })) return;
     }
     if (!OpenSocket(stop)) return;
     while (!stop.stop_requested()) {
         {
             // Nothing to read while receiving is off or the store is full.
             std::unique_lock lock(m_Mutex);
-            if (!m_Wake.wait(lock, stop, [this] { return m_Receiving.load() && !m_Store.IsFull(); })) break;
+            if (!platform::Wait(m_Wake, lock, stop, [this] { return m_Receiving.load() && !m_Store.IsFull(); })) break;
         }
         const platform::UdpSocket::Wait wait = m_Socket.WaitReadable(kPollTimeoutMs);
         if (stop.stop_requested()) break;

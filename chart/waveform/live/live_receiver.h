@@ -13,13 +13,14 @@
 
 #include "chart/waveform/live/live_sample_store.h"
 #include "platform/udp_socket.h"
+#include "platform/worker.h"
+#include "platform/stop.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -37,7 +38,7 @@ public:
     // Failures ("Failed to create UDP socket.", "Failed to set SO_REUSEADDR
     // option.", "Bind failed.", "Failed to send data.") are reported on the
     // receiver thread with its stop token.
-    using ErrorSink = std::function<void(std::stop_token, const std::string&)>;
+    using ErrorSink = std::function<void(platform::StopToken, const std::string&)>;
 
     LiveReceiver(LiveSampleStore& store, LiveEndpoints endpoints, ErrorSink onError);
     ~LiveReceiver() { Stop(); }
@@ -47,7 +48,7 @@ public:
     void Start();
     // Requests the stop, wakes the thread and joins it.
     void Stop();
-    bool IsRunning() const { return m_Thread.joinable(); }
+    bool IsRunning() const { return m_Thread.Joinable(); }
 
     // Monitoring was switched on (the first call lets the thread open its socket).
     void SetMonitoringStarted();
@@ -64,10 +65,10 @@ public:
     static constexpr int kPollTimeoutMs = 200;
 
 private:
-    void Run(std::stop_token stop);
+    void Run(platform::StopToken stop);
     // Opens, binds and connects the socket and sends the probe; false when
     // the thread has to end.
-    bool OpenSocket(std::stop_token stop);
+    bool OpenSocket(platform::StopToken stop);
     void ReceiveOne();
 
     LiveSampleStore& m_Store;
@@ -75,7 +76,7 @@ private:
     ErrorSink m_OnError;
 
     std::mutex m_Mutex;
-    std::condition_variable_any m_Wake;
+    std::condition_variable m_Wake;
     bool m_Started = false;  // guarded by m_Mutex
     std::atomic<bool> m_Receiving{false};
 
@@ -86,7 +87,7 @@ private:
     std::atomic<unsigned long> m_Accepted{0};
     std::atomic<unsigned long> m_Dropped{0};
 
-    std::jthread m_Thread;
+    platform::Worker m_Thread;
 };
 
 }  // namespace live

@@ -42,7 +42,7 @@ TAB_SUB_DIALOG_CHART::TAB_SUB_DIALOG_CHART(QWidget* parent, live::LiveEndpoints 
     : QWidget(parent),
       m_Store(capacity),
       m_Receiver(m_Store, endpoints,
-                 [](std::stop_token stop, const std::string& text) {
+                 [](platform::StopToken stop, const std::string& text) {
                      platform::ShowMessageBoxFromWorker(
                          stop, {text, "", platform::BoxButtons::Ok, platform::BoxIcon::None, 0});
                  }),
@@ -161,7 +161,7 @@ void TAB_SUB_DIALOG_CHART::SetupSeries(int tableType) {
     chart.EnableRefresh(true);
 }
 
-void TAB_SUB_DIALOG_CHART::FillTraceList(std::stop_token stop) {
+void TAB_SUB_DIALOG_CHART::FillTraceList(platform::StopToken stop) {
     platform::RunOnUiThread(stop, [this] {
         ParamTableModel& model = m_List->GetModel();
         model.SetLanguage(m_Language);
@@ -211,14 +211,14 @@ void TAB_SUB_DIALOG_CHART::CopyTraceRows(bool apply) {
     m_Control.SetTraceRows(indices, apply);
 }
 
-void TAB_SUB_DIALOG_CHART::OnDeviceConnected(std::stop_token stop) {
+void TAB_SUB_DIALOG_CHART::OnDeviceConnected(platform::StopToken stop) {
     platform::RunOnUiThread(stop, [this] {
         m_Button->setEnabled(true);
         m_Chart->setEnabled(true);
     });
 }
 
-void TAB_SUB_DIALOG_CHART::OnDeviceDisconnected(std::stop_token stop) {
+void TAB_SUB_DIALOG_CHART::OnDeviceDisconnected(platform::StopToken stop) {
     platform::RunOnUiThread(stop, [this] {
         m_Button->setEnabled(false);
         m_Chart->setEnabled(false);

@@ -20,11 +20,11 @@
 #include "chart/waveform/live/live_control.h"
 #include "chart/waveform/live/live_receiver.h"
 #include "chart/waveform/live/live_sample_store.h"
+#include "platform/stop.h"
 
 #include <QTimer>
 #include <QWidget>
 #include <array>
-#include <stop_token>
 
 class CTableListCtrlGroups;
 class CRowTraitThemed;
@@ -56,11 +56,11 @@ public:
     void SetupSeries(int tableType);
     // Fills the trace list from the model's chart presets (from any thread;
     // the list is built on the user-interface thread).
-    void FillTraceList(std::stop_token stop = {});
+    void FillTraceList(platform::StopToken stop = {});
     void SetLanguageIndex(int language) { m_Language = language; }
     // Enable or disable the monitor button and the chart.
-    void OnDeviceConnected(std::stop_token stop = {});
-    void OnDeviceDisconnected(std::stop_token stop = {});
+    void OnDeviceConnected(platform::StopToken stop = {});
+    void OnDeviceDisconnected(platform::StopToken stop = {});
 
     // The monitor button: switches monitoring on (mode 1) or off (mode 2).
     void OnMonitorButton();

@@ -125,7 +125,7 @@ void PELIKRUN_DIALOG::StoreReadings(const enc::Readings& readings) {
     calibration_new_.store(readings.calibration);
 }
 
-int PELIKRUN_DIALOG::PollCycle(std::stop_token stop) {
+int PELIKRUN_DIALOG::PollCycle(platform::StopToken stop) {
     modbus_base& link = LinkRef();
     ReadStatusBlock();
     if (IsCommandAllowed()) {
@@ -146,14 +146,14 @@ int PELIKRUN_DIALOG::PollCycle(std::stop_token stop) {
     return result;
 }
 
-void PELIKRUN_DIALOG::SeedFromFullRead(std::stop_token) {
+void PELIKRUN_DIALOG::SeedFromFullRead(platform::StopToken) {
     // Holding registers 0:1 as read hold the command word that any master
     // last wrote; the window writes its own last word instead, so that bits
     // another master set are never sent as the tool's.
     LinkRef().StoreRegisters(modbus_base::HoldingEntry(0), enc::CommandRegisters(last_sent_.load()));
 }
 
-void PELIKRUN_DIALOG::ShowConnectedValues(std::stop_token stop) {
+void PELIKRUN_DIALOG::ShowConnectedValues(platform::StopToken stop) {
     if (IsCommandAllowed()) {
         RefreshAllFromRegisters(stop);
     } else {
@@ -161,7 +161,7 @@ void PELIKRUN_DIALOG::ShowConnectedValues(std::stop_token stop) {
     }
 }
 
-void PELIKRUN_DIALOG::RefreshAllFromRegisters(std::stop_token stop) {
+void PELIKRUN_DIALOG::RefreshAllFromRegisters(platform::StopToken stop) {
     const enc::Readings readings = ImageReadings();
     StoreReadings(readings);
     RunOnUi(stop, [this, readings] {
@@ -174,7 +174,7 @@ void PELIKRUN_DIALOG::RefreshAllFromRegisters(std::stop_token stop) {
     });
 }
 
-void PELIKRUN_DIALOG::DisableCommandControls(std::stop_token stop) {
+void PELIKRUN_DIALOG::DisableCommandControls(platform::StopToken stop) {
     ReleaseAllButtons();
     RunOnUi(stop, [this] {
         for (QPushButton* button : buttons_) button->setEnabled(false);

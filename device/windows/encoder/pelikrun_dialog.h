@@ -53,11 +53,11 @@ public:
 
 protected:
     void BuildModelControls() override;
-    int PollCycle(std::stop_token stop) override;
-    void SeedFromFullRead(std::stop_token stop) override;
-    void ShowConnectedValues(std::stop_token stop) override;
-    void RefreshAllFromRegisters(std::stop_token stop) override;
-    void DisableCommandControls(std::stop_token stop) override;
+    int PollCycle(platform::StopToken stop) override;
+    void SeedFromFullRead(platform::StopToken stop) override;
+    void ShowConnectedValues(platform::StopToken stop) override;
+    void RefreshAllFromRegisters(platform::StopToken stop) override;
+    void DisableCommandControls(platform::StopToken stop) override;
     void OnTimer1() override;
 
     bool event(QEvent* event) override;

@@ -95,7 +95,7 @@ Bytes TALOSGRAONE_DIALOG::LoadBytes(const std::array<std::atomic<std::uint8_t>, 
     return {source[0].load(), source[1].load()};
 }
 
-int TALOSGRAONE_DIALOG::PollCycle(std::stop_token stop) {
+int TALOSGRAONE_DIALOG::PollCycle(platform::StopToken stop) {
     modbus_base& link = LinkRef();
     const int status = ReadStatusBlock();
     const auto cycle = hand_back_.Begin(status != -1, IsCommandAllowed());
@@ -116,7 +116,7 @@ int TALOSGRAONE_DIALOG::PollCycle(std::stop_token stop) {
     return result;
 }
 
-void TALOSGRAONE_DIALOG::SeedFromFullRead(std::stop_token stop) {
+void TALOSGRAONE_DIALOG::SeedFromFullRead(platform::StopToken stop) {
     // What the window writes is taken from what the device reported, so that
     // connecting switches no output.
     StoreBytes(input_bytes_, device::io16::Pack(DiscreteInputImage()));
@@ -124,7 +124,7 @@ void TALOSGRAONE_DIALOG::SeedFromFullRead(std::stop_token stop) {
     hand_back_.Connected(IsCommandAllowed());
 }
 
-void TALOSGRAONE_DIALOG::TakeOverOutputs(std::stop_token stop) {
+void TALOSGRAONE_DIALOG::TakeOverOutputs(platform::StopToken stop) {
     const Bytes outputs = device::io16::Pack(CoilImage());
     StoreBytes(output_bytes_, outputs);
     for (int k = 0; k < kChannels; ++k) desired_[static_cast<size_t>(k)].store(device::io16::Bit(outputs, k));
@@ -138,7 +138,7 @@ void TALOSGRAONE_DIALOG::TakeOverOutputs(std::stop_token stop) {
     });
 }
 
-void TALOSGRAONE_DIALOG::RefreshAllFromRegisters(std::stop_token stop) {
+void TALOSGRAONE_DIALOG::RefreshAllFromRegisters(platform::StopToken stop) {
     StoreStatusValues();
     const States inputs = DiscreteInputImage();
     const States coils = CoilImage();
@@ -163,7 +163,7 @@ void TALOSGRAONE_DIALOG::RefreshAllFromRegisters(std::stop_token stop) {
     });
 }
 
-void TALOSGRAONE_DIALOG::OnDisconnectedWindow(std::stop_token stop) {
+void TALOSGRAONE_DIALOG::OnDisconnectedWindow(platform::StopToken stop) {
     ShowStatusText(stop);
     RunOnUi(stop, [this] {
         for (QCheckBox* check : output_checks_) check->setEnabled(false);

@@ -39,11 +39,11 @@ public:
 
 protected:
     void BuildModelControls() override;
-    int PollCycle(std::stop_token stop) override;
-    void SeedFromFullRead(std::stop_token stop) override;
-    void RefreshAllFromRegisters(std::stop_token stop) override;
-    void DisableCommandControls(std::stop_token) override {}
-    void OnDisconnectedWindow(std::stop_token stop) override;
+    int PollCycle(platform::StopToken stop) override;
+    void SeedFromFullRead(platform::StopToken stop) override;
+    void RefreshAllFromRegisters(platform::StopToken stop) override;
+    void DisableCommandControls(platform::StopToken) override {}
+    void OnDisconnectedWindow(platform::StopToken stop) override;
     void OnTimer1() override;
 
 private:
@@ -54,7 +54,7 @@ private:
     void ShowByte(const std::array<QLabel*, 16>& leds, int k, std::uint8_t value);
     // Communication thread: the outputs in the coil image become what the
     // window writes and what its check boxes show.
-    void TakeOverOutputs(std::stop_token stop);
+    void TakeOverOutputs(platform::StopToken stop);
 
     // Written by the user-interface thread (timer 1, the seed at connect),
     // read by the communication thread.

@@ -142,7 +142,7 @@ void TALOSMIVONE_DIALOG::StoreReadings() {
     }
 }
 
-int TALOSMIVONE_DIALOG::PollCycle(std::stop_token stop) {
+int TALOSMIVONE_DIALOG::PollCycle(platform::StopToken stop) {
     modbus_base& link = LinkRef();
     const int status = ReadStatusBlock();
     const auto cycle = hand_back_.Begin(status != -1, IsCommandAllowed());
@@ -171,7 +171,7 @@ int TALOSMIVONE_DIALOG::PollCycle(std::stop_token stop) {
     return result;
 }
 
-void TALOSMIVONE_DIALOG::SeedFromFullRead(std::stop_token stop) {
+void TALOSMIVONE_DIALOG::SeedFromFullRead(platform::StopToken stop) {
     // What the window writes is what the device reported: connecting
     // switches no output, and an analog value set while the link was down is
     // dropped.
@@ -180,7 +180,7 @@ void TALOSMIVONE_DIALOG::SeedFromFullRead(std::stop_token stop) {
     hand_back_.Connected(IsCommandAllowed());
 }
 
-void TALOSMIVONE_DIALOG::TakeOverOutputs(std::stop_token stop) {
+void TALOSMIVONE_DIALOG::TakeOverOutputs(platform::StopToken stop) {
     const std::uint8_t coils = coil_byte_.load();
     std::array<std::int32_t, kAnalog> values{};
     for (int k = 0; k < kChannels; ++k) desired_[static_cast<size_t>(k)].store(mio::Bit(coils, k) ? 1 : 0);
@@ -206,7 +206,7 @@ void TALOSMIVONE_DIALOG::TakeOverOutputs(std::stop_token stop) {
     });
 }
 
-void TALOSMIVONE_DIALOG::RefreshAllFromRegisters(std::stop_token stop) {
+void TALOSMIVONE_DIALOG::RefreshAllFromRegisters(platform::StopToken stop) {
     StoreStatusValues();
     StoreReadings();
     RunOnUi(stop, [this] {
@@ -230,7 +230,7 @@ void TALOSMIVONE_DIALOG::RefreshAllFromRegisters(std::stop_token stop) {
     });
 }
 
-void TALOSMIVONE_DIALOG::OnDisconnectedWindow(std::stop_token stop) {
+void TALOSMIVONE_DIALOG::OnDisconnectedWindow(platform::StopToken stop) {
     ShowStatusText(stop);
     RunOnUi(stop, [this] {
         for (QCheckBox* check : output_checks_) check->setEnabled(false);

@@ -58,11 +58,11 @@ public:
 
 protected:
     void BuildModelControls() override;
-    int PollCycle(std::stop_token stop) override;
-    void SeedFromFullRead(std::stop_token stop) override;
-    void RefreshAllFromRegisters(std::stop_token stop) override;
-    void DisableCommandControls(std::stop_token) override {}
-    void OnDisconnectedWindow(std::stop_token stop) override;
+    int PollCycle(platform::StopToken stop) override;
+    void SeedFromFullRead(platform::StopToken stop) override;
+    void RefreshAllFromRegisters(platform::StopToken stop) override;
+    void DisableCommandControls(platform::StopToken) override {}
+    void OnDisconnectedWindow(platform::StopToken stop) override;
     void OnTimer1() override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -72,7 +72,7 @@ private:
     void ShowOutputs(std::uint8_t byte);
     // Communication thread: the outputs and analog values last read become
     // what the window writes and what its controls show.
-    void TakeOverOutputs(std::stop_token stop);
+    void TakeOverOutputs(platform::StopToken stop);
 
     // User-interface thread -> communication thread.
     std::array<std::atomic<std::uint8_t>, kChannels> desired_{};

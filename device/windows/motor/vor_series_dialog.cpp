@@ -125,7 +125,7 @@ MotorStatus VOR_SERIES_DIALOG::Snapshot() const {
     return snapshot_;
 }
 
-int VOR_SERIES_DIALOG::PollCycle(std::stop_token stop) {
+int VOR_SERIES_DIALOG::PollCycle(platform::StopToken stop) {
     modbus_base& link = LinkRef();
     ReadStatusBlock();
     const int block_entry = modbus_base::HoldingEntry(device::motor::kBlockFirst);
@@ -145,12 +145,12 @@ int VOR_SERIES_DIALOG::PollCycle(std::stop_token stop) {
     return PollPages(stop);
 }
 
-void VOR_SERIES_DIALOG::SeedFromFullRead(std::stop_token) {
+void VOR_SERIES_DIALOG::SeedFromFullRead(platform::StopToken) {
     // Everything the window writes starts as the device holds it.
     exchange_.Seed(ImageBlock());
 }
 
-void VOR_SERIES_DIALOG::RefreshAllFromRegisters(std::stop_token stop) {
+void VOR_SERIES_DIALOG::RefreshAllFromRegisters(platform::StopToken stop) {
     const MotorStatus status = StoreSnapshot();
     Temperature().Store(status.device_temperature);
     PowerOnCount().Store(status.power_on_count);
@@ -162,13 +162,13 @@ void VOR_SERIES_DIALOG::RefreshAllFromRegisters(std::stop_token stop) {
     });
 }
 
-void VOR_SERIES_DIALOG::DisableCommandControls(std::stop_token stop) {
+void VOR_SERIES_DIALOG::DisableCommandControls(platform::StopToken stop) {
     // Held buttons let go at once, whether or not the step reaches the screen.
     exchange_.ReleaseHeld();
     RunOnUi(stop, [this] { panel_->DisableCommandControls(); });
 }
 
-void VOR_SERIES_DIALOG::OnDisconnectedWindow(std::stop_token stop) { DisableCommandControls(stop); }
+void VOR_SERIES_DIALOG::OnDisconnectedWindow(platform::StopToken stop) { DisableCommandControls(stop); }
 
 void VOR_SERIES_DIALOG::OnTimer1() {
     const MotorStatus status = Snapshot();

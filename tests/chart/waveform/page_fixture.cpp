@@ -62,8 +62,8 @@ void RecordingPageTest::MakePage(int table_type, int language) {
     page_->resize(1100, 700);
     page_->show();
     // The user-interface thread calls the hooks directly here.
-    page_->FillTraceList(std::stop_token{});
-    page_->OnDeviceConnected(std::stop_token{});
+    page_->FillTraceList(platform::StopToken{});
+    page_->OnDeviceConnected(platform::StopToken{});
 }
 
 void RecordingPageTest::FeedTelegram(std::uint32_t index, int result) {

@@ -406,8 +406,8 @@ TEST_F(RecordingPageTest, APageOfAnUnknownModelStaysInert) {
     page_ = std::make_unique<Page>();
     page_->SetConnectionInfo(&info_);
     // A motor driver of unknown sub-model calls no ApplyPageTexts.
-    page_->FillTraceList(std::stop_token{});
-    page_->OnDeviceConnected(std::stop_token{});
+    page_->FillTraceList(platform::StopToken{});
+    page_->OnDeviceConnected(platform::StopToken{});
     page_->OnRecordButton(0);
     FeedTelegram(25);
     waveform_test::WaitUntil([] { return false; }, std::chrono::milliseconds(100));

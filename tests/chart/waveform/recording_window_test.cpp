@@ -33,7 +33,7 @@ public:
     ~StandInWindow() override { Teardown(); }
 
 protected:
-    int PollCycle(std::stop_token stop) override {
+    int PollCycle(platform::StopToken stop) override {
         const int result = ReadStatusBlock();
         StoreStatusValues();
         Pause(stop, std::chrono::milliseconds(1));
@@ -79,7 +79,7 @@ protected:
         window_ = new StandInWindow(info, profile, std::move(pages));
         window_->Create(nullptr);
         device::DebugWindowFrame::Timing timing;
-        timing.sleep = [](std::stop_token stop, std::chrono::milliseconds d) {
+        timing.sleep = [](platform::StopToken stop, std::chrono::milliseconds d) {
             return platform::SleepFor(stop, std::min(d, std::chrono::milliseconds(3)));
         };
         window_->SetTiming(timing);

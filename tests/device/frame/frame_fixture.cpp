@@ -88,7 +88,7 @@ void FrameFixture::Start(device::DebugWindowFrame* window) {
     modbus_base* link = nullptr;
     window->Create(nullptr);
     link = window->Link();
-    timing.sleep = [pauses, link](std::stop_token stop, std::chrono::milliseconds d) {
+    timing.sleep = [pauses, link](platform::StopToken stop, std::chrono::milliseconds d) {
         pauses->Add({d, link->StatusText()});
         // Pauses of the state machine are cut to a few milliseconds.
         return platform::SleepFor(stop, std::min(d, std::chrono::milliseconds(3)));

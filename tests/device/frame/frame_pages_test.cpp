@@ -32,7 +32,7 @@ public:
     std::atomic<int> last_pages_result{1};
 
 protected:
-    int PollCycle(std::stop_token stop) override {
+    int PollCycle(platform::StopToken stop) override {
         ReadStatusBlock();
         if (LinkRef().ReadInputRegisters(0, 30, modbus_base::InputEntry(0)) == -1) return -1;
         StoreStatusValues();

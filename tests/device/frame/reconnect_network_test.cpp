@@ -36,7 +36,7 @@ public:
     ~PollingWindow() override { Teardown(); }
 
 protected:
-    int PollCycle(std::stop_token) override {
+    int PollCycle(platform::StopToken) override {
         ReadStatusBlock();
         return LinkRef().ReadInputRegisters(0, 30, modbus_base::InputEntry(0)) == -1 ? -1 : 1;
     }
@@ -60,7 +60,7 @@ public:
         std::chrono::steady_clock::time_point end;
     };
     device::Sleeper Sleeper(const modbus_base* link) {
-        return [this, link](std::stop_token stop, std::chrono::milliseconds d) {
+        return [this, link](platform::StopToken stop, std::chrono::milliseconds d) {
             Entry e{d, link->StatusText(), std::chrono::steady_clock::now(), {}};
             const bool slept = platform::SleepFor(stop, std::min(d, 3ms));
             e.end = std::chrono::steady_clock::now();

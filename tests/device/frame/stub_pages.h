@@ -51,18 +51,18 @@ public:
     void SetConnectionInfo(const ConnectionInfo* info) override { info_ = info; }
     void ApplyPageTexts(int table_type) override { log_->Add("param.ApplyPageTexts " + std::to_string(table_type)); }
     bool TableFilled() const override { return filled_.load(); }
-    void FillTable(modbus_base& link, std::stop_token) override {
+    void FillTable(modbus_base& link, platform::StopToken) override {
         // What the full read left in the image for the parameter area.
         first_value_ = link.Register(modbus_base::HoldingEntry(50));
         filled_ = true;
         log_->Add("param.FillTable");
     }
-    void ReadCurrentValues(modbus_base&, std::stop_token) override { log_->Add("param.ReadCurrentValues"); }
-    void EnableButtons(std::stop_token) override { log_->Add("param.EnableButtons"); }
-    void DisableButtons(std::stop_token) override { log_->Add("param.DisableButtons"); }
+    void ReadCurrentValues(modbus_base&, platform::StopToken) override { log_->Add("param.ReadCurrentValues"); }
+    void EnableButtons(platform::StopToken) override { log_->Add("param.EnableButtons"); }
+    void DisableButtons(platform::StopToken) override { log_->Add("param.DisableButtons"); }
     bool IsRequested(Request r) const override { return flags_[static_cast<size_t>(r)].load() != 0; }
     void Raise(Request r) override { flags_[static_cast<size_t>(r)].store(1); }
-    void Serve(Request r, modbus_base&, std::stop_token) override {
+    void Serve(Request r, modbus_base&, platform::StopToken) override {
         if (flags_[static_cast<size_t>(r)].exchange(0)) log_->Add("param.Serve " + std::to_string(static_cast<int>(r)));
     }
     const ConnectionInfo* Info() const { return info_; }
@@ -85,9 +85,9 @@ public:
         log_->Add("recording.ApplyPageTexts " + std::to_string(table_type));
     }
     int RecordingState() const override { return state_.load(); }
-    void FillTraceList(std::stop_token) override { log_->Add("recording.FillTraceList"); }
-    void OnDeviceConnected(std::stop_token) override { log_->Add("recording.OnDeviceConnected"); }
-    void OnDeviceDisconnected(std::stop_token) override { log_->Add("recording.OnDeviceDisconnected"); }
+    void FillTraceList(platform::StopToken) override { log_->Add("recording.FillTraceList"); }
+    void OnDeviceConnected(platform::StopToken) override { log_->Add("recording.OnDeviceConnected"); }
+    void OnDeviceDisconnected(platform::StopToken) override { log_->Add("recording.OnDeviceDisconnected"); }
     void OnCommCycle(modbus_base& link, int result) override {
         // Header word 2, low half in register 104.
         const std::uint32_t low = link.Register(modbus_base::InputEntry(104));
@@ -129,7 +129,7 @@ public:
     void SetAdapterTable(const hostnet::AdapterTable* adapters) override { adapters_ = adapters; }
     void ApplyPageTexts() override { log_->Add("firmware.ApplyPageTexts"); }
     void EnableAdminMode() override { log_->Add("firmware.EnableAdminMode"); }
-    void Serve(Transfer t, std::stop_token) override {
+    void Serve(Transfer t, platform::StopToken) override {
         if (flags_[static_cast<size_t>(t)].exchange(0))
             log_->Add("firmware.Serve " + std::to_string(static_cast<int>(t)));
     }

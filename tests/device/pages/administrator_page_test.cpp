@@ -5,6 +5,7 @@
 #include "device/pages/administrator_page.h"
 #include "platform/paths.h"
 #include "platform/qt/message_box.h"
+#include "platform/worker.h"
 #include "tests/support/qt_app.h"
 
 #include <QIcon>
@@ -98,19 +99,20 @@ TEST_F(AdministratorPage, ResetFromTheCommunicationThreadEmptiesTheEditsAndButto
     dot.fill(Qt::green);
     page_->Button(5)->setIcon(QIcon(dot));
     bool done = false;
-    std::jthread worker([&](std::stop_token stop) {
+    platform::Worker worker;
+    worker.Start([&](platform::StopToken stop) {
         page_->Reset(stop);
         done = true;
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return page_->Edit(3)->text().isEmpty(); }, 2000));
-    worker.join();
+    worker.Join();
     EXPECT_TRUE(done);
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(page_->Edit(i)->text().isEmpty()) << i;
     EXPECT_TRUE(page_->Button(5)->icon().isNull());
 
     // A reset whose window is closing is dropped at once.
     page_->Edit(0)->setText("1");
-    std::stop_source closing;
+    platform::StopSource closing;
     closing.request_stop();
     std::jthread late([&] { page_->Reset(closing.get_token()); });
     late.join();

@@ -228,7 +228,7 @@ TEST_F(FirmwarePageTest, ButtonsAreIgnoredWhileARequestIsPending) {
 TEST_F(FirmwarePageTest, EachRequestIsServedOnceByWorkerOrCommunicationThread) {
     chosen_.clear();  // every choice is cancelled: a quick service
     std::atomic<int> served_by_comm{0};
-    comm_.Start([&](std::stop_token stop) {
+    comm_.Start([&](platform::StopToken stop) {
         while (!stop.stop_requested()) {
             const int before = chooser_calls_;
             page_->Serve(Transfer::Upload, stop);
@@ -252,7 +252,7 @@ TEST_F(FirmwarePageTest, ClosingDuringATransferReturnsAtOnce) {
     StartPeer(silent);
     test_support::WriteFile(files_.path() / "fw.rbl", std::string(5000, 'z'));
     // The window's communication thread serves the request here.
-    comm_.Start([&](std::stop_token stop) {
+    comm_.Start([&](platform::StopToken stop) {
         while (!stop.stop_requested()) {
             page_->Serve(Transfer::Upload, stop);
             platform::SleepFor(stop, 1ms);

@@ -63,7 +63,7 @@ protected:
     test_support::TempDir files_;
     test_support::TempDir state_;
     fakes::ScriptedTftpPeer peer_;
-    std::stop_source stop_;
+    platform::StopSource stop_;
 };
 
 TEST_F(FirmwareTransferTest, UploadReportsEachSetUpStep) {

@@ -135,7 +135,7 @@ protected:
     platform::UdpSocket socket_;
     TransferLog log_;
     Capture report_;
-    std::stop_source stop_;
+    platform::StopSource stop_;
     std::uint64_t max_read_ = kMaxLogBytes;
 };
 

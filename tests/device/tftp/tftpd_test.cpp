@@ -56,7 +56,7 @@ protected:
 
     TransferOutcome Run(const TransferSetup& setup, Capture& report) {
         TransferOutcome outcome;
-        std::stop_source stop;
+        platform::StopSource stop;
         EXPECT_TRUE(net_->Host().Run([&] { outcome = RunTransfer(setup, report, stop.get_token()); }));
         return outcome;
     }

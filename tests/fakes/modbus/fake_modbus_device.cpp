@@ -453,7 +453,7 @@ struct FakeModbusDevice::Impl {
         }
     }
 
-    void Serve(const Client& client, std::stop_token stop) {
+    void Serve(const Client& client, platform::StopToken stop) {
         std::uint8_t req[MODBUS_TCP_MAX_ADU_LENGTH];
         modbus_set_socket(server_ctx, client.fd);
         const int length = modbus_receive(server_ctx, req);
@@ -539,7 +539,7 @@ struct FakeModbusDevice::Impl {
         if (notify) notify(r);
     }
 
-    void Loop(std::stop_token stop) {
+    void Loop(platform::StopToken stop) {
         current_device = this;
         std::vector<int> fds;
         std::vector<std::uint8_t> ready;
@@ -628,7 +628,7 @@ bool FakeModbusDevice::Start(const std::string& address, int port) {
         std::lock_guard lock(impl_->m);
         impl_->running = true;
     }
-    impl_->worker.Start([this](std::stop_token stop) { impl_->Loop(stop); });
+    impl_->worker.Start([this](platform::StopToken stop) { impl_->Loop(stop); });
     return true;
 }
 

@@ -55,7 +55,7 @@ bool ScriptedTftpPeer::Start(platform::Ipv4 address, std::uint16_t port, TftpScr
         transfer_port_ = 0;
     }
     script_ = std::move(script);
-    worker_.Start([this](std::stop_token stop) { Serve(stop); });
+    worker_.Start([this](platform::StopToken stop) { Serve(stop); });
     return true;
 }
 
@@ -104,9 +104,9 @@ std::uint16_t ScriptedTftpPeer::TransferPort() const {
     return transfer_port_;
 }
 
-void ScriptedTftpPeer::Serve(std::stop_token stop) {
+void ScriptedTftpPeer::Serve(platform::StopToken stop) {
     platform::WakeEvent wake;
-    std::stop_callback on_stop(stop, [&wake] { wake.Signal(); });
+    platform::StopCallback on_stop(stop, [&wake] { wake.Signal(); });
     std::uint8_t buffer[2048];
 
     // Receives one datagram from `socket`, recording it; nullopt when none.

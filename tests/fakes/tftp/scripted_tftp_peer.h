@@ -94,7 +94,7 @@ public:
     std::uint16_t TransferPort() const;
 
 private:
-    void Serve(std::stop_token stop);
+    void Serve(platform::StopToken stop);
 
     platform::UdpSocket listener_;
     std::uint16_t port_ = 0;

@@ -7,6 +7,7 @@
 
 #include "params/page/param_registers.h"
 #include "params/page/param_values.h"
+#include "platform/worker.h"
 #include "tests/support/qt_app.h"
 
 namespace param_page_test {
@@ -45,9 +46,10 @@ fakes::ModbusRegisterMap DeviceRegisters(int tableType) {
     return map;
 }
 
-bool RunOnHarnessThread(const std::function<void(std::stop_token)>& body) {
+bool RunOnHarnessThread(const std::function<void(platform::StopToken)>& body) {
     std::atomic<bool> done{false};
-    std::jthread harness([&](std::stop_token stop) {
+    platform::Worker harness;
+    harness.Start([&](platform::StopToken stop) {
         body(stop);
         done = true;
     });
@@ -82,7 +84,7 @@ void ParamPageFixture::Start(int tableType, int language) {
     page_ = std::make_unique<TAB_SUB_DIALOG_PARAM>();
     page_->SetConnectionInfo(&info_);
     page_->ApplyPageTexts(tableType);
-    page_->Transfer().SetSleeper([this](std::stop_token stop, std::chrono::milliseconds pause) {
+    page_->Transfer().SetSleeper([this](platform::StopToken stop, std::chrono::milliseconds pause) {
         pauses_.push_back(pause);
         return !stop.stop_requested();
     });
@@ -99,11 +101,11 @@ void ParamPageFixture::TearDown() {
 void ParamPageFixture::FullReadAndFill() {
     for (int a = 0; a < 500; a += 100) ASSERT_EQ(link_.ReadRegisters(a, 100, modbus_base::HoldingEntry(a)), 100);
     device_.ClearRequests();
-    ASSERT_TRUE(RunOnHarnessThread([this](std::stop_token stop) { page_->FillTable(link_, stop); }));
+    ASSERT_TRUE(RunOnHarnessThread([this](platform::StopToken stop) { page_->FillTable(link_, stop); }));
 }
 
 void ParamPageFixture::Serve(device::ParamPageHooks::Request request) {
-    ASSERT_TRUE(RunOnHarnessThread([this, request](std::stop_token stop) { page_->Serve(request, link_, stop); }));
+    ASSERT_TRUE(RunOnHarnessThread([this, request](platform::StopToken stop) { page_->Serve(request, link_, stop); }));
 }
 
 std::string ParamPageFixture::SetText(int row) const { return page_->Grid().GetItemText(row, 5).toStdString(); }

@@ -12,7 +12,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "params/page/tab_sub_dialog_param.h"
 #include "platform/qt/message_box.h"
 #include "tests/fakes/modbus/fake_modbus_device.h"
+#include "platform/stop.h"
 
 namespace param_page_test {
 
@@ -38,7 +38,7 @@ fakes::ModbusRegisterMap DeviceRegisters(int tableType);
 
 // Runs `body` on a new thread and keeps the event loop running until it
 // returns (at most 30 s; then the thread is stopped and joined).
-bool RunOnHarnessThread(const std::function<void(std::stop_token)>& body);
+bool RunOnHarnessThread(const std::function<void(platform::StopToken)>& body);
 
 class ParamPageFixture : public ::testing::Test {
 protected:

@@ -429,15 +429,15 @@ TEST_F(ParamPage, ImportAndEditingAreOffWhileAServiceRuns) {
 }
 
 TEST_F(ParamPage, DisconnectAndConnectHooksSwitchTheButtonsAndTheGrid) {
-    ASSERT_TRUE(RunOnHarnessThread([this](std::stop_token stop) { page_->DisableButtons(stop); }));
+    ASSERT_TRUE(RunOnHarnessThread([this](platform::StopToken stop) { page_->DisableButtons(stop); }));
     EXPECT_FALSE(page_->Button(TAB_SUB_DIALOG_PARAM::IDC_REBOOT)->isEnabled());
     EXPECT_FALSE(page_->Button(TAB_SUB_DIALOG_PARAM::IDC_EXPORT)->isEnabled());
     EXPECT_FALSE(page_->Grid().isEnabled());
-    ASSERT_TRUE(RunOnHarnessThread([this](std::stop_token stop) { page_->EnableButtons(stop); }));
+    ASSERT_TRUE(RunOnHarnessThread([this](platform::StopToken stop) { page_->EnableButtons(stop); }));
     EXPECT_TRUE(page_->Button(TAB_SUB_DIALOG_PARAM::IDC_REBOOT)->isEnabled());
     EXPECT_TRUE(page_->Grid().isEnabled());
     // After a lost link an upload reads the blocks again before it writes.
-    ASSERT_TRUE(RunOnHarnessThread([this](std::stop_token stop) { page_->DisableButtons(stop); }));
+    ASSERT_TRUE(RunOnHarnessThread([this](platform::StopToken stop) { page_->DisableButtons(stop); }));
     ClickUpload();
     Serve(Request::Upload);
     const auto requests = device_.Requests();

@@ -22,7 +22,7 @@ struct Errors {
     std::mutex mutex;
     std::vector<std::string> texts;
     LiveReceiver::ErrorSink Sink() {
-        return [this](std::stop_token, const std::string& text) {
+        return [this](platform::StopToken, const std::string& text) {
             std::lock_guard lock(mutex);
             texts.push_back(text);
         };
