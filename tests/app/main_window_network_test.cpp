@@ -884,8 +884,9 @@ TEST_F(MainWindowNetworkTest, OpeningIsRefusedWhenASecondStationAnswersForTheDev
     std::string error;
     ASSERT_TRUE(alone.Start(&error)) << error;
     bool passed = false;
-    std::thread([&] { passed = dlg_->CheckArpTable(platform::StopToken(), 0, Ip("192.0.2.1"), Ip("192.0.2.10")); })
-        .join();
+    std::thread([&] {
+        passed = dlg_->CheckArpTable(platform::StopToken(), 0, Ip("192.0.2.1"), Ip("192.0.2.10"));
+    }).join();
     EXPECT_TRUE(passed);
     EXPECT_GE(alone.Requests(), 1u);
     EXPECT_TRUE(boxes_.empty());

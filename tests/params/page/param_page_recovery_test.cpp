@@ -174,7 +174,8 @@ TEST_F(Recovery, RowsOfABlockThatCannotBeReadAreShownUnreadAndTheUserIsTold) {
         EditSetValue(kSecondBlockRow, "99");
         device_.AddExceptionReply(kRead, 110, kIllegalValue);
         if (reconnection) {
-            ASSERT_TRUE(RunOnHarnessThread([this](platform::StopToken stop) { page_->ReadCurrentValues(link_, stop); }));
+            ASSERT_TRUE(
+                RunOnHarnessThread([this](platform::StopToken stop) { page_->ReadCurrentValues(link_, stop); }));
         } else {
             page_->Raise(Request::Read);
             Serve(Request::Read);
