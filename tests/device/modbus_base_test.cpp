@@ -4,6 +4,7 @@
 #include "platform/worker.h"
 #include "tests/fakes/modbus/fake_modbus_device.h"
 #include "tests/fakes/netns/netns_gtest.h"
+#include "tests/device/network_breakers.h"
 
 #include <atomic>
 #include <functional>
@@ -264,41 +265,8 @@ TEST_F(ModbusLink, AnAttemptEndsWithinTheResponseTimeOutWhenTheAnswerTrickles) {
 // The device on the far side of a veth pair; each case breaks the network in
 // its own way while the link is connected, then the link tries again.
 TEST(ModbusLinkNetwork, EveryAttemptEndsWithinTheResponseTimeOutWhateverTheNetworkDoes) {
-    struct Case {
-        const char* what;
-        std::function<void(const netns_fixture::VethPair&, FakeModbusDevice&)> breaks;
-    };
-    auto ip = [](const platform::NetNamespace& ns, std::vector<std::string> args) {
-        args.insert(args.begin(), "ip");
-        ASSERT_EQ(ns.RunProgram(args), 0);
-    };
-    const Case cases[] = {
-        {"device link down",
-         [&](const auto& net, auto&) {
-             ip(net.Devices(), {"link", "set", "dev0", "down"});
-         }},
-        {"route removed",
-         [&](const auto& net, auto&) {
-             ip(net.Host(), {"route", "del", "192.0.2.0/24", "dev", "rig0"});
-         }},
-        // Frames go to a station that is not there: every SYN is lost.
-        {"host drops SYNs",
-         [&](const auto& net, auto&) {
-             ip(net.Host(),
-                {"neigh", "replace", "192.0.2.2", "lladdr", "02:00:00:00:00:99", "dev", "rig0", "nud", "permanent"});
-         }},
-        {"host unreachable",
-         [&](const auto& net, auto&) {
-             ip(net.Devices(), {"address", "del", "192.0.2.2/24", "dev", "dev0"});
-         }},
-        {"reset",
-         [](const auto&, FakeModbusDevice& device) {
-             device.RefuseConnections();
-             device.DropConnections();
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const auto& [what, breaks] : network_breakers::All()) {
+        SCOPED_TRACE(what);
         RIGSET_NETNS_OR_SKIP(net, netns_fixture::VethPair::Create);
         FakeModbusDevice device(fakes::ModelRegisterMap(fakes::FakeModel::Encoder));
         {
@@ -311,7 +279,7 @@ TEST(ModbusLinkNetwork, EveryAttemptEndsWithinTheResponseTimeOutWhateverTheNetwo
         link.SetAddressTexts("00:11:22:33:44:55", "192.0.2.2");
         ASSERT_EQ(TryOnce(link, false).result, 1);
 
-        c.breaks(*net, device);
+        breaks(*net, device);
         EXPECT_EQ(link.ReadInputRegisters(500, 12, modbus_base::InputEntry(500)), -1);
         for (int n = 1; n <= 3; ++n) {
             const Attempt a = TryOnce(link, true);

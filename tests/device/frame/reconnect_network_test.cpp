@@ -10,6 +10,7 @@
 #include "tests/device/frame/stub_pages.h"
 #include "tests/fakes/modbus/fake_modbus_device.h"
 #include "tests/fakes/netns/netns_gtest.h"
+#include "tests/device/network_breakers.h"
 #include "tests/support/qt_app.h"
 
 #include <QLabel>
@@ -81,33 +82,7 @@ private:
 
 TEST(ReconnectAcrossTheNetwork, FiveAttemptsWithinTheTimeOutEachThenTheQuestion) {
     test_support::App();
-    using Breaker = std::function<void(const netns_fixture::VethPair&, fakes::FakeModbusDevice&)>;
-    auto ip = [](const platform::NetNamespace& ns, std::vector<std::string> args) {
-        args.insert(args.begin(), "ip");
-        ASSERT_EQ(ns.RunProgram(args), 0);
-    };
-    const std::vector<std::pair<const char*, Breaker>> cases = {
-        {"device link down",
-         [&](const auto& net, auto&) {
-             ip(net.Devices(), {"link", "set", "dev0", "down"});
-         }},
-        {"route removed",
-         [&](const auto& net, auto&) {
-             ip(net.Host(), {"route", "del", "192.0.2.0/24", "dev", "rig0"});
-         }},
-        // Frames go to a station that is not there: every SYN is lost.
-        {"host drops SYNs",
-         [&](const auto& net, auto&) {
-             ip(net.Host(),
-                {"neigh", "replace", "192.0.2.2", "lladdr", "02:00:00:00:00:99", "dev", "rig0", "nud", "permanent"});
-         }},
-        {"reset",
-         [](const auto&, fakes::FakeModbusDevice& device) {
-             device.RefuseConnections();
-             device.DropConnections();
-         }},
-    };
-    for (const auto& [what, breaks] : cases) {
+    for (const auto& [what, breaks] : network_breakers::All()) {
         SCOPED_TRACE(what);
         RIGSET_NETNS_OR_SKIP(net, netns_fixture::VethPair::Create);
         fakes::FakeModbusDevice device(fakes::ModelRegisterMap(fakes::FakeModel::MotorDriver));
