@@ -29,6 +29,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/support/bench_timing.h"
 #include "device/pages/tab_sub_dialog_tftpclient.h"
 #include "device/tftp/firmware_transfer.h"
 #include "discovery/adapter_table.h"
@@ -49,11 +50,6 @@ public:
     void Box(std::string_view) override {}
     void Console(std::string_view) override {}
 };
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 struct TempFolder {
     fs::path path;
@@ -205,11 +201,11 @@ int main(int argc, char** argv) {
         }
     }
     std::fprintf(results, "tftp upload of %d MiB to in.tftpd, %d rounds\n", mib, rounds);
-    for (const Side& s : sides) std::fprintf(results, "%s: %.0f KiB/s\n", s.name, Median(s.rates));
+    for (const Side& s : sides) std::fprintf(results, "%s: %.0f KiB/s\n", s.name, bench::Median(s.rates));
     for (std::size_t k = 0; k < 2; ++k) {
         std::vector<double> ratios;
         for (int r = 0; r < rounds; ++r) ratios.push_back(sides[k].rates[r] / sides[2].rates[r]);
-        std::fprintf(results, "ratio %s/tftp (throughput): %.2f\n", sides[k].name, Median(ratios));
+        std::fprintf(results, "ratio %s/tftp (throughput): %.2f\n", sides[k].name, bench::Median(ratios));
     }
     std::fflush(results);
     Page::SetFileChooser({});

@@ -25,9 +25,14 @@ inline void Ip(const platform::NetNamespace& ns, std::vector<std::string> args) 
 
 inline std::vector<std::pair<const char*, Breaker>> All() {
     return {
-        {"device link down", [](const auto& net, auto&) { Ip(net.Devices(), {"link", "set", "dev0", "down"}); }},
+        {"device link down",
+         [](const auto& net, auto&) {
+             Ip(net.Devices(), {"link", "set", "dev0", "down"});
+         }},
         {"route removed",
-         [](const auto& net, auto&) { Ip(net.Host(), {"route", "del", "192.0.2.0/24", "dev", "rig0"}); }},
+         [](const auto& net, auto&) {
+             Ip(net.Host(), {"route", "del", "192.0.2.0/24", "dev", "rig0"});
+         }},
         // Frames go to a station that is not there: every SYN is lost.
         {"host drops SYNs",
          [](const auto& net, auto&) {
@@ -35,7 +40,9 @@ inline std::vector<std::pair<const char*, Breaker>> All() {
                 {"neigh", "replace", "192.0.2.2", "lladdr", "02:00:00:00:00:99", "dev", "rig0", "nud", "permanent"});
          }},
         {"host unreachable",
-         [](const auto& net, auto&) { Ip(net.Devices(), {"address", "del", "192.0.2.2/24", "dev", "dev0"}); }},
+         [](const auto& net, auto&) {
+             Ip(net.Devices(), {"address", "del", "192.0.2.2/24", "dev", "dev0"});
+         }},
         {"reset",
          [](const auto&, fakes::FakeModbusDevice& device) {
              device.RefuseConnections();
