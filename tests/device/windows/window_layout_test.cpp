@@ -4,6 +4,8 @@
 // boxes of the process-data pages show the widest value whole.
 
 #include "device/frame/debug_window_frame.h"
+#include "device/windows/encoder/pelikrun_dialog.h"
+#include "device/windows/mixed/mixed_io_values.h"
 #include "device/windows/window_registry.h"
 #include "discovery/connection_info.h"
 #include "tests/support/qt_app.h"
@@ -231,6 +233,32 @@ TEST(DebugWindowLayout, ProcessDataValueBoxesShowTheWidestValueWhole) {
                     // The text and the cursor after it.
                     EXPECT_GE(TextRoom(box), WidestValueWidth(box->fontMetrics()) + 1)
                         << box->objectName().toStdString();
+                }
+            }
+        }
+    }
+}
+
+// The values the mixed I/O and encoder windows show beside their tabs: the
+// analog inputs and outputs, the encoder's positions, speed and offsets.
+TEST(DebugWindowLayout, WindowValueBoxesShowTheWidestValueWhole) {
+    AppWithScreens();
+    std::vector<int> mixed_ids(device::mixed_io::kAnalogInputEditIds.begin(),
+                               device::mixed_io::kAnalogInputEditIds.end());
+    mixed_ids.insert(mixed_ids.end(), device::mixed_io::kAnalogOutputEditIds.begin(),
+                     device::mixed_io::kAnalogOutputEditIds.end());
+    const std::vector<int> encoder_ids(PELIKRUN_DIALOG::kValueEditIds.begin(), PELIKRUN_DIALOG::kValueEditIds.end());
+    const std::pair<Kind, std::vector<int>> cases[] = {{kKinds[1], mixed_ids}, {kKinds[2], encoder_ids}};
+    for (const ScreenSize& size : kScreens) {
+        for (const auto& [kind, ids] : cases) {
+            for (int language : {0, 1}) {
+                SCOPED_TRACE(std::string(kind.name) + " language " + std::to_string(language) + " on " +
+                             std::to_string(size.width));
+                OpenWindow open(kind, language, ScreenOf(size));
+                for (int id : ids) {
+                    const auto* box = open.window->findChild<QLineEdit*>(QString::number(id));
+                    ASSERT_NE(box, nullptr) << id;
+                    EXPECT_GE(TextRoom(box), WidestValueWidth(box->fontMetrics()) + 1) << id;
                 }
             }
         }
