@@ -8,11 +8,16 @@ int UnpackRecording(const TelegramHistory& history, int telegrams, ChannelSample
     for (auto& array : store.arrays) array.fill(0.0);
     telegrams = std::clamp(telegrams, 0, std::min(TelegramHistory::kKeptSlots, kStoreCapacity / kSamplesPerTelegram));
     if (telegrams == 0) return 0;
-    const std::uint32_t base = history.Slot(telegrams).RunningIndex();
+    // Each kept telegram lies ahead of the one before it: X adds up the steps,
+    // so it keeps rising even where the indices of one recording span more
+    // than a signed 32-bit distance.
+    std::uint32_t previous = history.Slot(telegrams).RunningIndex();
+    double start = 0;
     int n = 0;
     for (int j = telegrams; j >= 1; --j) {
         const WaveformTelegram& telegram = history.Slot(j);
-        const double start = IndexDistance(base, telegram.RunningIndex());
+        start += IndexDistance(previous, telegram.RunningIndex());
+        previous = telegram.RunningIndex();
         for (int s = 0; s < kSamplesPerTelegram; ++s, ++n) {
             const auto i = static_cast<std::size_t>(n);
             store.arrays[0][i] = start + s;

@@ -135,6 +135,12 @@ TEST(TelegramFeed, SequencesWithStepsBackAndGapsStoreOnlyTheDevicesTelegramsAtTh
         {"gap, back, gap", 4, {1000, 1050, 1100, 975, 1100, 1150, 1175, 1200}, {1100, 1150, 1175, 1200}},
         // Back by more than 2^31 (read as a step back) and on again.
         {"back past 2^31", 3, {100000, 100025, 100050, 0xA0000000u, 100075, 100100}, {100050, 100075, 100100}},
+        // Steps forward that add up to more than 2^31 within one recording:
+        // X goes on rising.
+        {"steps adding up past 2^31",
+         3,
+         {1000, 1025, 1050, 0x60000000u + 1050, 0xC0000000u + 1050},
+         {1050, 0x60000000u + 1050, 0xC0000000u + 1050}},
     };
     // Each case on its own: a failed assertion ends only its case.
     auto check = [](const Case& c) {
