@@ -43,6 +43,11 @@ inline std::vector<std::pair<const char*, Breaker>> All() {
          [](const auto& net, auto&) {
              Ip(net.Devices(), {"address", "del", "192.0.2.2/24", "dev", "dev0"});
          }},
+        // The host's own side of the link goes down: its route goes with it.
+        {"host link down",
+         [](const auto& net, auto&) {
+             Ip(net.Host(), {"link", "set", "rig0", "down"});
+         }},
         {"reset",
          [](const auto&, fakes::FakeModbusDevice& device) {
              device.RefuseConnections();

@@ -6,6 +6,7 @@
 #include "device/frame/debug_window_frame.h"
 #include "platform/qt/message_box.h"
 #include "platform/worker.h"
+#include "tests/device/frame/attempt_timeline.h"
 #include "tests/device/frame/frame_fixture.h"
 #include "tests/device/frame/stub_pages.h"
 #include "tests/fakes/modbus/fake_modbus_device.h"
@@ -50,36 +51,6 @@ private:
     }
 };
 
-// The pauses the window asked for, when, and the status line then; each is
-// cut to a few milliseconds.
-class Pauses {
-public:
-    struct Entry {
-        std::chrono::milliseconds asked;
-        std::string status;
-        std::chrono::steady_clock::time_point start;
-        std::chrono::steady_clock::time_point end;
-    };
-    device::Sleeper Sleeper(const modbus_base* link) {
-        return [this, link](platform::StopToken stop, std::chrono::milliseconds d) {
-            Entry e{d, link->StatusText(), std::chrono::steady_clock::now(), {}};
-            const bool slept = platform::SleepFor(stop, std::min(d, 3ms));
-            e.end = std::chrono::steady_clock::now();
-            std::lock_guard lock(mutex_);
-            entries_.push_back(e);
-            return slept;
-        };
-    }
-    std::vector<Entry> Entries() const {
-        std::lock_guard lock(mutex_);
-        return entries_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<Entry> entries_;
-};
-
 TEST(ReconnectAcrossTheNetwork, FiveAttemptsWithinTheTimeOutEachThenTheQuestion) {
     test_support::App();
     for (const auto& [what, breaks] : network_breakers::All()) {
@@ -109,7 +80,7 @@ TEST(ReconnectAcrossTheNetwork, FiveAttemptsWithinTheTimeOutEachThenTheQuestion)
         pages.param = std::make_unique<frame_test::StubParamPage>(log);
         pages.firmware = std::make_unique<frame_test::StubFirmwarePage>(log);
         auto window = std::make_unique<PollingWindow>(info, std::move(pages));
-        Pauses pauses;
+        frame_test::AttemptTimeline pauses;
         window->Create(nullptr);
         status = window->StatusStatic();
         window->SetTiming({pauses.Sleeper(window->Link())});
@@ -123,21 +94,7 @@ TEST(ReconnectAcrossTheNetwork, FiveAttemptsWithinTheTimeOutEachThenTheQuestion)
         const std::string stopped = "The user canceled reconnection. Please close this window.";
         ASSERT_TRUE(WaitUntil([&] { return window->StatusStatic()->text().toStdString() == stopped; }, 30s));
 
-        // The settle pause, five attempts each followed by its pause and its
-        // line, then the stop's pause.
-        std::vector<Pauses::Entry> attempts;
-        for (const auto& e : pauses.Entries())
-            if (e.asked >= 100ms && e.start > broken) attempts.push_back(e);
-        ASSERT_EQ(attempts.size(), 7u);
-        EXPECT_EQ(attempts[0].asked, 100ms);
-        for (int n = 1; n <= 5; ++n) {
-            const auto& e = attempts[static_cast<std::size_t>(n)];
-            EXPECT_EQ(e.asked, 1000ms) << n;
-            EXPECT_EQ(e.status, "Connection failed. Retrying (" + std::to_string(n) + " attempts)");
-            // From the end of the pause before it to its line.
-            EXPECT_LT(e.start - attempts[static_cast<std::size_t>(n - 1)].end, kAttemptLimit) << n;
-        }
-        EXPECT_EQ(attempts[6].asked, 100ms);
+        pauses.ExpectFiveAttemptsWithin(broken, kAttemptLimit);
         EXPECT_EQ(status_at_box, std::vector<std::string>{"Connection failed. Retrying (5 attempts)"});
         window->OnCancel();
     }
