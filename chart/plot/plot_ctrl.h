@@ -27,6 +27,7 @@
 #include "chart/plot/cursors/plot_cursor.h"
 #include "chart/plot/decor/plot_legend.h"
 #include "chart/plot/geometry/plot_types.h"
+#include "chart/plot/plot_host.h"
 #include "chart/plot/series/plot_bar_series.h"
 #include "chart/plot/series/plot_candlestick_series.h"
 #include "chart/plot/series/plot_gantt_series.h"
@@ -82,7 +83,7 @@ struct CPrintInfo {
     int currentPage = 1;
 };
 
-class CPlotCtrl : public QWidget {
+class CPlotCtrl : public QWidget, public PlotHost {
 public:
     explicit CPlotCtrl(QWidget* parent = nullptr);
     ~CPlotCtrl() override;
@@ -129,9 +130,9 @@ public:
     unsigned GetSeriesCount() const { return unsigned(m_Series.size()); }
     // Every series of this chart in ascending id order (the order they were
     // made), without touching the enumeration of GetNextSeries.
-    std::vector<CPlotSeries*> GetAllSeries() const;
-    void GoToFirstSeries();
-    CPlotSeries* GetNextSeries();
+    std::vector<CPlotSeries*> GetAllSeries() const override;
+    void GoToFirstSeries() override;
+    CPlotSeries* GetNextSeries() override;
 
     // ---- cursors --------------------------------------------------------------
     CPlotCrossHairCursor* CreateCrossHairCursor(bool secondaryHorizontal = false, bool secondaryVertical = false);
@@ -150,18 +151,20 @@ public:
     bool GetZoomEnabled() const { return m_ZoomEnabled; }
     CPlotLegend* GetLegend() const { return m_pLegend.get(); }
     CPlotTitle* GetTitle() const { return m_pTitle.get(); }
-    plot::PlotRect GetPlottingRect() const { return m_PlottingRect; }
+    plot::PlotRect GetPlottingRect() const override { return m_PlottingRect; }
     // The off-screen picture (null before the first drawing).
-    QImage* GetMemoryDC() { return m_Image.isNull() ? nullptr : &m_Image; }
+    QImage* GetMemoryDC() override { return m_Image.isNull() ? nullptr : &m_Image; }
+    QWidget* GetWindow() override { return this; }
     void SetMouseListener(ChartMouseListener* listener) { m_pMouseListener = listener; }
 
     // ---- redrawing ---------------------------------------------------------------
-    void RefreshCtrl();
-    void EnableRefresh(bool enable);
+    void RefreshCtrl() override;
+    void EnableRefresh(bool enable) override;
     void UndoPanZoom();
-    void RefreshScreenAutoAxes();
+    void RefreshScreenAutoAxes() override;
     // Whether an EnableRefresh(false) bracket holds redraws back.
-    bool IsRefreshDeferred() const { return m_RefreshCounter < 1; }
+    bool IsRefreshDeferred() const override { return m_RefreshCounter < 1; }
+    void Invalidate() override { update(); }
     int GetRefreshCounter() const { return m_RefreshCounter; }
     bool IsRefreshPending() const { return m_RefreshPending; }
 
@@ -194,7 +197,7 @@ public:
     void OnRButtonUp(plot::PlotPoint point);
     void OnRButtonDblClk(plot::PlotPoint point);
     void OnMouseWheel(int delta);
-    void OnHScroll(int code, int position, CPlotScrollBar* bar);
+    void OnHScroll(int code, int position, CPlotScrollBar* bar) override;
     void OnVScroll(int code, int position, CPlotScrollBar* bar) { OnHScroll(code, position, bar); }
     void DispatchMouseEvent(int event, plot::PlotPoint point);
 

@@ -12,7 +12,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
-#include <cmath>
 
 using plot::PlotRect;
 using plot::PlotSize;
@@ -224,29 +223,6 @@ bool CPlotCtrl::SaveAsImage(const QString& fileName, const PlotRect& rect, int b
 
 // ---- dates ------------------------------------------------------------------------------
 
-namespace {
+double CPlotCtrl::DateAsAxisValue(const QDateTime& date) { return plot::DateAsAxisValue(date); }
 
-const QDateTime kAutomationEpoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
-constexpr double kMsPerDay = 86400000.0;
-
-}  // namespace
-
-double CPlotCtrl::DateAsAxisValue(const QDateTime& date) {
-    const QDateTime utc(date.date(), date.time(), Qt::UTC);
-    const qint64 ms = kAutomationEpoch.msecsTo(utc);
-    const auto ms_value = static_cast<double>(ms);
-    const double days = std::floor(ms_value / kMsPerDay);
-    const double fraction = (ms_value - days * kMsPerDay) / kMsPerDay;
-    // Before the epoch the whole days count down while the time of day
-    // still counts up: -1.25 is 29 December 1899, 06:00.
-    return days >= 0 ? days + fraction : days - fraction;
-}
-
-QDateTime CPlotCtrl::AxisValueAsDate(double value) {
-    if (!std::isfinite(value)) return {};
-    const double days = std::trunc(value);
-    const double fraction = std::fabs(value - days);
-    const qint64 ms = qint64(days * kMsPerDay) + qint64(std::llround(fraction * kMsPerDay));
-    const QDateTime utc = kAutomationEpoch.addMSecs(ms);
-    return QDateTime(utc.date(), utc.time());
-}
+QDateTime CPlotCtrl::AxisValueAsDate(double value) { return plot::AxisValueAsDate(value); }

@@ -2,7 +2,7 @@
 
 #include "chart/plot/axes/plot_grid.h"
 #include "chart/plot/axes/plot_scroll_bar.h"
-#include "chart/plot/plot_ctrl.h"
+#include "chart/plot/plot_host.h"
 #include "chart/plot/series/plot_series.h"
 
 #include <algorithm>
@@ -218,7 +218,7 @@ bool CPlotAxis::GetAutoHideScrollBar() const { return m_pScrollBar ? m_pScrollBa
 
 // ---- used by the chart --------------------------------------------------------------
 
-void CPlotAxis::SetParent(CPlotCtrl* parent) {
+void CPlotAxis::SetParent(PlotHost* parent) {
     m_pParent = parent;
     m_pGrid->SetParent(parent);
     m_pLabel->SetParent(parent);

@@ -9,6 +9,7 @@
 //
 // Threads: user-interface thread only, like the chart.
 
+#include "chart/plot/axes/plot_scroll_bar_axis.h"
 #include "chart/plot/geometry/axis_mapping.h"
 #include "chart/plot/geometry/plot_types.h"
 
@@ -18,17 +19,17 @@
 #include <vector>
 
 class CPlotAxisLabel;
-class CPlotCtrl;
 class CPlotGrid;
 class CPlotScrollBar;
 class CPlotSeries;
+class PlotHost;
 class QPainter;
 
 // How an axis finds its range: 0 only SetMinMax, 1 all points of its series,
 // 2 the points of its series inside the shown range of their other axis.
 enum AxisAutoMode : int { NotAutomatic = 0, FullAutomatic = 1, ScreenAutomatic = 2 };
 
-class CPlotAxis {
+class CPlotAxis : public ScrollBarAxis {
 public:
     CPlotAxis();
     virtual ~CPlotAxis();
@@ -46,8 +47,8 @@ public:
     virtual QString GetTickLabel(double value) const = 0;
     virtual void RefreshTickIncrement() = 0;
     virtual void RefreshFirstTick() = 0;
-    virtual void GetScrollbarSteps(int& steps, int& current) const;
-    virtual void SetAxisToScrollStep(int previous, int next, bool scrollInverted);
+    void GetScrollbarSteps(int& steps, int& current) const override;
+    void SetAxisToScrollStep(int previous, int next, bool scrollInverted) override;
     virtual void PanAxis(int screenStart, int screenEnd);
     virtual void SetZoomMinMax(double min, double max);
 
@@ -84,17 +85,17 @@ public:
     CPlotGrid* GetGrid() const { return m_pGrid.get(); }
     CPlotAxisLabel* GetLabel() const { return m_pLabel.get(); }
     CPlotScrollBar* GetScrollBar() const { return m_pScrollBar; }
-    bool IsInverted() const { return m_Inverted; }
-    bool IsHorizontal() const { return m_Horizontal; }
-    bool IsSecondary() const { return m_Secondary; }
+    bool IsInverted() const override { return m_Inverted; }
+    bool IsHorizontal() const override { return m_Horizontal; }
+    bool IsSecondary() const override { return m_Secondary; }
     bool IsDiscrete() const { return m_Discrete; }
     // Where the axis lies across the plotting area, in percent: 100 bottom
     // and right, 0 top and left.
     int GetPosition() const;
 
     // ---- used by the chart ----------------------------------------------------
-    void SetParent(CPlotCtrl* parent);
-    CPlotCtrl* GetParent() const { return m_pParent; }
+    void SetParent(PlotHost* parent);
+    PlotHost* GetParent() const override { return m_pParent; }
     void SetHorizontal(bool horizontal);
     void SetSecondary(bool secondary) { m_Secondary = secondary; }
     void CreateScrollBar();
@@ -137,7 +138,7 @@ protected:
     void DrawTick(QPainter* painter, double value, int tickHeight);
     void DrawLabel(QPainter* painter, int tickHeight);
 
-    CPlotCtrl* m_pParent = nullptr;
+    PlotHost* m_pParent = nullptr;
     bool m_Horizontal = true;
     bool m_Inverted = false;
     AxisAutoMode m_AutoMode = NotAutomatic;

@@ -1,10 +1,11 @@
 #include "chart/plot/axes/plot_date_time_axis.h"
 
-#include "chart/plot/plot_ctrl.h"
-
 #include <cmath>
 
 namespace {
+
+const QDateTime kAutomationEpoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+constexpr double kMsPerDay = 86400000.0;
 
 // The date of an axis value as the tick arithmetic counts it: nudged away
 // from zero so that a value a rounding error below a whole second counts
@@ -12,6 +13,26 @@ namespace {
 plot::DateSeconds DateOf(double value) { return plot::AutomationToSeconds(value < 0 ? value - 1e-10 : value + 1e-10); }
 
 }  // namespace
+
+double plot::DateAsAxisValue(const QDateTime& date) {
+    const QDateTime utc(date.date(), date.time(), Qt::UTC);
+    const qint64 ms = kAutomationEpoch.msecsTo(utc);
+    const auto ms_value = static_cast<double>(ms);
+    const double days = std::floor(ms_value / kMsPerDay);
+    const double fraction = (ms_value - days * kMsPerDay) / kMsPerDay;
+    // Before the epoch the whole days count down while the time of day
+    // still counts up: -1.25 is 29 December 1899, 06:00.
+    return days >= 0 ? days + fraction : days - fraction;
+}
+
+QDateTime plot::AxisValueAsDate(double value) {
+    if (!std::isfinite(value)) return {};
+    const double days = std::trunc(value);
+    const double fraction = std::fabs(value - days);
+    const qint64 ms = qint64(days * kMsPerDay) + qint64(std::llround(fraction * kMsPerDay));
+    const QDateTime utc = kAutomationEpoch.addMSecs(ms);
+    return QDateTime(utc.date(), utc.time());
+}
 
 CPlotDateTimeAxis::CPlotDateTimeAxis() : m_ReferenceDate(plot::SecondsFromCivil({2000, 1, 1, 0, 0, 0})) {}
 
@@ -28,7 +49,7 @@ void CPlotDateTimeAxis::SetTickLabelFormat(bool automatic, const QString& format
 }
 
 void CPlotDateTimeAxis::SetReferenceTick(const QDateTime& date) {
-    m_ReferenceDate = plot::AutomationToSeconds(CPlotCtrl::DateAsAxisValue(date));
+    m_ReferenceDate = plot::AutomationToSeconds(plot::DateAsAxisValue(date));
     RefreshParent();
 }
 

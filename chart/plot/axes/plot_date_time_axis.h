@@ -1,7 +1,7 @@
 #pragma once
 
 // CPlotDateTimeAxis: the axis of calendar values. Its values are automation
-// dates (CPlotCtrl::DateAsAxisValue), mapped linearly like the standard
+// dates (plot::DateAsAxisValue below), mapped linearly like the standard
 // axis; its ticks fall on whole seconds, minutes, hours, days, months or
 // years counted from a reference date, and its labels are the tick dates
 // written with a strftime-style format.
@@ -11,6 +11,16 @@
 
 #include <QDateTime>
 #include <QString>
+
+namespace plot {
+
+// Dates as axis values: days since 30 December 1899, the fraction the time
+// of day (the chart's CPlotCtrl::DateAsAxisValue and AxisValueAsDate).
+double DateAsAxisValue(const QDateTime& date);
+// An invalid date for a value that is not finite.
+QDateTime AxisValueAsDate(double value);
+
+}  // namespace plot
 
 class CPlotDateTimeAxis : public CPlotAxis {
 public:

@@ -1,7 +1,7 @@
 #include "chart/plot/axes/plot_grid.h"
 
 #include "chart/plot/decor/plot_paint.h"
-#include "chart/plot/plot_ctrl.h"
+#include "chart/plot/plot_host.h"
 
 #include <QPainter>
 

@@ -10,7 +10,7 @@
 #include <QString>
 #include <vector>
 
-class CPlotCtrl;
+class PlotHost;
 class QPainter;
 
 class CPlotGrid {
@@ -31,13 +31,13 @@ public:
     // those of a vertical axis, clipped to the parent's plotting rectangle.
     void Draw(QPainter* painter);
 
-    void SetParent(CPlotCtrl* parent) { m_pParent = parent; }
+    void SetParent(PlotHost* parent) { m_pParent = parent; }
     void SetHorizontal(bool horizontal) { m_Horizontal = horizontal; }
     bool IsHorizontal() const { return m_Horizontal; }
 
 private:
     QColor m_Colour{128, 128, 128};
-    CPlotCtrl* m_pParent = nullptr;
+    PlotHost* m_pParent = nullptr;
     bool m_Visible = true;
     std::vector<int> m_TickPositions;
     bool m_Horizontal = true;
@@ -65,12 +65,12 @@ public:
     plot::PlotRect GetTextRect() const { return m_TextRect; }
     void Draw(QPainter* painter);
 
-    void SetParent(CPlotCtrl* parent) { m_pParent = parent; }
+    void SetParent(PlotHost* parent) { m_pParent = parent; }
 
 private:
     void Refresh();
 
-    CPlotCtrl* m_pParent = nullptr;
+    PlotHost* m_pParent = nullptr;
     bool m_Visible = true;
     plot::PlotRect m_TextRect;
     QColor m_Colour{0, 0, 0};

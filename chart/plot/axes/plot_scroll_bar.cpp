@@ -1,12 +1,12 @@
 #include "chart/plot/axes/plot_scroll_bar.h"
 
-#include "chart/plot/axes/plot_axis.h"
-#include "chart/plot/plot_ctrl.h"
+#include "chart/plot/axes/plot_scroll_bar_axis.h"
+#include "chart/plot/plot_host.h"
 
 #include <QStyle>
 #include <algorithm>
 
-CPlotScrollBar::CPlotScrollBar(CPlotAxis* axis) : m_pAxis(axis) {
+CPlotScrollBar::CPlotScrollBar(ScrollBarAxis* axis) : m_pAxis(axis) {
     hide();
     connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) { OnAction(action); });
 }
@@ -14,7 +14,8 @@ CPlotScrollBar::CPlotScrollBar(CPlotAxis* axis) : m_pAxis(axis) {
 int CPlotScrollBar::Thickness() const { return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this); }
 
 void CPlotScrollBar::CreateScrollBar(const plot::PlotRect& plottingRect) {
-    setParent(m_pAxis->GetParent());
+    PlotHost* host = m_pAxis->GetParent();
+    setParent(host ? host->GetWindow() : nullptr);
     setObjectName(QStringLiteral("100"));
     setOrientation(m_pAxis->IsHorizontal() ? Qt::Horizontal : Qt::Vertical);
     hide();
@@ -131,7 +132,7 @@ void CPlotScrollBar::OnAction(int action) {
     }
     // The chart passes the step on, as it does for every bar of its own.
     m_InAction = true;
-    if (CPlotCtrl* chart = m_pAxis->GetParent())
+    if (PlotHost* chart = m_pAxis->GetParent())
         chart->OnHScroll(code, sliderPosition(), this);
     else
         OnHScroll(code, sliderPosition());

@@ -12,7 +12,7 @@
 
 #include <QScrollBar>
 
-class CPlotAxis;
+class ScrollBarAxis;
 
 // Scroll codes of OnHScroll and OnVScroll.
 enum PlotScrollCode : int {
@@ -29,7 +29,7 @@ enum PlotScrollCode : int {
 
 class CPlotScrollBar : public QScrollBar {
 public:
-    explicit CPlotScrollBar(CPlotAxis* axis);
+    explicit CPlotScrollBar(ScrollBarAxis* axis);
 
     // Creates the (hidden) bar over the plotting rectangle, as a child of the
     // axis's chart, along the axis's side.
@@ -58,7 +58,7 @@ private:
     void SetScrollInfo(int lo, int hi, int position);
     void OnAction(int action);
 
-    CPlotAxis* m_pAxis;
+    ScrollBarAxis* m_pAxis;
     bool m_Enabled = false;
     bool m_AutoHide = true;
     int m_Lo = 1;

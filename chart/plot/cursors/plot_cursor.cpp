@@ -2,7 +2,7 @@
 
 #include "chart/plot/axes/plot_axis.h"
 #include "chart/plot/decor/plot_paint.h"
-#include "chart/plot/plot_ctrl.h"
+#include "chart/plot/plot_host.h"
 
 #include <QPainter>
 
@@ -11,7 +11,7 @@ using plot::PlotRect;
 
 std::atomic<unsigned> CPlotCursor::s_NextCursorId{0};
 
-CPlotCursor::CPlotCursor(CPlotCtrl* parent) : m_pParent(parent), m_CursorId(s_NextCursorId.fetch_add(1)) {}
+CPlotCursor::CPlotCursor(PlotHost* parent) : m_pParent(parent), m_CursorId(s_NextCursorId.fetch_add(1)) {}
 
 void CPlotCursor::SetColor(const QColor& colour) {
     m_Colour = colour;
@@ -30,7 +30,7 @@ void CPlotCursor::DrawCursorLine(QPainter* painter, PlotPoint from, PlotPoint to
     painter->restore();
 }
 
-CPlotCrossHairCursor::CPlotCrossHairCursor(CPlotCtrl* parent, CPlotAxis* horizontalAxis, CPlotAxis* verticalAxis)
+CPlotCrossHairCursor::CPlotCrossHairCursor(PlotHost* parent, CPlotAxis* horizontalAxis, CPlotAxis* verticalAxis)
     : CPlotCursor(parent), m_pHorizontalAxis(horizontalAxis), m_pVerticalAxis(verticalAxis) {}
 
 void CPlotCrossHairCursor::OnMouseMove(PlotPoint point) {
@@ -55,7 +55,7 @@ void CPlotCrossHairCursor::Draw(QPainter* painter) {
     DrawCursorLine(painter, {p.left, y}, {p.right, y});
 }
 
-CPlotDragLineCursor::CPlotDragLineCursor(CPlotCtrl* parent, CPlotAxis* axis) : CPlotCursor(parent), m_pAxis(axis) {}
+CPlotDragLineCursor::CPlotDragLineCursor(PlotHost* parent, CPlotAxis* axis) : CPlotCursor(parent), m_pAxis(axis) {}
 
 void CPlotDragLineCursor::SetPosition(double value) {
     if (m_pAxis) m_Position = m_pAxis->ValueToScreen(value);

@@ -18,8 +18,8 @@
 #include <vector>
 
 class CPlotAxis;
-class CPlotCtrl;
 class CPlotCursor;
+class PlotHost;
 class QPainter;
 
 // Told where a cursor moved, in axis values.
@@ -31,7 +31,7 @@ public:
 
 class CPlotCursor {
 public:
-    explicit CPlotCursor(CPlotCtrl* parent);
+    explicit CPlotCursor(PlotHost* parent);
     virtual ~CPlotCursor() = default;
     CPlotCursor(const CPlotCursor&) = delete;
     CPlotCursor& operator=(const CPlotCursor&) = delete;
@@ -56,7 +56,7 @@ protected:
     void DrawCursorLine(QPainter* painter, plot::PlotPoint from, plot::PlotPoint to) const;
 
     QColor m_Colour{0, 0, 0};
-    CPlotCtrl* m_pParent;
+    PlotHost* m_pParent;
     unsigned m_CursorId;
     std::vector<CPlotCursorListener*> m_Listeners;
 
@@ -67,7 +67,7 @@ private:
 
 class CPlotCrossHairCursor : public CPlotCursor {
 public:
-    CPlotCrossHairCursor(CPlotCtrl* parent, CPlotAxis* horizontalAxis, CPlotAxis* verticalAxis);
+    CPlotCrossHairCursor(PlotHost* parent, CPlotAxis* horizontalAxis, CPlotAxis* verticalAxis);
 
     void OnMouseMove(plot::PlotPoint point) override;
     void Draw(QPainter* painter) override;
@@ -88,7 +88,7 @@ private:
 
 class CPlotDragLineCursor : public CPlotCursor {
 public:
-    CPlotDragLineCursor(CPlotCtrl* parent, CPlotAxis* axis);
+    CPlotDragLineCursor(PlotHost* parent, CPlotAxis* axis);
 
     // Moves the line to the value (drawn at the next paint; no report).
     void SetPosition(double value);

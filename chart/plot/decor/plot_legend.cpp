@@ -1,7 +1,7 @@
 #include "chart/plot/decor/plot_legend.h"
 
 #include "chart/plot/decor/plot_paint.h"
-#include "chart/plot/plot_ctrl.h"
+#include "chart/plot/plot_host.h"
 #include "chart/plot/series/plot_series.h"
 
 #include <QFontMetrics>
@@ -13,7 +13,7 @@ using plot::PlotSize;
 
 // ---- legend -----------------------------------------------------------------------
 
-CPlotLegend::CPlotLegend(CPlotCtrl* parent) : m_pParent(parent) {}
+CPlotLegend::CPlotLegend(PlotHost* parent) : m_pParent(parent) {}
 
 void CPlotLegend::Refresh() {
     if (m_pParent) m_pParent->RefreshCtrl();
@@ -146,7 +146,7 @@ void CPlotLegend::Draw(QPainter* painter) {
 
 // ---- title -------------------------------------------------------------------------
 
-CPlotTitle::CPlotTitle(CPlotCtrl* parent) : m_pParent(parent) {}
+CPlotTitle::CPlotTitle(PlotHost* parent) : m_pParent(parent) {}
 
 void CPlotTitle::Refresh() {
     if (m_pParent) m_pParent->RefreshCtrl();

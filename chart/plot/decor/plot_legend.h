@@ -14,13 +14,13 @@
 #include <map>
 #include <vector>
 
-class CPlotCtrl;
 class CPlotSeries;
+class PlotHost;
 class QPainter;
 
 class CPlotLegend {
 public:
-    explicit CPlotLegend(CPlotCtrl* parent);
+    explicit CPlotLegend(PlotHost* parent);
     virtual ~CPlotLegend() = default;
 
     void SetFont(int pointSize, const QString& faceName);
@@ -50,7 +50,7 @@ private:
     std::vector<CPlotSeries*> ListedSeries(const QFont& font, std::vector<plot::PlotSize>& names) const;
     QFont LegendFont() const;
 
-    CPlotCtrl* m_pParent;
+    PlotHost* m_pParent;
     plot::PlotRect m_Rect;
     QString m_FaceName = QStringLiteral("Times New Roman");
     int m_PointSize = 100;
@@ -67,7 +67,7 @@ private:
 
 class CPlotTitle {
 public:
-    explicit CPlotTitle(CPlotCtrl* parent);
+    explicit CPlotTitle(PlotHost* parent);
     virtual ~CPlotTitle() = default;
 
     int GetStringCount() const { return int(m_Lines.size()); }
@@ -91,7 +91,7 @@ public:
 private:
     void Refresh();
 
-    CPlotCtrl* m_pParent;
+    PlotHost* m_pParent;
     std::vector<QString> m_Lines;
     std::map<int, CPlotFont> m_LineFonts;
     CPlotFont m_DefaultFont;

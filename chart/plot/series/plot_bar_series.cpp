@@ -4,7 +4,7 @@
 #include "chart/plot/decor/plot_paint.h"
 #include "chart/plot/geometry/bar_layout.h"
 #include "chart/plot/geometry/series_shapes.h"
-#include "chart/plot/plot_ctrl.h"
+#include "chart/plot/plot_host.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -13,7 +13,7 @@
 using plot::PlotPoint;
 using plot::PlotRect;
 
-CPlotBarSeries::CPlotBarSeries(CPlotCtrl* parent) : CPlotXYSeries(parent) {
+CPlotBarSeries::CPlotBarSeries(PlotHost* parent) : CPlotXYSeries(parent) {
     m_ShadowDepth = 3;
     m_Shadow = false;
 }

@@ -12,7 +12,7 @@
 
 class CPlotBarSeries : public CPlotXYSeries {
 public:
-    explicit CPlotBarSeries(CPlotCtrl* parent);
+    explicit CPlotBarSeries(PlotHost* parent);
     ~CPlotBarSeries() override = default;
 
     // Horizontal bars keep their points ordered by Y, vertical ones by X.

@@ -9,7 +9,7 @@
 using plot::PlotPoint;
 using plot::PlotRect;
 
-CPlotCandlestickSeries::CPlotCandlestickSeries(CPlotCtrl* parent) : CPlotSeriesBase<SPlotCandlestickPoint>(parent) {
+CPlotCandlestickSeries::CPlotCandlestickSeries(PlotHost* parent) : CPlotSeriesBase<SPlotCandlestickPoint>(parent) {
     m_Shadow = true;
 }
 

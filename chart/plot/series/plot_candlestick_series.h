@@ -27,7 +27,7 @@ struct SPlotCandlestickPoint {
 
 class CPlotCandlestickSeries : public CPlotSeriesBase<SPlotCandlestickPoint> {
 public:
-    explicit CPlotCandlestickSeries(CPlotCtrl* parent);
+    explicit CPlotCandlestickSeries(PlotHost* parent);
     ~CPlotCandlestickSeries() override = default;
 
     using CPlotSeriesBase<SPlotCandlestickPoint>::AddPoint;

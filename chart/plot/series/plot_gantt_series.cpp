@@ -9,7 +9,7 @@
 using plot::PlotPoint;
 using plot::PlotRect;
 
-CPlotGanttSeries::CPlotGanttSeries(CPlotCtrl* parent) : CPlotSeriesBase<SPlotGanttPoint>(parent) {
+CPlotGanttSeries::CPlotGanttSeries(PlotHost* parent) : CPlotSeriesBase<SPlotGanttPoint>(parent) {
     m_Shadow = true;
     SetSeriesOrdering(poYOrdering);
 }

@@ -24,7 +24,7 @@ struct SPlotGanttPoint {
 
 class CPlotGanttSeries : public CPlotSeriesBase<SPlotGanttPoint> {
 public:
-    explicit CPlotGanttSeries(CPlotCtrl* parent);
+    explicit CPlotGanttSeries(PlotHost* parent);
     ~CPlotGanttSeries() override = default;
 
     using CPlotSeriesBase<SPlotGanttPoint>::AddPoint;

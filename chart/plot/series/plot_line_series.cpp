@@ -1,7 +1,7 @@
 #include "chart/plot/series/plot_line_series.h"
 
 #include "chart/plot/decor/plot_paint.h"
-#include "chart/plot/plot_ctrl.h"
+#include "chart/plot/plot_host.h"
 
 #include <QImage>
 #include <QPainter>
@@ -53,7 +53,7 @@ QPen GeometricPen(const QColor& colour, int width, int style) {
 
 }  // namespace
 
-CPlotLineSeries::CPlotLineSeries(CPlotCtrl* parent) : CPlotXYSeries(parent) { m_Shadow = false; }
+CPlotLineSeries::CPlotLineSeries(PlotHost* parent) : CPlotXYSeries(parent) { m_Shadow = false; }
 
 void CPlotLineSeries::SetWidth(int width) {
     m_PenWidth = width;

@@ -20,7 +20,7 @@
 
 class CPlotLineSeries : public CPlotXYSeries {
 public:
-    explicit CPlotLineSeries(CPlotCtrl* parent);
+    explicit CPlotLineSeries(PlotHost* parent);
     ~CPlotLineSeries() override = default;
 
     void SetWidth(int width);

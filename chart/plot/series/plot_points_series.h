@@ -10,7 +10,7 @@ class CPlotPointsSeries : public CPlotXYSeries {
 public:
     enum PointType : int { ptEllipse = 0, ptRectangle = 1, ptTriangle = 2 };
 
-    explicit CPlotPointsSeries(CPlotCtrl* parent) : CPlotXYSeries(parent) {}
+    explicit CPlotPointsSeries(PlotHost* parent) : CPlotXYSeries(parent) {}
     ~CPlotPointsSeries() override = default;
 
     void SetPointSize(int width, int height);

@@ -2,14 +2,14 @@
 
 #include "chart/plot/axes/plot_axis.h"
 #include "chart/plot/decor/plot_paint.h"
-#include "chart/plot/plot_ctrl.h"
+#include "chart/plot/plot_host.h"
 
 #include <QImage>
 #include <QPainter>
 
 std::atomic<unsigned> CPlotSeries::s_NextSeriesId{0};
 
-CPlotSeries::CPlotSeries(CPlotCtrl* parent) : m_pParentCtrl(parent), m_SeriesId(s_NextSeriesId.fetch_add(1)) {}
+CPlotSeries::CPlotSeries(PlotHost* parent) : m_pParentCtrl(parent), m_SeriesId(s_NextSeriesId.fetch_add(1)) {}
 
 CPlotSeries::~CPlotSeries() {
     if (m_pHorizontalAxis) m_pHorizontalAxis->UnregisterSeries(this);
@@ -83,5 +83,5 @@ void CPlotSeries::DrawNewPointsIntoChart() {
         QPainter painter;
         if (plot::BeginChartPainter(painter, *image)) DrawNewPoints(&painter);
     }
-    m_pParentCtrl->update();
+    m_pParentCtrl->Invalidate();
 }

@@ -15,12 +15,12 @@
 #include <atomic>
 
 class CPlotAxis;
-class CPlotCtrl;
+class PlotHost;
 class QPainter;
 
 class CPlotSeries {
 public:
-    explicit CPlotSeries(CPlotCtrl* parent);
+    explicit CPlotSeries(PlotHost* parent);
     CPlotSeries(const CPlotSeries&) = delete;
     CPlotSeries& operator=(const CPlotSeries&) = delete;
 
@@ -84,7 +84,7 @@ public:
     void SetVerticalAxis(CPlotAxis* axis) { m_pVerticalAxis = axis; }
     CPlotAxis* GetHorizontalAxis() const { return m_pHorizontalAxis; }
     CPlotAxis* GetVerticalAxis() const { return m_pVerticalAxis; }
-    CPlotCtrl* GetParent() const { return m_pParentCtrl; }
+    PlotHost* GetParent() const { return m_pParentCtrl; }
 
 protected:
     void RefreshParent();
@@ -93,7 +93,7 @@ protected:
     // full refresh that follows draws them.
     void DrawNewPointsIntoChart();
 
-    CPlotCtrl* m_pParentCtrl;
+    PlotHost* m_pParentCtrl;
     CPlotAxis* m_pVerticalAxis = nullptr;
     CPlotAxis* m_pHorizontalAxis = nullptr;
     QString m_Name;

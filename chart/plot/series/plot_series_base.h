@@ -33,7 +33,7 @@ public:
 template <typename T>
 class CPlotSeriesBase : public CPlotSeries {
 public:
-    explicit CPlotSeriesBase(CPlotCtrl* parent) : CPlotSeries(parent), m_Points(kInitialCapacity) {}
+    explicit CPlotSeriesBase(PlotHost* parent) : CPlotSeries(parent), m_Points(kInitialCapacity) {}
     ~CPlotSeriesBase() override = default;
 
     unsigned GetPointsCount() const override { return m_Points.GetPointsCount(); }

@@ -12,7 +12,7 @@
 
 class CPlotSurfaceSeries : public CPlotXYSeries {
 public:
-    explicit CPlotSurfaceSeries(CPlotCtrl* parent) : CPlotXYSeries(parent) {}
+    explicit CPlotSurfaceSeries(PlotHost* parent) : CPlotXYSeries(parent) {}
     ~CPlotSurfaceSeries() override = default;
 
     // 0 solid; 1 forward diagonal, 2 backward diagonal, 3 cross, 4 diagonal

@@ -12,7 +12,7 @@
 
 class CPlotXYSeries : public CPlotSeriesBase<SPlotXYPoint> {
 public:
-    explicit CPlotXYSeries(CPlotCtrl* parent) : CPlotSeriesBase<SPlotXYPoint>(parent) {}
+    explicit CPlotXYSeries(PlotHost* parent) : CPlotSeriesBase<SPlotXYPoint>(parent) {}
 
     using CPlotSeriesBase<SPlotXYPoint>::AddPoint;
     using CPlotSeriesBase<SPlotXYPoint>::AddPoints;
