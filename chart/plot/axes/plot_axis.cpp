@@ -3,7 +3,6 @@
 #include "chart/plot/axes/plot_grid.h"
 #include "chart/plot/axes/plot_scroll_bar.h"
 #include "chart/plot/plot_host.h"
-#include "chart/plot/series/plot_series.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,11 +115,11 @@ void CPlotAxis::SetAxisToScrollStep(int previous, int next, bool scrollInverted)
 void CPlotAxis::GetSeriesMinMax(double& min, double& max) const {
     min = max = 0;
     if (m_RelatedSeries.empty()) return;
-    auto range = [this](CPlotSeries* s, double& lo, double& hi) {
+    auto range = [this](AxisSeries* s, double& lo, double& hi) {
         return m_Horizontal ? s->GetSeriesXMinMax(lo, hi) : s->GetSeriesYMinMax(lo, hi);
     };
     range(m_RelatedSeries.front(), min, max);
-    for (CPlotSeries* s : m_RelatedSeries) {
+    for (AxisSeries* s : m_RelatedSeries) {
         double lo = 0, hi = 0;
         if (!range(s, lo, hi)) continue;
         min = std::min(min, lo);
@@ -131,11 +130,11 @@ void CPlotAxis::GetSeriesMinMax(double& min, double& max) const {
 void CPlotAxis::GetSeriesScreenMinMax(double& min, double& max) const {
     min = max = 0;
     if (m_RelatedSeries.empty()) return;
-    auto range = [this](CPlotSeries* s, double& lo, double& hi) {
+    auto range = [this](AxisSeries* s, double& lo, double& hi) {
         return m_Horizontal ? s->GetVisibleXMinMax(lo, hi) : s->GetVisibleYMinMax(lo, hi);
     };
     range(m_RelatedSeries.front(), min, max);
-    for (CPlotSeries* s : m_RelatedSeries) {
+    for (AxisSeries* s : m_RelatedSeries) {
         double lo = 0, hi = 0;
         if (!range(s, lo, hi)) continue;
         min = std::min(min, lo);
@@ -159,12 +158,12 @@ void CPlotAxis::RefreshScreenAutoAxis() {
     if (m_AutoMode == ScreenAutomatic) RefreshAutoAxis();
 }
 
-void CPlotAxis::RegisterSeries(CPlotSeries* series) {
+void CPlotAxis::RegisterSeries(AxisSeries* series) {
     if (std::find(m_RelatedSeries.begin(), m_RelatedSeries.end(), series) == m_RelatedSeries.end())
         m_RelatedSeries.push_back(series);
 }
 
-void CPlotAxis::UnregisterSeries(CPlotSeries* series) {
+void CPlotAxis::UnregisterSeries(AxisSeries* series) {
     const auto it = std::find(m_RelatedSeries.begin(), m_RelatedSeries.end(), series);
     if (it != m_RelatedSeries.end()) m_RelatedSeries.erase(it);
 }

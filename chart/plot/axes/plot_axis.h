@@ -9,6 +9,7 @@
 //
 // Threads: user-interface thread only, like the chart.
 
+#include "chart/plot/axes/plot_axis_series.h"
 #include "chart/plot/axes/plot_scroll_bar_axis.h"
 #include "chart/plot/geometry/axis_mapping.h"
 #include "chart/plot/geometry/plot_types.h"
@@ -21,7 +22,6 @@
 class CPlotAxisLabel;
 class CPlotGrid;
 class CPlotScrollBar;
-class CPlotSeries;
 class PlotHost;
 class QPainter;
 
@@ -106,8 +106,8 @@ public:
     int ClipMargin(const plot::PlotRect& chart, plot::PlotRect& plotting, QPainter* painter);
     void Draw(QPainter* painter);
     bool IsPointInside(plot::PlotPoint point) const { return m_AxisRect.Contains(point); }
-    void RegisterSeries(CPlotSeries* series);
-    void UnregisterSeries(CPlotSeries* series);
+    void RegisterSeries(AxisSeries* series);
+    void UnregisterSeries(AxisSeries* series);
     void RefreshAutoAxis();
     void RefreshScreenAutoAxis();
 
@@ -159,7 +159,7 @@ protected:
     QColor m_AxisColor{0, 0, 0};
     std::unique_ptr<CPlotGrid> m_pGrid;
     std::unique_ptr<CPlotAxisLabel> m_pLabel;
-    std::vector<CPlotSeries*> m_RelatedSeries;
+    std::vector<AxisSeries*> m_RelatedSeries;
     bool m_AutoMargin = true;
     int m_MarginSize = 0;
     bool m_PanZoomEnabled = true;

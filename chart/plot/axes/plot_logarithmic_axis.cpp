@@ -1,7 +1,6 @@
 #include "chart/plot/axes/plot_logarithmic_axis.h"
 
 #include "chart/plot/geometry/log_scale.h"
-#include "chart/plot/series/plot_series.h"
 
 #include <cmath>
 
@@ -57,7 +56,7 @@ void CPlotLogarithmicAxis::SetAxisToScrollStep(int previous, int next, bool scro
 void CPlotLogarithmicAxis::PositiveSeriesRange(bool visibleOnly, double& min, double& max) const {
     min = max = 0;
     bool any = false;
-    for (CPlotSeries* s : m_RelatedSeries) {
+    for (AxisSeries* s : m_RelatedSeries) {
         double lo = 0, hi = 0;
         if (!s->GetPositiveMinMax(m_Horizontal, visibleOnly, lo, hi)) continue;
         if (!any || lo < min) min = lo;

@@ -8,6 +8,7 @@
 //
 // Threads: user-interface thread only, like the chart.
 
+#include "chart/plot/axes/plot_axis_series.h"
 #include "chart/plot/geometry/plot_types.h"
 
 #include <QColor>
@@ -18,7 +19,7 @@ class CPlotAxis;
 class PlotHost;
 class QPainter;
 
-class CPlotSeries {
+class CPlotSeries : public AxisSeries {
 public:
     explicit CPlotSeries(PlotHost* parent);
     CPlotSeries(const CPlotSeries&) = delete;
@@ -26,12 +27,12 @@ public:
 
     virtual unsigned GetPointsCount() const = 0;
     virtual plot::PlotPoint GetPointScreenCoord(unsigned index) const = 0;
-    virtual bool GetSeriesYMinMax(double& min, double& max) const = 0;
-    virtual bool GetSeriesXMinMax(double& min, double& max) const = 0;
+    bool GetSeriesYMinMax(double& min, double& max) const override = 0;
+    bool GetSeriesXMinMax(double& min, double& max) const override = 0;
     virtual bool GetVisibleXMinMax(double& min, double& max, unsigned& minIndex, unsigned& maxIndex) const = 0;
-    virtual bool GetVisibleXMinMax(double& min, double& max) const = 0;
+    bool GetVisibleXMinMax(double& min, double& max) const override = 0;
     virtual bool GetVisibleYMinMax(double& min, double& max, unsigned& minIndex, unsigned& maxIndex) const = 0;
-    virtual bool GetVisibleYMinMax(double& min, double& max) const = 0;
+    bool GetVisibleYMinMax(double& min, double& max) const override = 0;
     virtual ~CPlotSeries();
     // Whether the screen point lies on the series; index gets the point near
     // it or -1 (all bits set).
@@ -48,7 +49,7 @@ public:
     // The smallest and largest X (or Y) value above 0 of all points (or of
     // the shown points); false when the series is hidden or has none. The
     // logarithmic axis takes its automatic range from it.
-    virtual bool GetPositiveMinMax(bool xValues, bool visibleOnly, double& min, double& max) const = 0;
+    bool GetPositiveMinMax(bool xValues, bool visibleOnly, double& min, double& max) const override = 0;
 
     void SetName(const QString& name);
     QString GetName() const { return m_Name; }
