@@ -35,11 +35,11 @@ public:
     // Ticks are whole spacings from this date.
     void SetReferenceTick(const QDateTime& date);
 
-    int GetTickInterval() const { return m_Spacing.interval; }
-    int GetMultiplier() const { return m_Spacing.multiplier; }
-    QString GetTickLabelFormat() const { return m_TickLabelFormat; }
-    bool IsAutomaticFormat() const { return m_AutomaticFormat; }
-    double GetFirstTick() const { return m_FirstTick; }
+    int GetTickInterval() const { return spacing_.interval; }
+    int GetMultiplier() const { return spacing_.multiplier; }
+    QString GetTickLabelFormat() const { return tick_label_format_; }
+    bool IsAutomaticFormat() const { return automatic_format_; }
+    double GetFirstTick() const { return first_tick_; }
 
     double GetFirstTickValue() const override;
     bool GetNextTickValue(double current, double& next) const override;
@@ -53,9 +53,9 @@ private:
     // The automation value of the tick `steps` spacings from a tick.
     double StepTick(double tick, int steps) const;
 
-    QString m_TickLabelFormat;
-    bool m_AutomaticFormat = true;
-    plot::DateSpacing m_Spacing{plot::dtiDays, 1};
-    double m_FirstTick = 0;
-    plot::DateSeconds m_ReferenceDate;
+    QString tick_label_format_;
+    bool automatic_format_ = true;
+    plot::DateSpacing spacing_{plot::dtiDays, 1};
+    double first_tick_ = 0;
+    plot::DateSeconds reference_date_;
 };
