@@ -20,11 +20,11 @@ const QColor kDefaultSeriesColours[10] = {
 
 CPlotCtrl::CPlotCtrl(QWidget* parent)
     : QWidget(parent),
-      m_GradientColour1(plot::ButtonFaceColour()),
-      m_GradientColour2(plot::ButtonFaceColour()),
-      m_BackColour(plot::ButtonFaceColour()),
-      m_pLegend(std::make_unique<CPlotLegend>(this)),
-      m_pTitle(std::make_unique<CPlotTitle>(this)) {
+      gradient_colour1_(plot::ButtonFaceColour()),
+      gradient_colour2_(plot::ButtonFaceColour()),
+      back_colour_(plot::ButtonFaceColour()),
+      legend_(std::make_unique<CPlotLegend>(this)),
+      title_(std::make_unique<CPlotTitle>(this)) {
     RegisterWindowClass();
     // The chart paints every pixel from its image: nothing is erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -33,11 +33,11 @@ CPlotCtrl::CPlotCtrl(QWidget* parent)
 }
 
 CPlotCtrl::~CPlotCtrl() {
-    m_Series.clear();
-    m_Cursors.clear();
-    for (auto& axis : m_Axes) axis.reset();
-    m_pLegend.reset();
-    m_pTitle.reset();
+    series_.clear();
+    cursors_.clear();
+    for (auto& axis : axes_) axis.reset();
+    legend_.reset();
+    title_.reset();
 }
 
 bool CPlotCtrl::Create(QWidget* parent, const QRect& rect, int controlId) {
@@ -77,14 +77,14 @@ void CPlotCtrl::AttachCustomAxis(CPlotAxis* axis, int position) {
     axis->SetSecondary(position >= RightAxis);
     axis->SetHorizontal(position == BottomAxis || position == TopAxis);
     axis->CreateScrollBar();
-    std::unique_ptr<CPlotAxis> old = std::move(m_Axes[position]);
-    m_Axes[position].reset(axis);
+    std::unique_ptr<CPlotAxis> old = std::move(axes_[position]);
+    axes_[position].reset(axis);
     if (!old || old.get() == axis) {
         (void)old.release();
         return;
     }
     // Series and cursors on the replaced axis keep working on the new one.
-    for (auto& [id, series] : m_Series) {
+    for (auto& [id, series] : series_) {
         if (series->GetHorizontalAxis() == old.get()) {
             series->SetHorizontalAxis(axis);
             axis->RegisterSeries(series.get());
@@ -94,7 +94,7 @@ void CPlotCtrl::AttachCustomAxis(CPlotAxis* axis, int position) {
             axis->RegisterSeries(series.get());
         }
     }
-    for (auto& [id, cursor] : m_Cursors) cursor->ReplaceAxis(old.get(), axis);
+    for (auto& [id, cursor] : cursors_) cursor->ReplaceAxis(old.get(), axis);
 }
 
 // ---- series ------------------------------------------------------------------------------
@@ -138,21 +138,21 @@ CPlotGanttSeries* CPlotCtrl::CreateGanttSeries(bool secondaryHorizontal, bool se
 
 std::vector<CPlotSeries*> CPlotCtrl::GetAllSeries() const {
     std::vector<CPlotSeries*> all;
-    all.reserve(m_Series.size());
-    for (const auto& [id, series] : m_Series) all.push_back(series.get());
+    all.reserve(series_.size());
+    for (const auto& [id, series] : series_) all.push_back(series.get());
     return all;
 }
 
 void CPlotCtrl::AddSeries(CPlotSeries* series, bool secondaryHorizontal, bool secondaryVertical) {
-    const std::size_t colourIndex = m_Series.size() % 10;
+    const std::size_t colourIndex = series_.size() % 10;
     CPlotAxis* horizontal = secondaryHorizontal ? GetTopAxis() : GetBottomAxis();
     CPlotAxis* vertical = secondaryVertical ? GetRightAxis() : GetLeftAxis();
     if (!series) return;
-    series->SetPlottingRect(m_PlottingRect);
+    series->SetPlottingRect(plotting_rect_);
     series->SetColor(kDefaultSeriesColours[colourIndex]);
     series->SetHorizontalAxis(horizontal);
     series->SetVerticalAxis(vertical);
-    m_Series[series->GetSeriesId()].reset(series);
+    series_[series->GetSeriesId()].reset(series);
     EnableRefresh(false);
     if (vertical) {
         vertical->RegisterSeries(series);
@@ -167,15 +167,15 @@ void CPlotCtrl::AddSeries(CPlotSeries* series, bool secondaryHorizontal, bool se
 }
 
 CPlotSeries* CPlotCtrl::GetSeries(unsigned id) const {
-    const auto it = m_Series.find(id);
-    return it == m_Series.end() ? nullptr : it->second.get();
+    const auto it = series_.find(id);
+    return it == series_.end() ? nullptr : it->second.get();
 }
 
 void CPlotCtrl::RemoveSeries(unsigned id) {
-    const auto it = m_Series.find(id);
-    if (it == m_Series.end()) return;
+    const auto it = series_.find(id);
+    if (it == series_.end()) return;
     std::unique_ptr<CPlotSeries> series = std::move(it->second);
-    m_Series.erase(it);
+    series_.erase(it);
     EnableRefresh(false);
     CPlotAxis* vertical = series->GetVerticalAxis();
     CPlotAxis* horizontal = series->GetHorizontalAxis();
@@ -189,30 +189,30 @@ void CPlotCtrl::RemoveSeries(unsigned id) {
 }
 
 void CPlotCtrl::RemoveAllSeries() {
-    m_Series.clear();
+    series_.clear();
     RefreshCtrl();
 }
 
 void CPlotCtrl::GoToFirstSeries() {
-    if (m_Series.empty())
-        m_SeriesEnumNext.reset();
+    if (series_.empty())
+        series_enum_next_.reset();
     else
-        m_SeriesEnumNext = m_Series.begin()->first;
+        series_enum_next_ = series_.begin()->first;
 }
 
 CPlotSeries* CPlotCtrl::GetNextSeries() {
-    if (!m_SeriesEnumNext) return nullptr;
-    const auto it = m_Series.lower_bound(*m_SeriesEnumNext);
-    if (it == m_Series.end()) {
-        m_SeriesEnumNext.reset();
+    if (!series_enum_next_) return nullptr;
+    const auto it = series_.lower_bound(*series_enum_next_);
+    if (it == series_.end()) {
+        series_enum_next_.reset();
         return nullptr;
     }
     // The next call looks from the id after this one, so removing series
     // in between does not disturb the walk.
     if (it->first == ~0u)
-        m_SeriesEnumNext.reset();
+        series_enum_next_.reset();
     else
-        m_SeriesEnumNext = it->first + 1;
+        series_enum_next_ = it->first + 1;
     return it->second.get();
 }
 
@@ -221,46 +221,46 @@ CPlotSeries* CPlotCtrl::GetNextSeries() {
 CPlotCrossHairCursor* CPlotCtrl::CreateCrossHairCursor(bool secondaryHorizontal, bool secondaryVertical) {
     auto* cursor = new CPlotCrossHairCursor(this, secondaryHorizontal ? GetTopAxis() : GetBottomAxis(),
                                             secondaryVertical ? GetRightAxis() : GetLeftAxis());
-    m_Cursors[cursor->GetCursorId()].reset(cursor);
+    cursors_[cursor->GetCursorId()].reset(cursor);
     return cursor;
 }
 
 CPlotDragLineCursor* CPlotCtrl::CreateDragLineCursor(int position) {
-    CPlotAxis* axis = position >= 0 && position <= 3 ? m_Axes[position].get() : nullptr;
+    CPlotAxis* axis = position >= 0 && position <= 3 ? axes_[position].get() : nullptr;
     auto* cursor = new CPlotDragLineCursor(this, axis);
-    m_Cursors[cursor->GetCursorId()].reset(cursor);
+    cursors_[cursor->GetCursorId()].reset(cursor);
     return cursor;
 }
 
 void CPlotCtrl::AttachCustomCursor(CPlotCursor* cursor) {
-    if (cursor) m_Cursors[cursor->GetCursorId()].reset(cursor);
+    if (cursor) cursors_[cursor->GetCursorId()].reset(cursor);
 }
 
-void CPlotCtrl::RemoveCursor(unsigned id) { m_Cursors.erase(id); }
+void CPlotCtrl::RemoveCursor(unsigned id) { cursors_.erase(id); }
 
 void CPlotCtrl::ShowMouseCursor(bool show) {
-    m_MouseCursorShown = show;
+    mouse_cursor_shown_ = show;
     if (!show) setCursor(Qt::BlankCursor);
 }
 
 // ---- appearance ------------------------------------------------------------------------------
 
 void CPlotCtrl::SetBackColor(const QColor& colour) {
-    m_BackColour = colour;
-    m_BackGradient = false;
+    back_colour_ = colour;
+    back_gradient_ = false;
     RefreshCtrl();
 }
 
 void CPlotCtrl::SetBorderColor(const QColor& colour) {
-    m_BorderColour = colour;
+    border_colour_ = colour;
     RefreshCtrl();
 }
 
 void CPlotCtrl::SetBackGradient(const QColor& colour1, const QColor& colour2, int kind) {
-    m_BackGradient = true;
-    m_GradientColour1 = colour1;
-    m_GradientColour2 = colour2;
-    m_GradientKind = kind;
+    back_gradient_ = true;
+    gradient_colour1_ = colour1;
+    gradient_colour2_ = colour2;
+    gradient_kind_ = kind;
     RefreshCtrl();
 }
 
@@ -268,18 +268,18 @@ void CPlotCtrl::SetBackGradient(const QColor& colour1, const QColor& colour2, in
 
 void CPlotCtrl::RefreshCtrl() {
     if (!HasWindow()) return;
-    if (m_RefreshCounter < 1) {
-        m_RefreshPending = true;
+    if (refresh_counter_ < 1) {
+        refresh_pending_ = true;
         return;
     }
-    if (RedrawImage()) m_RedrawOnPaint = false;
+    if (RedrawImage()) redraw_on_paint_ = false;
     update();
 }
 
 void CPlotCtrl::EnableRefresh(bool enable) {
-    m_RefreshCounter += enable ? 1 : -1;
-    if (m_RefreshCounter > 0 && m_RefreshPending) {
-        m_RefreshPending = false;
+    refresh_counter_ += enable ? 1 : -1;
+    if (refresh_counter_ > 0 && refresh_pending_) {
+        refresh_pending_ = false;
         RefreshCtrl();
     }
 }
@@ -287,11 +287,11 @@ void CPlotCtrl::EnableRefresh(bool enable) {
 void CPlotCtrl::UndoPanZoom() {
     EnableRefresh(false);
     for (int position : {BottomAxis, LeftAxis, TopAxis, RightAxis})
-        if (m_Axes[position]) m_Axes[position]->UndoZoom();
+        if (axes_[position]) axes_[position]->UndoZoom();
     EnableRefresh(true);
 }
 
 void CPlotCtrl::RefreshScreenAutoAxes() {
-    for (auto& axis : m_Axes)
+    for (auto& axis : axes_)
         if (axis) axis->RefreshScreenAutoAxis();
 }

@@ -27,6 +27,7 @@
 #include "chart/plot/cursors/plot_cursor.h"
 #include "chart/plot/decor/plot_legend.h"
 #include "chart/plot/geometry/plot_types.h"
+#include "chart/plot/plot_host.h"
 #include "chart/plot/series/plot_bar_series.h"
 #include "chart/plot/series/plot_candlestick_series.h"
 #include "chart/plot/series/plot_gantt_series.h"
@@ -82,7 +83,7 @@ struct CPrintInfo {
     int currentPage = 1;
 };
 
-class CPlotCtrl : public QWidget {
+class CPlotCtrl : public QWidget, public PlotHost {
 public:
     explicit CPlotCtrl(QWidget* parent = nullptr);
     ~CPlotCtrl() override;
@@ -110,10 +111,10 @@ public:
     // The chart owns the axis from now on; the axis that held the position
     // is deleted, and the series and cursors that used it move to the new one.
     void AttachCustomAxis(CPlotAxis* axis, int position);
-    CPlotAxis* GetLeftAxis() const { return m_Axes[LeftAxis].get(); }
-    CPlotAxis* GetBottomAxis() const { return m_Axes[BottomAxis].get(); }
-    CPlotAxis* GetRightAxis() const { return m_Axes[RightAxis].get(); }
-    CPlotAxis* GetTopAxis() const { return m_Axes[TopAxis].get(); }
+    CPlotAxis* GetLeftAxis() const { return axes_[LeftAxis].get(); }
+    CPlotAxis* GetBottomAxis() const { return axes_[BottomAxis].get(); }
+    CPlotAxis* GetRightAxis() const { return axes_[RightAxis].get(); }
+    CPlotAxis* GetTopAxis() const { return axes_[TopAxis].get(); }
 
     // ---- series ---------------------------------------------------------------
     CPlotLineSeries* CreateLineSeries(bool secondaryHorizontal = false, bool secondaryVertical = false);
@@ -126,12 +127,12 @@ public:
     CPlotSeries* GetSeries(unsigned id) const;
     void RemoveSeries(unsigned id);
     void RemoveAllSeries();
-    unsigned GetSeriesCount() const { return unsigned(m_Series.size()); }
+    unsigned GetSeriesCount() const { return unsigned(series_.size()); }
     // Every series of this chart in ascending id order (the order they were
     // made), without touching the enumeration of GetNextSeries.
-    std::vector<CPlotSeries*> GetAllSeries() const;
-    void GoToFirstSeries();
-    CPlotSeries* GetNextSeries();
+    std::vector<CPlotSeries*> GetAllSeries() const override;
+    void GoToFirstSeries() override;
+    CPlotSeries* GetNextSeries() override;
 
     // ---- cursors --------------------------------------------------------------
     CPlotCrossHairCursor* CreateCrossHairCursor(bool secondaryHorizontal = false, bool secondaryVertical = false);
@@ -144,26 +145,28 @@ public:
     void SetBackColor(const QColor& colour);
     void SetBorderColor(const QColor& colour);
     void SetBackGradient(const QColor& colour1, const QColor& colour2, int kind);
-    void SetPanEnabled(bool enabled) { m_PanEnabled = enabled; }
-    void SetZoomEnabled(bool enabled) { m_ZoomEnabled = enabled; }
-    bool GetPanEnabled() const { return m_PanEnabled; }
-    bool GetZoomEnabled() const { return m_ZoomEnabled; }
-    CPlotLegend* GetLegend() const { return m_pLegend.get(); }
-    CPlotTitle* GetTitle() const { return m_pTitle.get(); }
-    plot::PlotRect GetPlottingRect() const { return m_PlottingRect; }
+    void SetPanEnabled(bool enabled) { pan_enabled_ = enabled; }
+    void SetZoomEnabled(bool enabled) { zoom_enabled_ = enabled; }
+    bool GetPanEnabled() const { return pan_enabled_; }
+    bool GetZoomEnabled() const { return zoom_enabled_; }
+    CPlotLegend* GetLegend() const { return legend_.get(); }
+    CPlotTitle* GetTitle() const { return title_.get(); }
+    plot::PlotRect GetPlottingRect() const override { return plotting_rect_; }
     // The off-screen picture (null before the first drawing).
-    QImage* GetMemoryDC() { return m_Image.isNull() ? nullptr : &m_Image; }
-    void SetMouseListener(ChartMouseListener* listener) { m_pMouseListener = listener; }
+    QImage* GetMemoryDC() override { return image_.isNull() ? nullptr : &image_; }
+    QWidget* GetWindow() override { return this; }
+    void SetMouseListener(ChartMouseListener* listener) { mouse_listener_ = listener; }
 
     // ---- redrawing ---------------------------------------------------------------
-    void RefreshCtrl();
-    void EnableRefresh(bool enable);
+    void RefreshCtrl() override;
+    void EnableRefresh(bool enable) override;
     void UndoPanZoom();
-    void RefreshScreenAutoAxes();
+    void RefreshScreenAutoAxes() override;
     // Whether an EnableRefresh(false) bracket holds redraws back.
-    bool IsRefreshDeferred() const { return m_RefreshCounter < 1; }
-    int GetRefreshCounter() const { return m_RefreshCounter; }
-    bool IsRefreshPending() const { return m_RefreshPending; }
+    bool IsRefreshDeferred() const override { return refresh_counter_ < 1; }
+    void Invalidate() override { update(); }
+    int GetRefreshCounter() const { return refresh_counter_; }
+    bool IsRefreshPending() const { return refresh_pending_; }
 
     // ---- drawing --------------------------------------------------------------
     virtual void DrawChart(QPainter* painter, plot::PlotRect rect);
@@ -194,12 +197,12 @@ public:
     void OnRButtonUp(plot::PlotPoint point);
     void OnRButtonDblClk(plot::PlotPoint point);
     void OnMouseWheel(int delta);
-    void OnHScroll(int code, int position, CPlotScrollBar* bar);
+    void OnHScroll(int code, int position, CPlotScrollBar* bar) override;
     void OnVScroll(int code, int position, CPlotScrollBar* bar) { OnHScroll(code, position, bar); }
     void DispatchMouseEvent(int event, plot::PlotPoint point);
 
-    bool IsZoomRectActive() const { return m_ZoomRectActive; }
-    plot::PlotRect GetZoomRect() const { return m_ZoomRect; }
+    bool IsZoomRectActive() const { return zoom_rect_active_; }
+    plot::PlotRect GetZoomRect() const { return zoom_rect_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -217,37 +220,37 @@ private:
     bool RedrawImage();
     void DrawZoomRect(QPainter* painter) const;
 
-    bool m_LeftButtonHeld = false;
-    bool m_ZoomRectActive = false;
-    plot::PlotPoint m_PanAnchor;
-    int m_RefreshCounter = 1;
-    bool m_RefreshPending = false;
-    QImage m_Image;
-    bool m_FirstPaintDone = false;
+    bool left_button_held_ = false;
+    bool zoom_rect_active_ = false;
+    plot::PlotPoint pan_anchor_;
+    int refresh_counter_ = 1;
+    bool refresh_pending_ = false;
+    QImage image_;
+    bool first_paint_done_ = false;
     // A pan moved the axes: the next paint redraws the image first.
-    bool m_RedrawOnPaint = false;
-    bool m_BackGradient = false;
-    QColor m_GradientColour1;
-    QColor m_GradientColour2;
-    int m_GradientKind = 1;
-    QColor m_BackColour;
-    QColor m_BorderColour{0, 0, 0};
-    unsigned m_EdgeType = 5;
-    plot::PlotRect m_PlottingRect;
-    std::map<unsigned, std::unique_ptr<CPlotSeries>> m_Series;
-    std::array<std::unique_ptr<CPlotAxis>, 4> m_Axes;
-    std::unique_ptr<CPlotLegend> m_pLegend;
-    std::unique_ptr<CPlotTitle> m_pTitle;
-    bool m_PanEnabled = true;
-    bool m_ZoomEnabled = true;
-    plot::PlotRect m_ZoomRect;
-    QColor m_ZoomRectColour{158, 168, 255};
-    std::optional<QFont> m_PrinterFont;
-    plot::PlotSize m_LogicalPageSize;
-    plot::PlotSize m_PrinterPageSize;
-    std::map<unsigned, std::unique_ptr<CPlotCursor>> m_Cursors;
-    ChartMouseListener* m_pMouseListener = nullptr;
-    bool m_MouseCursorShown = true;
+    bool redraw_on_paint_ = false;
+    bool back_gradient_ = false;
+    QColor gradient_colour1_;
+    QColor gradient_colour2_;
+    int gradient_kind_ = 1;
+    QColor back_colour_;
+    QColor border_colour_{0, 0, 0};
+    unsigned edge_type_ = 5;
+    plot::PlotRect plotting_rect_;
+    std::map<unsigned, std::unique_ptr<CPlotSeries>> series_;
+    std::array<std::unique_ptr<CPlotAxis>, 4> axes_;
+    std::unique_ptr<CPlotLegend> legend_;
+    std::unique_ptr<CPlotTitle> title_;
+    bool pan_enabled_ = true;
+    bool zoom_enabled_ = true;
+    plot::PlotRect zoom_rect_;
+    QColor zoom_rect_colour_{158, 168, 255};
+    std::optional<QFont> printer_font_;
+    plot::PlotSize logical_page_size_;
+    plot::PlotSize printer_page_size_;
+    std::map<unsigned, std::unique_ptr<CPlotCursor>> cursors_;
+    ChartMouseListener* mouse_listener_ = nullptr;
+    bool mouse_cursor_shown_ = true;
     // Id of the series that GetNextSeries returns next.
-    std::optional<unsigned> m_SeriesEnumNext;
+    std::optional<unsigned> series_enum_next_;
 };

@@ -12,61 +12,60 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
-#include <cmath>
 
 using plot::PlotRect;
 using plot::PlotSize;
 
 bool CPlotCtrl::RedrawImage() {
     const PlotRect client{0, 0, width(), height()};
-    m_PlottingRect = client;
+    plotting_rect_ = client;
     // An empty client area has nothing to draw (and its axes no length).
     if (client.IsEmpty()) return false;
-    if (m_Image.isNull() || m_Image.size() != size()) {
-        m_Image = QImage(size(), QImage::Format_RGB32);
-        m_Image.setDevicePixelRatio(1);
+    if (image_.isNull() || image_.size() != size()) {
+        image_ = QImage(size(), QImage::Format_RGB32);
+        image_.setDevicePixelRatio(1);
     }
     QPainter painter;
-    if (!plot::BeginChartPainter(painter, m_Image)) return false;
+    if (!plot::BeginChartPainter(painter, image_)) return false;
     DrawBackground(&painter, client);
     DrawChart(&painter, client.Deflated(3));
     painter.end();
-    for (auto& axis : m_Axes)
+    for (auto& axis : axes_)
         if (axis) axis->PlaceScrollBar();
     return true;
 }
 
 void CPlotCtrl::DrawBackground(QPainter* painter, const PlotRect& rect) {
     if (!plot::CanPaint(painter)) return;
-    if (m_BackGradient)
-        CPlotGradient::DrawGradient(painter, plot::ToQRect(rect), m_GradientColour1, m_GradientColour2, m_GradientKind);
+    if (back_gradient_)
+        CPlotGradient::DrawGradient(painter, plot::ToQRect(rect), gradient_colour1_, gradient_colour2_, gradient_kind_);
     else
-        plot::FillRect(painter, rect, m_BackColour);
-    plot::DrawEdge(painter, rect, m_EdgeType);
+        plot::FillRect(painter, rect, back_colour_);
+    plot::DrawEdge(painter, rect, edge_type_);
 }
 
 void CPlotCtrl::DrawChart(QPainter* painter, PlotRect r) {
-    PlotRect& p = m_PlottingRect;
+    PlotRect& p = plotting_rect_;
     p = r;
-    const PlotSize title = m_pTitle->GetSize(painter);
-    m_pTitle->SetTitleRect({r.left, r.top, r.right, r.top + title.cy});
+    const PlotSize title = title_->GetSize(painter);
+    title_->SetTitleRect({r.left, r.top, r.right, r.top + title.cy});
     r.top += title.cy;
-    m_pTitle->Draw(painter);
-    m_pLegend->ClipArea(r, painter);
-    for (auto& axis : m_Axes) {
+    title_->Draw(painter);
+    legend_->ClipArea(r, painter);
+    for (auto& axis : axes_) {
         if (!axis) continue;
         axis->SetAxisSize(r, p);
         axis->RecalcTicks();
         axis->ClipMargin(r, p, painter);
     }
-    for (auto& axis : m_Axes) {
+    for (auto& axis : axes_) {
         if (!axis) continue;
         axis->SetAxisSize(r, p);
         axis->RecalcTicks();
         axis->Draw(painter);
     }
     painter->save();
-    painter->setPen(plot::ThinPen(m_BorderColour));
+    painter->setPen(plot::ThinPen(border_colour_));
     const plot::PlotPoint frame[] = {
         {p.left, p.top}, {p.right, p.top}, {p.right, p.bottom}, {p.left, p.bottom}, {p.left, p.top}};
     plot::DrawPolyline(painter, frame, 5);
@@ -74,20 +73,20 @@ void CPlotCtrl::DrawChart(QPainter* painter, PlotRect r) {
     PlotRect seriesRect = p;
     seriesRect.right += 1;
     seriesRect.bottom += 1;
-    for (auto& [id, series] : m_Series) {
+    for (auto& [id, series] : series_) {
         series->SetPlottingRect(seriesRect);
         series->DrawAll(painter);
     }
     painter->save();
     painter->setClipRect(plot::ToQRect(p));
-    for (auto& [id, series] : m_Series) series->DrawLabels(painter);
+    for (auto& [id, series] : series_) series->DrawLabels(painter);
     painter->restore();
-    m_pLegend->Draw(painter);
+    legend_->Draw(painter);
 }
 
 void CPlotCtrl::DrawZoomRect(QPainter* painter) const {
-    const PlotRect& z = m_ZoomRect;
-    painter->setPen(plot::ThinPen(m_ZoomRectColour));
+    const PlotRect& z = zoom_rect_;
+    painter->setPen(plot::ThinPen(zoom_rect_colour_));
     const plot::PlotPoint corners[] = {
         {z.left, z.top}, {z.right, z.top}, {z.right, z.bottom}, {z.left, z.bottom}, {z.left, z.top}};
     plot::DrawPolyline(painter, corners, 5);
@@ -95,27 +94,27 @@ void CPlotCtrl::DrawZoomRect(QPainter* painter) const {
 
 void CPlotCtrl::paintEvent(QPaintEvent*) {
     // The first paint draws the picture; so does the first paint after a pan.
-    if (!m_FirstPaintDone || m_RedrawOnPaint || m_Image.isNull()) {
-        m_FirstPaintDone = true;
-        if (m_RefreshCounter < 1) {
-            m_RefreshPending = true;
+    if (!first_paint_done_ || redraw_on_paint_ || image_.isNull()) {
+        first_paint_done_ = true;
+        if (refresh_counter_ < 1) {
+            refresh_pending_ = true;
         } else if (RedrawImage()) {
-            m_RedrawOnPaint = false;
+            redraw_on_paint_ = false;
         }
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    if (m_Image.isNull())
-        painter.fillRect(rect(), m_BackColour);
+    if (image_.isNull())
+        painter.fillRect(rect(), back_colour_);
     else
-        painter.drawImage(0, 0, m_Image);
-    if (m_ZoomEnabled && m_ZoomRectActive) DrawZoomRect(&painter);
-    for (auto& [id, cursor] : m_Cursors) cursor->Draw(&painter);
+        painter.drawImage(0, 0, image_);
+    if (zoom_enabled_ && zoom_rect_active_) DrawZoomRect(&painter);
+    for (auto& [id, cursor] : cursors_) cursor->Draw(&painter);
 }
 
 void CPlotCtrl::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_Image = QImage();
+    image_ = QImage();
     RefreshCtrl();
 }
 
@@ -157,9 +156,9 @@ void CPlotCtrl::BeginPrinting(QPainter* painter, CPrintInfo* info) {
     constexpr int sx = 96, sy = 96;  // the chart image's pixels per inch
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(10);
-    m_PrinterFont = font;
-    m_PrinterPageSize = {device->width(), device->height()};
-    m_LogicalPageSize = {sx * m_PrinterPageSize.cx / px * 3 / 4, sy * m_PrinterPageSize.cy / py * 3 / 4};
+    printer_font_ = font;
+    printer_page_size_ = {device->width(), device->height()};
+    logical_page_size_ = {sx * printer_page_size_.cx / px * 3 / 4, sy * printer_page_size_.cy / py * 3 / 4};
     info->maxPage = 1;
     info->currentPage = 1;
 }
@@ -167,16 +166,16 @@ void CPlotCtrl::BeginPrinting(QPainter* painter, CPrintInfo* info) {
 void CPlotCtrl::PrintPage(QPainter* painter, CPrintInfo* info) {
     if (!painter || !info) return;
     painter->save();
-    if (m_PrinterFont) painter->setFont(*m_PrinterFont);
-    painter->setWindow(0, 0, m_LogicalPageSize.cx, m_LogicalPageSize.cy);
-    painter->setViewport(0, 0, m_PrinterPageSize.cx, m_PrinterPageSize.cy);
-    info->drawRect = {0, 0, m_LogicalPageSize.cx, m_LogicalPageSize.cy};
+    if (printer_font_) painter->setFont(*printer_font_);
+    painter->setWindow(0, 0, logical_page_size_.cx, logical_page_size_.cy);
+    painter->setViewport(0, 0, printer_page_size_.cx, printer_page_size_.cy);
+    info->drawRect = {0, 0, logical_page_size_.cx, logical_page_size_.cy};
     DrawChart(painter, info->drawRect);
     painter->restore();
 }
 
 void CPlotCtrl::EndPrinting(QPainter*, CPrintInfo*) {
-    m_PrinterFont.reset();
+    printer_font_.reset();
     RefreshCtrl();
 }
 
@@ -188,10 +187,10 @@ bool CPlotCtrl::SaveAsImage(const QString& fileName, const PlotRect& rect, int b
         QPainter painter;
         if (!plot::BeginChartPainter(painter, image)) return false;
         painter.translate(-r.left, -r.top);
-        const PlotRect saved = m_PlottingRect;
+        const PlotRect saved = plotting_rect_;
         DrawBackground(&painter, r);
         DrawChart(&painter, r.Deflated(3));
-        m_PlottingRect = saved;
+        plotting_rect_ = saved;
     }
     // The axes were laid out for the image: back to the screen's layout.
     RefreshCtrl();
@@ -224,29 +223,6 @@ bool CPlotCtrl::SaveAsImage(const QString& fileName, const PlotRect& rect, int b
 
 // ---- dates ------------------------------------------------------------------------------
 
-namespace {
+double CPlotCtrl::DateAsAxisValue(const QDateTime& date) { return plot::DateAsAxisValue(date); }
 
-const QDateTime kAutomationEpoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
-constexpr double kMsPerDay = 86400000.0;
-
-}  // namespace
-
-double CPlotCtrl::DateAsAxisValue(const QDateTime& date) {
-    const QDateTime utc(date.date(), date.time(), Qt::UTC);
-    const qint64 ms = kAutomationEpoch.msecsTo(utc);
-    const auto ms_value = static_cast<double>(ms);
-    const double days = std::floor(ms_value / kMsPerDay);
-    const double fraction = (ms_value - days * kMsPerDay) / kMsPerDay;
-    // Before the epoch the whole days count down while the time of day
-    // still counts up: -1.25 is 29 December 1899, 06:00.
-    return days >= 0 ? days + fraction : days - fraction;
-}
-
-QDateTime CPlotCtrl::AxisValueAsDate(double value) {
-    if (!std::isfinite(value)) return {};
-    const double days = std::trunc(value);
-    const double fraction = std::fabs(value - days);
-    const qint64 ms = qint64(days * kMsPerDay) + qint64(std::llround(fraction * kMsPerDay));
-    const QDateTime utc = kAutomationEpoch.addMSecs(ms);
-    return QDateTime(utc.date(), utc.time());
-}
+QDateTime CPlotCtrl::AxisValueAsDate(double value) { return plot::AxisValueAsDate(value); }

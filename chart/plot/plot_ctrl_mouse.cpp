@@ -21,23 +21,23 @@ PlotPoint PointOf(const QMouseEvent* event) {
 void CPlotCtrl::OnMouseMove(PlotPoint point) {
     // Pan: the axes follow the mouse at once; the picture is redrawn at the
     // next paint, once for all moves since the last frame.
-    if (m_LeftButtonHeld && m_PanEnabled && !(point == m_PanAnchor)) {
+    if (left_button_held_ && pan_enabled_ && !(point == pan_anchor_)) {
         for (int position : {LeftAxis, RightAxis})
-            if (m_Axes[position]) m_Axes[position]->PanAxis(m_PanAnchor.y, point.y);
+            if (axes_[position]) axes_[position]->PanAxis(pan_anchor_.y, point.y);
         for (int position : {BottomAxis, TopAxis})
-            if (m_Axes[position]) m_Axes[position]->PanAxis(m_PanAnchor.x, point.x);
-        m_RedrawOnPaint = true;
+            if (axes_[position]) axes_[position]->PanAxis(pan_anchor_.x, point.x);
+        redraw_on_paint_ = true;
         update();
-        m_PanAnchor = point;
+        pan_anchor_ = point;
     }
-    if (m_ZoomRectActive && m_ZoomEnabled) {
-        m_ZoomRect.right = point.x;
-        m_ZoomRect.bottom = point.y;
+    if (zoom_rect_active_ && zoom_enabled_) {
+        zoom_rect_.right = point.x;
+        zoom_rect_.bottom = point.y;
         update();
     }
-    for (auto& axis : m_Axes)
+    for (auto& axis : axes_)
         if (axis && axis->GetScrollBar()) axis->GetScrollBar()->OnMouseLeave();
-    for (auto& axis : m_Axes) {
+    for (auto& axis : axes_) {
         CPlotScrollBar* bar = axis ? axis->GetScrollBar() : nullptr;
         // Also a hidden bar: the mouse over its place shows it.
         if (bar && bar->geometry().contains(point.x, point.y)) {
@@ -45,24 +45,24 @@ void CPlotCtrl::OnMouseMove(PlotPoint point) {
             break;
         }
     }
-    const bool inPlot = m_PlottingRect.Contains(point);
+    const bool inPlot = plotting_rect_.Contains(point);
     if (inPlot) {
-        for (auto& [id, cursor] : m_Cursors) cursor->OnMouseMove(point);
+        for (auto& [id, cursor] : cursors_) cursor->OnMouseMove(point);
         update();
     }
-    setCursor(!m_MouseCursorShown && inPlot ? Qt::BlankCursor : Qt::ArrowCursor);
+    setCursor(!mouse_cursor_shown_ && inPlot ? Qt::BlankCursor : Qt::ArrowCursor);
     DispatchMouseEvent(MouseMoveEvent, point);
 }
 
 void CPlotCtrl::OnLButtonDown(PlotPoint point) {
     LeftButtonDownEvent.store(true);
-    m_LeftButtonHeld = true;
-    if (m_PanEnabled) m_PanAnchor = point;
+    left_button_held_ = true;
+    if (pan_enabled_) pan_anchor_ = point;
     DispatchMouseEvent(LeftButtonDown, point);
 }
 
 void CPlotCtrl::OnLButtonUp(PlotPoint point) {
-    m_LeftButtonHeld = false;
+    left_button_held_ = false;
     LeftButtonUpEvent.store(true);
     DispatchMouseEvent(LeftButtonUp, point);
 }
@@ -71,12 +71,12 @@ void CPlotCtrl::OnLButtonDblClk(PlotPoint point) { DispatchMouseEvent(LeftButton
 
 void CPlotCtrl::OnRButtonDown(PlotPoint point) {
     RightButtonDownEvent.store(true);
-    if (m_ZoomEnabled) {
-        m_ZoomRectActive = true;
-        m_ZoomRect = {point.x, point.y, point.x, point.y};
+    if (zoom_enabled_) {
+        zoom_rect_active_ = true;
+        zoom_rect_ = {point.x, point.y, point.x, point.y};
     }
-    if (m_PlottingRect.Contains(point)) {
-        for (auto& [id, cursor] : m_Cursors) cursor->OnMouseButtonDown(point);
+    if (plotting_rect_.Contains(point)) {
+        for (auto& [id, cursor] : cursors_) cursor->OnMouseButtonDown(point);
         update();
     }
     DispatchMouseEvent(RightButtonDown, point);
@@ -84,14 +84,14 @@ void CPlotCtrl::OnRButtonDown(PlotPoint point) {
 
 void CPlotCtrl::OnRButtonUp(PlotPoint point) {
     RightButtonUpEvent.store(true);
-    m_ZoomRectActive = false;
-    if (m_ZoomEnabled) {
-        const plot::PlotRect& z = m_ZoomRect;
+    zoom_rect_active_ = false;
+    if (zoom_enabled_) {
+        const plot::PlotRect& z = zoom_rect_;
         if (z.left > z.right || z.top > z.bottom) {
             UndoPanZoom();
         } else if (z.left != z.right && z.top != z.bottom) {
             for (int position : {BottomAxis, LeftAxis, TopAxis, RightAxis}) {
-                CPlotAxis* axis = m_Axes[position].get();
+                CPlotAxis* axis = axes_[position].get();
                 if (!axis) continue;
                 double a, b;
                 if (axis->IsHorizontal()) {
@@ -108,8 +108,8 @@ void CPlotCtrl::OnRButtonUp(PlotPoint point) {
         }
         update();
     }
-    if (m_PlottingRect.Contains(point)) {
-        for (auto& [id, cursor] : m_Cursors) cursor->OnMouseButtonUp(point);
+    if (plotting_rect_.Contains(point)) {
+        for (auto& [id, cursor] : cursors_) cursor->OnMouseButtonUp(point);
         update();
     }
     DispatchMouseEvent(RightButtonUp, point);
@@ -130,14 +130,14 @@ void CPlotCtrl::OnHScroll(int code, int position, CPlotScrollBar* bar) {
 }
 
 void CPlotCtrl::DispatchMouseEvent(int event, PlotPoint point) {
-    if (m_pMouseListener) {
-        if (m_pTitle->IsPointInside(point)) m_pMouseListener->OnTitleMouseEvent(event, point);
-        if (m_pLegend->IsPointInside(point)) m_pMouseListener->OnLegendMouseEvent(event, point);
-        for (auto& axis : m_Axes)
-            if (axis && axis->IsPointInside(point)) m_pMouseListener->OnAxisMouseEvent(event, point, axis.get());
-        if (m_PlottingRect.Contains(point)) m_pMouseListener->OnPlotAreaMouseEvent(event, point);
+    if (mouse_listener_) {
+        if (title_->IsPointInside(point)) mouse_listener_->OnTitleMouseEvent(event, point);
+        if (legend_->IsPointInside(point)) mouse_listener_->OnLegendMouseEvent(event, point);
+        for (auto& axis : axes_)
+            if (axis && axis->IsPointInside(point)) mouse_listener_->OnAxisMouseEvent(event, point, axis.get());
+        if (plotting_rect_.Contains(point)) mouse_listener_->OnPlotAreaMouseEvent(event, point);
     }
-    for (auto it = m_Series.rbegin(); it != m_Series.rend(); ++it)
+    for (auto it = series_.rbegin(); it != series_.rend(); ++it)
         if (it->second->OnMouseEvent(event, point)) break;
 }
 

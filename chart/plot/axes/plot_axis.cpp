@@ -2,8 +2,7 @@
 
 #include "chart/plot/axes/plot_grid.h"
 #include "chart/plot/axes/plot_scroll_bar.h"
-#include "chart/plot/plot_ctrl.h"
-#include "chart/plot/series/plot_series.h"
+#include "chart/plot/plot_host.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,18 +17,18 @@ constexpr double kMaxScrollSteps = 1 << 24;
 
 }  // namespace
 
-CPlotAxis::CPlotAxis() : m_pGrid(std::make_unique<CPlotGrid>()), m_pLabel(std::make_unique<CPlotAxisLabel>()) {}
+CPlotAxis::CPlotAxis() : grid_(std::make_unique<CPlotGrid>()), label_(std::make_unique<CPlotAxisLabel>()) {}
 
-CPlotAxis::~CPlotAxis() { delete m_pScrollBar; }
+CPlotAxis::~CPlotAxis() { delete scroll_bar_; }
 
 void CPlotAxis::RefreshParent() {
-    if (m_pParent) m_pParent->RefreshCtrl();
+    if (host_) host_->RefreshCtrl();
 }
 
 // ---- mapping --------------------------------------------------------------------
 
 void CPlotAxis::SetDiscrete(bool discrete) {
-    m_Discrete = discrete;
+    discrete_ = discrete;
     RefreshParent();
 }
 
@@ -38,89 +37,89 @@ double CPlotAxis::ScreenToValue(int screen) const { return Mapping().ScreenToVal
 int CPlotAxis::ValueToScreenStandard(double value) const { return Mapping().ValueToScreen(value); }
 
 int CPlotAxis::ValueToScreen(double value) const {
-    if (m_Min == m_Max) return Mapping().Middle();
-    return m_Discrete ? ValueToScreenDiscrete(value) : ValueToScreenStandard(value);
+    if (min_ == max_) return Mapping().Middle();
+    return discrete_ ? ValueToScreenDiscrete(value) : ValueToScreenStandard(value);
 }
 
 int CPlotAxis::GetPosition() const {
-    if (m_Horizontal) return m_Secondary ? 0 : 100;
-    return m_Secondary ? 100 : 0;
+    if (horizontal_) return secondary_ ? 0 : 100;
+    return secondary_ ? 100 : 0;
 }
 
 // ---- range ----------------------------------------------------------------------
 
 void CPlotAxis::SetMinMax(double min, double max) {
     if (!std::isfinite(min) || !std::isfinite(max)) return;
-    m_Min = m_UnzoomMin = min;
-    m_Max = m_UnzoomMax = max;
+    min_ = unzoom_min_ = min;
+    max_ = unzoom_max_ = max;
     RefreshScrollBar();
     RefreshParent();
 }
 
 void CPlotAxis::SetAutomatic(bool automatic) {
     if (automatic) {
-        m_AutoMode = FullAutomatic;
-        m_Min = m_Max = 0;
+        auto_mode_ = FullAutomatic;
+        min_ = max_ = 0;
     } else {
-        m_AutoMode = NotAutomatic;
+        auto_mode_ = NotAutomatic;
     }
     RefreshAutoAxis();
 }
 
 void CPlotAxis::SetAutomaticMode(AxisAutoMode mode) {
-    m_AutoMode = mode;
-    if (mode != NotAutomatic) m_Min = m_Max = 0;
+    auto_mode_ = mode;
+    if (mode != NotAutomatic) min_ = max_ = 0;
     RefreshAutoAxis();
 }
 
-void CPlotAxis::UndoZoom() { SetMinMax(m_UnzoomMin, m_UnzoomMax); }
+void CPlotAxis::UndoZoom() { SetMinMax(unzoom_min_, unzoom_max_); }
 
 void CPlotAxis::SetZoomMinMax(double min, double max) {
-    if (!m_PanZoomEnabled || m_Min == m_Max) return;
+    if (!pan_zoom_enabled_ || min_ == max_) return;
     if (!std::isfinite(min) || !std::isfinite(max)) return;
-    m_Min = min;
-    m_Max = max - min < m_ZoomLimit ? min + m_ZoomLimit : max;
+    min_ = min;
+    max_ = max - min < zoom_limit_ ? min + zoom_limit_ : max;
     RefreshScrollBar();
 }
 
 void CPlotAxis::PanAxis(int screenStart, int screenEnd) {
     const double delta = ScreenToValue(screenStart) - ScreenToValue(screenEnd);
-    SetZoomMinMax(m_Min + delta, m_Max + delta);
+    SetZoomMinMax(min_ + delta, max_ + delta);
 }
 
 void CPlotAxis::GetScrollbarSteps(int& steps, int& current) const {
     double s0 = 0, s1 = 0;
     GetSeriesMinMax(s0, s1);
-    if (m_Max - m_Min == 0 || s1 - s0 == 0) {
+    if (max_ - min_ == 0 || s1 - s0 == 0) {
         steps = 1;
         current = 1;
         return;
     }
-    const double step = (m_Max - m_Min) / 10;
+    const double step = (max_ - min_) / 10;
     const double n = std::ceil((s1 - s0) / step);
-    const double c = n * (m_Min - s0) / (s1 - s0);
+    const double c = n * (min_ - s0) / (s1 - s0);
     // Computed in double and bounded before they become ints.
     steps = std::isfinite(n) ? static_cast<int>(std::clamp(n, 1.0, kMaxScrollSteps)) : 1;
     current = std::isfinite(c) ? static_cast<int>(std::clamp(c, -kMaxScrollSteps, kMaxScrollSteps)) : 0;
 }
 
 void CPlotAxis::SetAxisToScrollStep(int previous, int next, bool scrollInverted) {
-    const double delta = (double(next) - previous) * (m_Max - m_Min) / 10;
+    const double delta = (double(next) - previous) * (max_ - min_) / 10;
     if (scrollInverted)
-        SetZoomMinMax(m_Min - delta, m_Max - delta);
+        SetZoomMinMax(min_ - delta, max_ - delta);
     else
-        SetZoomMinMax(m_Min + delta, m_Max + delta);
-    if (m_pParent) m_pParent->RefreshScreenAutoAxes();
+        SetZoomMinMax(min_ + delta, max_ + delta);
+    if (host_) host_->RefreshScreenAutoAxes();
 }
 
 void CPlotAxis::GetSeriesMinMax(double& min, double& max) const {
     min = max = 0;
-    if (m_RelatedSeries.empty()) return;
-    auto range = [this](CPlotSeries* s, double& lo, double& hi) {
-        return m_Horizontal ? s->GetSeriesXMinMax(lo, hi) : s->GetSeriesYMinMax(lo, hi);
+    if (related_series_.empty()) return;
+    auto range = [this](AxisSeries* s, double& lo, double& hi) {
+        return horizontal_ ? s->GetSeriesXMinMax(lo, hi) : s->GetSeriesYMinMax(lo, hi);
     };
-    range(m_RelatedSeries.front(), min, max);
-    for (CPlotSeries* s : m_RelatedSeries) {
+    range(related_series_.front(), min, max);
+    for (AxisSeries* s : related_series_) {
         double lo = 0, hi = 0;
         if (!range(s, lo, hi)) continue;
         min = std::min(min, lo);
@@ -130,12 +129,12 @@ void CPlotAxis::GetSeriesMinMax(double& min, double& max) const {
 
 void CPlotAxis::GetSeriesScreenMinMax(double& min, double& max) const {
     min = max = 0;
-    if (m_RelatedSeries.empty()) return;
-    auto range = [this](CPlotSeries* s, double& lo, double& hi) {
-        return m_Horizontal ? s->GetVisibleXMinMax(lo, hi) : s->GetVisibleYMinMax(lo, hi);
+    if (related_series_.empty()) return;
+    auto range = [this](AxisSeries* s, double& lo, double& hi) {
+        return horizontal_ ? s->GetVisibleXMinMax(lo, hi) : s->GetVisibleYMinMax(lo, hi);
     };
-    range(m_RelatedSeries.front(), min, max);
-    for (CPlotSeries* s : m_RelatedSeries) {
+    range(related_series_.front(), min, max);
+    for (AxisSeries* s : related_series_) {
         double lo = 0, hi = 0;
         if (!range(s, lo, hi)) continue;
         min = std::min(min, lo);
@@ -145,147 +144,147 @@ void CPlotAxis::GetSeriesScreenMinMax(double& min, double& max) const {
 
 void CPlotAxis::RefreshAutoAxis() {
     RefreshScrollBar();
-    if (m_AutoMode == NotAutomatic) return;
+    if (auto_mode_ == NotAutomatic) return;
     double min = 0, max = 0;
-    if (m_AutoMode == FullAutomatic)
+    if (auto_mode_ == FullAutomatic)
         GetSeriesMinMax(min, max);
     else
         GetSeriesScreenMinMax(min, max);
-    if (max != m_Max || min != m_Min) SetMinMax(min, max);
+    if (max != max_ || min != min_) SetMinMax(min, max);
 }
 
 void CPlotAxis::RefreshScreenAutoAxis() {
     RefreshScrollBar();
-    if (m_AutoMode == ScreenAutomatic) RefreshAutoAxis();
+    if (auto_mode_ == ScreenAutomatic) RefreshAutoAxis();
 }
 
-void CPlotAxis::RegisterSeries(CPlotSeries* series) {
-    if (std::find(m_RelatedSeries.begin(), m_RelatedSeries.end(), series) == m_RelatedSeries.end())
-        m_RelatedSeries.push_back(series);
+void CPlotAxis::RegisterSeries(AxisSeries* series) {
+    if (std::find(related_series_.begin(), related_series_.end(), series) == related_series_.end())
+        related_series_.push_back(series);
 }
 
-void CPlotAxis::UnregisterSeries(CPlotSeries* series) {
-    const auto it = std::find(m_RelatedSeries.begin(), m_RelatedSeries.end(), series);
-    if (it != m_RelatedSeries.end()) m_RelatedSeries.erase(it);
+void CPlotAxis::UnregisterSeries(AxisSeries* series) {
+    const auto it = std::find(related_series_.begin(), related_series_.end(), series);
+    if (it != related_series_.end()) related_series_.erase(it);
 }
 
 // ---- appearance -------------------------------------------------------------------
 
 void CPlotAxis::SetInverted(bool inverted) {
-    m_Inverted = inverted;
+    inverted_ = inverted;
     RefreshScrollBar();
     RefreshParent();
 }
 
 void CPlotAxis::SetVisible(bool visible) {
-    m_Visible = visible;
+    visible_ = visible;
     RefreshParent();
 }
 
 void CPlotAxis::SetAxisColor(const QColor& colour) {
-    m_AxisColor = colour;
+    axis_color_ = colour;
     RefreshParent();
 }
 
 void CPlotAxis::SetTextColor(const QColor& colour) {
-    m_TextColor = colour;
+    text_color_ = colour;
     RefreshParent();
 }
 
 void CPlotAxis::SetFont(int pointSize, const QString& faceName) {
-    m_FontSize = pointSize;
-    m_FontFace = faceName;
+    font_size_ = pointSize;
+    font_face_ = faceName;
     RefreshParent();
 }
 
 void CPlotAxis::SetMarginSize(bool automatic, int size) {
-    m_AutoMargin = automatic;
-    m_MarginSize = size;
+    auto_margin_ = automatic;
+    margin_size_ = size;
     RefreshParent();
 }
 
 void CPlotAxis::EnableScrollBar(bool enabled) {
-    if (!m_pScrollBar) return;
-    m_pScrollBar->SetEnabled(enabled);
-    m_pScrollBar->setVisible(enabled);
+    if (!scroll_bar_) return;
+    scroll_bar_->SetEnabled(enabled);
+    scroll_bar_->setVisible(enabled);
 }
 
 void CPlotAxis::SetAutoHideScrollBar(bool autoHide) {
-    if (m_pScrollBar) m_pScrollBar->SetAutoHide(autoHide);
+    if (scroll_bar_) scroll_bar_->SetAutoHide(autoHide);
 }
 
-bool CPlotAxis::GetAutoHideScrollBar() const { return m_pScrollBar ? m_pScrollBar->GetAutoHide() : false; }
+bool CPlotAxis::GetAutoHideScrollBar() const { return scroll_bar_ ? scroll_bar_->GetAutoHide() : false; }
 
 // ---- used by the chart --------------------------------------------------------------
 
-void CPlotAxis::SetParent(CPlotCtrl* parent) {
-    m_pParent = parent;
-    m_pGrid->SetParent(parent);
-    m_pLabel->SetParent(parent);
+void CPlotAxis::SetParent(PlotHost* parent) {
+    host_ = parent;
+    grid_->SetParent(parent);
+    label_->SetParent(parent);
 }
 
 void CPlotAxis::SetHorizontal(bool horizontal) {
-    m_Horizontal = horizontal;
-    m_pGrid->SetHorizontal(horizontal);
-    m_pLabel->SetHorizontal(horizontal);
+    horizontal_ = horizontal;
+    grid_->SetHorizontal(horizontal);
+    label_->SetHorizontal(horizontal);
 }
 
 void CPlotAxis::CreateScrollBar() {
-    if (!m_pParent) return;
-    delete m_pScrollBar;
-    m_pScrollBar = new CPlotScrollBar(this);
-    m_pScrollBar->CreateScrollBar(m_pParent->GetPlottingRect());
+    if (!host_) return;
+    delete scroll_bar_;
+    scroll_bar_ = new CPlotScrollBar(this);
+    scroll_bar_->CreateScrollBar(host_->GetPlottingRect());
 }
 
 void CPlotAxis::RefreshScrollBar() {
-    if (m_pScrollBar) m_pScrollBar->Refresh();
+    if (scroll_bar_) scroll_bar_->Refresh();
 }
 
 void CPlotAxis::PlaceScrollBar() {
-    if (!m_pScrollBar || !m_pParent) return;
-    PlotRect q = m_pParent->GetPlottingRect();
+    if (!scroll_bar_ || !host_) return;
+    PlotRect q = host_->GetPlottingRect();
     q.left += 1;
     q.top += 1;
-    const int height = m_pScrollBar->height();
-    const int width = m_pScrollBar->width();
-    if (m_Horizontal) {
-        if (m_Secondary)
+    const int height = scroll_bar_->height();
+    const int width = scroll_bar_->width();
+    if (horizontal_) {
+        if (secondary_)
             q.bottom = q.top + height;
         else
             q.top = q.bottom - height;
     } else {
-        if (m_Secondary)
+        if (secondary_)
             q.left = q.right - width;
         else
             q.right = q.left + width;
     }
-    m_pScrollBar->setGeometry(q.left, q.top, std::max(0, q.Width()), std::max(0, q.Height()));
-    m_pScrollBar->update();
+    scroll_bar_->setGeometry(q.left, q.top, std::max(0, q.Width()), std::max(0, q.Height()));
+    scroll_bar_->update();
 }
 
 void CPlotAxis::SetAxisSize(const PlotRect& chart, const PlotRect& plotting) {
-    if (m_Horizontal) {
-        m_StartPos = plotting.left;
-        m_EndPos = plotting.right;
+    if (horizontal_) {
+        start_pos_ = plotting.left;
+        end_pos_ = plotting.right;
     } else {
-        m_StartPos = plotting.bottom;
-        m_EndPos = plotting.top;
+        start_pos_ = plotting.bottom;
+        end_pos_ = plotting.top;
     }
-    m_AxisRect = chart;
-    if (m_Horizontal) {
-        if (m_Secondary)
-            m_AxisRect.bottom = plotting.top;
+    axis_rect_ = chart;
+    if (horizontal_) {
+        if (secondary_)
+            axis_rect_.bottom = plotting.top;
         else
-            m_AxisRect.top = plotting.bottom;
+            axis_rect_.top = plotting.bottom;
     } else {
-        if (m_Secondary)
-            m_AxisRect.left = plotting.right;
+        if (secondary_)
+            axis_rect_.left = plotting.right;
         else
-            m_AxisRect.right = plotting.left;
+            axis_rect_.right = plotting.left;
     }
 }
 
 void CPlotAxis::RecalcTicks() {
-    if (m_AutoTicks) RefreshTickIncrement();
+    if (auto_ticks_) RefreshTickIncrement();
     RefreshFirstTick();
 }

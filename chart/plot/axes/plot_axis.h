@@ -9,6 +9,8 @@
 //
 // Threads: user-interface thread only, like the chart.
 
+#include "chart/plot/axes/plot_axis_series.h"
+#include "chart/plot/axes/plot_scroll_bar_axis.h"
 #include "chart/plot/geometry/axis_mapping.h"
 #include "chart/plot/geometry/plot_types.h"
 
@@ -18,17 +20,16 @@
 #include <vector>
 
 class CPlotAxisLabel;
-class CPlotCtrl;
 class CPlotGrid;
 class CPlotScrollBar;
-class CPlotSeries;
+class PlotHost;
 class QPainter;
 
 // How an axis finds its range: 0 only SetMinMax, 1 all points of its series,
 // 2 the points of its series inside the shown range of their other axis.
 enum AxisAutoMode : int { NotAutomatic = 0, FullAutomatic = 1, ScreenAutomatic = 2 };
 
-class CPlotAxis {
+class CPlotAxis : public ScrollBarAxis {
 public:
     CPlotAxis();
     virtual ~CPlotAxis();
@@ -46,8 +47,8 @@ public:
     virtual QString GetTickLabel(double value) const = 0;
     virtual void RefreshTickIncrement() = 0;
     virtual void RefreshFirstTick() = 0;
-    virtual void GetScrollbarSteps(int& steps, int& current) const;
-    virtual void SetAxisToScrollStep(int previous, int next, bool scrollInverted);
+    void GetScrollbarSteps(int& steps, int& current) const override;
+    void SetAxisToScrollStep(int previous, int next, bool scrollInverted) override;
     virtual void PanAxis(int screenStart, int screenEnd);
     virtual void SetZoomMinMax(double min, double max);
 
@@ -55,48 +56,48 @@ public:
     // Shown range and un-zoom range; limits that are not finite are refused.
     void SetMinMax(double min, double max);
     void GetMinMax(double& min, double& max) const {
-        min = m_Min;
-        max = m_Max;
+        min = min_;
+        max = max_;
     }
     void SetAutomatic(bool automatic);
-    bool IsAutomatic() const { return m_AutoMode != NotAutomatic; }
+    bool IsAutomatic() const { return auto_mode_ != NotAutomatic; }
     void SetAutomaticMode(AxisAutoMode mode);
-    AxisAutoMode GetAutomaticMode() const { return m_AutoMode; }
+    AxisAutoMode GetAutomaticMode() const { return auto_mode_; }
     void UndoZoom();
-    void SetPanZoomEnabled(bool enabled) { m_PanZoomEnabled = enabled; }
-    bool GetPanZoomEnabled() const { return m_PanZoomEnabled; }
-    void SetZoomLimit(double limit) { m_ZoomLimit = limit; }
-    double GetZoomLimit() const { return m_ZoomLimit; }
+    void SetPanZoomEnabled(bool enabled) { pan_zoom_enabled_ = enabled; }
+    bool GetPanZoomEnabled() const { return pan_zoom_enabled_; }
+    void SetZoomLimit(double limit) { zoom_limit_ = limit; }
+    double GetZoomLimit() const { return zoom_limit_; }
 
     // ---- appearance ---------------------------------------------------------
     void SetInverted(bool inverted);
     void SetVisible(bool visible);
-    bool IsVisible() const { return m_Visible; }
+    bool IsVisible() const { return visible_; }
     void SetAxisColor(const QColor& colour);
     void SetTextColor(const QColor& colour);
-    QColor GetTextColor() const { return m_TextColor; }
+    QColor GetTextColor() const { return text_color_; }
     void SetFont(int pointSize, const QString& faceName);
     void SetMarginSize(bool automatic, int size);
-    int GetMarginSize() const { return m_MarginSize; }
+    int GetMarginSize() const { return margin_size_; }
     void EnableScrollBar(bool enabled);
     void SetAutoHideScrollBar(bool autoHide);
     bool GetAutoHideScrollBar() const;
-    CPlotGrid* GetGrid() const { return m_pGrid.get(); }
-    CPlotAxisLabel* GetLabel() const { return m_pLabel.get(); }
-    CPlotScrollBar* GetScrollBar() const { return m_pScrollBar; }
-    bool IsInverted() const { return m_Inverted; }
-    bool IsHorizontal() const { return m_Horizontal; }
-    bool IsSecondary() const { return m_Secondary; }
-    bool IsDiscrete() const { return m_Discrete; }
+    CPlotGrid* GetGrid() const { return grid_.get(); }
+    CPlotAxisLabel* GetLabel() const { return label_.get(); }
+    CPlotScrollBar* GetScrollBar() const { return scroll_bar_; }
+    bool IsInverted() const override { return inverted_; }
+    bool IsHorizontal() const override { return horizontal_; }
+    bool IsSecondary() const override { return secondary_; }
+    bool IsDiscrete() const { return discrete_; }
     // Where the axis lies across the plotting area, in percent: 100 bottom
     // and right, 0 top and left.
     int GetPosition() const;
 
     // ---- used by the chart ----------------------------------------------------
-    void SetParent(CPlotCtrl* parent);
-    CPlotCtrl* GetParent() const { return m_pParent; }
+    void SetParent(PlotHost* parent);
+    PlotHost* GetParent() const override { return host_; }
     void SetHorizontal(bool horizontal);
-    void SetSecondary(bool secondary) { m_Secondary = secondary; }
+    void SetSecondary(bool secondary) { secondary_ = secondary; }
     void CreateScrollBar();
     void PlaceScrollBar();
     void RefreshScrollBar();
@@ -104,18 +105,18 @@ public:
     void RecalcTicks();
     int ClipMargin(const plot::PlotRect& chart, plot::PlotRect& plotting, QPainter* painter);
     void Draw(QPainter* painter);
-    bool IsPointInside(plot::PlotPoint point) const { return m_AxisRect.Contains(point); }
-    void RegisterSeries(CPlotSeries* series);
-    void UnregisterSeries(CPlotSeries* series);
+    bool IsPointInside(plot::PlotPoint point) const { return axis_rect_.Contains(point); }
+    void RegisterSeries(AxisSeries* series);
+    void UnregisterSeries(AxisSeries* series);
     void RefreshAutoAxis();
     void RefreshScreenAutoAxis();
 
     // ---- used by series and cursors --------------------------------------------
     int ValueToScreen(double value) const;
     int GetAxisLength() const { return Mapping().Length(); }
-    plot::PlotRect GetAxisRect() const { return m_AxisRect; }
-    int GetStartPos() const { return m_StartPos; }
-    int GetEndPos() const { return m_EndPos; }
+    plot::PlotRect GetAxisRect() const { return axis_rect_; }
+    int GetStartPos() const { return start_pos_; }
+    int GetEndPos() const { return end_pos_; }
     // The range of all points (or of the shown points) of the axis's series.
     virtual void GetSeriesMinMax(double& min, double& max) const;
     virtual void GetSeriesScreenMinMax(double& min, double& max) const;
@@ -127,7 +128,7 @@ public:
     bool IsLabelOnAxis(double value) const;
 
 protected:
-    plot::AxisMapping Mapping() const { return {m_Min, m_Max, m_StartPos, m_EndPos, m_Horizontal, m_Inverted}; }
+    plot::AxisMapping Mapping() const { return {min_, max_, start_pos_, end_pos_, horizontal_, inverted_}; }
     void RefreshParent();
     // Calls f(value) for each tick value in drawing order: from the first
     // tick while the kind gives a next one, at most as many as the axis
@@ -137,31 +138,31 @@ protected:
     void DrawTick(QPainter* painter, double value, int tickHeight);
     void DrawLabel(QPainter* painter, int tickHeight);
 
-    CPlotCtrl* m_pParent = nullptr;
-    bool m_Horizontal = true;
-    bool m_Inverted = false;
-    AxisAutoMode m_AutoMode = NotAutomatic;
-    bool m_Visible = true;
-    bool m_Secondary = false;
-    double m_Max = 0;
-    double m_Min = 0;
-    double m_UnzoomMin = 0;
-    double m_UnzoomMax = 0;
-    bool m_AutoTicks = true;
-    bool m_Discrete = false;
-    int m_StartPos = 0;
-    int m_EndPos = 0;
-    plot::PlotRect m_AxisRect;
-    int m_FontSize = 80;
-    QString m_FontFace = QStringLiteral("Microsoft Sans Serif");
-    QColor m_TextColor{0, 0, 0};
-    QColor m_AxisColor{0, 0, 0};
-    std::unique_ptr<CPlotGrid> m_pGrid;
-    std::unique_ptr<CPlotAxisLabel> m_pLabel;
-    std::vector<CPlotSeries*> m_RelatedSeries;
-    bool m_AutoMargin = true;
-    int m_MarginSize = 0;
-    bool m_PanZoomEnabled = true;
-    double m_ZoomLimit = 0.001;
-    CPlotScrollBar* m_pScrollBar = nullptr;  // a child of the chart; deleted with the axis
+    PlotHost* host_ = nullptr;
+    bool horizontal_ = true;
+    bool inverted_ = false;
+    AxisAutoMode auto_mode_ = NotAutomatic;
+    bool visible_ = true;
+    bool secondary_ = false;
+    double max_ = 0;
+    double min_ = 0;
+    double unzoom_min_ = 0;
+    double unzoom_max_ = 0;
+    bool auto_ticks_ = true;
+    bool discrete_ = false;
+    int start_pos_ = 0;
+    int end_pos_ = 0;
+    plot::PlotRect axis_rect_;
+    int font_size_ = 80;
+    QString font_face_ = QStringLiteral("Microsoft Sans Serif");
+    QColor text_color_{0, 0, 0};
+    QColor axis_color_{0, 0, 0};
+    std::unique_ptr<CPlotGrid> grid_;
+    std::unique_ptr<CPlotAxisLabel> label_;
+    std::vector<AxisSeries*> related_series_;
+    bool auto_margin_ = true;
+    int margin_size_ = 0;
+    bool pan_zoom_enabled_ = true;
+    double zoom_limit_ = 0.001;
+    CPlotScrollBar* scroll_bar_ = nullptr;  // a child of the chart; deleted with the axis
 };

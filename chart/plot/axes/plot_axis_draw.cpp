@@ -14,8 +14,8 @@ using plot::PlotSize;
 
 template <typename F>
 void CPlotAxis::ForEachTick(F f) const {
-    if (m_Max == m_Min) {
-        f(m_Min);
+    if (max_ == min_) {
+        f(min_);
         return;
     }
     double v = GetFirstTickValue();
@@ -31,30 +31,30 @@ void CPlotAxis::ForEachTick(F f) const {
 
 bool CPlotAxis::IsLabelOnAxis(double value) const {
     const int s = ValueToScreen(value);
-    if (m_Horizontal) return m_StartPos <= s && s <= m_EndPos;
-    return m_EndPos <= s && s <= m_StartPos;
+    if (horizontal_) return start_pos_ <= s && s <= end_pos_;
+    return end_pos_ <= s && s <= start_pos_;
 }
 
 PlotSize CPlotAxis::GetLargestTick(QPainter*) {
-    if (m_Max != m_Min) {
+    if (max_ != min_) {
         bool any = false;
         ForEachTick([&](double v) { any = any || IsLabelOnAxis(v); });
         return any ? PlotSize{30, 16} : PlotSize{};
     }
-    const QFontMetrics metrics(plot::PointFont(m_FontSize, m_FontFace));
-    const QString text = GetTickLabel(m_Min);
+    const QFontMetrics metrics(plot::PointFont(font_size_, font_face_));
+    const QString text = GetTickLabel(min_);
     return {metrics.horizontalAdvance(text), metrics.height()};
 }
 
 int CPlotAxis::ClipMargin(const PlotRect& chart, PlotRect& plotting, QPainter* painter) {
-    if (!m_Visible) return 0;
+    if (!visible_) return 0;
     const PlotSize tick = GetLargestTick(painter);
-    const PlotSize label = m_pLabel->GetSize(painter);
-    int margin = m_MarginSize;
-    if (m_Horizontal) {
-        if (m_AutoMargin) margin = m_MarginSize = 6 + tick.cy + label.cy;
+    const PlotSize label = label_->GetSize(painter);
+    int margin = margin_size_;
+    if (horizontal_) {
+        if (auto_margin_) margin = margin_size_ = 6 + tick.cy + label.cy;
         const int right = chart.right - (tick.cx / 2 + 3);
-        if (!m_Secondary) {
+        if (!secondary_) {
             const int bottom = chart.bottom - margin;
             if (bottom < plotting.bottom) plotting.bottom = bottom;
         } else {
@@ -63,9 +63,9 @@ int CPlotAxis::ClipMargin(const PlotRect& chart, PlotRect& plotting, QPainter* p
         }
         if (right < plotting.right) plotting.right = right;
     } else {
-        if (m_AutoMargin) margin = m_MarginSize = 10 + tick.cx + label.cx;
+        if (auto_margin_) margin = margin_size_ = 10 + tick.cx + label.cx;
         const int top = chart.top + tick.cy / 2 + 3;
-        if (!m_Secondary) {
+        if (!secondary_) {
             const int left = chart.left + margin;
             if (left > plotting.left) plotting.left = left;
         } else {
@@ -78,24 +78,24 @@ int CPlotAxis::ClipMargin(const PlotRect& chart, PlotRect& plotting, QPainter* p
 }
 
 void CPlotAxis::Draw(QPainter* painter) {
-    if (!m_Visible || !plot::CanPaint(painter)) return;
+    if (!visible_ || !plot::CanPaint(painter)) return;
     painter->save();
-    painter->setFont(plot::PointFont(m_FontSize, m_FontFace));
-    painter->setPen(plot::ThinPen(m_AxisColor));
-    const PlotRect& r = m_AxisRect;
-    if (m_Horizontal) {
-        const int y = m_Secondary ? r.bottom - 1 : r.top + 1;
-        plot::DrawLine(painter, {m_StartPos, y}, {m_EndPos, y});
+    painter->setFont(plot::PointFont(font_size_, font_face_));
+    painter->setPen(plot::ThinPen(axis_color_));
+    const PlotRect& r = axis_rect_;
+    if (horizontal_) {
+        const int y = secondary_ ? r.bottom - 1 : r.top + 1;
+        plot::DrawLine(painter, {start_pos_, y}, {end_pos_, y});
     } else {
-        const int x = m_Secondary ? r.left + 1 : r.right - 1;
-        plot::DrawLine(painter, {x, m_StartPos}, {x, m_EndPos});
+        const int x = secondary_ ? r.left + 1 : r.right - 1;
+        plot::DrawLine(painter, {x, start_pos_}, {x, end_pos_});
     }
     const int tickHeight = GetLargestTick(painter).cy;
     DrawLabel(painter, tickHeight);
-    m_pGrid->ClearTicks();
+    grid_->ClearTicks();
     ForEachTick([&](double v) { DrawTick(painter, v, tickHeight); });
     painter->restore();
-    m_pGrid->Draw(painter);
+    grid_->Draw(painter);
 }
 
 void CPlotAxis::DrawTick(QPainter* painter, double value, int) {
@@ -104,20 +104,20 @@ void CPlotAxis::DrawTick(QPainter* painter, double value, int) {
     const QString text = GetTickLabel(value);
     const PlotSize size = plot::TextExtent(painter, text);
     const int w = size.cx, h = size.cy;
-    const PlotSize label = m_pLabel->GetSize(painter);
+    const PlotSize label = label_->GetSize(painter);
     const bool labelOn = IsLabelOnAxis(value);
-    const bool markOn = m_Horizontal ? (m_StartPos <= t && t <= m_EndPos) : (m_EndPos <= t && t <= m_StartPos);
-    const PlotRect& r = m_AxisRect;
+    const bool markOn = horizontal_ ? (start_pos_ <= t && t <= end_pos_) : (end_pos_ <= t && t <= start_pos_);
+    const PlotRect& r = axis_rect_;
     plot::PlotPoint from, to, corner;
-    if (m_Horizontal && !m_Secondary) {
+    if (horizontal_ && !secondary_) {
         from = {t, r.top + 1};
         to = {t, r.top + 4};
         corner = {l - w / 2, r.top + 5};
-    } else if (m_Horizontal) {
+    } else if (horizontal_) {
         from = {t, r.bottom - 1};
         to = {t, r.bottom - 4};
         corner = {l - w / 2, r.bottom - 5 - h};
-    } else if (!m_Secondary) {
+    } else if (!secondary_) {
         from = {r.right - 1, t};
         to = {r.right - 4, t};
         corner = {r.left + label.cx + 4, l - h / 2};
@@ -129,31 +129,31 @@ void CPlotAxis::DrawTick(QPainter* painter, double value, int) {
     if (markOn) plot::DrawLine(painter, from, to);
     if (labelOn) {
         const QPen pen = painter->pen();
-        painter->setPen(m_TextColor);
+        painter->setPen(text_color_);
         plot::TextOut(painter, corner.x, corner.y, text);
         painter->setPen(pen);
     }
-    m_pGrid->AddTick(t);
+    grid_->AddTick(t);
 }
 
 void CPlotAxis::DrawLabel(QPainter* painter, int tickHeight) {
-    const PlotSize label = m_pLabel->GetSize(painter);
-    const int m = static_cast<int>(std::abs((m_EndPos + m_StartPos) / 2.0));
-    const PlotRect& r = m_AxisRect;
+    const PlotSize label = label_->GetSize(painter);
+    const int m = static_cast<int>(std::abs((end_pos_ + start_pos_) / 2.0));
+    const PlotRect& r = axis_rect_;
     int x = 0, y = 0;
-    if (m_Horizontal && !m_Secondary) {
+    if (horizontal_ && !secondary_) {
         x = m - label.cx / 2;
         y = r.top + tickHeight + 2;
-    } else if (m_Horizontal) {
+    } else if (horizontal_) {
         x = m - label.cx / 2;
         y = r.top;
-    } else if (!m_Secondary) {
+    } else if (!secondary_) {
         x = r.left;
         y = m + label.cy / 2;
     } else {
         x = r.right - label.cx - 2;
         y = m + label.cy / 2;
     }
-    m_pLabel->SetPosition(x, y, painter);
-    m_pLabel->Draw(painter);
+    label_->SetPosition(x, y, painter);
+    label_->Draw(painter);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // CPlotDateTimeAxis: the axis of calendar values. Its values are automation
-// dates (CPlotCtrl::DateAsAxisValue), mapped linearly like the standard
+// dates (plot::DateAsAxisValue below), mapped linearly like the standard
 // axis; its ticks fall on whole seconds, minutes, hours, days, months or
 // years counted from a reference date, and its labels are the tick dates
 // written with a strftime-style format.
@@ -11,6 +11,16 @@
 
 #include <QDateTime>
 #include <QString>
+
+namespace plot {
+
+// Dates as axis values: days since 30 December 1899, the fraction the time
+// of day (the chart's CPlotCtrl::DateAsAxisValue and AxisValueAsDate).
+double DateAsAxisValue(const QDateTime& date);
+// An invalid date for a value that is not finite.
+QDateTime AxisValueAsDate(double value);
+
+}  // namespace plot
 
 class CPlotDateTimeAxis : public CPlotAxis {
 public:
@@ -25,11 +35,11 @@ public:
     // Ticks are whole spacings from this date.
     void SetReferenceTick(const QDateTime& date);
 
-    int GetTickInterval() const { return m_Spacing.interval; }
-    int GetMultiplier() const { return m_Spacing.multiplier; }
-    QString GetTickLabelFormat() const { return m_TickLabelFormat; }
-    bool IsAutomaticFormat() const { return m_AutomaticFormat; }
-    double GetFirstTick() const { return m_FirstTick; }
+    int GetTickInterval() const { return spacing_.interval; }
+    int GetMultiplier() const { return spacing_.multiplier; }
+    QString GetTickLabelFormat() const { return tick_label_format_; }
+    bool IsAutomaticFormat() const { return automatic_format_; }
+    double GetFirstTick() const { return first_tick_; }
 
     double GetFirstTickValue() const override;
     bool GetNextTickValue(double current, double& next) const override;
@@ -43,9 +53,9 @@ private:
     // The automation value of the tick `steps` spacings from a tick.
     double StepTick(double tick, int steps) const;
 
-    QString m_TickLabelFormat;
-    bool m_AutomaticFormat = true;
-    plot::DateSpacing m_Spacing{plot::dtiDays, 1};
-    double m_FirstTick = 0;
-    plot::DateSeconds m_ReferenceDate;
+    QString tick_label_format_;
+    bool automatic_format_ = true;
+    plot::DateSpacing spacing_{plot::dtiDays, 1};
+    double first_tick_ = 0;
+    plot::DateSeconds reference_date_;
 };

@@ -1,7 +1,7 @@
 #include "chart/plot/axes/plot_grid.h"
 
 #include "chart/plot/decor/plot_paint.h"
-#include "chart/plot/plot_ctrl.h"
+#include "chart/plot/plot_host.h"
 
 #include <QPainter>
 
@@ -9,23 +9,23 @@ using plot::PlotRect;
 using plot::PlotSize;
 
 void CPlotGrid::SetColor(const QColor& colour) {
-    m_Colour = colour;
-    if (m_pParent) m_pParent->RefreshCtrl();
+    colour_ = colour;
+    if (host_) host_->RefreshCtrl();
 }
 
 void CPlotGrid::SetVisible(bool visible) {
-    m_Visible = visible;
-    if (m_pParent) m_pParent->RefreshCtrl();
+    visible_ = visible;
+    if (host_) host_->RefreshCtrl();
 }
 
 void CPlotGrid::Draw(QPainter* painter) {
-    if (!m_Visible || !plot::CanPaint(painter) || !m_pParent) return;
-    const PlotRect p = m_pParent->GetPlottingRect();
+    if (!visible_ || !plot::CanPaint(painter) || !host_) return;
+    const PlotRect p = host_->GetPlottingRect();
     painter->save();
     painter->setClipRect(plot::ToQRect(p));
-    painter->setPen(plot::ThinPen(m_Colour));
-    for (int t : m_TickPositions) {
-        if (m_Horizontal)
+    painter->setPen(plot::ThinPen(colour_));
+    for (int t : tick_positions_) {
+        if (horizontal_)
             plot::DrawLine(painter, {t, p.bottom}, {t, p.top});
         else
             plot::DrawLine(painter, {p.left, t}, {p.right, t});
@@ -33,67 +33,67 @@ void CPlotGrid::Draw(QPainter* painter) {
     painter->restore();
 }
 
-CPlotAxisLabel::CPlotAxisLabel() : m_Font(QStringLiteral("Microsoft Sans Serif"), 100) {
-    m_Font.SetVertical(!m_Horizontal);
+CPlotAxisLabel::CPlotAxisLabel() : font_(QStringLiteral("Microsoft Sans Serif"), 100) {
+    font_.SetVertical(!horizontal_);
 }
 
 void CPlotAxisLabel::Refresh() {
-    if (m_pParent) m_pParent->RefreshCtrl();
+    if (host_) host_->RefreshCtrl();
 }
 
 void CPlotAxisLabel::SetText(const QString& text) {
-    m_Text = text;
+    text_ = text;
     Refresh();
 }
 
 void CPlotAxisLabel::SetVisible(bool visible) {
-    m_Visible = visible;
+    visible_ = visible;
     Refresh();
 }
 
 void CPlotAxisLabel::SetColor(const QColor& colour) {
-    m_Colour = colour;
+    colour_ = colour;
     Refresh();
 }
 
 void CPlotAxisLabel::SetFont(int pointSize, const QString& faceName) {
-    m_Font.SetFont(faceName, pointSize);
+    font_.SetFont(faceName, pointSize);
     Refresh();
 }
 
 void CPlotAxisLabel::SetFont(const CPlotFont& font) {
-    m_Font = font;
+    font_ = font;
     Refresh();
 }
 
 void CPlotAxisLabel::SetHorizontal(bool horizontal) {
-    m_Horizontal = horizontal;
-    m_Font.SetVertical(!horizontal);
+    horizontal_ = horizontal;
+    font_.SetVertical(!horizontal);
 }
 
 PlotSize CPlotAxisLabel::GetSize(QPainter* painter) {
-    if (!m_Visible) return {};
-    if (!plot::CanPaint(painter) || m_Text.isEmpty()) return {};
-    m_Font.SelectFont(painter);
-    m_Font.UnselectFont(painter);
-    return m_Horizontal ? PlotSize{34, 20} : PlotSize{20, 34};
+    if (!visible_) return {};
+    if (!plot::CanPaint(painter) || text_.isEmpty()) return {};
+    font_.SelectFont(painter);
+    font_.UnselectFont(painter);
+    return horizontal_ ? PlotSize{34, 20} : PlotSize{20, 34};
 }
 
 void CPlotAxisLabel::SetPosition(int x, int y, QPainter* painter) {
     const PlotSize size = GetSize(painter);
-    m_TextRect = {x, y, x + size.cx, y + size.cy};
+    text_rect_ = {x, y, x + size.cx, y + size.cy};
 }
 
 void CPlotAxisLabel::Draw(QPainter* painter) {
-    if (!m_Visible || !plot::CanPaint(painter) || m_Text.isEmpty()) return;
+    if (!visible_ || !plot::CanPaint(painter) || text_.isEmpty()) return;
     painter->save();
-    painter->setPen(m_Colour);
-    m_Font.SelectFont(painter);
+    painter->setPen(colour_);
+    font_.SelectFont(painter);
     // Clipped to the device, as the label is written without a rectangle.
-    if (m_Horizontal)
-        plot::TextOut(painter, m_TextRect.left, m_TextRect.top + 2, m_Text);
+    if (horizontal_)
+        plot::TextOut(painter, text_rect_.left, text_rect_.top + 2, text_);
     else
-        plot::TextOutVertical(painter, m_TextRect.left + 2, m_TextRect.top, m_Text);
-    m_Font.UnselectFont(painter);
+        plot::TextOutVertical(painter, text_rect_.left + 2, text_rect_.top, text_);
+    font_.UnselectFont(painter);
     painter->restore();
 }

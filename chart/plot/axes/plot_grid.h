@@ -10,7 +10,7 @@
 #include <QString>
 #include <vector>
 
-class CPlotCtrl;
+class PlotHost;
 class QPainter;
 
 class CPlotGrid {
@@ -19,28 +19,28 @@ public:
     virtual ~CPlotGrid() = default;
 
     void SetColor(const QColor& colour);
-    QColor GetColor() const { return m_Colour; }
+    QColor GetColor() const { return colour_; }
     void SetVisible(bool visible);
-    bool IsVisible() const { return m_Visible; }
+    bool IsVisible() const { return visible_; }
 
-    void AddTick(int position) { m_TickPositions.push_back(position); }
-    void ClearTicks() { m_TickPositions.clear(); }
-    const std::vector<int>& GetTicks() const { return m_TickPositions; }
+    void AddTick(int position) { tick_positions_.push_back(position); }
+    void ClearTicks() { tick_positions_.clear(); }
+    const std::vector<int>& GetTicks() const { return tick_positions_; }
 
     // Vertical lines at the ticks of a horizontal axis, horizontal lines at
     // those of a vertical axis, clipped to the parent's plotting rectangle.
     void Draw(QPainter* painter);
 
-    void SetParent(CPlotCtrl* parent) { m_pParent = parent; }
-    void SetHorizontal(bool horizontal) { m_Horizontal = horizontal; }
-    bool IsHorizontal() const { return m_Horizontal; }
+    void SetParent(PlotHost* parent) { host_ = parent; }
+    void SetHorizontal(bool horizontal) { horizontal_ = horizontal; }
+    bool IsHorizontal() const { return horizontal_; }
 
 private:
-    QColor m_Colour{128, 128, 128};
-    CPlotCtrl* m_pParent = nullptr;
-    bool m_Visible = true;
-    std::vector<int> m_TickPositions;
-    bool m_Horizontal = true;
+    QColor colour_{128, 128, 128};
+    PlotHost* host_ = nullptr;
+    bool visible_ = true;
+    std::vector<int> tick_positions_;
+    bool horizontal_ = true;
 };
 
 class CPlotAxisLabel {
@@ -49,9 +49,9 @@ public:
     virtual ~CPlotAxisLabel() = default;
 
     void SetText(const QString& text);
-    QString GetText() const { return m_Text; }
+    QString GetText() const { return text_; }
     void SetVisible(bool visible);
-    bool IsVisible() const { return m_Visible; }
+    bool IsVisible() const { return visible_; }
     void SetColor(const QColor& colour);
     void SetFont(int pointSize, const QString& faceName);
     void SetFont(const CPlotFont& font);
@@ -62,19 +62,19 @@ public:
     // text; nothing for an invisible label or an empty text.
     plot::PlotSize GetSize(QPainter* painter);
     void SetPosition(int x, int y, QPainter* painter);
-    plot::PlotRect GetTextRect() const { return m_TextRect; }
+    plot::PlotRect GetTextRect() const { return text_rect_; }
     void Draw(QPainter* painter);
 
-    void SetParent(CPlotCtrl* parent) { m_pParent = parent; }
+    void SetParent(PlotHost* parent) { host_ = parent; }
 
 private:
     void Refresh();
 
-    CPlotCtrl* m_pParent = nullptr;
-    bool m_Visible = true;
-    plot::PlotRect m_TextRect;
-    QColor m_Colour{0, 0, 0};
-    bool m_Horizontal = true;
-    CPlotFont m_Font;
-    QString m_Text;
+    PlotHost* host_ = nullptr;
+    bool visible_ = true;
+    plot::PlotRect text_rect_;
+    QColor colour_{0, 0, 0};
+    bool horizontal_ = true;
+    CPlotFont font_;
+    QString text_;
 };

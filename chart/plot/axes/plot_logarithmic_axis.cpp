@@ -1,7 +1,6 @@
 #include "chart/plot/axes/plot_logarithmic_axis.h"
 
 #include "chart/plot/geometry/log_scale.h"
-#include "chart/plot/series/plot_series.h"
 
 #include <cmath>
 
@@ -21,12 +20,12 @@ int CPlotLogarithmicAxis::ValueToScreenDiscrete(double value) const {
     return a + (b - a) / 2;
 }
 
-void CPlotLogarithmicAxis::RefreshFirstTick() { m_FirstTick = plot::LogFirstTick(m_Min); }
+void CPlotLogarithmicAxis::RefreshFirstTick() { first_tick_ = plot::LogFirstTick(min_); }
 
-double CPlotLogarithmicAxis::GetFirstTickValue() const { return m_Discrete ? m_FirstTick / 10 : m_FirstTick; }
+double CPlotLogarithmicAxis::GetFirstTickValue() const { return discrete_ ? first_tick_ / 10 : first_tick_; }
 
 bool CPlotLogarithmicAxis::GetNextTickValue(double current, double& next) const {
-    return plot::LogNextTick(current, m_Max, next);
+    return plot::LogNextTick(current, max_, next);
 }
 
 QString CPlotLogarithmicAxis::GetTickLabel(double value) const {
@@ -36,30 +35,30 @@ QString CPlotLogarithmicAxis::GetTickLabel(double value) const {
 void CPlotLogarithmicAxis::PanAxis(int screenStart, int screenEnd) {
     const double factor = ScreenToValue(screenStart) / ScreenToValue(screenEnd);
     if (!std::isfinite(factor) || !(factor > 0)) return;
-    SetZoomMinMax(m_Min * factor, m_Max * factor);
+    SetZoomMinMax(min_ * factor, max_ * factor);
 }
 
 void CPlotLogarithmicAxis::GetScrollbarSteps(int& steps, int& current) const {
     double s0 = 0, s1 = 0;
     GetSeriesMinMax(s0, s1);
-    plot::LogScrollbarSteps(m_Min, m_Max, s0, s1, steps, current);
+    plot::LogScrollbarSteps(min_, max_, s0, s1, steps, current);
 }
 
 void CPlotLogarithmicAxis::SetAxisToScrollStep(int previous, int next, bool scrollInverted) {
-    const double factor = std::pow(plot::LogScrollFactor(m_Min, m_Max), double(next) - previous);
+    const double factor = std::pow(plot::LogScrollFactor(min_, max_), double(next) - previous);
     if (!std::isfinite(factor) || !(factor > 0)) return;
     if (scrollInverted)
-        SetZoomMinMax(m_Min / factor, m_Max / factor);
+        SetZoomMinMax(min_ / factor, max_ / factor);
     else
-        SetZoomMinMax(m_Min * factor, m_Max * factor);
+        SetZoomMinMax(min_ * factor, max_ * factor);
 }
 
 void CPlotLogarithmicAxis::PositiveSeriesRange(bool visibleOnly, double& min, double& max) const {
     min = max = 0;
     bool any = false;
-    for (CPlotSeries* s : m_RelatedSeries) {
+    for (AxisSeries* s : related_series_) {
         double lo = 0, hi = 0;
-        if (!s->GetPositiveMinMax(m_Horizontal, visibleOnly, lo, hi)) continue;
+        if (!s->GetPositiveMinMax(horizontal_, visibleOnly, lo, hi)) continue;
         if (!any || lo < min) min = lo;
         if (!any || hi > max) max = hi;
         any = true;

@@ -16,7 +16,7 @@ public:
     CPlotLogarithmicAxis() = default;
     ~CPlotLogarithmicAxis() override = default;
 
-    double GetFirstTick() const { return m_FirstTick; }
+    double GetFirstTick() const { return first_tick_; }
 
     double ScreenToValue(int screen) const override;
     double GetFirstTickValue() const override;
@@ -39,5 +39,5 @@ private:
     // The union of the series' ranges above 0; (0, 0) when none has one.
     void PositiveSeriesRange(bool visibleOnly, double& min, double& max) const;
 
-    double m_FirstTick = 1.0;
+    double first_tick_ = 1.0;
 };

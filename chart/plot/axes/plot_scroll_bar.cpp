@@ -1,12 +1,12 @@
 #include "chart/plot/axes/plot_scroll_bar.h"
 
-#include "chart/plot/axes/plot_axis.h"
-#include "chart/plot/plot_ctrl.h"
+#include "chart/plot/axes/plot_scroll_bar_axis.h"
+#include "chart/plot/plot_host.h"
 
 #include <QStyle>
 #include <algorithm>
 
-CPlotScrollBar::CPlotScrollBar(CPlotAxis* axis) : m_pAxis(axis) {
+CPlotScrollBar::CPlotScrollBar(ScrollBarAxis* axis) : axis_(axis) {
     hide();
     connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) { OnAction(action); });
 }
@@ -14,22 +14,23 @@ CPlotScrollBar::CPlotScrollBar(CPlotAxis* axis) : m_pAxis(axis) {
 int CPlotScrollBar::Thickness() const { return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this); }
 
 void CPlotScrollBar::CreateScrollBar(const plot::PlotRect& plottingRect) {
-    setParent(m_pAxis->GetParent());
+    PlotHost* host = axis_->GetParent();
+    setParent(host ? host->GetWindow() : nullptr);
     setObjectName(QStringLiteral("100"));
-    setOrientation(m_pAxis->IsHorizontal() ? Qt::Horizontal : Qt::Vertical);
+    setOrientation(axis_->IsHorizontal() ? Qt::Horizontal : Qt::Vertical);
     hide();
     // Along the edge that the axis lies on, one pixel inside the left and top.
     plot::PlotRect q = plottingRect;
     q.left += 1;
     q.top += 1;
     const int t = Thickness();
-    if (m_pAxis->IsHorizontal()) {
-        if (m_pAxis->IsSecondary())
+    if (axis_->IsHorizontal()) {
+        if (axis_->IsSecondary())
             q.bottom = q.top + t;
         else
             q.top = q.bottom - t;
     } else {
-        if (m_pAxis->IsSecondary())
+        if (axis_->IsSecondary())
             q.left = q.right - t;
         else
             q.right = q.left + t;
@@ -39,8 +40,8 @@ void CPlotScrollBar::CreateScrollBar(const plot::PlotRect& plottingRect) {
 }
 
 void CPlotScrollBar::SetScrollInfo(int lo, int hi, int position) {
-    m_Lo = lo;
-    m_Hi = hi;
+    lo_ = lo;
+    hi_ = hi;
     const bool blocked = blockSignals(true);
     setPageStep(10);
     setSingleStep(1);
@@ -52,20 +53,20 @@ void CPlotScrollBar::SetScrollInfo(int lo, int hi, int position) {
 
 void CPlotScrollBar::Refresh() {
     int steps = 1, current = 1;
-    m_pAxis->GetScrollbarSteps(steps, current);
+    axis_->GetScrollbarSteps(steps, current);
     const int position = IsScrollInverted() ? steps - current - 9 : current;
     SetScrollInfo(0, steps - 1, position);
 }
 
 bool CPlotScrollBar::IsScrollInverted() const {
-    const bool inverted = m_pAxis->IsInverted();
-    const bool horizontal = m_pAxis->IsHorizontal();
+    const bool inverted = axis_->IsInverted();
+    const bool horizontal = axis_->IsHorizontal();
     return (inverted && horizontal) || (!inverted && !horizontal);
 }
 
 void CPlotScrollBar::OnHScroll(int code, int position) {
     const int p = value();
-    const int lo = m_Lo, hi = m_Hi;
+    const int lo = lo_, hi = hi_;
     int next = p;
     switch (code) {
         case SB_LINEUP:
@@ -97,9 +98,9 @@ void CPlotScrollBar::OnHScroll(int code, int position) {
     }
     const bool blocked = blockSignals(true);
     setValue(next);
-    if (m_InAction) setSliderPosition(value());
+    if (in_action_) setSliderPosition(value());
     blockSignals(blocked);
-    m_pAxis->SetAxisToScrollStep(p, next, IsScrollInverted());
+    axis_->SetAxisToScrollStep(p, next, IsScrollInverted());
 }
 
 void CPlotScrollBar::OnAction(int action) {
@@ -130,18 +131,18 @@ void CPlotScrollBar::OnAction(int action) {
             return;
     }
     // The chart passes the step on, as it does for every bar of its own.
-    m_InAction = true;
-    if (CPlotCtrl* chart = m_pAxis->GetParent())
+    in_action_ = true;
+    if (PlotHost* chart = axis_->GetParent())
         chart->OnHScroll(code, sliderPosition(), this);
     else
         OnHScroll(code, sliderPosition());
-    m_InAction = false;
+    in_action_ = false;
 }
 
 void CPlotScrollBar::OnMouseEnter() {
-    if (m_Enabled && m_AutoHide) show();
+    if (enabled_ && auto_hide_) show();
 }
 
 void CPlotScrollBar::OnMouseLeave() {
-    if (m_Enabled && m_AutoHide) hide();
+    if (enabled_ && auto_hide_) hide();
 }

@@ -12,7 +12,7 @@
 
 #include <QScrollBar>
 
-class CPlotAxis;
+class ScrollBarAxis;
 
 // Scroll codes of OnHScroll and OnVScroll.
 enum PlotScrollCode : int {
@@ -29,7 +29,7 @@ enum PlotScrollCode : int {
 
 class CPlotScrollBar : public QScrollBar {
 public:
-    explicit CPlotScrollBar(CPlotAxis* axis);
+    explicit CPlotScrollBar(ScrollBarAxis* axis);
 
     // Creates the (hidden) bar over the plotting rectangle, as a child of the
     // axis's chart, along the axis's side.
@@ -41,16 +41,16 @@ public:
     void OnMouseEnter();
     void OnMouseLeave();
 
-    void SetEnabled(bool enabled) { m_Enabled = enabled; }
-    bool IsEnabled() const { return m_Enabled; }
-    void SetAutoHide(bool autoHide) { m_AutoHide = autoHide; }
-    bool GetAutoHide() const { return m_AutoHide; }
+    void SetEnabled(bool enabled) { enabled_ = enabled; }
+    bool IsEnabled() const { return enabled_; }
+    void SetAutoHide(bool autoHide) { auto_hide_ = autoHide; }
+    bool GetAutoHide() const { return auto_hide_; }
     bool IsScrollInverted() const;
 
     // The bar's own range and position (lo, hi as set by Refresh).
     int GetScrollPos() const { return value(); }
-    int GetRangeMin() const { return m_Lo; }
-    int GetRangeMax() const { return m_Hi; }
+    int GetRangeMin() const { return lo_; }
+    int GetRangeMax() const { return hi_; }
     // Thickness across the bar, in pixels.
     int Thickness() const;
 
@@ -58,10 +58,10 @@ private:
     void SetScrollInfo(int lo, int hi, int position);
     void OnAction(int action);
 
-    CPlotAxis* m_pAxis;
-    bool m_Enabled = false;
-    bool m_AutoHide = true;
-    int m_Lo = 1;
-    int m_Hi = 1;
-    bool m_InAction = false;
+    ScrollBarAxis* axis_;
+    bool enabled_ = false;
+    bool auto_hide_ = true;
+    int lo_ = 1;
+    int hi_ = 1;
+    bool in_action_ = false;
 };

@@ -15,11 +15,11 @@ public:
     // Automatic ticks, or a fixed increment (its decimals follow from it).
     // No redraw: the caller redraws.
     void SetTickIncrement(bool automatic, double increment);
-    void SetDecimals(unsigned decimals) { m_DecimalCount = decimals; }
-    double GetTickIncrement() const { return m_TickIncrement; }
-    unsigned GetDecimals() const { return m_DecimalCount; }
-    double GetFirstTick() const { return m_FirstTick; }
-    bool IsAutomaticTicks() const { return m_AutoTicks; }
+    void SetDecimals(unsigned decimals) { decimal_count_ = decimals; }
+    double GetTickIncrement() const { return tick_increment_; }
+    unsigned GetDecimals() const { return decimal_count_; }
+    double GetFirstTick() const { return first_tick_; }
+    bool IsAutomaticTicks() const { return auto_ticks_; }
 
     double GetFirstTickValue() const override;
     bool GetNextTickValue(double current, double& next) const override;
@@ -30,7 +30,7 @@ public:
     void RefreshFirstTick() override;
 
 private:
-    double m_FirstTick = 0;
-    double m_TickIncrement = 1.0;
-    unsigned m_DecimalCount = 0;
+    double first_tick_ = 0;
+    double tick_increment_ = 1.0;
+    unsigned decimal_count_ = 0;
 };

@@ -18,8 +18,8 @@
 #include <vector>
 
 class CPlotAxis;
-class CPlotCtrl;
 class CPlotCursor;
+class PlotHost;
 class QPainter;
 
 // Told where a cursor moved, in axis values.
@@ -31,7 +31,7 @@ public:
 
 class CPlotCursor {
 public:
-    explicit CPlotCursor(CPlotCtrl* parent);
+    explicit CPlotCursor(PlotHost* parent);
     virtual ~CPlotCursor() = default;
     CPlotCursor(const CPlotCursor&) = delete;
     CPlotCursor& operator=(const CPlotCursor&) = delete;
@@ -44,56 +44,56 @@ public:
     virtual void ReplaceAxis(CPlotAxis*, CPlotAxis*) {}
 
     void SetColor(const QColor& colour);
-    QColor GetColor() const { return m_Colour; }
-    unsigned GetCursorId() const { return m_CursorId; }
+    QColor GetColor() const { return colour_; }
+    unsigned GetCursorId() const { return cursor_id_; }
     // Listeners are notified in registration order (twice when registered
     // twice); not owned.
-    void RegisterListener(CPlotCursorListener* listener) { m_Listeners.push_back(listener); }
+    void RegisterListener(CPlotCursorListener* listener) { listeners_.push_back(listener); }
 
 protected:
     void CursorMoved(double xValue, double yValue);
     // A 1-pixel line from `from` up to, not including, `to`.
     void DrawCursorLine(QPainter* painter, plot::PlotPoint from, plot::PlotPoint to) const;
 
-    QColor m_Colour{0, 0, 0};
-    CPlotCtrl* m_pParent;
-    unsigned m_CursorId;
-    std::vector<CPlotCursorListener*> m_Listeners;
+    QColor colour_{0, 0, 0};
+    PlotHost* host_;
+    unsigned cursor_id_;
+    std::vector<CPlotCursorListener*> listeners_;
 
 private:
     // Ids of every cursor of the process.
-    static std::atomic<unsigned> s_NextCursorId;
+    static std::atomic<unsigned> next_cursor_id_;
 };
 
 class CPlotCrossHairCursor : public CPlotCursor {
 public:
-    CPlotCrossHairCursor(CPlotCtrl* parent, CPlotAxis* horizontalAxis, CPlotAxis* verticalAxis);
+    CPlotCrossHairCursor(PlotHost* parent, CPlotAxis* horizontalAxis, CPlotAxis* verticalAxis);
 
     void OnMouseMove(plot::PlotPoint point) override;
     void Draw(QPainter* painter) override;
     void ReplaceAxis(CPlotAxis* old, CPlotAxis* replacement) override;
 
     // The last mouse position that reached the cursor (0, 0 before any).
-    int GetScreenX() const { return m_ScreenX.load(std::memory_order_relaxed); }
-    int GetScreenY() const { return m_ScreenY.load(std::memory_order_relaxed); }
-    CPlotAxis* GetHorizontalAxis() const { return m_pHorizontalAxis; }
-    CPlotAxis* GetVerticalAxis() const { return m_pVerticalAxis; }
+    int GetScreenX() const { return screen_x_.load(std::memory_order_relaxed); }
+    int GetScreenY() const { return screen_y_.load(std::memory_order_relaxed); }
+    CPlotAxis* GetHorizontalAxis() const { return horizontal_axis_; }
+    CPlotAxis* GetVerticalAxis() const { return vertical_axis_; }
 
 private:
-    std::atomic<int> m_ScreenX{0};
-    std::atomic<int> m_ScreenY{0};
-    CPlotAxis* m_pHorizontalAxis;
-    CPlotAxis* m_pVerticalAxis;
+    std::atomic<int> screen_x_{0};
+    std::atomic<int> screen_y_{0};
+    CPlotAxis* horizontal_axis_;
+    CPlotAxis* vertical_axis_;
 };
 
 class CPlotDragLineCursor : public CPlotCursor {
 public:
-    CPlotDragLineCursor(CPlotCtrl* parent, CPlotAxis* axis);
+    CPlotDragLineCursor(PlotHost* parent, CPlotAxis* axis);
 
     // Moves the line to the value (drawn at the next paint; no report).
     void SetPosition(double value);
-    int GetPosition() const { return m_Position; }
-    bool IsDragging() const { return m_Dragging; }
+    int GetPosition() const { return position_; }
+    bool IsDragging() const { return dragging_; }
 
     void OnMouseButtonDown(plot::PlotPoint point) override;
     void OnMouseMove(plot::PlotPoint point) override;
@@ -102,7 +102,7 @@ public:
     void ReplaceAxis(CPlotAxis* old, CPlotAxis* replacement) override;
 
 private:
-    CPlotAxis* m_pAxis;
-    bool m_Dragging = false;
-    int m_Position = 0;
+    CPlotAxis* axis_;
+    bool dragging_ = false;
+    int position_ = 0;
 };

@@ -13,54 +13,54 @@ QString DefaultFace() { return QStringLiteral("Microsoft Sans Serif"); }
 
 }  // namespace
 
-CPlotFont::CPlotFont() : m_FaceName(DefaultFace()), m_PointSize(100) {}
+CPlotFont::CPlotFont() : face_name_(DefaultFace()), point_size_(100) {}
 
 CPlotFont::CPlotFont(const QString& faceName, int pointSize)
-    : m_FaceName(faceName.left(kMaxFaceLength)), m_PointSize(pointSize) {}
+    : face_name_(faceName.left(kMaxFaceLength)), point_size_(pointSize) {}
 
-CPlotFont::CPlotFont(const CPlotFont& other) : m_PointSize(other.m_PointSize) { *this = other; }
+CPlotFont::CPlotFont(const CPlotFont& other) : point_size_(other.point_size_) { *this = other; }
 
 CPlotFont& CPlotFont::operator=(const CPlotFont& other) {
     if (this == &other) return *this;
-    m_FaceName = other.m_FaceName;
-    m_PointSize = other.m_PointSize;
-    m_Italic = other.m_Italic;
-    m_Bold = other.m_Bold;
-    m_Underline = other.m_Underline;
-    m_Vertical = other.m_Vertical;
-    m_Dirty = true;
+    face_name_ = other.face_name_;
+    point_size_ = other.point_size_;
+    italic_ = other.italic_;
+    bold_ = other.bold_;
+    underline_ = other.underline_;
+    vertical_ = other.vertical_;
+    dirty_ = true;
     return *this;
 }
 
 CPlotFont::~CPlotFont() = default;
 
 void CPlotFont::SetFont(const QString& faceName, int pointSize, bool italic, bool bold, bool underline) {
-    m_FaceName = faceName.left(kMaxFaceLength);
-    m_PointSize = pointSize;
-    m_Italic = italic;
-    m_Bold = bold;
-    m_Underline = underline;
-    m_Dirty = true;
+    face_name_ = faceName.left(kMaxFaceLength);
+    point_size_ = pointSize;
+    italic_ = italic;
+    bold_ = bold;
+    underline_ = underline;
+    dirty_ = true;
 }
 
 void CPlotFont::SetVertical(bool vertical) {
-    m_Vertical = vertical;
-    m_Dirty = true;
+    vertical_ = vertical;
+    dirty_ = true;
 }
 
 void CPlotFont::SelectFont(QPainter* painter) {
-    if (m_Dirty) {
-        m_Font = plot::PointFont(m_PointSize, m_FaceName, m_Bold, m_Italic, m_Underline);
-        m_Dirty = false;
+    if (dirty_) {
+        font_ = plot::PointFont(point_size_, face_name_, bold_, italic_, underline_);
+        dirty_ = false;
     }
     if (!painter) return;
-    m_PreviousFont = painter->font();
-    painter->setFont(m_Font);
+    previous_font_ = painter->font();
+    painter->setFont(font_);
 }
 
 void CPlotFont::UnselectFont(QPainter* painter) {
-    if (painter && m_PreviousFont) painter->setFont(*m_PreviousFont);
-    m_PreviousFont.reset();
+    if (painter && previous_font_) painter->setFont(*previous_font_);
+    previous_font_.reset();
 }
 
 void CPlotGradient::DrawGradient(QPainter* painter, const QRect& rect, const QColor& colour1, const QColor& colour2,

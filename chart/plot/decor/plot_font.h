@@ -28,25 +28,25 @@ public:
     void SelectFont(QPainter* painter);
     void UnselectFont(QPainter* painter);
 
-    QString GetFaceName() const { return m_FaceName; }
-    int GetPointSize() const { return m_PointSize; }
-    bool IsItalic() const { return m_Italic; }
-    bool IsBold() const { return m_Bold; }
-    bool IsUnderline() const { return m_Underline; }
-    bool IsVertical() const { return m_Vertical; }
+    QString GetFaceName() const { return face_name_; }
+    int GetPointSize() const { return point_size_; }
+    bool IsItalic() const { return italic_; }
+    bool IsBold() const { return bold_; }
+    bool IsUnderline() const { return underline_; }
+    bool IsVertical() const { return vertical_; }
     // Whether the font must be made again before the next selection.
-    bool IsDirty() const { return m_Dirty; }
+    bool IsDirty() const { return dirty_; }
 
 private:
-    QString m_FaceName;
-    int m_PointSize;
-    bool m_Italic = false;
-    bool m_Bold = false;
-    bool m_Underline = false;
-    bool m_Vertical = false;
-    QFont m_Font;
-    bool m_Dirty = true;
-    std::optional<QFont> m_PreviousFont;
+    QString face_name_;
+    int point_size_;
+    bool italic_ = false;
+    bool bold_ = false;
+    bool underline_ = false;
+    bool vertical_ = false;
+    QFont font_;
+    bool dirty_ = true;
+    std::optional<QFont> previous_font_;
 };
 
 // Gradient fills of rectangles: kind 0 horizontal (colour 1 left, colour 2

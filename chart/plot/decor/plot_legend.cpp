@@ -1,7 +1,7 @@
 #include "chart/plot/decor/plot_legend.h"
 
 #include "chart/plot/decor/plot_paint.h"
-#include "chart/plot/plot_ctrl.h"
+#include "chart/plot/plot_host.h"
 #include "chart/plot/series/plot_series.h"
 
 #include <QFontMetrics>
@@ -13,75 +13,75 @@ using plot::PlotSize;
 
 // ---- legend -----------------------------------------------------------------------
 
-CPlotLegend::CPlotLegend(CPlotCtrl* parent) : m_pParent(parent) {}
+CPlotLegend::CPlotLegend(PlotHost* parent) : host_(parent) {}
 
 void CPlotLegend::Refresh() {
-    if (m_pParent) m_pParent->RefreshCtrl();
+    if (host_) host_->RefreshCtrl();
 }
 
 void CPlotLegend::SetFont(int pointSize, const QString& faceName) {
-    m_PointSize = pointSize;
-    m_FaceName = faceName;
+    point_size_ = pointSize;
+    face_name_ = faceName;
     Refresh();
 }
 
 void CPlotLegend::DockLegend(int side) {
-    m_Placement.docked = true;
-    m_Placement.dockSide = side;
+    placement_.docked = true;
+    placement_.dockSide = side;
     Refresh();
 }
 
 void CPlotLegend::UndockLegend(int left, int top) {
-    m_Placement.docked = false;
-    m_Left = left;
-    m_Top = top;
+    placement_.docked = false;
+    left_ = left;
+    top_ = top;
     Refresh();
 }
 
 void CPlotLegend::SetTransparent(bool transparent) {
-    m_Transparent = transparent;
+    transparent_ = transparent;
     Refresh();
 }
 
 void CPlotLegend::SetHorizontalMode(bool horizontal) {
-    m_Placement.horizontal = horizontal;
+    placement_.horizontal = horizontal;
     Refresh();
 }
 
 void CPlotLegend::SetVisible(bool visible) {
-    m_Visible = visible;
+    visible_ = visible;
     Refresh();
 }
 
 void CPlotLegend::EnableShadow(bool shadow) {
-    m_Shadow = shadow;
+    shadow_ = shadow;
     Refresh();
 }
 
 void CPlotLegend::SetBackgroundColor(const QColor& colour) {
-    m_BackgroundColour = colour;
+    background_colour_ = colour;
     Refresh();
 }
 
 void CPlotLegend::SetShadowColor(const QColor& colour) {
-    m_ShadowColour = colour;
+    shadow_colour_ = colour;
     Refresh();
 }
 
 void CPlotLegend::SetShadowDepth(int depth) {
-    m_ShadowDepth = depth;
+    shadow_depth_ = depth;
     Refresh();
 }
 
-QFont CPlotLegend::LegendFont() const { return plot::PointFont(m_PointSize, m_FaceName); }
+QFont CPlotLegend::LegendFont() const { return plot::PointFont(point_size_, face_name_); }
 
 std::vector<CPlotSeries*> CPlotLegend::ListedSeries(const QFont& font, std::vector<PlotSize>& names) const {
     std::vector<CPlotSeries*> listed;
     names.clear();
-    if (!m_pParent) return listed;
+    if (!host_) return listed;
     const QFontMetrics metrics(font);
-    m_pParent->GoToFirstSeries();
-    while (CPlotSeries* s = m_pParent->GetNextSeries()) {
+    host_->GoToFirstSeries();
+    while (CPlotSeries* s = host_->GetNextSeries()) {
         if (s->GetName().isEmpty() || !s->IsVisible()) continue;
         listed.push_back(s);
         names.push_back({metrics.horizontalAdvance(s->GetName()), metrics.height()});
@@ -90,39 +90,39 @@ std::vector<CPlotSeries*> CPlotLegend::ListedSeries(const QFont& font, std::vect
 }
 
 void CPlotLegend::UpdatePosition(QPainter*, const PlotRect& chart) {
-    if (!m_Visible) {
-        m_Rect = {};
+    if (!visible_) {
+        rect_ = {};
         return;
     }
     std::vector<PlotSize> names;
     ListedSeries(LegendFont(), names);
-    m_Rect = plot::LegendBox(names, m_Placement, chart);
+    rect_ = plot::LegendBox(names, placement_, chart);
 }
 
 void CPlotLegend::ClipArea(PlotRect& chart, QPainter* painter) {
     UpdatePosition(painter, chart);
-    plot::ClipChartAreaByLegend(m_Rect, m_Placement, chart);
+    plot::ClipChartAreaByLegend(rect_, placement_, chart);
 }
 
 void CPlotLegend::Draw(QPainter* painter) {
-    if (!plot::CanPaint(painter) || !m_Visible || m_Rect.IsEmpty()) return;
+    if (!plot::CanPaint(painter) || !visible_ || rect_.IsEmpty()) return;
     const QFont font = LegendFont();
     std::vector<PlotSize> names;
     const std::vector<CPlotSeries*> listed = ListedSeries(font, names);
-    const PlotSize symbol = m_Placement.symbol;
+    const PlotSize symbol = placement_.symbol;
     painter->save();
-    if (m_Shadow) plot::FillRect(painter, m_Rect.Offset(m_ShadowDepth, m_ShadowDepth), m_ShadowColour);
-    if (!m_Transparent) plot::FillRect(painter, m_Rect, m_BackgroundColour);
+    if (shadow_) plot::FillRect(painter, rect_.Offset(shadow_depth_, shadow_depth_), shadow_colour_);
+    if (!transparent_) plot::FillRect(painter, rect_, background_colour_);
     painter->setFont(font);
     painter->setPen(plot::ThinPen(QColor(0, 0, 0)));
-    const plot::PlotPoint frame[] = {{m_Rect.left, m_Rect.top},
-                                     {m_Rect.right, m_Rect.top},
-                                     {m_Rect.right, m_Rect.bottom},
-                                     {m_Rect.left, m_Rect.bottom},
-                                     {m_Rect.left, m_Rect.top}};
+    const plot::PlotPoint frame[] = {{rect_.left, rect_.top},
+                                     {rect_.right, rect_.top},
+                                     {rect_.right, rect_.bottom},
+                                     {rect_.left, rect_.bottom},
+                                     {rect_.left, rect_.top}};
     plot::DrawPolyline(painter, frame, 5);
     painter->setBackgroundMode(Qt::TransparentMode);
-    PlotRect s{m_Rect.left + 2, m_Rect.top + 5, m_Rect.left + 2 + symbol.cx, m_Rect.top + 6 + symbol.cy};
+    PlotRect s{rect_.left + 2, rect_.top + 5, rect_.left + 2 + symbol.cx, rect_.top + 6 + symbol.cy};
     for (std::size_t i = 0; i < listed.size(); ++i) {
         const PlotSize name = names[i];
         int entryHeight;
@@ -136,7 +136,7 @@ void CPlotLegend::Draw(QPainter* painter) {
             listed[i]->DrawLegend(painter, s);
             entryHeight = symbol.cy;
         }
-        if (m_Placement.horizontal)
+        if (placement_.horizontal)
             s = s.Offset(symbol.cx + name.cx + 14, 0);
         else
             s = s.Offset(0, entryHeight + 2);
@@ -146,69 +146,69 @@ void CPlotLegend::Draw(QPainter* painter) {
 
 // ---- title -------------------------------------------------------------------------
 
-CPlotTitle::CPlotTitle(CPlotCtrl* parent) : m_pParent(parent) {}
+CPlotTitle::CPlotTitle(PlotHost* parent) : host_(parent) {}
 
 void CPlotTitle::Refresh() {
-    if (m_pParent) m_pParent->RefreshCtrl();
+    if (host_) host_->RefreshCtrl();
 }
 
 QString CPlotTitle::GetString(int index) const {
-    if (index < 0 || index >= int(m_Lines.size())) return {};
-    return m_Lines[std::size_t(index)];
+    if (index < 0 || index >= int(lines_.size())) return {};
+    return lines_[std::size_t(index)];
 }
 
 void CPlotTitle::AddString(const QString& text) {
-    m_Lines.push_back(text);
+    lines_.push_back(text);
     Refresh();
 }
 
 void CPlotTitle::RemoveAll() {
-    m_Lines.clear();
+    lines_.clear();
     Refresh();
 }
 
 void CPlotTitle::SetFont(int pointSize, const QString& faceName) {
-    m_DefaultFont.SetFont(faceName, pointSize);
+    default_font_.SetFont(faceName, pointSize);
     Refresh();
 }
 
 void CPlotTitle::SetFont(const CPlotFont& font) {
-    m_DefaultFont = font;
+    default_font_ = font;
     Refresh();
 }
 
 void CPlotTitle::SetLineFont(int line, int pointSize, const QString& faceName) {
-    m_LineFonts[line] = CPlotFont(faceName, pointSize);
+    line_fonts_[line] = CPlotFont(faceName, pointSize);
 }
 
-void CPlotTitle::SetLineFont(int line, const CPlotFont& font) { m_LineFonts[line] = font; }
+void CPlotTitle::SetLineFont(int line, const CPlotFont& font) { line_fonts_[line] = font; }
 
 void CPlotTitle::SetColor(const QColor& colour) {
-    m_TextColour = colour;
+    text_colour_ = colour;
     Refresh();
 }
 
 PlotSize CPlotTitle::GetSize(QPainter*) const {
-    if (m_Lines.empty()) return {};
-    return {30 + 2, 4 + 18 * int(m_Lines.size())};
+    if (lines_.empty()) return {};
+    return {30 + 2, 4 + 18 * int(lines_.size())};
 }
 
 void CPlotTitle::Draw(QPainter* painter) {
     if (!plot::CanPaint(painter)) return;
     painter->save();
-    m_DefaultFont.SelectFont(painter);
-    painter->setPen(m_TextColour);
+    default_font_.SelectFont(painter);
+    painter->setPen(text_colour_);
     painter->setBackgroundMode(Qt::TransparentMode);
     int offset = 4;
-    for (std::size_t i = 0; i < m_Lines.size(); ++i) {
-        const auto own = m_LineFonts.find(int(i));
-        if (own != m_LineFonts.end()) own->second.SelectFont(painter);
-        const PlotSize size = plot::TextExtent(painter, m_Lines[i]);
-        const int x = m_Rect.left + static_cast<int>(std::fabs((m_Rect.left - m_Rect.right) / 2.0)) - size.cx / 2;
-        plot::TextOut(painter, x, m_Rect.top + offset, m_Lines[i]);
-        if (own != m_LineFonts.end()) own->second.UnselectFont(painter);
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const auto own = line_fonts_.find(int(i));
+        if (own != line_fonts_.end()) own->second.SelectFont(painter);
+        const PlotSize size = plot::TextExtent(painter, lines_[i]);
+        const int x = rect_.left + static_cast<int>(std::fabs((rect_.left - rect_.right) / 2.0)) - size.cx / 2;
+        plot::TextOut(painter, x, rect_.top + offset, lines_[i]);
+        if (own != line_fonts_.end()) own->second.UnselectFont(painter);
         offset += size.cy + 2;
     }
-    m_DefaultFont.UnselectFont(painter);
+    default_font_.UnselectFont(painter);
     painter->restore();
 }

@@ -14,13 +14,13 @@
 #include <map>
 #include <vector>
 
-class CPlotCtrl;
 class CPlotSeries;
+class PlotHost;
 class QPainter;
 
 class CPlotLegend {
 public:
-    explicit CPlotLegend(CPlotCtrl* parent);
+    explicit CPlotLegend(PlotHost* parent);
     virtual ~CPlotLegend() = default;
 
     void SetFont(int pointSize, const QString& faceName);
@@ -29,7 +29,7 @@ public:
     void SetTransparent(bool transparent);
     void SetHorizontalMode(bool horizontal);
     void SetVisible(bool visible);
-    bool IsVisible() const { return m_Visible; }
+    bool IsVisible() const { return visible_; }
     void EnableShadow(bool shadow);
     void SetBackgroundColor(const QColor& colour);
     void SetShadowColor(const QColor& colour);
@@ -40,9 +40,9 @@ public:
     // Lays out and, when docked, takes the legend's room from R.
     void ClipArea(plot::PlotRect& chart, QPainter* painter);
     void Draw(QPainter* painter);
-    bool IsPointInside(plot::PlotPoint point) const { return m_Rect.Contains(point); }
-    plot::PlotRect GetRect() const { return m_Rect; }
-    bool IsDocked() const { return m_Placement.docked; }
+    bool IsPointInside(plot::PlotPoint point) const { return rect_.Contains(point); }
+    plot::PlotRect GetRect() const { return rect_; }
+    bool IsDocked() const { return placement_.docked; }
 
 private:
     void Refresh();
@@ -50,27 +50,27 @@ private:
     std::vector<CPlotSeries*> ListedSeries(const QFont& font, std::vector<plot::PlotSize>& names) const;
     QFont LegendFont() const;
 
-    CPlotCtrl* m_pParent;
-    plot::PlotRect m_Rect;
-    QString m_FaceName = QStringLiteral("Times New Roman");
-    int m_PointSize = 100;
-    plot::LegendPlacement m_Placement;
-    int m_Left = 0;
-    int m_Top = 0;
-    bool m_Visible = false;
-    bool m_Transparent = false;
-    bool m_Shadow = true;
-    int m_ShadowDepth = 3;
-    QColor m_BackgroundColour{255, 255, 255};
-    QColor m_ShadowColour{0, 0, 0};
+    PlotHost* host_;
+    plot::PlotRect rect_;
+    QString face_name_ = QStringLiteral("Times New Roman");
+    int point_size_ = 100;
+    plot::LegendPlacement placement_;
+    int left_ = 0;
+    int top_ = 0;
+    bool visible_ = false;
+    bool transparent_ = false;
+    bool shadow_ = true;
+    int shadow_depth_ = 3;
+    QColor background_colour_{255, 255, 255};
+    QColor shadow_colour_{0, 0, 0};
 };
 
 class CPlotTitle {
 public:
-    explicit CPlotTitle(CPlotCtrl* parent);
+    explicit CPlotTitle(PlotHost* parent);
     virtual ~CPlotTitle() = default;
 
-    int GetStringCount() const { return int(m_Lines.size()); }
+    int GetStringCount() const { return int(lines_.size()); }
     // An empty string for an index beyond the lines.
     QString GetString(int index) const;
     void AddString(const QString& text);
@@ -81,20 +81,20 @@ public:
     void SetLineFont(int line, int pointSize, const QString& faceName);
     void SetLineFont(int line, const CPlotFont& font);
     void SetColor(const QColor& colour);
-    void SetTitleRect(const plot::PlotRect& rect) { m_Rect = rect; }
-    plot::PlotRect GetTitleRect() const { return m_Rect; }
+    void SetTitleRect(const plot::PlotRect& rect) { rect_ = rect; }
+    plot::PlotRect GetTitleRect() const { return rect_; }
     // 32 wide and 4 + 18 per line high, whatever the texts; nothing without lines.
     plot::PlotSize GetSize(QPainter* painter) const;
     void Draw(QPainter* painter);
-    bool IsPointInside(plot::PlotPoint point) const { return m_Rect.Contains(point); }
+    bool IsPointInside(plot::PlotPoint point) const { return rect_.Contains(point); }
 
 private:
     void Refresh();
 
-    CPlotCtrl* m_pParent;
-    std::vector<QString> m_Lines;
-    std::map<int, CPlotFont> m_LineFonts;
-    CPlotFont m_DefaultFont;
-    QColor m_TextColour{0, 0, 0};
-    plot::PlotRect m_Rect;
+    PlotHost* host_;
+    std::vector<QString> lines_;
+    std::map<int, CPlotFont> line_fonts_;
+    CPlotFont default_font_;
+    QColor text_colour_{0, 0, 0};
+    plot::PlotRect rect_;
 };

@@ -3,60 +3,60 @@
 namespace plot {
 
 void PolylineReducer::Clear() {
-    m_Out.clear();
-    m_InColumn = false;
-    m_Count = 0;
+    out_.clear();
+    in_column_ = false;
+    count_ = 0;
 }
 
 void PolylineReducer::Emit(PlotPoint p) {
-    if (m_Out.empty() || !(m_Out.back() == p)) m_Out.push_back(p);
+    if (out_.empty() || !(out_.back() == p)) out_.push_back(p);
 }
 
 void PolylineReducer::Add(PlotPoint p) {
-    if (!m_ReduceColumns) {
+    if (!reduce_columns_) {
         Emit(p);
         return;
     }
-    if (m_InColumn && p.x == m_First.x) {
-        ++m_Count;
-        if (p.y < m_Low.y) {
-            m_Low = p;
-            m_LowFirst = false;  // the new lowest comes after the highest
+    if (in_column_ && p.x == first_.x) {
+        ++count_;
+        if (p.y < low_.y) {
+            low_ = p;
+            low_first_ = false;  // the new lowest comes after the highest
         }
-        if (p.y > m_High.y) {
-            m_High = p;
-            m_LowFirst = true;
+        if (p.y > high_.y) {
+            high_ = p;
+            low_first_ = true;
         }
-        m_Last = p;
+        last_ = p;
         return;
     }
     FlushColumn();
-    m_InColumn = true;
-    m_Count = 1;
-    m_First = m_Low = m_High = m_Last = p;
-    m_LowFirst = true;
+    in_column_ = true;
+    count_ = 1;
+    first_ = low_ = high_ = last_ = p;
+    low_first_ = true;
 }
 
 void PolylineReducer::FlushColumn() {
-    if (!m_InColumn) return;
-    Emit(m_First);
-    if (m_Count > 1) {
-        if (m_LowFirst) {
-            Emit(m_Low);
-            Emit(m_High);
+    if (!in_column_) return;
+    Emit(first_);
+    if (count_ > 1) {
+        if (low_first_) {
+            Emit(low_);
+            Emit(high_);
         } else {
-            Emit(m_High);
-            Emit(m_Low);
+            Emit(high_);
+            Emit(low_);
         }
-        Emit(m_Last);
+        Emit(last_);
     }
-    m_InColumn = false;
-    m_Count = 0;
+    in_column_ = false;
+    count_ = 0;
 }
 
 const std::vector<PlotPoint>& PolylineReducer::Finish() {
     FlushColumn();
-    return m_Out;
+    return out_;
 }
 
 }  // namespace plot

@@ -17,10 +17,10 @@ namespace plot {
 
 class PolylineReducer {
 public:
-    explicit PolylineReducer(bool reduceColumns = true) : m_ReduceColumns(reduceColumns) {}
+    explicit PolylineReducer(bool reduceColumns = true) : reduce_columns_(reduceColumns) {}
 
-    void SetReduceColumns(bool reduce) { m_ReduceColumns = reduce; }
-    void Reserve(std::size_t n) { m_Out.reserve(n); }
+    void SetReduceColumns(bool reduce) { reduce_columns_ = reduce; }
+    void Reserve(std::size_t n) { out_.reserve(n); }
     // Starts a new polyline (keeps the memory).
     void Clear();
     void Add(PlotPoint p);
@@ -31,13 +31,13 @@ private:
     void Emit(PlotPoint p);
     void FlushColumn();
 
-    bool m_ReduceColumns;
-    std::vector<PlotPoint> m_Out;
+    bool reduce_columns_;
+    std::vector<PlotPoint> out_;
     // The run of points in the current column.
-    bool m_InColumn = false;
-    int m_Count = 0;
-    PlotPoint m_First, m_Low, m_High, m_Last;
-    bool m_LowFirst = true;  // the lowest came before the highest
+    bool in_column_ = false;
+    int count_ = 0;
+    PlotPoint first_, low_, high_, last_;
+    bool low_first_ = true;  // the lowest came before the highest
 };
 
 }  // namespace plot

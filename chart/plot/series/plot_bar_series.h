@@ -12,12 +12,12 @@
 
 class CPlotBarSeries : public CPlotXYSeries {
 public:
-    explicit CPlotBarSeries(CPlotCtrl* parent);
+    explicit CPlotBarSeries(PlotHost* parent);
     ~CPlotBarSeries() override = default;
 
     // Horizontal bars keep their points ordered by Y, vertical ones by X.
     void SetHorizontal(bool horizontal);
-    bool IsHorizontal() const { return m_Horizontal; }
+    bool IsHorizontal() const { return horizontal_; }
     void SetBorderColor(const QColor& colour);
     void SetBorderWidth(int width);
     void SetBarWidth(int width);
@@ -27,9 +27,9 @@ public:
     // The second colour of the gradient and its kind (0 horizontal, 1
     // vertical, 2 horizontal double, 3 vertical double).
     void SetGradient(const QColor& colour, int kind);
-    bool IsStacked() const { return m_Stacked; }
-    int GetBarWidth() const { return m_BarWidth; }
-    int GetGroupId() const { return m_GroupId; }
+    bool IsStacked() const { return stacked_; }
+    int GetBarWidth() const { return bar_width_; }
+    int GetGroupId() const { return group_id_; }
 
     bool IsPointOnSeries(const plot::PlotPoint& screenPoint, unsigned& index) const override;
     void DrawLegend(QPainter* painter, const plot::PlotRect& iconRect) override;
@@ -53,16 +53,16 @@ private:
     void DrawBar(QPainter* painter, const plot::PlotRect& r) const;
     void DrawRange(QPainter* painter, unsigned from, unsigned to);
 
-    bool m_Horizontal = false;
-    double m_BaseLine = 0.0;
-    bool m_AutomaticBaseLine = true;
-    int m_GroupId = 0;
-    int m_BarWidth = 20;
-    int m_BorderWidth = 1;
-    QColor m_BorderColour{0, 0, 0};
-    bool m_Gradient = true;
-    QColor m_GradientColour{255, 255, 255};
-    int m_GradientKind = 2;
-    bool m_Stacked = false;
-    mutable std::vector<const CPlotBarSeries*> m_StackedList;
+    bool horizontal_ = false;
+    double base_line_ = 0.0;
+    bool automatic_base_line_ = true;
+    int group_id_ = 0;
+    int bar_width_ = 20;
+    int border_width_ = 1;
+    QColor border_colour_{0, 0, 0};
+    bool gradient_ = true;
+    QColor gradient_colour_{255, 255, 255};
+    int gradient_kind_ = 2;
+    bool stacked_ = false;
+    mutable std::vector<const CPlotBarSeries*> stacked_list_;
 };

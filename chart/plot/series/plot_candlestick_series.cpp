@@ -9,8 +9,8 @@
 using plot::PlotPoint;
 using plot::PlotRect;
 
-CPlotCandlestickSeries::CPlotCandlestickSeries(CPlotCtrl* parent) : CPlotSeriesBase<SPlotCandlestickPoint>(parent) {
-    m_Shadow = true;
+CPlotCandlestickSeries::CPlotCandlestickSeries(PlotHost* parent) : CPlotSeriesBase<SPlotCandlestickPoint>(parent) {
+    shadow_ = true;
 }
 
 void CPlotCandlestickSeries::AddPoint(double x, double low, double high, double open, double close) {
@@ -18,7 +18,7 @@ void CPlotCandlestickSeries::AddPoint(double x, double low, double high, double 
 }
 
 void CPlotCandlestickSeries::SetWidth(int width) {
-    m_CandleWidth = width;
+    candle_width_ = width;
     RefreshParent();
 }
 
@@ -26,23 +26,23 @@ void CPlotCandlestickSeries::DrawCandle(QPainter* painter, const SPlotCandlestic
     if (!IsOnScale(p.XValue, p.Low) || !IsOnScale(p.XValue, p.High) || !IsOnScale(p.XValue, p.Open) ||
         !IsOnScale(p.XValue, p.Close))
         return;
-    const CPlotAxis* v = m_pVerticalAxis;
-    const int x = m_pHorizontalAxis->ValueToScreen(p.XValue);
+    const CPlotAxis* v = vertical_axis_;
+    const int x = horizontal_axis_->ValueToScreen(p.XValue);
     const int o = v->ValueToScreen(p.Open), c = v->ValueToScreen(p.Close);
     const int l = v->ValueToScreen(p.Low), h = v->ValueToScreen(p.High);
-    const int d = m_ShadowDepth;
-    const PlotRect body = plot::CandleBody(x, o, c, m_CandleWidth);
-    const QPen shadowPen = plot::ThinPen(m_ShadowColour);
+    const int d = shadow_depth_;
+    const PlotRect body = plot::CandleBody(x, o, c, candle_width_);
+    const QPen shadowPen = plot::ThinPen(shadow_colour_);
     painter->setPen(shadowPen);
-    painter->setBrush(m_ShadowColour);
-    if (m_Shadow) {
+    painter->setBrush(shadow_colour_);
+    if (shadow_) {
         plot::DrawRectangleShape(painter, body.Offset(d, d));
         plot::DrawLine(painter, {x + d, o + d}, {x + d, h + d});
         plot::DrawLine(painter, {x + d, c + d}, {x + d, l + d});
     }
     // Filled when the value fell, white when it rose.
-    painter->setBrush(p.Open > p.Close ? m_Colour : QColor(255, 255, 255));
-    painter->setPen(plot::ThinPen(m_Colour));
+    painter->setBrush(p.Open > p.Close ? colour_ : QColor(255, 255, 255));
+    painter->setPen(plot::ThinPen(colour_));
     plot::DrawLine(painter, {x, o}, {x, h});
     plot::DrawLine(painter, {x, c}, {x, l});
     plot::DrawRectangleShape(painter, body);
@@ -51,33 +51,33 @@ void CPlotCandlestickSeries::DrawCandle(QPainter* painter, const SPlotCandlestic
 void CPlotCandlestickSeries::DrawRange(QPainter* painter, unsigned from, unsigned to) {
     painter->save();
     painter->setBackgroundMode(Qt::TransparentMode);
-    painter->setClipRect(plot::ToQRect(m_PlottingRect), Qt::IntersectClip);
-    for (unsigned i = from; i <= to; ++i) DrawCandle(painter, m_Points[i]);
+    painter->setClipRect(plot::ToQRect(plotting_rect_), Qt::IntersectClip);
+    for (unsigned i = from; i <= to; ++i) DrawCandle(painter, points_[i]);
     painter->restore();
 }
 
 void CPlotCandlestickSeries::DrawAll(QPainter* painter) {
-    if (!m_Visible || !plot::CanPaint(painter) || !m_pHorizontalAxis || !m_pVerticalAxis) return;
+    if (!visible_ || !plot::CanPaint(painter) || !horizontal_axis_ || !vertical_axis_) return;
     unsigned first = 0, last = 0;
     if (!GetVisiblePoints(first, last)) return;
     DrawRange(painter, first, last);
-    m_LastDrawnIndex = last + 1;
+    last_drawn_index_ = last + 1;
 }
 
 void CPlotCandlestickSeries::DrawNewPoints(QPainter* painter) {
-    if (!m_Visible || !plot::CanPaint(painter) || !m_pHorizontalAxis || !m_pVerticalAxis) return;
+    if (!visible_ || !plot::CanPaint(painter) || !horizontal_axis_ || !vertical_axis_) return;
     const unsigned count = GetPointsCount();
-    if (m_LastDrawnIndex >= count) return;
-    DrawRange(painter, m_LastDrawnIndex, count - 1);
-    m_LastDrawnIndex = count;
+    if (last_drawn_index_ >= count) return;
+    DrawRange(painter, last_drawn_index_, count - 1);
+    last_drawn_index_ = count;
 }
 
 void CPlotCandlestickSeries::DrawLegend(QPainter* painter, const PlotRect& s) {
-    if (m_Name.isEmpty() || !plot::CanPaint(painter)) return;
+    if (name_.isEmpty() || !plot::CanPaint(painter)) return;
     painter->save();
-    const PlotRect body = plot::CandleLegendBody(s, m_CandleWidth);
-    painter->setPen(plot::ThinPen(m_Colour));
-    painter->setBrush(m_Colour);
+    const PlotRect body = plot::CandleLegendBody(s, candle_width_);
+    painter->setPen(plot::ThinPen(colour_));
+    painter->setBrush(colour_);
     plot::DrawRectangleShape(painter, body);
     const int mid = s.left + s.Width() / 2;
     plot::DrawLine(painter, {mid, body.top}, {mid, s.top});
@@ -88,13 +88,13 @@ void CPlotCandlestickSeries::DrawLegend(QPainter* painter, const PlotRect& s) {
 bool CPlotCandlestickSeries::IsPointOnSeries(const PlotPoint& screenPoint, unsigned& index) const {
     index = unsigned(-1);
     unsigned first = 0, last = 0;
-    if (!m_Visible || !m_pHorizontalAxis || !m_pVerticalAxis || !GetVisiblePoints(first, last)) return false;
+    if (!visible_ || !horizontal_axis_ || !vertical_axis_ || !GetVisiblePoints(first, last)) return false;
     if (first > 0) --first;
-    const CPlotAxis* v = m_pVerticalAxis;
+    const CPlotAxis* v = vertical_axis_;
     for (unsigned i = first; i <= last; ++i) {
-        const SPlotCandlestickPoint& p = m_Points[i];
-        const PlotRect box = plot::CandleHitBox(m_pHorizontalAxis->ValueToScreen(p.XValue), v->ValueToScreen(p.Low),
-                                                v->ValueToScreen(p.High), m_CandleWidth);
+        const SPlotCandlestickPoint& p = points_[i];
+        const PlotRect box = plot::CandleHitBox(horizontal_axis_->ValueToScreen(p.XValue), v->ValueToScreen(p.Low),
+                                                v->ValueToScreen(p.High), candle_width_);
         if (box.Contains(screenPoint)) {
             index = i;
             return true;

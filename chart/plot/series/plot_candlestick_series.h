@@ -27,13 +27,13 @@ struct SPlotCandlestickPoint {
 
 class CPlotCandlestickSeries : public CPlotSeriesBase<SPlotCandlestickPoint> {
 public:
-    explicit CPlotCandlestickSeries(CPlotCtrl* parent);
+    explicit CPlotCandlestickSeries(PlotHost* parent);
     ~CPlotCandlestickSeries() override = default;
 
     using CPlotSeriesBase<SPlotCandlestickPoint>::AddPoint;
     void AddPoint(double x, double low, double high, double open, double close);
     void SetWidth(int width);
-    int GetWidth() const { return m_CandleWidth; }
+    int GetWidth() const { return candle_width_; }
 
     bool IsPointOnSeries(const plot::PlotPoint& screenPoint, unsigned& index) const override;
     void DrawLegend(QPainter* painter, const plot::PlotRect& iconRect) override;
@@ -44,5 +44,5 @@ private:
     void DrawCandle(QPainter* painter, const SPlotCandlestickPoint& p) const;
     void DrawRange(QPainter* painter, unsigned from, unsigned to);
 
-    int m_CandleWidth = 7;
+    int candle_width_ = 7;
 };

@@ -9,8 +9,8 @@
 using plot::PlotPoint;
 using plot::PlotRect;
 
-CPlotGanttSeries::CPlotGanttSeries(CPlotCtrl* parent) : CPlotSeriesBase<SPlotGanttPoint>(parent) {
-    m_Shadow = true;
+CPlotGanttSeries::CPlotGanttSeries(PlotHost* parent) : CPlotSeriesBase<SPlotGanttPoint>(parent) {
+    shadow_ = true;
     SetSeriesOrdering(poYOrdering);
 }
 
@@ -19,47 +19,46 @@ void CPlotGanttSeries::AddPoint(double startTime, double endTime, double yValue)
 }
 
 void CPlotGanttSeries::SetBarWidth(int width) {
-    m_BarWidth = width;
+    bar_width_ = width;
     RefreshParent();
 }
 
 void CPlotGanttSeries::SetBorderThickness(int thickness) {
-    m_BorderThickness = thickness;
+    border_thickness_ = thickness;
     RefreshParent();
 }
 
 void CPlotGanttSeries::SetBorderColor(const QColor& colour) {
-    m_BorderColour = colour;
+    border_colour_ = colour;
     RefreshParent();
 }
 
 void CPlotGanttSeries::ShowGradient(bool show) {
-    m_Gradient = show;
+    gradient_ = show;
     RefreshParent();
 }
 
 void CPlotGanttSeries::SetGradient(const QColor& colour, int kind) {
-    m_GradientColour = colour;
-    m_GradientKind = kind;
+    gradient_colour_ = colour;
+    gradient_kind_ = kind;
     RefreshParent();
 }
 
 PlotRect CPlotGanttSeries::GetBarRect(unsigned index) const {
-    const SPlotGanttPoint& p = m_Points[index];
-    return plot::GanttBarRect(m_pHorizontalAxis->ValueToScreen(p.StartTime),
-                              m_pHorizontalAxis->ValueToScreen(p.EndTime), m_pVerticalAxis->ValueToScreen(p.YValue),
-                              m_BarWidth);
+    const SPlotGanttPoint& p = points_[index];
+    return plot::GanttBarRect(horizontal_axis_->ValueToScreen(p.StartTime), horizontal_axis_->ValueToScreen(p.EndTime),
+                              vertical_axis_->ValueToScreen(p.YValue), bar_width_);
 }
 
 void CPlotGanttSeries::DrawBar(QPainter* painter, const PlotRect& r) const {
-    if (m_Shadow) plot::FillRect(painter, r.Offset(m_ShadowDepth, m_ShadowDepth), m_ShadowColour);
-    plot::FillRect(painter, r, m_BorderColour);
-    const PlotRect inner = r.Deflated(m_BorderThickness);
+    if (shadow_) plot::FillRect(painter, r.Offset(shadow_depth_, shadow_depth_), shadow_colour_);
+    plot::FillRect(painter, r, border_colour_);
+    const PlotRect inner = r.Deflated(border_thickness_);
     if (inner.IsEmpty()) return;
-    if (m_Gradient)
-        CPlotGradient::DrawGradient(painter, plot::ToQRect(inner), m_Colour, m_GradientColour, m_GradientKind);
+    if (gradient_)
+        CPlotGradient::DrawGradient(painter, plot::ToQRect(inner), colour_, gradient_colour_, gradient_kind_);
     else
-        plot::FillRect(painter, inner, m_Colour);
+        plot::FillRect(painter, inner, colour_);
 }
 
 bool CPlotGanttSeries::WidenedRange(unsigned& first, unsigned& last) const {
@@ -72,45 +71,45 @@ bool CPlotGanttSeries::WidenedRange(unsigned& first, unsigned& last) const {
 void CPlotGanttSeries::DrawRange(QPainter* painter, unsigned from, unsigned to) {
     painter->save();
     painter->setBackgroundMode(Qt::TransparentMode);
-    painter->setClipRect(plot::ToQRect(m_PlottingRect.Deflated(1)), Qt::IntersectClip);
+    painter->setClipRect(plot::ToQRect(plotting_rect_.Deflated(1)), Qt::IntersectClip);
     for (unsigned i = from; i <= to; ++i) {
-        const SPlotGanttPoint& p = m_Points[i];
+        const SPlotGanttPoint& p = points_[i];
         if (IsOnScale(p.StartTime, p.YValue) && IsOnScale(p.EndTime, p.YValue)) DrawBar(painter, GetBarRect(i));
     }
     painter->restore();
 }
 
 void CPlotGanttSeries::DrawAll(QPainter* painter) {
-    if (!m_Visible || !plot::CanPaint(painter) || !m_pHorizontalAxis || !m_pVerticalAxis) return;
+    if (!visible_ || !plot::CanPaint(painter) || !horizontal_axis_ || !vertical_axis_) return;
     unsigned first = 0, last = 0;
     if (!WidenedRange(first, last)) return;
     DrawRange(painter, first, last);
-    m_LastDrawnIndex = last + 1;
+    last_drawn_index_ = last + 1;
 }
 
 void CPlotGanttSeries::DrawNewPoints(QPainter* painter) {
-    if (!m_Visible || !plot::CanPaint(painter) || !m_pHorizontalAxis || !m_pVerticalAxis) return;
+    if (!visible_ || !plot::CanPaint(painter) || !horizontal_axis_ || !vertical_axis_) return;
     const unsigned count = GetPointsCount();
-    if (m_LastDrawnIndex >= count) return;
-    DrawRange(painter, m_LastDrawnIndex, count - 1);
-    m_LastDrawnIndex = count;
+    if (last_drawn_index_ >= count) return;
+    DrawRange(painter, last_drawn_index_, count - 1);
+    last_drawn_index_ = count;
 }
 
 void CPlotGanttSeries::DrawLegend(QPainter* painter, const PlotRect& s) {
-    if (m_Name.isEmpty() || !plot::CanPaint(painter)) return;
-    plot::FillRect(painter, s, m_BorderColour);
-    const PlotRect inner = s.Deflated(m_BorderThickness);
+    if (name_.isEmpty() || !plot::CanPaint(painter)) return;
+    plot::FillRect(painter, s, border_colour_);
+    const PlotRect inner = s.Deflated(border_thickness_);
     if (inner.IsEmpty()) return;
-    if (m_Gradient)
-        CPlotGradient::DrawGradient(painter, plot::ToQRect(inner), m_Colour, m_GradientColour, m_GradientKind);
+    if (gradient_)
+        CPlotGradient::DrawGradient(painter, plot::ToQRect(inner), colour_, gradient_colour_, gradient_kind_);
     else
-        plot::FillRect(painter, inner, m_Colour);
+        plot::FillRect(painter, inner, colour_);
 }
 
 bool CPlotGanttSeries::IsPointOnSeries(const PlotPoint& screenPoint, unsigned& index) const {
     index = unsigned(-1);
     unsigned first = 0, last = 0;
-    if (!m_Visible || !m_pHorizontalAxis || !m_pVerticalAxis || !WidenedRange(first, last)) return false;
+    if (!visible_ || !horizontal_axis_ || !vertical_axis_ || !WidenedRange(first, last)) return false;
     for (unsigned i = first; i <= last; ++i) {
         if (GetBarRect(i).Contains(screenPoint)) {
             index = i;

@@ -24,7 +24,7 @@ struct SPlotGanttPoint {
 
 class CPlotGanttSeries : public CPlotSeriesBase<SPlotGanttPoint> {
 public:
-    explicit CPlotGanttSeries(CPlotCtrl* parent);
+    explicit CPlotGanttSeries(PlotHost* parent);
     ~CPlotGanttSeries() override = default;
 
     using CPlotSeriesBase<SPlotGanttPoint>::AddPoint;
@@ -35,7 +35,7 @@ public:
     void SetBorderColor(const QColor& colour);
     void ShowGradient(bool show);
     void SetGradient(const QColor& colour, int kind);
-    int GetBarWidth() const { return m_BarWidth; }
+    int GetBarWidth() const { return bar_width_; }
 
     // The bar of one point in screen coordinates.
     plot::PlotRect GetBarRect(unsigned index) const;
@@ -52,10 +52,10 @@ private:
     // one more on each side.
     bool WidenedRange(unsigned& first, unsigned& last) const;
 
-    int m_BarWidth = 10;
-    int m_BorderThickness = 1;
-    QColor m_BorderColour{0, 0, 0};
-    bool m_Gradient = true;
-    QColor m_GradientColour{255, 255, 255};
-    int m_GradientKind = 2;
+    int bar_width_ = 10;
+    int border_thickness_ = 1;
+    QColor border_colour_{0, 0, 0};
+    bool gradient_ = true;
+    QColor gradient_colour_{255, 255, 255};
+    int gradient_kind_ = 2;
 };

@@ -1,7 +1,7 @@
 #include "chart/plot/series/plot_line_series.h"
 
 #include "chart/plot/decor/plot_paint.h"
-#include "chart/plot/plot_ctrl.h"
+#include "chart/plot/plot_host.h"
 
 #include <QImage>
 #include <QPainter>
@@ -53,81 +53,81 @@ QPen GeometricPen(const QColor& colour, int width, int style) {
 
 }  // namespace
 
-CPlotLineSeries::CPlotLineSeries(CPlotCtrl* parent) : CPlotXYSeries(parent) { m_Shadow = false; }
+CPlotLineSeries::CPlotLineSeries(PlotHost* parent) : CPlotXYSeries(parent) { shadow_ = false; }
 
 void CPlotLineSeries::SetWidth(int width) {
-    m_PenWidth = width;
+    pen_width_ = width;
     RefreshParent();
 }
 
 void CPlotLineSeries::SetPenStyle(int style) {
-    m_PenStyle = style;
+    pen_style_ = style;
     RefreshParent();
 }
 
 void CPlotLineSeries::SetSmooth(bool smooth) {
-    m_Smooth = smooth;
+    smooth_ = smooth;
     RefreshParent();
 }
 
 QPen CPlotLineSeries::MakePen(const QColor& colour) const {
-    if (m_PenStyle != 0) return GeometricPen(colour, m_PenWidth, m_PenStyle);
-    if (m_PenWidth <= 1) return plot::ThinPen(colour);
+    if (pen_style_ != 0) return GeometricPen(colour, pen_width_, pen_style_);
+    if (pen_width_ <= 1) return plot::ThinPen(colour);
     // A wide plain pen draws with round ends and joins.
-    return QPen(QBrush(colour), m_PenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    return QPen(QBrush(colour), pen_width_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
 bool CPlotLineSeries::DirectPixels(QPainter* painter, plot::PixelBuffer& buffer) const {
-    if (m_PenStyle != 0 || m_PenWidth > 1) return false;
+    if (pen_style_ != 0 || pen_width_ > 1) return false;
     PlotRect deviceClip;  // the series clips to its own rectangle
     return plot::DirectTarget(painter, buffer, deviceClip);
 }
 
 bool CPlotLineSeries::ReducesColumns(unsigned points, bool direct) const {
-    const int width = std::max(m_PlottingRect.Width(), 1);
+    const int width = std::max(plotting_rect_.Width(), 1);
     return direct && std::uint64_t(points) > 4u * std::uint64_t(width);
 }
 
 void CPlotLineSeries::CollectVertices(unsigned first, unsigned last) {
-    const CPlotAxis* h = m_pHorizontalAxis;
-    const CPlotAxis* v = m_pVerticalAxis;
+    const CPlotAxis* h = horizontal_axis_;
+    const CPlotAxis* v = vertical_axis_;
     const bool positiveOnly = h->IsPositiveOnly() || v->IsPositiveOnly();
     for (unsigned i = first; i <= last; ++i) {
-        const SPlotXYPoint& p = m_Points[i];
+        const SPlotXYPoint& p = points_[i];
         if (std::isnan(p.X) || std::isnan(p.Y)) continue;
         if (positiveOnly && !IsOnScale(p.X, p.Y)) continue;
-        m_Reducer.Add({h->ValueToScreen(p.X), v->ValueToScreen(p.Y)});
+        reducer_.Add({h->ValueToScreen(p.X), v->ValueToScreen(p.Y)});
     }
 }
 
 void CPlotLineSeries::DrawPolylines(QPainter* painter, const PlotRect& clip, bool withShadow,
                                     const plot::PixelBuffer* direct) {
-    const std::vector<PlotPoint>& vertices = m_Reducer.Finish();
+    const std::vector<PlotPoint>& vertices = reducer_.Finish();
     if (vertices.size() < 2) return;
     if (direct) {
         if (withShadow) {
-            m_Shifted.resize(vertices.size());
+            shifted_.resize(vertices.size());
             for (std::size_t i = 0; i < vertices.size(); ++i)
-                m_Shifted[i] = {vertices[i].x + m_ShadowDepth, vertices[i].y + m_ShadowDepth};
-            plot::RasterPolyline(*direct, clip, m_Shifted.data(), m_Shifted.size(), m_ShadowColour.rgb());
+                shifted_[i] = {vertices[i].x + shadow_depth_, vertices[i].y + shadow_depth_};
+            plot::RasterPolyline(*direct, clip, shifted_.data(), shifted_.size(), shadow_colour_.rgb());
         }
-        plot::RasterPolyline(*direct, clip, vertices.data(), vertices.size(), m_Colour.rgb());
+        plot::RasterPolyline(*direct, clip, vertices.data(), vertices.size(), colour_.rgb());
         return;
     }
-    m_Vertices.resize(vertices.size());
+    vertices_.resize(vertices.size());
     if (withShadow) {
         for (std::size_t i = 0; i < vertices.size(); ++i)
-            m_Vertices[i] = QPoint(vertices[i].x + m_ShadowDepth, vertices[i].y + m_ShadowDepth);
-        painter->setPen(MakePen(m_ShadowColour));
-        painter->drawPolyline(m_Vertices.data(), int(m_Vertices.size()));
+            vertices_[i] = QPoint(vertices[i].x + shadow_depth_, vertices[i].y + shadow_depth_);
+        painter->setPen(MakePen(shadow_colour_));
+        painter->drawPolyline(vertices_.data(), int(vertices_.size()));
     }
-    for (std::size_t i = 0; i < vertices.size(); ++i) m_Vertices[i] = QPoint(vertices[i].x, vertices[i].y);
-    painter->setPen(MakePen(m_Colour));
-    painter->drawPolyline(m_Vertices.data(), int(m_Vertices.size()));
+    for (std::size_t i = 0; i < vertices.size(); ++i) vertices_[i] = QPoint(vertices[i].x, vertices[i].y);
+    painter->setPen(MakePen(colour_));
+    painter->drawPolyline(vertices_.data(), int(vertices_.size()));
 }
 
 void CPlotLineSeries::DrawAll(QPainter* painter) {
-    if (!m_Visible || !plot::CanPaint(painter) || !m_pHorizontalAxis || !m_pVerticalAxis) return;
+    if (!visible_ || !plot::CanPaint(painter) || !horizontal_axis_ || !vertical_axis_) return;
     unsigned first = 0, last = 0;
     if (!GetVisiblePoints(first, last)) return;
     const unsigned count = GetPointsCount();
@@ -136,17 +136,17 @@ void CPlotLineSeries::DrawAll(QPainter* painter) {
     if (last == first) return;
     painter->save();
     painter->setBackgroundMode(Qt::TransparentMode);
-    painter->setClipRect(plot::ToQRect(m_PlottingRect), Qt::IntersectClip);
-    if (m_Smooth) {
+    painter->setClipRect(plot::ToQRect(plotting_rect_), Qt::IntersectClip);
+    if (smooth_) {
         DrawSmooth(painter);
     } else {
         plot::PixelBuffer buffer;
         const bool direct = DirectPixels(painter, buffer);
-        m_Reducer.Clear();
-        m_Reducer.SetReduceColumns(ReducesColumns(last - first + 1, direct));
+        reducer_.Clear();
+        reducer_.SetReduceColumns(ReducesColumns(last - first + 1, direct));
         CollectVertices(first, last);
-        m_LastDrawnIndex = last;
-        DrawPolylines(painter, m_PlottingRect, m_Shadow, direct ? &buffer : nullptr);
+        last_drawn_index_ = last;
+        DrawPolylines(painter, plotting_rect_, shadow_, direct ? &buffer : nullptr);
     }
     painter->restore();
 }
@@ -171,26 +171,26 @@ void CPlotLineSeries::DrawSmooth(QPainter* painter) {
         return curve;
     };
     painter->setBrush(Qt::NoBrush);
-    if (m_Shadow) {
-        painter->setPen(MakePen(m_ShadowColour));
-        painter->drawPath(path(m_ShadowDepth));
+    if (shadow_) {
+        painter->setPen(MakePen(shadow_colour_));
+        painter->drawPath(path(shadow_depth_));
     }
-    painter->setPen(MakePen(m_Colour));
+    painter->setPen(MakePen(colour_));
     painter->drawPath(path(0));
 }
 
 void CPlotLineSeries::DrawNewPoints(QPainter* painter) {
-    if (!m_Visible) return;
-    if (m_Shadow || m_Smooth) {
+    if (!visible_) return;
+    if (shadow_ || smooth_) {
         DrawAll(painter);
         return;
     }
-    if (!plot::CanPaint(painter) || !m_pParentCtrl || !m_pHorizontalAxis || !m_pVerticalAxis) return;
+    if (!plot::CanPaint(painter) || !host_ || !horizontal_axis_ || !vertical_axis_) return;
     const unsigned count = GetPointsCount();
-    if (count < 2 || m_LastDrawnIndex >= count - 1) return;
+    if (count < 2 || last_drawn_index_ >= count - 1) return;
     // Only the new segments that can be seen: from the last drawn point (or
     // one before the shown range) to one after the shown range.
-    unsigned from = m_LastDrawnIndex, to = count - 1;
+    unsigned from = last_drawn_index_, to = count - 1;
     unsigned first = 0, last = 0;
     if (GetVisiblePoints(first, last)) {
         if (first > 0) --first;
@@ -201,23 +201,23 @@ void CPlotLineSeries::DrawNewPoints(QPainter* painter) {
     if (to > from) {
         painter->save();
         painter->setBackgroundMode(Qt::TransparentMode);
-        const PlotRect clip = m_pParentCtrl->GetPlottingRect();
+        const PlotRect clip = host_->GetPlottingRect();
         painter->setClipRect(plot::ToQRect(clip), Qt::IntersectClip);
         plot::PixelBuffer buffer;
         const bool direct = DirectPixels(painter, buffer);
-        m_Reducer.Clear();
-        m_Reducer.SetReduceColumns(ReducesColumns(to - from + 1, direct));
+        reducer_.Clear();
+        reducer_.SetReduceColumns(ReducesColumns(to - from + 1, direct));
         CollectVertices(from, to);
         DrawPolylines(painter, clip, false, direct ? &buffer : nullptr);
         painter->restore();
     }
-    m_LastDrawnIndex = count - 1;
+    last_drawn_index_ = count - 1;
 }
 
 void CPlotLineSeries::DrawLegend(QPainter* painter, const PlotRect& iconRect) {
-    if (m_Name.isEmpty() || !plot::CanPaint(painter)) return;
+    if (name_.isEmpty() || !plot::CanPaint(painter)) return;
     painter->save();
-    painter->setPen(GeometricPen(m_Colour, 10, m_PenStyle));
+    painter->setPen(GeometricPen(colour_, 10, pen_style_));
     const int y = (iconRect.top + iconRect.bottom) / 2;
     plot::DrawLine(painter, {iconRect.left + 5, y}, {iconRect.right - 5, y});
     painter->restore();
@@ -235,7 +235,7 @@ bool CPlotLineSeries::IsNearLine(const PlotPoint& s1, const PlotPoint& s2, const
 bool CPlotLineSeries::IsPointOnSeries(const PlotPoint& screenPoint, unsigned& index) const {
     index = unsigned(-1);
     unsigned first = 0, last = 0;
-    if (!m_Visible || !m_pHorizontalAxis || !m_pVerticalAxis || !GetVisiblePoints(first, last)) return false;
+    if (!visible_ || !horizontal_axis_ || !vertical_axis_ || !GetVisiblePoints(first, last)) return false;
     const unsigned count = GetPointsCount();
     if (first > 0) --first;
     if (last < count - 1) ++last;

@@ -20,17 +20,17 @@
 
 class CPlotLineSeries : public CPlotXYSeries {
 public:
-    explicit CPlotLineSeries(CPlotCtrl* parent);
+    explicit CPlotLineSeries(PlotHost* parent);
     ~CPlotLineSeries() override = default;
 
     void SetWidth(int width);
-    int GetWidth() const { return m_PenWidth; }
+    int GetWidth() const { return pen_width_; }
     // A pen style value: 0 solid; other values give a geometric pen with the
     // style's dash, end cap and join bits.
     void SetPenStyle(int style);
-    int GetPenStyle() const { return m_PenStyle; }
+    int GetPenStyle() const { return pen_style_; }
     void SetSmooth(bool smooth);
-    bool IsSmooth() const { return m_Smooth; }
+    bool IsSmooth() const { return smooth_; }
 
     bool IsPointOnSeries(const plot::PlotPoint& screenPoint, unsigned& index) const override;
     void DrawLegend(QPainter* painter, const plot::PlotRect& iconRect) override;
@@ -53,10 +53,10 @@ private:
     void DrawPolylines(QPainter* painter, const plot::PlotRect& clip, bool withShadow, const plot::PixelBuffer* direct);
     void DrawSmooth(QPainter* painter);
 
-    int m_PenWidth = 1;
-    int m_PenStyle = 0;
-    bool m_Smooth = false;
-    plot::PolylineReducer m_Reducer;
-    std::vector<QPoint> m_Vertices;
-    std::vector<plot::PlotPoint> m_Shifted;
+    int pen_width_ = 1;
+    int pen_style_ = 0;
+    bool smooth_ = false;
+    plot::PolylineReducer reducer_;
+    std::vector<QPoint> vertices_;
+    std::vector<plot::PlotPoint> shifted_;
 };

@@ -11,23 +11,23 @@ using plot::PlotPoint;
 using plot::PlotRect;
 
 void CPlotPointsSeries::SetPointSize(int width, int height) {
-    m_PointWidth = width;
-    m_PointHeight = height;
+    point_width_ = width;
+    point_height_ = height;
     RefreshParent();
 }
 
 void CPlotPointsSeries::SetPointType(int type) {
-    m_PointType = type;
+    point_type_ = type;
     RefreshParent();
 }
 
 void CPlotPointsSeries::SetBorderColor(const QColor& colour) {
-    m_BorderColour = colour;
+    border_colour_ = colour;
     RefreshParent();
 }
 
 void CPlotPointsSeries::DrawShape(QPainter* painter, const PlotRect& r, int offset) const {
-    switch (m_PointType) {
+    switch (point_type_) {
         case ptEllipse:
             plot::DrawEllipseShape(painter, r.Offset(offset, offset));
             break;
@@ -48,53 +48,53 @@ void CPlotPointsSeries::DrawShape(QPainter* painter, const PlotRect& r, int offs
 void CPlotPointsSeries::DrawRange(QPainter* painter, unsigned from, unsigned to) {
     painter->save();
     painter->setBackgroundMode(Qt::TransparentMode);
-    painter->setClipRect(plot::ToQRect(m_PlottingRect), Qt::IntersectClip);
-    const QPen shadowPen = plot::ThinPen(m_ShadowColour);
-    const QPen borderPen = plot::ThinPen(m_BorderColour);
+    painter->setClipRect(plot::ToQRect(plotting_rect_), Qt::IntersectClip);
+    const QPen shadowPen = plot::ThinPen(shadow_colour_);
+    const QPen borderPen = plot::ThinPen(border_colour_);
     for (unsigned i = from; i <= to; ++i) {
-        const SPlotXYPoint& p = m_Points[i];
+        const SPlotXYPoint& p = points_[i];
         if (!IsOnScale(p.X, p.Y)) continue;
-        const PlotRect r = plot::PointRect(GetPointScreenCoord(i), m_PointWidth, m_PointHeight);
-        if (m_Shadow) {
+        const PlotRect r = plot::PointRect(GetPointScreenCoord(i), point_width_, point_height_);
+        if (shadow_) {
             painter->setPen(shadowPen);
-            painter->setBrush(m_ShadowColour);
-            DrawShape(painter, r, m_ShadowDepth);
+            painter->setBrush(shadow_colour_);
+            DrawShape(painter, r, shadow_depth_);
         }
         painter->setPen(borderPen);
-        painter->setBrush(m_Colour);
+        painter->setBrush(colour_);
         DrawShape(painter, r, 0);
     }
     painter->restore();
 }
 
 void CPlotPointsSeries::DrawAll(QPainter* painter) {
-    if (!m_Visible || !plot::CanPaint(painter) || !m_pHorizontalAxis || !m_pVerticalAxis) return;
+    if (!visible_ || !plot::CanPaint(painter) || !horizontal_axis_ || !vertical_axis_) return;
     unsigned first = 0, last = 0;
     if (!GetVisiblePoints(first, last)) return;
     DrawRange(painter, first, last);
-    m_LastDrawnIndex = last + 1;
+    last_drawn_index_ = last + 1;
 }
 
 void CPlotPointsSeries::DrawNewPoints(QPainter* painter) {
-    if (!m_Visible || !plot::CanPaint(painter) || !m_pHorizontalAxis || !m_pVerticalAxis) return;
+    if (!visible_ || !plot::CanPaint(painter) || !horizontal_axis_ || !vertical_axis_) return;
     const unsigned count = GetPointsCount();
-    if (m_LastDrawnIndex >= count) return;
-    DrawRange(painter, m_LastDrawnIndex, count - 1);
-    m_LastDrawnIndex = count;
+    if (last_drawn_index_ >= count) return;
+    DrawRange(painter, last_drawn_index_, count - 1);
+    last_drawn_index_ = count;
 }
 
 void CPlotPointsSeries::DrawLegend(QPainter* painter, const PlotRect& iconRect) {
-    if (m_Name.isEmpty() || !plot::CanPaint(painter)) return;
+    if (name_.isEmpty() || !plot::CanPaint(painter)) return;
     painter->save();
-    painter->setBrush(m_Colour);
-    DrawShape(painter, plot::PointLegendRect(iconRect, m_PointWidth, m_PointHeight), 0);
+    painter->setBrush(colour_);
+    DrawShape(painter, plot::PointLegendRect(iconRect, point_width_, point_height_), 0);
     painter->restore();
 }
 
 bool CPlotPointsSeries::IsPointOnSeries(const PlotPoint& screenPoint, unsigned& index) const {
     index = unsigned(-1);
     unsigned first = 0, last = 0;
-    if (!m_Visible || !m_pHorizontalAxis || !m_pVerticalAxis || !GetVisiblePoints(first, last)) return false;
+    if (!visible_ || !horizontal_axis_ || !vertical_axis_ || !GetVisiblePoints(first, last)) return false;
     for (unsigned i = first; i < last; ++i) {
         const PlotPoint s = GetPointScreenCoord(i);
         if (std::abs(screenPoint.x - s.x) <= 5 && std::abs(screenPoint.y - s.y) <= 5) {

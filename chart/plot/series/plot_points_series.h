@@ -10,15 +10,15 @@ class CPlotPointsSeries : public CPlotXYSeries {
 public:
     enum PointType : int { ptEllipse = 0, ptRectangle = 1, ptTriangle = 2 };
 
-    explicit CPlotPointsSeries(CPlotCtrl* parent) : CPlotXYSeries(parent) {}
+    explicit CPlotPointsSeries(PlotHost* parent) : CPlotXYSeries(parent) {}
     ~CPlotPointsSeries() override = default;
 
     void SetPointSize(int width, int height);
     void SetPointType(int type);
     void SetBorderColor(const QColor& colour);
-    int GetPointWidth() const { return m_PointWidth; }
-    int GetPointHeight() const { return m_PointHeight; }
-    int GetPointType() const { return m_PointType; }
+    int GetPointWidth() const { return point_width_; }
+    int GetPointHeight() const { return point_height_; }
+    int GetPointType() const { return point_type_; }
 
     bool IsPointOnSeries(const plot::PlotPoint& screenPoint, unsigned& index) const override;
     void DrawLegend(QPainter* painter, const plot::PlotRect& iconRect) override;
@@ -30,8 +30,8 @@ private:
     void DrawRange(QPainter* painter, unsigned from, unsigned to);
     void DrawShape(QPainter* painter, const plot::PlotRect& r, int offset) const;
 
-    int m_PointWidth = 5;
-    int m_PointHeight = 5;
-    int m_PointType = ptEllipse;
-    QColor m_BorderColour{0, 0, 0};
+    int point_width_ = 5;
+    int point_height_ = 5;
+    int point_type_ = ptEllipse;
+    QColor border_colour_{0, 0, 0};
 };

@@ -2,86 +2,86 @@
 
 #include "chart/plot/axes/plot_axis.h"
 #include "chart/plot/decor/plot_paint.h"
-#include "chart/plot/plot_ctrl.h"
+#include "chart/plot/plot_host.h"
 
 #include <QImage>
 #include <QPainter>
 
-std::atomic<unsigned> CPlotSeries::s_NextSeriesId{0};
+std::atomic<unsigned> CPlotSeries::next_series_id_{0};
 
-CPlotSeries::CPlotSeries(CPlotCtrl* parent) : m_pParentCtrl(parent), m_SeriesId(s_NextSeriesId.fetch_add(1)) {}
+CPlotSeries::CPlotSeries(PlotHost* parent) : host_(parent), series_id_(next_series_id_.fetch_add(1)) {}
 
 CPlotSeries::~CPlotSeries() {
-    if (m_pHorizontalAxis) m_pHorizontalAxis->UnregisterSeries(this);
-    if (m_pVerticalAxis) m_pVerticalAxis->UnregisterSeries(this);
+    if (horizontal_axis_) horizontal_axis_->UnregisterSeries(this);
+    if (vertical_axis_) vertical_axis_->UnregisterSeries(this);
 }
 
 void CPlotSeries::RefreshParent() {
-    if (m_pParentCtrl) m_pParentCtrl->RefreshCtrl();
+    if (host_) host_->RefreshCtrl();
 }
 
 void CPlotSeries::SetName(const QString& name) {
-    m_Name = name;
+    name_ = name;
     RefreshParent();
 }
 
 void CPlotSeries::SetVisible(bool visible) {
-    m_Visible = visible;
+    visible_ = visible;
     RefreshParent();
 }
 
 void CPlotSeries::SetColor(const QColor& colour) {
-    m_Colour = colour;
+    colour_ = colour;
     RefreshParent();
 }
 
 void CPlotSeries::SetShadowColor(const QColor& colour) {
-    m_ShadowColour = colour;
+    shadow_colour_ = colour;
     RefreshParent();
 }
 
 void CPlotSeries::EnableShadow(bool shadow) {
-    m_Shadow = shadow;
+    shadow_ = shadow;
     RefreshParent();
 }
 
 void CPlotSeries::SetShadowDepth(int depth) {
-    m_ShadowDepth = depth;
+    shadow_depth_ = depth;
     RefreshParent();
 }
 
 void CPlotSeries::ValueToScreen(double x, double y, plot::PlotPoint& out) const {
-    out.x = m_pHorizontalAxis->ValueToScreen(x);
-    out.y = m_pVerticalAxis->ValueToScreen(y);
+    out.x = horizontal_axis_->ValueToScreen(x);
+    out.y = vertical_axis_->ValueToScreen(y);
 }
 
 bool CPlotSeries::IsOnScale(double x, double y) const {
-    if (m_pHorizontalAxis && m_pHorizontalAxis->IsPositiveOnly() && !(x > 0)) return false;
-    if (m_pVerticalAxis && m_pVerticalAxis->IsPositiveOnly() && !(y > 0)) return false;
+    if (horizontal_axis_ && horizontal_axis_->IsPositiveOnly() && !(x > 0)) return false;
+    if (vertical_axis_ && vertical_axis_->IsPositiveOnly() && !(y > 0)) return false;
     return true;
 }
 
-double CPlotSeries::XScreenToValue(int screen) const { return m_pHorizontalAxis->ScreenToValue(screen); }
+double CPlotSeries::XScreenToValue(int screen) const { return horizontal_axis_->ScreenToValue(screen); }
 
-double CPlotSeries::YScreenToValue(int screen) const { return m_pVerticalAxis->ScreenToValue(screen); }
+double CPlotSeries::YScreenToValue(int screen) const { return vertical_axis_->ScreenToValue(screen); }
 
 void CPlotSeries::RefreshAutoAxes(bool force) {
-    if (!m_pParentCtrl) return;
-    m_pParentCtrl->EnableRefresh(false);
-    if (m_pHorizontalAxis) m_pHorizontalAxis->RefreshAutoAxis();
-    if (m_pVerticalAxis) m_pVerticalAxis->RefreshAutoAxis();
-    if (force) m_pParentCtrl->RefreshCtrl();
-    m_pParentCtrl->EnableRefresh(true);
+    if (!host_) return;
+    host_->EnableRefresh(false);
+    if (horizontal_axis_) horizontal_axis_->RefreshAutoAxis();
+    if (vertical_axis_) vertical_axis_->RefreshAutoAxis();
+    if (force) host_->RefreshCtrl();
+    host_->EnableRefresh(true);
 }
 
 void CPlotSeries::DrawNewPointsIntoChart() {
-    if (!m_pParentCtrl) return;
-    if (m_pParentCtrl->IsRefreshDeferred()) {
+    if (!host_) return;
+    if (host_->IsRefreshDeferred()) {
         // Remembers the refresh that draws these points.
-        m_pParentCtrl->RefreshCtrl();
-    } else if (QImage* image = m_pParentCtrl->GetMemoryDC()) {
+        host_->RefreshCtrl();
+    } else if (QImage* image = host_->GetMemoryDC()) {
         QPainter painter;
         if (plot::BeginChartPainter(painter, *image)) DrawNewPoints(&painter);
     }
-    m_pParentCtrl->update();
+    host_->Invalidate();
 }

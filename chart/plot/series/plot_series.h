@@ -8,6 +8,7 @@
 //
 // Threads: user-interface thread only, like the chart.
 
+#include "chart/plot/axes/plot_axis_series.h"
 #include "chart/plot/geometry/plot_types.h"
 
 #include <QColor>
@@ -15,23 +16,23 @@
 #include <atomic>
 
 class CPlotAxis;
-class CPlotCtrl;
+class PlotHost;
 class QPainter;
 
-class CPlotSeries {
+class CPlotSeries : public AxisSeries {
 public:
-    explicit CPlotSeries(CPlotCtrl* parent);
+    explicit CPlotSeries(PlotHost* parent);
     CPlotSeries(const CPlotSeries&) = delete;
     CPlotSeries& operator=(const CPlotSeries&) = delete;
 
     virtual unsigned GetPointsCount() const = 0;
     virtual plot::PlotPoint GetPointScreenCoord(unsigned index) const = 0;
-    virtual bool GetSeriesYMinMax(double& min, double& max) const = 0;
-    virtual bool GetSeriesXMinMax(double& min, double& max) const = 0;
+    bool GetSeriesYMinMax(double& min, double& max) const override = 0;
+    bool GetSeriesXMinMax(double& min, double& max) const override = 0;
     virtual bool GetVisibleXMinMax(double& min, double& max, unsigned& minIndex, unsigned& maxIndex) const = 0;
-    virtual bool GetVisibleXMinMax(double& min, double& max) const = 0;
+    bool GetVisibleXMinMax(double& min, double& max) const override = 0;
     virtual bool GetVisibleYMinMax(double& min, double& max, unsigned& minIndex, unsigned& maxIndex) const = 0;
-    virtual bool GetVisibleYMinMax(double& min, double& max) const = 0;
+    bool GetVisibleYMinMax(double& min, double& max) const override = 0;
     virtual ~CPlotSeries();
     // Whether the screen point lies on the series; index gets the point near
     // it or -1 (all bits set).
@@ -48,23 +49,23 @@ public:
     // The smallest and largest X (or Y) value above 0 of all points (or of
     // the shown points); false when the series is hidden or has none. The
     // logarithmic axis takes its automatic range from it.
-    virtual bool GetPositiveMinMax(bool xValues, bool visibleOnly, double& min, double& max) const = 0;
+    bool GetPositiveMinMax(bool xValues, bool visibleOnly, double& min, double& max) const override = 0;
 
     void SetName(const QString& name);
-    QString GetName() const { return m_Name; }
+    QString GetName() const { return name_; }
     void SetVisible(bool visible);
-    bool IsVisible() const { return m_Visible; }
+    bool IsVisible() const { return visible_; }
     void SetColor(const QColor& colour);
-    QColor GetColor() const { return m_Colour; }
+    QColor GetColor() const { return colour_; }
     void SetShadowColor(const QColor& colour);
     void EnableShadow(bool shadow);
     void SetShadowDepth(int depth);
     void EnableMouseNotifications(bool click, bool move) {
-        m_NotifyMouseClick = click;
-        m_NotifyMouseMove = move;
+        notify_mouse_click_ = click;
+        notify_mouse_move_ = move;
     }
-    bool NotifyMouseClickEnabled() const { return m_NotifyMouseClick; }
-    bool NotifyMouseMoveEnabled() const { return m_NotifyMouseMove; }
+    bool NotifyMouseClickEnabled() const { return notify_mouse_click_; }
+    bool NotifyMouseMoveEnabled() const { return notify_mouse_move_; }
 
     void ValueToScreen(double x, double y, plot::PlotPoint& out) const;
     // Whether a point of these values has a place on both axes (a
@@ -75,16 +76,16 @@ public:
     // Recomputes the automatic range of both axes (one redraw at most);
     // force redraws in any case.
     void RefreshAutoAxes(bool force);
-    void SetPlottingRect(const plot::PlotRect& rect) { m_PlottingRect = rect; }
-    plot::PlotRect GetPlottingRect() const { return m_PlottingRect; }
-    unsigned GetSeriesId() const { return m_SeriesId; }
+    void SetPlottingRect(const plot::PlotRect& rect) { plotting_rect_ = rect; }
+    plot::PlotRect GetPlottingRect() const { return plotting_rect_; }
+    unsigned GetSeriesId() const { return series_id_; }
 
     // The chart sets both axes when it adds the series.
-    void SetHorizontalAxis(CPlotAxis* axis) { m_pHorizontalAxis = axis; }
-    void SetVerticalAxis(CPlotAxis* axis) { m_pVerticalAxis = axis; }
-    CPlotAxis* GetHorizontalAxis() const { return m_pHorizontalAxis; }
-    CPlotAxis* GetVerticalAxis() const { return m_pVerticalAxis; }
-    CPlotCtrl* GetParent() const { return m_pParentCtrl; }
+    void SetHorizontalAxis(CPlotAxis* axis) { horizontal_axis_ = axis; }
+    void SetVerticalAxis(CPlotAxis* axis) { vertical_axis_ = axis; }
+    CPlotAxis* GetHorizontalAxis() const { return horizontal_axis_; }
+    CPlotAxis* GetVerticalAxis() const { return vertical_axis_; }
+    PlotHost* GetParent() const { return host_; }
 
 protected:
     void RefreshParent();
@@ -93,21 +94,21 @@ protected:
     // full refresh that follows draws them.
     void DrawNewPointsIntoChart();
 
-    CPlotCtrl* m_pParentCtrl;
-    CPlotAxis* m_pVerticalAxis = nullptr;
-    CPlotAxis* m_pHorizontalAxis = nullptr;
-    QString m_Name;
-    bool m_Visible = true;
-    bool m_Shadow = false;
-    QColor m_Colour{0, 0, 0};
-    QColor m_ShadowColour{150, 150, 150};
-    int m_ShadowDepth = 2;
-    plot::PlotRect m_PlottingRect;
-    unsigned m_SeriesId;
-    bool m_NotifyMouseClick = true;
-    bool m_NotifyMouseMove = false;
+    PlotHost* host_;
+    CPlotAxis* vertical_axis_ = nullptr;
+    CPlotAxis* horizontal_axis_ = nullptr;
+    QString name_;
+    bool visible_ = true;
+    bool shadow_ = false;
+    QColor colour_{0, 0, 0};
+    QColor shadow_colour_{150, 150, 150};
+    int shadow_depth_ = 2;
+    plot::PlotRect plotting_rect_;
+    unsigned series_id_;
+    bool notify_mouse_click_ = true;
+    bool notify_mouse_move_ = false;
 
 private:
     // Ids of every series of the process, never reused.
-    static std::atomic<unsigned> s_NextSeriesId;
+    static std::atomic<unsigned> next_series_id_;
 };

@@ -33,37 +33,33 @@ public:
 template <typename T>
 class CPlotSeriesBase : public CPlotSeries {
 public:
-    explicit CPlotSeriesBase(CPlotCtrl* parent) : CPlotSeries(parent), m_Points(kInitialCapacity) {}
+    explicit CPlotSeriesBase(PlotHost* parent) : CPlotSeries(parent), points_(kInitialCapacity) {}
     ~CPlotSeriesBase() override = default;
 
-    unsigned GetPointsCount() const override { return m_Points.GetPointsCount(); }
+    unsigned GetPointsCount() const override { return points_.GetPointsCount(); }
 
     plot::PlotPoint GetPointScreenCoord(unsigned index) const override {
         plot::PlotPoint p;
-        ValueToScreen(m_Points[index].GetX(), m_Points[index].GetY(), p);
+        ValueToScreen(points_[index].GetX(), points_[index].GetY(), p);
         return p;
     }
 
-    bool GetSeriesYMinMax(double& min, double& max) const override {
-        return m_Visible && m_Points.GetYMinMax(min, max);
-    }
-    bool GetSeriesXMinMax(double& min, double& max) const override {
-        return m_Visible && m_Points.GetXMinMax(min, max);
-    }
+    bool GetSeriesYMinMax(double& min, double& max) const override { return visible_ && points_.GetYMinMax(min, max); }
+    bool GetSeriesXMinMax(double& min, double& max) const override { return visible_ && points_.GetXMinMax(min, max); }
 
     bool GetVisibleXMinMax(double& min, double& max, unsigned& minIndex, unsigned& maxIndex) const override {
         unsigned first = 0, last = 0;
-        if (!m_Visible || !GetVisiblePoints(first, last)) return false;
-        min = m_Points[first].GetXMin();
-        max = m_Points[first].GetXMax();
+        if (!visible_ || !GetVisiblePoints(first, last)) return false;
+        min = points_[first].GetXMin();
+        max = points_[first].GetXMax();
         minIndex = maxIndex = first;
         for (unsigned i = first; i < last; ++i) {
-            if (m_Points[i].GetXMin() < min) {
-                min = m_Points[i].GetXMin();
+            if (points_[i].GetXMin() < min) {
+                min = points_[i].GetXMin();
                 minIndex = i;
             }
-            if (m_Points[i].GetXMax() > max) {
-                max = m_Points[i].GetXMax();
+            if (points_[i].GetXMax() > max) {
+                max = points_[i].GetXMax();
                 maxIndex = i;
             }
         }
@@ -76,17 +72,17 @@ public:
 
     bool GetVisibleYMinMax(double& min, double& max, unsigned& minIndex, unsigned& maxIndex) const override {
         unsigned first = 0, last = 0;
-        if (!m_Visible || m_Points.GetOrdering() != poXOrdering || !GetVisiblePoints(first, last)) return false;
-        min = m_Points[first].GetYMin();
-        max = m_Points[first].GetYMax();
+        if (!visible_ || points_.GetOrdering() != poXOrdering || !GetVisiblePoints(first, last)) return false;
+        min = points_[first].GetYMin();
+        max = points_[first].GetYMax();
         minIndex = maxIndex = first;
         for (unsigned i = first; i < last; ++i) {
-            if (m_Points[i].GetYMin() < min) {
-                min = m_Points[i].GetYMin();
+            if (points_[i].GetYMin() < min) {
+                min = points_[i].GetYMin();
                 minIndex = i;
             }
-            if (m_Points[i].GetYMax() > max) {
-                max = m_Points[i].GetYMax();
+            if (points_[i].GetYMax() > max) {
+                max = points_[i].GetYMax();
                 maxIndex = i;
             }
         }
@@ -98,18 +94,18 @@ public:
     }
 
     bool GetPositiveMinMax(bool xValues, bool visibleOnly, double& min, double& max) const override {
-        const unsigned count = m_Points.GetPointsCount();
-        if (!m_Visible || count == 0) return false;
+        const unsigned count = points_.GetPointsCount();
+        if (!visible_ || count == 0) return false;
         unsigned first = 0, last = count - 1;
         if (visibleOnly) {
-            if (!xValues && m_Points.GetOrdering() != poXOrdering) return false;
+            if (!xValues && points_.GetOrdering() != poXOrdering) return false;
             if (!GetVisiblePoints(first, last)) return false;
             // As the visible extremes: the point at last is not examined.
             if (last > first) --last;
         } else {
             // All extremes above 0: they are the answer.
             double lo = 0, hi = 0;
-            const bool known = xValues ? m_Points.GetXMinMax(lo, hi) : m_Points.GetYMinMax(lo, hi);
+            const bool known = xValues ? points_.GetXMinMax(lo, hi) : points_.GetYMinMax(lo, hi);
             if (known && lo > 0 && std::isfinite(lo) && std::isfinite(hi)) {
                 min = lo;
                 max = hi;
@@ -124,7 +120,7 @@ public:
             any = true;
         };
         for (unsigned i = first; i <= last; ++i) {
-            const T& p = m_Points[i];
+            const T& p = points_[i];
             take(xValues ? p.GetXMin() : p.GetYMin());
             take(xValues ? p.GetXMax() : p.GetYMax());
         }
@@ -132,77 +128,77 @@ public:
     }
 
     bool GetVisiblePoints(unsigned& first, unsigned& last) const override {
-        const unsigned count = m_Points.GetPointsCount();
+        const unsigned count = points_.GetPointsCount();
         if (count == 0) return false;
         double min = 0, max = 0;
-        switch (m_Points.GetOrdering()) {
+        switch (points_.GetOrdering()) {
             case poNoOrdering:
                 first = 0;
                 last = count - 1;
                 return true;
             case poXOrdering:
-                if (!m_pHorizontalAxis) return false;
-                m_pHorizontalAxis->GetMinMax(min, max);
-                return m_Points.GetVisiblePoints(min, max, first, last);
+                if (!horizontal_axis_) return false;
+                horizontal_axis_->GetMinMax(min, max);
+                return points_.GetVisiblePoints(min, max, first, last);
             case poYOrdering:
-                if (!m_pVerticalAxis) return false;
-                m_pVerticalAxis->GetMinMax(min, max);
-                return m_Points.GetVisiblePoints(min, max, first, last);
+                if (!vertical_axis_) return false;
+                vertical_axis_->GetMinMax(min, max);
+                return points_.GetVisiblePoints(min, max, first, last);
         }
         return false;
     }
 
     void DrawLabels(QPainter* painter) override {
-        for (auto& [index, label] : m_Labels) label->Draw(painter, index);
+        for (auto& [index, label] : labels_) label->Draw(painter, index);
     }
 
     bool OnMouseEvent(int event, const plot::PlotPoint& screenPoint) override {
-        if (!m_pMouseListener) return false;
-        if (event == 0 ? !m_NotifyMouseMove : !m_NotifyMouseClick) return false;
+        if (!mouse_listener_) return false;
+        if (event == 0 ? !notify_mouse_move_ : !notify_mouse_click_) return false;
         unsigned index = 0;
         if (!IsPointOnSeries(screenPoint, index)) return false;
-        m_pMouseListener->OnMouseEventSeries(event, screenPoint, this, index);
+        mouse_listener_->OnMouseEventSeries(event, screenPoint, this, index);
         return true;
     }
 
-    virtual void SetSeriesOrdering(PointOrdering ordering) { m_Points.SetOrdering(ordering); }
+    virtual void SetSeriesOrdering(PointOrdering ordering) { points_.SetOrdering(ordering); }
 
     void AddPoint(const T& p) {
-        m_Points.AddPoint(p);
+        points_.AddPoint(p);
         RefreshAutoAxes(false);
         DrawNewPointsIntoChart();
     }
     void AddPoints(const T* points, unsigned count) {
-        m_Points.AddPoints(points, count);
+        points_.AddPoints(points, count);
         RefreshAutoAxes(false);
         DrawNewPointsIntoChart();
     }
     void SetPoints(const T* points, unsigned count) {
-        m_Points.SetPoints(points, count);
+        points_.SetPoints(points, count);
         RefreshAutoAxes(true);
     }
     void ClearSeries() {
-        m_Points.Clear();
-        m_Labels.clear();
-        m_LastDrawnIndex = 0;
+        points_.Clear();
+        labels_.clear();
+        last_drawn_index_ = 0;
         RefreshAutoAxes(true);
     }
 
     // No bounds check: callers keep the index below the count.
-    T& GetPoint(unsigned index) { return m_Points[index]; }
-    const T& GetPoint(unsigned index) const { return m_Points[index]; }
+    T& GetPoint(unsigned index) { return points_[index]; }
+    const T& GetPoint(unsigned index) const { return points_[index]; }
 
     // Mouse events on the points reach this listener (not owned).
-    void SetMouseListener(SeriesMouseListener* listener) { m_pMouseListener = listener; }
-    const CPlotPointsArray<T>& GetPointsArray() const { return m_Points; }
-    unsigned GetLastDrawnIndex() const { return m_LastDrawnIndex; }
+    void SetMouseListener(SeriesMouseListener* listener) { mouse_listener_ = listener; }
+    const CPlotPointsArray<T>& GetPointsArray() const { return points_; }
+    unsigned GetLastDrawnIndex() const { return last_drawn_index_; }
 
 protected:
     static constexpr unsigned kInitialCapacity = 1000;
 
-    CPlotPointsArray<T> m_Points;
+    CPlotPointsArray<T> points_;
     // How far the series's picture in the chart reaches.
-    unsigned m_LastDrawnIndex = 0;
-    std::map<unsigned, std::unique_ptr<CPlotPointLabel>> m_Labels;
-    SeriesMouseListener* m_pMouseListener = nullptr;
+    unsigned last_drawn_index_ = 0;
+    std::map<unsigned, std::unique_ptr<CPlotPointLabel>> labels_;
+    SeriesMouseListener* mouse_listener_ = nullptr;
 };

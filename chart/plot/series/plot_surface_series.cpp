@@ -12,20 +12,20 @@ using plot::PlotPoint;
 using plot::PlotRect;
 
 void CPlotSurfaceSeries::SetFillStyle(int style) {
-    m_FillStyle = style;
+    fill_style_ = style;
     RefreshParent();
 }
 
 void CPlotSurfaceSeries::SetHorizontal(bool horizontal) {
-    m_Horizontal = horizontal;
-    m_Points.SetOrdering(horizontal ? poXOrdering : poYOrdering);
+    horizontal_ = horizontal;
+    points_.SetOrdering(horizontal ? poXOrdering : poYOrdering);
     RefreshParent();
 }
 
-QBrush CPlotSurfaceSeries::MakeBrush() const { return plot::FillStyleBrush(m_FillStyle, m_Colour); }
+QBrush CPlotSurfaceSeries::MakeBrush() const { return plot::FillStyleBrush(fill_style_, colour_); }
 
 void CPlotSurfaceSeries::DrawAll(QPainter* painter) {
-    if (!m_Visible || !plot::CanPaint(painter) || !m_pHorizontalAxis || !m_pVerticalAxis) return;
+    if (!visible_ || !plot::CanPaint(painter) || !horizontal_axis_ || !vertical_axis_) return;
     unsigned first = 0, last = 0;
     if (!GetVisiblePoints(first, last)) return;
     const unsigned count = GetPointsCount();
@@ -35,16 +35,16 @@ void CPlotSurfaceSeries::DrawAll(QPainter* painter) {
     polygon.reserve(std::size_t(last - first) + 3);
     polygon.push_back({});
     for (unsigned i = first; i <= last; ++i)
-        if (IsOnScale(m_Points[i].X, m_Points[i].Y)) polygon.push_back(GetPointScreenCoord(i));
+        if (IsOnScale(points_[i].X, points_[i].Y)) polygon.push_back(GetPointScreenCoord(i));
     if (polygon.size() < 2) return;
-    const PlotRect& p = m_PlottingRect;
+    const PlotRect& p = plotting_rect_;
     const PlotPoint firstVertex = polygon[1], lastVertex = polygon.back();
-    if (m_Horizontal) {
-        const int y = p.top + static_cast<int>(std::int64_t(p.bottom - p.top) * m_pHorizontalAxis->GetPosition() / 100);
+    if (horizontal_) {
+        const int y = p.top + static_cast<int>(std::int64_t(p.bottom - p.top) * horizontal_axis_->GetPosition() / 100);
         polygon.front() = {firstVertex.x, y};
         polygon.push_back({lastVertex.x, y});
     } else {
-        const int x = p.left + static_cast<int>(std::int64_t(p.right - p.left) * m_pVerticalAxis->GetPosition() / 100);
+        const int x = p.left + static_cast<int>(std::int64_t(p.right - p.left) * vertical_axis_->GetPosition() / 100);
         polygon.front() = {x, firstVertex.y};
         polygon.push_back({x, lastVertex.y});
     }
@@ -57,7 +57,7 @@ void CPlotSurfaceSeries::DrawAll(QPainter* painter) {
 }
 
 void CPlotSurfaceSeries::DrawLegend(QPainter* painter, const PlotRect& iconRect) {
-    if (m_Name.isEmpty() || !plot::CanPaint(painter)) return;
+    if (name_.isEmpty() || !plot::CanPaint(painter)) return;
     painter->save();
     painter->setBackgroundMode(Qt::TransparentMode);
     painter->setBrush(MakeBrush());
@@ -68,14 +68,14 @@ void CPlotSurfaceSeries::DrawLegend(QPainter* painter, const PlotRect& iconRect)
 bool CPlotSurfaceSeries::IsPointOnSeries(const PlotPoint& screenPoint, unsigned& index) const {
     index = unsigned(-1);
     unsigned first = 0, last = 0;
-    if (!m_Visible || !m_pHorizontalAxis || !m_pVerticalAxis || !GetVisiblePoints(first, last)) return false;
+    if (!visible_ || !horizontal_axis_ || !vertical_axis_ || !GetVisiblePoints(first, last)) return false;
     if (first > 0) --first;
     if (last < GetPointsCount()) ++last;
-    const int base = m_Horizontal ? m_pHorizontalAxis->GetPosition() : m_pVerticalAxis->GetPosition();
+    const int base = horizontal_ ? horizontal_axis_->GetPosition() : vertical_axis_->GetPosition();
     for (unsigned i = first; i + 1 < last; ++i) {
         const PlotPoint s1 = GetPointScreenCoord(i);
         const PlotPoint s2 = GetPointScreenCoord(i + 1);
-        if (!plot::SurfaceSegmentHit(s1, s2, screenPoint, m_Horizontal, base)) continue;
+        if (!plot::SurfaceSegmentHit(s1, s2, screenPoint, horizontal_, base)) continue;
         if (std::abs(screenPoint.x - s1.x) <= 5 && std::abs(screenPoint.y - s1.y) <= 5) index = i;
         if (std::abs(screenPoint.x - s2.x) <= 5 && std::abs(screenPoint.y - s2.y) <= 5) index = i + 1;
         return true;

@@ -12,16 +12,16 @@
 
 class CPlotSurfaceSeries : public CPlotXYSeries {
 public:
-    explicit CPlotSurfaceSeries(CPlotCtrl* parent) : CPlotXYSeries(parent) {}
+    explicit CPlotSurfaceSeries(PlotHost* parent) : CPlotXYSeries(parent) {}
     ~CPlotSurfaceSeries() override = default;
 
     // 0 solid; 1 forward diagonal, 2 backward diagonal, 3 cross, 4 diagonal
     // cross, 5 horizontal, 6 vertical hatch; other values horizontal.
     void SetFillStyle(int style);
-    int GetFillStyle() const { return m_FillStyle; }
+    int GetFillStyle() const { return fill_style_; }
     // Also re-sorts the points: by X when horizontal, by Y otherwise.
     void SetHorizontal(bool horizontal);
-    bool IsHorizontal() const { return m_Horizontal; }
+    bool IsHorizontal() const { return horizontal_; }
 
     bool IsPointOnSeries(const plot::PlotPoint& screenPoint, unsigned& index) const override;
     void DrawLegend(QPainter* painter, const plot::PlotRect& iconRect) override;
@@ -33,6 +33,6 @@ public:
 private:
     QBrush MakeBrush() const;
 
-    int m_FillStyle = 1;
-    bool m_Horizontal = true;
+    int fill_style_ = 1;
+    bool horizontal_ = true;
 };

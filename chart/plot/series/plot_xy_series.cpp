@@ -73,14 +73,14 @@ void CPlotXYSeries::SetPointsScaledOffset(const double* x, const double* y, doub
 }
 
 void CPlotXYSeries::SetXPointValue(unsigned index, double value) {
-    m_Points[index].X = value;
-    m_Points.ReorderPoints();
+    points_[index].X = value;
+    points_.ReorderPoints();
     RefreshAutoAxes(true);
 }
 
 void CPlotXYSeries::SetYPointValue(unsigned index, double value) {
-    m_Points[index].Y = value;
-    m_Points.ReorderPoints();
+    points_[index].Y = value;
+    points_.ReorderPoints();
     RefreshAutoAxes(true);
 }
 
@@ -93,9 +93,9 @@ void CPlotXYSeries::GetBezierControlPoints(unsigned first, unsigned last, std::v
     if (last <= first || last - first < 2) return;
     std::vector<double> x, y;
     for (unsigned i = first; i < last; ++i) {
-        knots.push_back(m_Points[i]);
-        x.push_back(m_Points[i].X);
-        y.push_back(m_Points[i].Y);
+        knots.push_back(points_[i]);
+        x.push_back(points_[i].X);
+        y.push_back(points_[i].Y);
     }
     const plot::BezierControls c = plot::ComputeBezierControls(x, y);
     for (std::size_t j = 0; j < c.firstX.size(); ++j) {

@@ -12,7 +12,7 @@
 
 class CPlotXYSeries : public CPlotSeriesBase<SPlotXYPoint> {
 public:
-    explicit CPlotXYSeries(CPlotCtrl* parent) : CPlotSeriesBase<SPlotXYPoint>(parent) {}
+    explicit CPlotXYSeries(PlotHost* parent) : CPlotSeriesBase<SPlotXYPoint>(parent) {}
 
     using CPlotSeriesBase<SPlotXYPoint>::AddPoint;
     using CPlotSeriesBase<SPlotXYPoint>::AddPoints;
@@ -30,14 +30,14 @@ public:
     void SetPointsScaled(const double* x, const double* y, double divisor, unsigned count);
     void SetPointsScaledOffset(const double* x, const double* y, double yDivisor, double yOffset, unsigned count);
 
-    double GetXPointValue(unsigned index) const { return m_Points[index].X; }
-    double GetYPointValue(unsigned index) const { return m_Points[index].Y; }
+    double GetXPointValue(unsigned index) const { return points_[index].X; }
+    double GetYPointValue(unsigned index) const { return points_[index].Y; }
     // Store the value, re-sort by the current ordering and redraw (the
     // cached extremes stay).
     void SetXPointValue(unsigned index, double value);
     void SetYPointValue(unsigned index, double value);
-    void SetPointTag(unsigned index, int tag) { m_Points[index].Tag = tag; }
-    int GetPointTag(unsigned index) const { return m_Points[index].Tag; }
+    void SetPointTag(unsigned index, int tag) { points_[index].Tag = tag; }
+    int GetPointTag(unsigned index) const { return points_[index].Tag; }
 
     // Knots are the points first to last - 1; one first and one second
     // control point per segment between them.
