@@ -411,25 +411,25 @@ void TAB_SUB_DIALOG_CHART_STATIC::OnDeviceDisconnected(platform::StopToken stop)
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::OnCommCycle(modbus_base& link, int result) {
-    if (m_RecordingState.load() != kRecording) return;
+    if (m_RecordingState.load() != State::kRecording) return;
     std::array<std::uint16_t, waveform::kTelegramRegisters> registers{};
     link.CopyRegisters(modbus_base::InputEntry(waveform::kTelegramFirstRegister), registers);
     switch (m_Feed.Feed(registers.data(), result)) {
         case waveform::FeedResult::Complete:
-            SetState(kRecording, kComplete);
+            SetState(State::kRecording, State::kComplete);
             break;
         case waveform::FeedResult::TimedOut:
             // The worker shows the box and gives the channel back; this
             // thread goes on polling the window.
             m_TimedOut = true;
-            SetState(kRecording, kIdle);
+            SetState(State::kRecording, State::kIdle);
             break;
         default:
             break;
     }
 }
 
-bool TAB_SUB_DIALOG_CHART_STATIC::SetState(int from, int to) {
+bool TAB_SUB_DIALOG_CHART_STATIC::SetState(State from, State to) {
     return m_RecordingState.compare_exchange_strong(from, to);
 }
 

@@ -65,8 +65,6 @@ public:
     static constexpr int IDC_CURSOR_X = 1262;
     static constexpr int IDC_READOUT_FIRST = 1238;  // channel c, trace t at + 6c + t
 
-    // RecordingState values.
-    enum : int { kIdle = 0, kStart = 1, kChartRequest = 2, kRecording = 3, kComplete = 4 };
     // ChannelStatus values.
     enum : int { kEmpty = 0, kRecordingChannel = 1, kRecorded = 3 };
 
@@ -89,7 +87,7 @@ public:
     QWidget* PageWidget() override { return this; }
     void SetConnectionInfo(const ConnectionInfo* info) override { m_ConnectionInfo = info; }
     void ApplyPageTexts(int tableType) override;
-    int RecordingState() const override { return m_RecordingState.load(); }
+    State RecordingState() const override { return m_RecordingState.load(); }
     void FillTraceList(platform::StopToken stop) override;
     void OnDeviceConnected(platform::StopToken stop) override;
     void OnDeviceDisconnected(platform::StopToken stop) override;
@@ -182,7 +180,7 @@ private:
     void LookUpTraceRow(int row, const TraceRowTexts& texts, bool first);
     void ReadTraceRows(platform::StopToken stop);
     void SetupChartAxes(platform::StopToken stop);
-    bool SetState(int from, int to);
+    bool SetState(State from, State to);
 
     // ---- user-interface thread ----
     void RunRequest(const ChartRequest& request);
@@ -199,7 +197,7 @@ private:
     std::atomic<int> m_TableType{0};
     std::atomic<int> m_TracesPerChannel{6};
     std::atomic<bool> m_Ready{false};
-    std::atomic<int> m_RecordingState{kIdle};
+    std::atomic<State> m_RecordingState{State::kIdle};
     std::atomic<int> m_Duration{waveform::kDurationSeconds[waveform::kDefaultDurationIndex]};
     std::array<ChannelState, waveform::kChannelCount> m_Channels;
     // Worker only.

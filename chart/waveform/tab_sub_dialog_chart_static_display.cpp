@@ -31,7 +31,7 @@ TAB_SUB_DIALOG_CHART_STATIC::TraceSetting TAB_SUB_DIALOG_CHART_STATIC::Setting(i
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::ProcessChartRequest() {
-    if (m_RecordingState.load() != kChartRequest) return;
+    if (m_RecordingState.load() != State::kChartRequest) return;
     std::vector<ChartRequest> requests;
     {
         std::lock_guard lock(m_Mutex);
@@ -40,7 +40,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::ProcessChartRequest() {
     m_Chart->EnableRefresh(false);
     for (const ChartRequest& request : requests) RunRequest(request);
     m_Chart->EnableRefresh(true);
-    SetState(kChartRequest, kIdle);
+    SetState(State::kChartRequest, State::kIdle);
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::RunRequest(const ChartRequest& request) {

@@ -34,19 +34,19 @@ void TAB_SUB_DIALOG_CHART_STATIC::RecordingThreadProc(platform::StopToken stop) 
     SetupChartAxes(stop);
     while (!stop.stop_requested()) {
         switch (m_RecordingState.load()) {
-            case kIdle:
+            case State::kIdle:
                 PollControls(stop);
                 break;
-            case kStart:
+            case State::kStart:
                 StartRecording(stop);
                 break;
-            case kChartRequest:
+            case State::kChartRequest:
                 platform::SleepFor(stop, kRequestPause);
                 break;
-            case kRecording:
+            case State::kRecording:
                 platform::SleepFor(stop, kRecordingPause);
                 break;
-            case kComplete:
+            case State::kComplete:
                 FinishRecording(stop);
                 break;
             default:
@@ -131,7 +131,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::PollControls(platform::StopToken stop) {
         const int status = channel.status.load();
         if (status == kEmpty) {
             m_RecordingChannel = c;
-            SetState(kIdle, kStart);
+            SetState(State::kIdle, State::kStart);
         } else if (status == kRecorded) {
             platform::BoxRequest box;
             box.caption = Text("Tip", "提示").toStdString();
@@ -145,7 +145,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::PollControls(platform::StopToken stop) {
             if (*answer == platform::BoxResult::Ok) {
                 // The old samples stay until the new recording is unpacked.
                 m_RecordingChannel = c;
-                SetState(kIdle, kStart);
+                SetState(State::kIdle, State::kStart);
             } else {
                 // Unchecked without a notification: the traces stay as they are.
                 platform::RunOnUiThread(stop, [this, c] { ChannelCheck(c)->setChecked(false); });
@@ -156,7 +156,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::PollControls(platform::StopToken stop) {
     }
 
     std::vector<ChartRequest> requests;
-    if (m_RecordingState.load() == kIdle) {
+    if (m_RecordingState.load() == State::kIdle) {
         for (int c = 0; c < kChannelCount; ++c) {
             ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
             if (channel.newRecording.exchange(0) != 0) requests.push_back({.code = 1, .channel = c});
@@ -209,10 +209,10 @@ void TAB_SUB_DIALOG_CHART_STATIC::PollControls(platform::StopToken stop) {
             std::lock_guard lock(m_Mutex);
             m_Requests.insert(m_Requests.end(), requests.begin(), requests.end());
         }
-        SetState(kIdle, kChartRequest);
+        SetState(State::kIdle, State::kChartRequest);
     }
 
-    if (m_RecordingState.load() == kIdle && m_Chart->LeftButtonUpEvent.exchange(false)) {
+    if (m_RecordingState.load() == State::kIdle && m_Chart->LeftButtonUpEvent.exchange(false)) {
         platform::RunOnUiThread(stop, [this] {
             double min = 0, max = 0;
             m_BottomAxis->GetMinMax(min, max);
@@ -221,7 +221,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::PollControls(platform::StopToken stop) {
             m_XWindowCentre = (max - min) / 2 + min;
         });
     }
-    if (m_RecordingState.load() == kIdle) platform::RunOnUiThread(stop, [this] { UpdateCursorReadout(); });
+    if (m_RecordingState.load() == State::kIdle) platform::RunOnUiThread(stop, [this] { UpdateCursorReadout(); });
     platform::SleepFor(stop, kIdlePause);
     ++m_IdlePasses;
 }
@@ -241,7 +241,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::StartRecording(platform::StopToken stop) {
     });
     m_Feed.Begin(m_Duration.load() * waveform::kTelegramsPerSecond);
     // The request stays set until the recording is unpacked.
-    SetState(kStart, kRecording);
+    SetState(State::kStart, State::kRecording);
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::FinishRecording(platform::StopToken stop) {
@@ -264,7 +264,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::FinishRecording(platform::StopToken stop) {
     channel.shown = 1;
     channel.newRecording = 1;
     m_RecordingChannel = 0;
-    SetState(kComplete, kIdle);
+    SetState(State::kComplete, State::kIdle);
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::EndTimedOutRecording(platform::StopToken stop) {
