@@ -1,12 +1,11 @@
 #include "chart/waveform/tab_sub_dialog_chart_static.h"
 
+#include "chart/waveform/trace_list.h"
 #include "device/frame/led_images.h"
 #include "device/frame/page_keys.h"
 #include "device/link/edit_ex.h"
 #include "device/link/modbus_base.h"
 #include "discovery/connection_info.h"
-#include "grid/column_trait_combo.h"
-#include "grid/row_trait.h"
 #include "grid/table_list_ctrl_groups.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"
@@ -26,8 +25,6 @@ namespace {
 
 using waveform::kChannelCount;
 using waveform::kTraceCount;
-
-constexpr int kComboPlaceholderItems = 100;
 
 struct TextPair {
     const char* english;
@@ -209,8 +206,8 @@ int TAB_SUB_DIALOG_CHART_STATIC::ChannelStatus(int channel) const {
     return m_Channels[static_cast<std::size_t>(channel)].status.load();
 }
 
-int TAB_SUB_DIALOG_CHART_STATIC::RecordRequest(int channel) const {
-    if (channel < 0 || channel >= kChannelCount) return 0;
+bool TAB_SUB_DIALOG_CHART_STATIC::RecordRequest(int channel) const {
+    if (channel < 0 || channel >= kChannelCount) return false;
     return m_Channels[static_cast<std::size_t>(channel)].request.load();
 }
 
@@ -344,37 +341,9 @@ void TAB_SUB_DIALOG_CHART_STATIC::UpdateControlTexts() {
 void TAB_SUB_DIALOG_CHART_STATIC::FillTraceList(platform::StopToken stop) {
     // A page of a window without a known model stays as it is.
     if (Inert() || m_Ready.load()) return;
-    const bool done =
-        platform::RunOnUiThread(stop, [this] {
-            CTableListCtrlGroups& list = *m_TraceList;
-            ParamTableModel& model = list.GetModel();
-            list.DeleteAllItems();
-            while (list.GetColumnCount() > 0) list.DeleteColumn(list.GetColumnCount() - 1);
-            list.SetDefaultRowTrait(std::make_unique<CRowTraitThemed>());
-            list.EnableVisualStyles(true);
-            list.InsertHiddenLabelColumn();
-            const int columns = ParamTableModel::GetColumnCount(2);
-            for (int c = 0; c < columns; ++c) {
-                std::unique_ptr<CColumnTrait> trait;
-                if (c == Show || c == YScale || c == YOffset) {
-                    auto combo = std::make_unique<CColumnTraitCombo>();
-                    combo->SetStyle(grid::CBS_DROPDOWNLIST);
-                    for (int k = 0; k < kComboPlaceholderItems; ++k) combo->AddItem(k, QStringLiteral("text0"));
-                    trait = std::move(combo);
-                }
-                const int width = model.Catalogue().ChartColumnWidths[static_cast<std::size_t>(c)];
-                list.InsertColumnTrait(c + 1,
-                                       QString::fromStdString(ParamTableModel::GetColumnHeader(c, m_LanguageIndex, 2)),
-                                       grid::LVCFMT_LEFT, width, c, std::move(trait));
-            }
-            model.FillRows();
-            for (unsigned r = 0; r < model.GetRowCount(); ++r) {
-                const int item = list.InsertItem(list.GetItemCount(), QString::fromStdString(model.GetCellText(r, 0)));
-                for (int c = 0; c < columns; ++c) {
-                    list.SetItemText(item, c + 1, QString::fromStdString(model.GetCellText(r, c)));
-                }
-            }
-        }) == platform::UiCallStatus::Done;
+    const bool done = platform::RunOnUiThread(stop, [this] {
+                          waveform::FillTraceList(*m_TraceList, m_LanguageIndex, waveform::TraceRowData::kNone);
+                      }) == platform::UiCallStatus::Done;
     if (done) m_Ready = true;
 }
 
@@ -447,12 +416,12 @@ void TAB_SUB_DIALOG_CHART_STATIC::StopWorker() {
 
 void TAB_SUB_DIALOG_CHART_STATIC::OnRecordButton(int channel) {
     if (channel < 0 || channel >= kChannelCount) return;
-    m_Channels[static_cast<std::size_t>(channel)].request = 1;
+    m_Channels[static_cast<std::size_t>(channel)].request = true;
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::OnChannelCheck(int channel) {
     if (channel < 0 || channel >= kChannelCount) return;
-    m_Channels[static_cast<std::size_t>(channel)].visible = ChannelCheck(channel)->isChecked() ? 1 : 0;
+    m_Channels[static_cast<std::size_t>(channel)].visible = ChannelCheck(channel)->isChecked();
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::OnXOffsetChange(int channel) {

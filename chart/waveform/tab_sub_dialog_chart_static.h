@@ -23,6 +23,7 @@
 // requests by the page's.
 
 #include "chart/plot/plot_ctrl.h"
+#include "chart/waveform/chart_request.h"
 #include "chart/waveform/feed/recording_tables.h"
 #include "chart/waveform/feed/sample_store.h"
 #include "chart/waveform/feed/telegram_feed.h"
@@ -70,14 +71,14 @@ public:
 
     // One chart request (one pass may post several).
     struct ChartRequest {
-        int code = 0;  // 1 to 7
+        waveform::ChartRequestCode code = waveform::ChartRequestCode::kNone;
         int channel = 0;
-        int visible = 0;
+        bool visible = false;
         double x_offset = 0;
         int row = 0;
         double value = 0;  // Y scale or Y offset
-        int show = 0;
-        int direction = 0;
+        bool shown = true;
+        int direction = 0;  // wheel: 1 larger time scale, 0 smaller
     };
 
     explicit TAB_SUB_DIALOG_CHART_STATIC(QWidget* parent = nullptr);
@@ -109,7 +110,7 @@ public:
     int TracesPerChannel() const { return m_TracesPerChannel.load(); }
     bool Ready() const { return m_Ready.load(); }
     int ChannelStatus(int channel) const;
-    int RecordRequest(int channel) const;
+    bool RecordRequest(int channel) const;
     int SampleCount(int channel) const { return m_Stores.SampleCount(channel); }
     int DurationSeconds() const { return m_Duration.load(); }
     int TimeScaleIndex() const { return m_TimeScaleIndex; }
@@ -139,14 +140,14 @@ protected:
 
 private:
     struct ChannelState {
-        std::atomic<int> request{0};
-        std::atomic<int> visible{0};
-        std::atomic<int> visibleApplied{0};
+        std::atomic<bool> request{false};
+        std::atomic<bool> visible{false};
+        std::atomic<bool> visibleApplied{false};
         std::atomic<int> xOffset{0};
         std::atomic<int> xOffsetApplied{0};
         std::atomic<int> status{kEmpty};
-        std::atomic<int> shown{0};
-        std::atomic<int> newRecording{0};
+        std::atomic<bool> shown{false};
+        std::atomic<bool> newRecording{false};
     };
     struct ChannelControls {
         QCheckBox* check = nullptr;
@@ -155,8 +156,10 @@ private:
         QLabel* icon = nullptr;
     };
     struct TraceSetting {
-        int showApplied = 0, scaleApplied = 0, offsetApplied = 0;
-        int show = 0, scale = 0, offset = 0;
+        bool shownApplied = true;
+        int scaleApplied = 0, offsetApplied = 0;
+        bool shown = true;
+        int scale = 0, offset = 0;
         double yScale = 1, yOffset = 0;
     };
     // The texts of one trace row that the worker reads: show, Y scale, Y offset.

@@ -11,6 +11,7 @@
 namespace {
 
 using waveform::kChannelCount;
+using Code = waveform::ChartRequestCode;
 using waveform::kTraceCount;
 
 constexpr int kAll = -1;
@@ -46,38 +47,40 @@ void TAB_SUB_DIALOG_CHART_STATIC::ProcessChartRequest() {
 void TAB_SUB_DIALOG_CHART_STATIC::RunRequest(const ChartRequest& request) {
     const int c = request.channel;
     switch (request.code) {
-        case 1: {  // a recording has just been unpacked
+        case Code::kNewRecording: {
             ChannelState& channel = m_Channels.at(static_cast<std::size_t>(c));
             ClearTraces(c, kAll);
             DrawTraces(c, kAll, channel.xOffset.load(), 0, 0, m_Stores.SampleCount(c));
-            channel.visible = 1;
-            channel.visibleApplied = 1;
+            channel.visible = true;
+            channel.visibleApplied = true;
             m_ReadoutStale = true;
             break;
         }
-        case 2:  // check box
+        case Code::kChannelVisible:
             ClearTraces(c, kAll);
-            if (request.visible == 1) {
+            if (request.visible) {
                 DrawTraces(c, kAll, m_Channels.at(static_cast<std::size_t>(c)).xOffset.load(), 0, 0,
                            m_Stores.SampleCount(c));
             }
             break;
-        case 3:  // X offset
-            if (m_Channels.at(static_cast<std::size_t>(c)).shown.load() != 0) {
+        case Code::kXOffset:
+            if (m_Channels.at(static_cast<std::size_t>(c)).shown.load()) {
                 ClearTraces(c, kAll);
                 DrawTraces(c, kAll, request.x_offset, 0, 0, m_Stores.SampleCount(c));
             }
             m_ReadoutStale = true;
             break;
-        case 4:
-        case 5:
-        case 6: {  // a trace row's Y scale, Y offset, show or hide
+        case Code::kYScale:
+        case Code::kYOffset:
+        case Code::kShowOrHide: {
             const TraceSetting s = Setting(request.row);
             ClearTraces(kAll, request.row);
-            if (request.code != 6 || request.show == 0) DrawTraces(kAll, request.row, 0, s.yScale, s.yOffset, 1);
+            if (request.code != Code::kShowOrHide || request.shown) {
+                DrawTraces(kAll, request.row, 0, s.yScale, s.yOffset, 1);
+            }
             break;
         }
-        case 7:  // mouse wheel
+        case Code::kWheel:
             if (request.direction == 1 && m_TimeScaleIndex < static_cast<int>(waveform::kTimeScaleMs.size()) - 1) {
                 ++m_TimeScaleIndex;
             } else if (request.direction == 0 && m_TimeScaleIndex > 0) {
@@ -112,7 +115,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::DrawTraces(int channel, int trace, double xOff
         for (int t = 0; t < traces; ++t) {
             if (trace != kAll && t != trace) continue;
             const TraceSetting s = Setting(t);
-            if (s.show == 1) continue;  // hidden row
+            if (!s.shown) continue;
             if (trace != kAll) {
                 DrawSeries(c, t, offset, yScale, yOffset, samples);
             } else {
@@ -121,12 +124,12 @@ void TAB_SUB_DIALOG_CHART_STATIC::DrawTraces(int channel, int trace, double xOff
         }
     };
     if (channel != kAll) {
-        if (m_Channels.at(static_cast<std::size_t>(channel)).shown.load() != 0) drawChannel(channel, xOffset, count);
+        if (m_Channels.at(static_cast<std::size_t>(channel)).shown.load()) drawChannel(channel, xOffset, count);
     } else {
         for (int c = 0; c < kChannelCount; ++c) {
             const ChannelState& state = m_Channels[static_cast<std::size_t>(c)];
             const int samples = m_Stores.SampleCount(c);
-            if (state.visible.load() == 0 || samples <= 0) continue;
+            if (!state.visible.load() || samples <= 0) continue;
             drawChannel(c, state.xOffset.load(), samples);
         }
     }

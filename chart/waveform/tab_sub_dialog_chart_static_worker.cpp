@@ -19,6 +19,7 @@
 namespace {
 
 using waveform::kChannelCount;
+using Code = waveform::ChartRequestCode;
 
 constexpr auto kIdlePause = std::chrono::milliseconds(10);
 constexpr auto kRequestPause = std::chrono::milliseconds(10);
@@ -82,13 +83,13 @@ void TAB_SUB_DIALOG_CHART_STATIC::LookUpTraceRow(int row, const TraceRowTexts& t
     std::lock_guard lock(m_Mutex);
     TraceSetting& s = m_Settings[static_cast<std::size_t>(row)];
     // A text that names no option keeps the index last used.
-    if (show >= 0) s.show = show;
+    if (show >= 0) s.shown = show != waveform::kHideOption;
     if (scale >= 0 && scale < static_cast<int>(waveform::kYScaleSteps.size())) s.scale = scale;
     if (offset >= 0 && offset < static_cast<int>(waveform::kYOffsetSteps.size())) s.offset = offset;
     s.yScale = waveform::kYScaleSteps[static_cast<std::size_t>(s.scale)];
     s.yOffset = waveform::kYOffsetSteps[static_cast<std::size_t>(s.offset)];
     if (first) {
-        s.showApplied = s.show;
+        s.shownApplied = s.shown;
         s.scaleApplied = s.scale;
         s.offsetApplied = s.offset;
     }
@@ -127,7 +128,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::PollControls(platform::StopToken stop) {
     // Record requests: the lowest channel first, the others wait.
     for (int c = 0; c < kChannelCount; ++c) {
         ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
-        if (channel.request.load() != 1) continue;
+        if (!channel.request.load()) continue;
         const int status = channel.status.load();
         if (status == kEmpty) {
             m_RecordingChannel = c;
@@ -149,7 +150,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::PollControls(platform::StopToken stop) {
             } else {
                 // Unchecked without a notification: the traces stay as they are.
                 platform::RunOnUiThread(stop, [this, c] { ChannelCheck(c)->setChecked(false); });
-                channel.request = 0;
+                channel.request = false;
             }
         }
         break;
@@ -159,15 +160,15 @@ void TAB_SUB_DIALOG_CHART_STATIC::PollControls(platform::StopToken stop) {
     if (m_RecordingState.load() == State::kIdle) {
         for (int c = 0; c < kChannelCount; ++c) {
             ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
-            if (channel.newRecording.exchange(0) != 0) requests.push_back({.code = 1, .channel = c});
+            if (channel.newRecording.exchange(false)) requests.push_back({.code = Code::kNewRecording, .channel = c});
         }
         for (int c = 0; c < kChannelCount; ++c) {
             ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
-            const int visible = channel.visible.load();
+            const bool visible = channel.visible.load();
             if (visible != channel.visibleApplied.load()) {
                 channel.shown = visible;
                 channel.visibleApplied = visible;
-                requests.push_back({.code = 2, .channel = c, .visible = visible});
+                requests.push_back({.code = Code::kChannelVisible, .channel = c, .visible = visible});
             }
         }
         for (int c = 0; c < kChannelCount; ++c) {
@@ -175,7 +176,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::PollControls(platform::StopToken stop) {
             const int offset = channel.xOffset.load();
             if (offset != channel.xOffsetApplied.load()) {
                 channel.xOffsetApplied = offset;
-                requests.push_back({.code = 3, .channel = c, .x_offset = static_cast<double>(offset)});
+                requests.push_back({.code = Code::kXOffset, .channel = c, .x_offset = static_cast<double>(offset)});
             }
         }
         const std::vector<TraceRowTexts> rows = ReadTraceRowTexts(stop);
@@ -184,23 +185,23 @@ void TAB_SUB_DIALOG_CHART_STATIC::PollControls(platform::StopToken stop) {
             LookUpTraceRow(row, rows[r], false);
             std::lock_guard lock(m_Mutex);
             TraceSetting& s = m_Settings[r];
-            if (s.show != s.showApplied) {
-                s.showApplied = s.show;
-                requests.push_back({.code = 6, .row = row, .show = s.show});
+            if (s.shown != s.shownApplied) {
+                s.shownApplied = s.shown;
+                requests.push_back({.code = Code::kShowOrHide, .row = row, .shown = s.shown});
             }
             if (s.scale != s.scaleApplied) {
                 s.scaleApplied = s.scale;
-                requests.push_back({.code = 4, .row = row, .value = s.yScale});
+                requests.push_back({.code = Code::kYScale, .row = row, .value = s.yScale});
             }
             if (s.offset != s.offsetApplied) {
                 s.offsetApplied = s.offset;
-                requests.push_back({.code = 5, .row = row, .value = s.yOffset});
+                requests.push_back({.code = Code::kYOffset, .row = row, .value = s.yOffset});
             }
         }
         const int wheel = m_Chart->WheelCount.load();
         const int seen = m_Chart->WheelCountSeen.load();
         if (wheel != seen) {
-            requests.push_back({.code = 7, .direction = wheel > seen ? 1 : 0});
+            requests.push_back({.code = Code::kWheel, .direction = wheel > seen ? 1 : 0});
             m_Chart->WheelCountSeen = wheel;
         }
     }
@@ -247,7 +248,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::StartRecording(platform::StopToken stop) {
 void TAB_SUB_DIALOG_CHART_STATIC::FinishRecording(platform::StopToken stop) {
     const int c = m_RecordingChannel;
     ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
-    channel.request = 0;
+    channel.request = false;
     const int telegrams = m_Feed.Telegrams();
     const int count = waveform::UnpackRecording(m_Feed.History(), telegrams, m_Stores.Spare());
     m_Stores.Publish(c, count);
@@ -261,8 +262,8 @@ void TAB_SUB_DIALOG_CHART_STATIC::FinishRecording(platform::StopToken stop) {
         ChannelCheck(c)->setChecked(true);  // no notification: the request below draws it
         m_Chart->setEnabled(true);
     });
-    channel.shown = 1;
-    channel.newRecording = 1;
+    channel.shown = true;
+    channel.newRecording = true;
     m_RecordingChannel = 0;
     SetState(State::kComplete, State::kIdle);
 }
@@ -272,7 +273,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::EndTimedOutRecording(platform::StopToken stop)
     ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
     // The channel returns to what it held before: its request is served,
     // its samples are those of its last recording.
-    channel.request = 0;
+    channel.request = false;
     channel.status = m_StatusBeforeRecording;
     m_RecordingChannel = 0;
     const QString record = Text("Record", "录制");

@@ -5,6 +5,8 @@
 
 namespace live {
 
+using Code = waveform::ChartRequestCode;
+
 TraceSetting SettingOf(const TraceIndices& indices) {
     TraceSetting s;
     s.indices = indices;
@@ -67,9 +69,9 @@ void LiveControl::Poll() {
             const TraceIndices now = m_ListRows[std::size_t(r)];
             TraceSetting& applied = m_Applied[std::size_t(r)];
             const TraceSetting next = SettingOf(now);
-            if (now.yScale != applied.indices.yScale) m_Request = {kYScaleRequest, r, 0, next.yScale, 0};
-            if (now.yOffset != applied.indices.yOffset) m_Request = {kYOffsetRequest, r, 0, next.yOffset, 0};
-            if (now.show != applied.indices.show) m_Request = {kShowRequest, r, now.show, 0, 0};
+            if (now.yScale != applied.indices.yScale) m_Request = {Code::kYScale, r, true, next.yScale, 0};
+            if (now.yOffset != applied.indices.yOffset) m_Request = {Code::kYOffset, r, true, next.yOffset, 0};
+            if (now.show != applied.indices.show) m_Request = {Code::kShowOrHide, r, next.shown(), 0, 0};
             applied = next;
         }
     }
@@ -78,21 +80,21 @@ void LiveControl::Poll() {
         const int count = m_Events.wheelCount->load();
         const int seen = m_Events.wheelCountSeen->load();
         if (count != seen) {
-            Post({kWheelRequest, 0, 0, 0, count > seen ? 1 : -1});
+            Post({Code::kWheel, 0, true, 0, count > seen ? 1 : -1});
             m_Events.wheelCountSeen->store(count);
         }
     }
     // 3. One-shot mouse flags.
     auto take = [](std::atomic<bool>* flag) { return flag && flag->exchange(false); };
-    if (take(m_Events.leftButtonUp)) Post({kPanRequest, 0, 0, 0, 0});
-    if (take(m_Events.rightButtonUp)) Post({kRightButtonRequest, 0, 0, 0, 0});
+    if (take(m_Events.leftButtonUp)) Post({Code::kPanEnded});
+    if (take(m_Events.rightButtonUp)) Post({Code::kRightButtonUp});
     if (take(m_Events.rightButtonDown)) {
         m_Following = true;
-        Post({kFollowRequest, 0, 0, 0, 0});
+        Post({Code::kFollowSwitched});
     }
     if (take(m_Events.leftButtonDown)) {
         m_Following = false;
-        Post({kFollowRequest, 0, 0, 0, 0});
+        Post({Code::kFollowSwitched});
     }
     // 4. The monitor button.
     if (m_StartRequest.exchange(false)) {

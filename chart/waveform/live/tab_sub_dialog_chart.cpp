@@ -1,8 +1,7 @@
 #include "chart/waveform/live/tab_sub_dialog_chart.h"
 
 #include "chart/waveform/live/live_view.h"
-#include "grid/column_trait_combo.h"
-#include "grid/row_trait.h"
+#include "chart/waveform/trace_list.h"
 #include "grid/table_list_ctrl_groups.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"
@@ -18,8 +17,6 @@
 
 namespace {
 
-QString U(const std::string& text) { return QString::fromStdString(text); }
-
 const char* const kTimeScaleTexts[live::kTimeScaleCount] = {"50us /格", "100us/格", "200us/格", "500us/格",
                                                             "1ms  /格", "2ms  /格", "5ms  /格", "10ms /格",
                                                             "20ms /格", "50ms /格", "100ms/格"};
@@ -33,8 +30,6 @@ const SeriesLook kTwoTraces[2] = {{QColor(255, 0, 0), "参数1"}, {QColor(0, 0, 
 const SeriesLook kSixTraces[6] = {{QColor(255, 0, 0), "内部斜坡位置"},   {QColor(0, 0, 255), "内部斜坡速度"},
                                   {QColor(0, 255, 0), "内部编码器位置"}, {QColor(128, 0, 128), "内部编码器速度"},
                                   {QColor(255, 0, 255), "内部位置误差"}, {QColor(0, 255, 255), "内部速度误差"}};
-
-constexpr int kComboPlaceholderItems = 100;
 
 }  // namespace
 
@@ -165,32 +160,7 @@ void TAB_SUB_DIALOG_CHART::FillTraceList(platform::StopToken stop) {
     platform::RunOnUiThread(stop, [this] {
         ParamTableModel& model = m_List->GetModel();
         model.SetLanguage(m_Language);
-        m_List->DeleteAllItems();
-        while (m_List->GetColumnCount() > 0) m_List->DeleteColumn(m_List->GetColumnCount() - 1);
-        auto rowTrait = std::make_unique<CRowTraitThemed>();
-        m_RowTrait = rowTrait.get();
-        m_List->SetDefaultRowTrait(std::move(rowTrait));
-        m_List->EnableVisualStyles(true);
-        m_List->InsertHiddenLabelColumn();
-        const int columns = ParamTableModel::GetColumnCount(2);
-        const auto& widths = model.Catalogue().ChartColumnWidths;
-        for (int c = 0; c < columns; ++c) {
-            std::unique_ptr<CColumnTrait> trait;
-            if (c == Show || c == YScale || c == YOffset) {
-                auto combo = std::make_unique<CColumnTraitCombo>();
-                combo->SetStyle(grid::CBS_DROPDOWNLIST);
-                for (int k = 0; k < kComboPlaceholderItems; ++k) combo->AddItem(k, QStringLiteral("text0"));
-                trait = std::move(combo);
-            }
-            m_List->InsertColumnTrait(c + 1, U(ParamTableModel::GetColumnHeader(c, m_Language, 2)), grid::LVCFMT_LEFT,
-                                      widths[std::size_t(c)], c, std::move(trait));
-        }
-        model.FillRows();
-        for (unsigned r = 0; r < model.GetRowCount(); ++r) {
-            const int item = m_List->InsertItem(m_List->GetItemCount(), U(model.GetCellText(r, 0)));
-            for (int c = 0; c < columns; ++c) m_List->SetItemText(item, c + 1, U(model.GetCellText(r, c)));
-            m_List->SetItemData(item, static_cast<std::intptr_t>(r));
-        }
+        waveform::FillTraceList(*m_List, m_Language, waveform::TraceRowData::kModelRow);
         // The applied settings start from what the list shows.
         CopyTraceRows(true);
     });
@@ -261,7 +231,7 @@ void TAB_SUB_DIALOG_CHART::ShowSpan(unsigned from, unsigned count) {
 void TAB_SUB_DIALOG_CHART::ProcessRequest(const live::LiveRequest& request) {
     CPlotAxis* bottom = m_Chart->GetBottomAxis();
     switch (request.code) {
-        case live::kWheelRequest: {
+        case waveform::ChartRequestCode::kWheel: {
             const int index =
                 std::clamp(m_TimeScaleIndex + (request.direction > 0 ? 1 : -1), 0, live::kTimeScaleCount - 1);
             m_TimeScaleIndex = index;
@@ -275,7 +245,7 @@ void TAB_SUB_DIALOG_CHART::ProcessRequest(const live::LiveRequest& request) {
             }
             break;
         }
-        case live::kPanRequest:
+        case waveform::ChartRequestCode::kPanEnded:
             // The pan ended: the X window is where the user left the axis.
             if (bottom) {
                 bottom->GetMinMax(m_XWindowMin, m_XWindowMax);
@@ -294,12 +264,12 @@ void TAB_SUB_DIALOG_CHART::OnTimer1() {
     const unsigned stored = m_Store.WriteIndex();
     const live::LiveRequest request = m_Control.TakeRequest();
     const bool fresh = m_Mode == 1 ? stored != m_DrawnIndex : stored != m_ReviewShown;
-    if (!fresh && request.code == 0 && !m_RedrawWanted) return;
+    if (!fresh && request.code == waveform::ChartRequestCode::kNone && !m_RedrawWanted) return;
     m_RedrawWanted = false;
 
     CPlotCtrl& chart = *m_Chart;
     chart.EnableRefresh(false);
-    if (request.code != 0) ProcessRequest(request);
+    if (request.code != waveform::ChartRequestCode::kNone) ProcessRequest(request);
     if (m_Mode == 1) {
         double min = 0, max = 0;
         if (CPlotAxis* bottom = chart.GetBottomAxis()) bottom->GetMinMax(min, max);
@@ -312,8 +282,8 @@ void TAB_SUB_DIALOG_CHART::OnTimer1() {
         m_ReviewShown = stored;
     }
     // Following: the X axis shows the newest window.
-    if (request.code == 0 && m_Control.IsReceiving() && m_Control.IsFollowing() && m_Window > 0 &&
-        stored >= unsigned(m_Window)) {
+    if (request.code == waveform::ChartRequestCode::kNone && m_Control.IsReceiving() && m_Control.IsFollowing() &&
+        m_Window > 0 && stored >= unsigned(m_Window)) {
         if (CPlotAxis* bottom = chart.GetBottomAxis()) bottom->SetMinMax(double(stored) - m_Window, double(stored));
     }
     chart.RefreshCtrl();

@@ -27,7 +27,6 @@
 #include <array>
 
 class CTableListCtrlGroups;
-class CRowTraitThemed;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -109,7 +108,6 @@ private:
     QLabel* m_TimeScaleLabel;
     live::LiveControl m_Control;
     QTimer m_Timer;
-    CRowTraitThemed* m_RowTrait = nullptr;
 
     int m_Language = 0;
     int m_TableType = 0;

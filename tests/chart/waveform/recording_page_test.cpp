@@ -72,7 +72,7 @@ TEST_F(RecordingPageTest, ARecordingDisablesTheControlsAndItsEndGivesThemBackWit
     EXPECT_EQ(page_->RecordButton(1)->text(), "Record");
     EXPECT_EQ(device::LedOf(page_->StatusIcon(1)), device::Led::Green);
     EXPECT_TRUE(page_->ChannelCheck(1)->isChecked());
-    EXPECT_EQ(page_->RecordRequest(1), 0);
+    EXPECT_FALSE(page_->RecordRequest(1));
     EXPECT_EQ(page_->SampleCount(1), 1000);
 
     // Samples out equal samples in; the chart shows all six traces.
@@ -321,7 +321,7 @@ TEST_F(RecordingPageTest, OverwriteCancelKeepsTheRecordingAndOkRecordsAgain) {
     ASSERT_TRUE(Record(2, 1));
     boxes_->Answer(platform::BoxResult::Cancel);
     page_->OnRecordButton(2);
-    ASSERT_TRUE(WaitUntil([&] { return page_->RecordRequest(2) == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return !page_->RecordRequest(2); }));
     ASSERT_EQ(boxes_->Boxes().size(), 1u);
     EXPECT_EQ(boxes_->Boxes()[0].text, "Buffer already contains data. Overwrite?");
     EXPECT_EQ(boxes_->Boxes()[0].caption, "Tip");
@@ -353,7 +353,7 @@ TEST_F(RecordingPageTest, ATimedOutRecordingGivesTheChannelBackAndThePageRecords
     ASSERT_TRUE(Settle());
 
     // As after a finished recording, with the old samples.
-    EXPECT_EQ(page_->RecordRequest(1), 0);
+    EXPECT_FALSE(page_->RecordRequest(1));
     EXPECT_EQ(page_->ChannelStatus(1), Page::kRecorded);
     EXPECT_EQ(page_->RecordButton(1)->text(), "Record");
     EXPECT_EQ(device::LedOf(page_->StatusIcon(1)), device::Led::Green);
