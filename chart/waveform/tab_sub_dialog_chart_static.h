@@ -174,7 +174,20 @@ private:
 
     // ---- worker ----
     void RecordingThreadProc(platform::StopToken stop);
+    // One idle pass: the record requests, then the chart requests that the
+    // controls raise, the pan and the cursor read-out.
     void PollControls(platform::StopToken stop);
+    // Starts the lowest requested channel's recording (asking first when it
+    // holds one); false when the page closes meanwhile.
+    bool ServeRecordRequest(platform::StopToken stop);
+    void CollectNewRecordings(std::vector<ChartRequest>& requests);
+    void CollectChannelChecks(std::vector<ChartRequest>& requests);
+    void CollectXOffsets(std::vector<ChartRequest>& requests);
+    void CollectTraceRows(platform::StopToken stop, std::vector<ChartRequest>& requests);
+    void CollectWheel(std::vector<ChartRequest>& requests);
+    void PostChartRequests(const std::vector<ChartRequest>& requests);
+    // A finished pan: the X window follows the bottom axis.
+    void TakePanEnd(platform::StopToken stop);
     void StartRecording(platform::StopToken stop);
     void FinishRecording(platform::StopToken stop);
     void EndTimedOutRecording(platform::StopToken stop);

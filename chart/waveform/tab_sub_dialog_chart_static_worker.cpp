@@ -124,8 +124,27 @@ void TAB_SUB_DIALOG_CHART_STATIC::PollControls(platform::StopToken stop) {
         EndTimedOutRecording(stop);
         return;
     }
+    if (!ServeRecordRequest(stop)) return;  // closing
 
-    // Record requests: the lowest channel first, the others wait.
+    // The chart requests of this pass, in the order they are carried out.
+    std::vector<ChartRequest> requests;
+    if (m_RecordingState.load() == State::kIdle) {
+        CollectNewRecordings(requests);
+        CollectChannelChecks(requests);
+        CollectXOffsets(requests);
+        CollectTraceRows(stop, requests);
+        CollectWheel(requests);
+    }
+    PostChartRequests(requests);
+
+    if (m_RecordingState.load() == State::kIdle) TakePanEnd(stop);
+    if (m_RecordingState.load() == State::kIdle) platform::RunOnUiThread(stop, [this] { UpdateCursorReadout(); });
+    platform::SleepFor(stop, kIdlePause);
+    ++m_IdlePasses;
+}
+
+bool TAB_SUB_DIALOG_CHART_STATIC::ServeRecordRequest(platform::StopToken stop) {
+    // The lowest channel first, the others wait.
     for (int c = 0; c < kChannelCount; ++c) {
         ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
         if (!channel.request.load()) continue;
@@ -142,7 +161,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::PollControls(platform::StopToken stop) {
             const void* owner = this;
             const auto answer = platform::CallOnUiThread<platform::BoxResult>(
                 stop, [owner, box] { return platform::ShowOwnedMessageBox(owner, box); });
-            if (!answer) return;  // closing
+            if (!answer) return false;
             if (*answer == platform::BoxResult::Ok) {
                 // The old samples stay until the new recording is unpacked.
                 m_RecordingChannel = c;
@@ -155,76 +174,89 @@ void TAB_SUB_DIALOG_CHART_STATIC::PollControls(platform::StopToken stop) {
         }
         break;
     }
+    return true;
+}
 
-    std::vector<ChartRequest> requests;
-    if (m_RecordingState.load() == State::kIdle) {
-        for (int c = 0; c < kChannelCount; ++c) {
-            ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
-            if (channel.newRecording.exchange(false)) requests.push_back({.code = Code::kNewRecording, .channel = c});
-        }
-        for (int c = 0; c < kChannelCount; ++c) {
-            ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
-            const bool visible = channel.visible.load();
-            if (visible != channel.visibleApplied.load()) {
-                channel.shown = visible;
-                channel.visibleApplied = visible;
-                requests.push_back({.code = Code::kChannelVisible, .channel = c, .visible = visible});
-            }
-        }
-        for (int c = 0; c < kChannelCount; ++c) {
-            ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
-            const int offset = channel.xOffset.load();
-            if (offset != channel.xOffsetApplied.load()) {
-                channel.xOffsetApplied = offset;
-                requests.push_back({.code = Code::kXOffset, .channel = c, .x_offset = static_cast<double>(offset)});
-            }
-        }
-        const std::vector<TraceRowTexts> rows = ReadTraceRowTexts(stop);
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            const int row = static_cast<int>(r);
-            LookUpTraceRow(row, rows[r], false);
-            std::lock_guard lock(m_Mutex);
-            TraceSetting& s = m_Settings[r];
-            if (s.shown != s.shownApplied) {
-                s.shownApplied = s.shown;
-                requests.push_back({.code = Code::kShowOrHide, .row = row, .shown = s.shown});
-            }
-            if (s.scale != s.scaleApplied) {
-                s.scaleApplied = s.scale;
-                requests.push_back({.code = Code::kYScale, .row = row, .value = s.yScale});
-            }
-            if (s.offset != s.offsetApplied) {
-                s.offsetApplied = s.offset;
-                requests.push_back({.code = Code::kYOffset, .row = row, .value = s.yOffset});
-            }
-        }
-        const int wheel = m_Chart->WheelCount.load();
-        const int seen = m_Chart->WheelCountSeen.load();
-        if (wheel != seen) {
-            requests.push_back({.code = Code::kWheel, .direction = wheel > seen ? 1 : 0});
-            m_Chart->WheelCountSeen = wheel;
-        }
+void TAB_SUB_DIALOG_CHART_STATIC::CollectNewRecordings(std::vector<ChartRequest>& requests) {
+    for (int c = 0; c < kChannelCount; ++c) {
+        ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
+        if (channel.newRecording.exchange(false)) requests.push_back({.code = Code::kNewRecording, .channel = c});
     }
-    if (!requests.empty()) {
-        {
-            std::lock_guard lock(m_Mutex);
-            m_Requests.insert(m_Requests.end(), requests.begin(), requests.end());
-        }
-        SetState(State::kIdle, State::kChartRequest);
-    }
+}
 
-    if (m_RecordingState.load() == State::kIdle && m_Chart->LeftButtonUpEvent.exchange(false)) {
-        platform::RunOnUiThread(stop, [this] {
-            double min = 0, max = 0;
-            m_BottomAxis->GetMinMax(min, max);
-            m_XWindowMin = min;
-            m_XWindowMax = max;
-            m_XWindowCentre = (max - min) / 2 + min;
-        });
+void TAB_SUB_DIALOG_CHART_STATIC::CollectChannelChecks(std::vector<ChartRequest>& requests) {
+    for (int c = 0; c < kChannelCount; ++c) {
+        ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
+        const bool visible = channel.visible.load();
+        if (visible != channel.visibleApplied.load()) {
+            channel.shown = visible;
+            channel.visibleApplied = visible;
+            requests.push_back({.code = Code::kChannelVisible, .channel = c, .visible = visible});
+        }
     }
-    if (m_RecordingState.load() == State::kIdle) platform::RunOnUiThread(stop, [this] { UpdateCursorReadout(); });
-    platform::SleepFor(stop, kIdlePause);
-    ++m_IdlePasses;
+}
+
+void TAB_SUB_DIALOG_CHART_STATIC::CollectXOffsets(std::vector<ChartRequest>& requests) {
+    for (int c = 0; c < kChannelCount; ++c) {
+        ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
+        const int offset = channel.xOffset.load();
+        if (offset != channel.xOffsetApplied.load()) {
+            channel.xOffsetApplied = offset;
+            requests.push_back({.code = Code::kXOffset, .channel = c, .x_offset = static_cast<double>(offset)});
+        }
+    }
+}
+
+void TAB_SUB_DIALOG_CHART_STATIC::CollectTraceRows(platform::StopToken stop, std::vector<ChartRequest>& requests) {
+    const std::vector<TraceRowTexts> rows = ReadTraceRowTexts(stop);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const int row = static_cast<int>(r);
+        LookUpTraceRow(row, rows[r], false);
+        std::lock_guard lock(m_Mutex);
+        TraceSetting& s = m_Settings[r];
+        if (s.shown != s.shownApplied) {
+            s.shownApplied = s.shown;
+            requests.push_back({.code = Code::kShowOrHide, .row = row, .shown = s.shown});
+        }
+        if (s.scale != s.scaleApplied) {
+            s.scaleApplied = s.scale;
+            requests.push_back({.code = Code::kYScale, .row = row, .value = s.yScale});
+        }
+        if (s.offset != s.offsetApplied) {
+            s.offsetApplied = s.offset;
+            requests.push_back({.code = Code::kYOffset, .row = row, .value = s.yOffset});
+        }
+    }
+}
+
+void TAB_SUB_DIALOG_CHART_STATIC::CollectWheel(std::vector<ChartRequest>& requests) {
+    const int wheel = m_Chart->WheelCount.load();
+    const int seen = m_Chart->WheelCountSeen.load();
+    if (wheel != seen) {
+        requests.push_back({.code = Code::kWheel, .direction = wheel > seen ? 1 : 0});
+        m_Chart->WheelCountSeen = wheel;
+    }
+}
+
+void TAB_SUB_DIALOG_CHART_STATIC::PostChartRequests(const std::vector<ChartRequest>& requests) {
+    if (requests.empty()) return;
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Requests.insert(m_Requests.end(), requests.begin(), requests.end());
+    }
+    SetState(State::kIdle, State::kChartRequest);
+}
+
+void TAB_SUB_DIALOG_CHART_STATIC::TakePanEnd(platform::StopToken stop) {
+    if (!m_Chart->LeftButtonUpEvent.exchange(false)) return;
+    // The X window is where the user left the bottom axis.
+    platform::RunOnUiThread(stop, [this] {
+        double min = 0, max = 0;
+        m_BottomAxis->GetMinMax(min, max);
+        m_XWindowMin = min;
+        m_XWindowMax = max;
+        m_XWindowCentre = (max - min) / 2 + min;
+    });
 }
 
 // ---- recording -------------------------------------------------------------------------------------

@@ -40,7 +40,8 @@ void FillTraceList(CTableListCtrlGroups& list, int language, TraceRowData row_da
     model.FillRows();
     for (unsigned r = 0; r < model.GetRowCount(); ++r) {
         const int item = list.InsertItem(list.GetItemCount(), QString::fromStdString(model.GetCellText(r, 0)));
-        for (int c = 0; c < columns; ++c) list.SetItemText(item, c + 1, QString::fromStdString(model.GetCellText(r, c)));
+        for (int c = 0; c < columns; ++c)
+            list.SetItemText(item, c + 1, QString::fromStdString(model.GetCellText(r, c)));
         if (row_data == TraceRowData::kModelRow) list.SetItemData(item, static_cast<std::intptr_t>(r));
     }
 }
