@@ -86,9 +86,9 @@ public:
 
     // ---- device::RecordingPageHooks -------------------------------------------------------
     QWidget* PageWidget() override { return this; }
-    void SetConnectionInfo(const ConnectionInfo* info) override { m_ConnectionInfo = info; }
+    void SetConnectionInfo(const ConnectionInfo* info) override { connection_info_ = info; }
     void ApplyPageTexts(int tableType) override;
-    State RecordingState() const override { return m_RecordingState.load(); }
+    State RecordingState() const override { return recording_state_.load(); }
     void FillTraceList(platform::StopToken stop) override;
     void OnDeviceConnected(platform::StopToken stop) override;
     void OnDeviceDisconnected(platform::StopToken stop) override;
@@ -105,33 +105,33 @@ public:
     void ExportWaveformCsv();
 
     // ---- state for the window and tests ------------------------------------------------------
-    int LanguageIndex() const { return m_LanguageIndex; }
-    int TableType() const { return m_TableType.load(); }
-    int TracesPerChannel() const { return m_TracesPerChannel.load(); }
-    bool Ready() const { return m_Ready.load(); }
+    int LanguageIndex() const { return language_index_; }
+    int TableType() const { return table_type_.load(); }
+    int TracesPerChannel() const { return traces_per_channel_.load(); }
+    bool Ready() const { return ready_.load(); }
     int ChannelStatus(int channel) const;
     bool RecordRequest(int channel) const;
-    int SampleCount(int channel) const { return m_Stores.SampleCount(channel); }
-    int DurationSeconds() const { return m_Duration.load(); }
-    int TimeScaleIndex() const { return m_TimeScaleIndex; }
-    const waveform::ChannelSampleStores& Stores() const { return m_Stores; }
+    int SampleCount(int channel) const { return stores_.SampleCount(channel); }
+    int DurationSeconds() const { return duration_.load(); }
+    int TimeScaleIndex() const { return time_scale_index_; }
+    const waveform::ChannelSampleStores& Stores() const { return stores_; }
     // Idle passes of the worker completed so far (tests wait for them).
-    int IdlePasses() const { return m_IdlePasses.load(); }
+    int IdlePasses() const { return idle_passes_.load(); }
     // Tests: the feed's clock (before the first recording).
     void SetFeedClock(waveform::TelegramFeed::Clock clock);
 
-    CPlotCtrl& Chart() const { return *m_Chart; }
-    CTableListCtrlGroups& TraceList() const { return *m_TraceList; }
+    CPlotCtrl& Chart() const { return *chart_; }
+    CTableListCtrlGroups& TraceList() const { return *trace_list_; }
     CPlotLineSeries* TraceSeries(int channel, int trace) const;
-    CPlotCrossHairCursor* CrossHairCursor() const { return m_Cursor; }
-    QComboBox* DurationCombo() const { return m_DurationCombo; }
-    QComboBox* TimeScaleCombo() const { return m_TimeScaleCombo; }
+    CPlotCrossHairCursor* CrossHairCursor() const { return cursor_; }
+    QComboBox* DurationCombo() const { return duration_combo_; }
+    QComboBox* TimeScaleCombo() const { return time_scale_combo_; }
     QCheckBox* ChannelCheck(int channel) const;
     CEditEx* XOffsetEdit(int channel) const;
     QPushButton* RecordButton(int channel) const;
     QLabel* StatusIcon(int channel) const;
-    QPushButton* ExportButton() const { return m_ExportButton; }
-    QLineEdit* CursorXEdit() const { return m_CursorXEdit; }
+    QPushButton* ExportButton() const { return export_button_; }
+    QLineEdit* CursorXEdit() const { return cursor_x_edit_; }
     QLineEdit* ReadoutEdit(int channel, int trace) const;
     QLabel* TraceCaption(int trace) const;
 
@@ -208,49 +208,49 @@ private:
     void EnableRecordingControls(bool enable);
     TraceSetting Setting(int row) const;
 
-    const ConnectionInfo* m_ConnectionInfo = nullptr;
-    int m_LanguageIndex = 0;
-    std::atomic<int> m_TableType{0};
-    std::atomic<int> m_TracesPerChannel{6};
-    std::atomic<bool> m_Ready{false};
-    std::atomic<State> m_RecordingState{State::kIdle};
-    std::atomic<int> m_Duration{waveform::kDurationSeconds[waveform::kDefaultDurationIndex]};
-    std::array<ChannelState, waveform::kChannelCount> m_Channels;
+    const ConnectionInfo* connection_info_ = nullptr;
+    int language_index_ = 0;
+    std::atomic<int> table_type_{0};
+    std::atomic<int> traces_per_channel_{6};
+    std::atomic<bool> ready_{false};
+    std::atomic<State> recording_state_{State::kIdle};
+    std::atomic<int> duration_{waveform::kDurationSeconds[waveform::kDefaultDurationIndex]};
+    std::array<ChannelState, waveform::kChannelCount> channels_;
     // Worker only.
-    int m_RecordingChannel = 0;
-    int m_StatusBeforeRecording = kEmpty;
+    int recording_channel_ = 0;
+    int status_before_recording_ = kEmpty;
     // Set by the communication thread when a recording timed out; the worker
     // ends that recording.
-    std::atomic<bool> m_TimedOut{false};
-    std::atomic<int> m_IdlePasses{0};
+    std::atomic<bool> timed_out_{false};
+    std::atomic<int> idle_passes_{0};
 
-    waveform::TelegramFeed m_Feed;
-    waveform::ChannelSampleStores m_Stores;
+    waveform::TelegramFeed feed_;
+    waveform::ChannelSampleStores stores_;
 
-    mutable std::mutex m_Mutex;  // guards m_Settings and m_Requests
-    std::array<TraceSetting, waveform::kTraceCount> m_Settings{};
-    std::vector<ChartRequest> m_Requests;
+    mutable std::mutex mutex_;  // guards settings_ and requests_
+    std::array<TraceSetting, waveform::kTraceCount> settings_{};
+    std::vector<ChartRequest> requests_;
 
     // User-interface thread only.
-    int m_TimeScaleIndex = waveform::kDefaultTimeScaleIndex;
-    double m_XWindowMin = 0, m_XWindowMax = 5000, m_XWindowCentre = 2500;
-    bool m_ReadoutStale = true;
+    int time_scale_index_ = waveform::kDefaultTimeScaleIndex;
+    double x_window_min_ = 0, x_window_max_ = 5000, x_window_centre_ = 2500;
+    bool readout_stale_ = true;
 
-    CPlotCtrl* m_Chart = nullptr;
-    CTableListCtrlGroups* m_TraceList = nullptr;
-    std::array<std::array<CPlotLineSeries*, waveform::kTraceCount>, waveform::kChannelCount> m_Series{};
-    CPlotStandardAxis* m_BottomAxis = nullptr;
-    CPlotStandardAxis* m_LeftAxis = nullptr;
-    CPlotCrossHairCursor* m_Cursor = nullptr;
-    QComboBox* m_DurationCombo = nullptr;
-    QComboBox* m_TimeScaleCombo = nullptr;
-    std::array<ChannelControls, waveform::kChannelCount> m_ChannelControls{};
-    QPushButton* m_ExportButton = nullptr;
-    std::array<QLabel*, 4> m_Captions{};
-    std::array<QLabel*, waveform::kTraceCount> m_TraceCaptions{};
-    QLineEdit* m_CursorXEdit = nullptr;
-    std::array<std::array<QLineEdit*, waveform::kTraceCount>, waveform::kChannelCount> m_Readouts{};
+    CPlotCtrl* chart_ = nullptr;
+    CTableListCtrlGroups* trace_list_ = nullptr;
+    std::array<std::array<CPlotLineSeries*, waveform::kTraceCount>, waveform::kChannelCount> series_{};
+    CPlotStandardAxis* bottom_axis_ = nullptr;
+    CPlotStandardAxis* left_axis_ = nullptr;
+    CPlotCrossHairCursor* cursor_ = nullptr;
+    QComboBox* duration_combo_ = nullptr;
+    QComboBox* time_scale_combo_ = nullptr;
+    std::array<ChannelControls, waveform::kChannelCount> channel_controls_{};
+    QPushButton* export_button_ = nullptr;
+    std::array<QLabel*, 4> captions_{};
+    std::array<QLabel*, waveform::kTraceCount> trace_captions_{};
+    QLineEdit* cursor_x_edit_ = nullptr;
+    std::array<std::array<QLineEdit*, waveform::kTraceCount>, waveform::kChannelCount> readouts_{};
 
-    platform::Worker m_Worker;
-    bool m_Cancelled = false;
+    platform::Worker worker_;
+    bool cancelled_ = false;
 };

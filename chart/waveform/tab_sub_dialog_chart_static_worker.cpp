@@ -28,13 +28,13 @@ constexpr auto kRecordingPause = std::chrono::milliseconds(20);
 }  // namespace
 
 void TAB_SUB_DIALOG_CHART_STATIC::RecordingThreadProc(platform::StopToken stop) {
-    while (!m_Ready.load()) {
+    while (!ready_.load()) {
         if (!platform::SleepFor(stop, kIdlePause)) return;
     }
     ReadTraceRows(stop);
     SetupChartAxes(stop);
     while (!stop.stop_requested()) {
-        switch (m_RecordingState.load()) {
+        switch (recording_state_.load()) {
             case State::kIdle:
                 PollControls(stop);
                 break;
@@ -61,14 +61,14 @@ void TAB_SUB_DIALOG_CHART_STATIC::RecordingThreadProc(platform::StopToken stop) 
 
 std::vector<TAB_SUB_DIALOG_CHART_STATIC::TraceRowTexts> TAB_SUB_DIALOG_CHART_STATIC::ReadTraceRowTexts(
     platform::StopToken stop) {
-    const int rows = m_TracesPerChannel.load();
+    const int rows = traces_per_channel_.load();
     auto texts = platform::CallOnUiThread<std::vector<TraceRowTexts>>(stop, [this, rows] {
         std::vector<TraceRowTexts> out;
-        const int count = std::max(0, std::min(rows, m_TraceList->GetItemCount()));
+        const int count = std::max(0, std::min(rows, trace_list_->GetItemCount()));
         out.reserve(static_cast<std::size_t>(count));
         for (int r = 0; r < count; ++r) {
-            out.push_back({m_TraceList->GetItemText(r, 1).toStdString(), m_TraceList->GetItemText(r, 3).toStdString(),
-                           m_TraceList->GetItemText(r, 4).toStdString()});
+            out.push_back({trace_list_->GetItemText(r, 1).toStdString(), trace_list_->GetItemText(r, 3).toStdString(),
+                           trace_list_->GetItemText(r, 4).toStdString()});
         }
         return out;
     });
@@ -76,12 +76,12 @@ std::vector<TAB_SUB_DIALOG_CHART_STATIC::TraceRowTexts> TAB_SUB_DIALOG_CHART_STA
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::LookUpTraceRow(int row, const TraceRowTexts& texts, bool first) {
-    const ParamTableModel& model = m_TraceList->GetModel();
+    const ParamTableModel& model = trace_list_->GetModel();
     const int show = model.OptionIndexLookup(model.GetRowKindText(row, Show), texts[0]);
     const int scale = model.OptionIndexLookup(model.GetRowKindText(row, YScale), texts[1]);
     const int offset = model.OptionIndexLookup(model.GetRowKindText(row, YOffset), texts[2]);
-    std::lock_guard lock(m_Mutex);
-    TraceSetting& s = m_Settings[static_cast<std::size_t>(row)];
+    std::lock_guard lock(mutex_);
+    TraceSetting& s = settings_[static_cast<std::size_t>(row)];
     // A text that names no option keeps the index last used.
     if (show >= 0) s.shown = show != waveform::kHideOption;
     if (scale >= 0 && scale < static_cast<int>(waveform::kYScaleSteps.size())) s.scale = scale;
@@ -102,25 +102,25 @@ void TAB_SUB_DIALOG_CHART_STATIC::ReadTraceRows(platform::StopToken stop) {
 
 void TAB_SUB_DIALOG_CHART_STATIC::SetupChartAxes(platform::StopToken stop) {
     platform::RunOnUiThread(stop, [this] {
-        if (!m_LeftAxis || !m_BottomAxis) return;
-        m_Chart->hide();
-        m_LeftAxis->SetTickIncrement(false, 1);
-        m_LeftAxis->SetPanZoomEnabled(false);
-        m_LeftAxis->SetAutomatic(false);
-        m_LeftAxis->SetMinMax(-5, 5);
-        m_Chart->SetPanEnabled(true);
-        m_BottomAxis->SetPanZoomEnabled(true);
-        m_BottomAxis->SetTickIncrement(false, waveform::kTimeScaleMs[static_cast<std::size_t>(m_TimeScaleIndex)]);
-        m_BottomAxis->SetAutomatic(false);
-        m_BottomAxis->SetMinMax(m_XWindowMin, m_XWindowMax);
-        m_Chart->show();
+        if (!left_axis_ || !bottom_axis_) return;
+        chart_->hide();
+        left_axis_->SetTickIncrement(false, 1);
+        left_axis_->SetPanZoomEnabled(false);
+        left_axis_->SetAutomatic(false);
+        left_axis_->SetMinMax(-5, 5);
+        chart_->SetPanEnabled(true);
+        bottom_axis_->SetPanZoomEnabled(true);
+        bottom_axis_->SetTickIncrement(false, waveform::kTimeScaleMs[static_cast<std::size_t>(time_scale_index_)]);
+        bottom_axis_->SetAutomatic(false);
+        bottom_axis_->SetMinMax(x_window_min_, x_window_max_);
+        chart_->show();
     });
 }
 
 // ---- idle pass -------------------------------------------------------------------------------------
 
 void TAB_SUB_DIALOG_CHART_STATIC::PollControls(platform::StopToken stop) {
-    if (m_TimedOut.exchange(false)) {
+    if (timed_out_.exchange(false)) {
         EndTimedOutRecording(stop);
         return;
     }
@@ -128,7 +128,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::PollControls(platform::StopToken stop) {
 
     // The chart requests of this pass, in the order they are carried out.
     std::vector<ChartRequest> requests;
-    if (m_RecordingState.load() == State::kIdle) {
+    if (recording_state_.load() == State::kIdle) {
         CollectNewRecordings(requests);
         CollectChannelChecks(requests);
         CollectXOffsets(requests);
@@ -137,20 +137,20 @@ void TAB_SUB_DIALOG_CHART_STATIC::PollControls(platform::StopToken stop) {
     }
     PostChartRequests(requests);
 
-    if (m_RecordingState.load() == State::kIdle) TakePanEnd(stop);
-    if (m_RecordingState.load() == State::kIdle) platform::RunOnUiThread(stop, [this] { UpdateCursorReadout(); });
+    if (recording_state_.load() == State::kIdle) TakePanEnd(stop);
+    if (recording_state_.load() == State::kIdle) platform::RunOnUiThread(stop, [this] { UpdateCursorReadout(); });
     platform::SleepFor(stop, kIdlePause);
-    ++m_IdlePasses;
+    ++idle_passes_;
 }
 
 bool TAB_SUB_DIALOG_CHART_STATIC::ServeRecordRequest(platform::StopToken stop) {
     // The lowest channel first, the others wait.
     for (int c = 0; c < kChannelCount; ++c) {
-        ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
+        ChannelState& channel = channels_[static_cast<std::size_t>(c)];
         if (!channel.request.load()) continue;
         const int status = channel.status.load();
         if (status == kEmpty) {
-            m_RecordingChannel = c;
+            recording_channel_ = c;
             SetState(State::kIdle, State::kStart);
         } else if (status == kRecorded) {
             platform::BoxRequest box;
@@ -164,7 +164,7 @@ bool TAB_SUB_DIALOG_CHART_STATIC::ServeRecordRequest(platform::StopToken stop) {
             if (!answer) return false;
             if (*answer == platform::BoxResult::Ok) {
                 // The old samples stay until the new recording is unpacked.
-                m_RecordingChannel = c;
+                recording_channel_ = c;
                 SetState(State::kIdle, State::kStart);
             } else {
                 // Unchecked without a notification: the traces stay as they are.
@@ -179,14 +179,14 @@ bool TAB_SUB_DIALOG_CHART_STATIC::ServeRecordRequest(platform::StopToken stop) {
 
 void TAB_SUB_DIALOG_CHART_STATIC::CollectNewRecordings(std::vector<ChartRequest>& requests) {
     for (int c = 0; c < kChannelCount; ++c) {
-        ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
+        ChannelState& channel = channels_[static_cast<std::size_t>(c)];
         if (channel.newRecording.exchange(false)) requests.push_back({.code = Code::kNewRecording, .channel = c});
     }
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::CollectChannelChecks(std::vector<ChartRequest>& requests) {
     for (int c = 0; c < kChannelCount; ++c) {
-        ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
+        ChannelState& channel = channels_[static_cast<std::size_t>(c)];
         const bool visible = channel.visible.load();
         if (visible != channel.visibleApplied.load()) {
             channel.shown = visible;
@@ -198,7 +198,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::CollectChannelChecks(std::vector<ChartRequest>
 
 void TAB_SUB_DIALOG_CHART_STATIC::CollectXOffsets(std::vector<ChartRequest>& requests) {
     for (int c = 0; c < kChannelCount; ++c) {
-        ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
+        ChannelState& channel = channels_[static_cast<std::size_t>(c)];
         const int offset = channel.xOffset.load();
         if (offset != channel.xOffsetApplied.load()) {
             channel.xOffsetApplied = offset;
@@ -212,8 +212,8 @@ void TAB_SUB_DIALOG_CHART_STATIC::CollectTraceRows(platform::StopToken stop, std
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const int row = static_cast<int>(r);
         LookUpTraceRow(row, rows[r], false);
-        std::lock_guard lock(m_Mutex);
-        TraceSetting& s = m_Settings[r];
+        std::lock_guard lock(mutex_);
+        TraceSetting& s = settings_[r];
         if (s.shown != s.shownApplied) {
             s.shownApplied = s.shown;
             requests.push_back({.code = Code::kShowOrHide, .row = row, .shown = s.shown});
@@ -230,41 +230,41 @@ void TAB_SUB_DIALOG_CHART_STATIC::CollectTraceRows(platform::StopToken stop, std
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::CollectWheel(std::vector<ChartRequest>& requests) {
-    const int wheel = m_Chart->WheelCount.load();
-    const int seen = m_Chart->WheelCountSeen.load();
+    const int wheel = chart_->WheelCount.load();
+    const int seen = chart_->WheelCountSeen.load();
     if (wheel != seen) {
         requests.push_back({.code = Code::kWheel, .direction = wheel > seen ? 1 : 0});
-        m_Chart->WheelCountSeen = wheel;
+        chart_->WheelCountSeen = wheel;
     }
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::PostChartRequests(const std::vector<ChartRequest>& requests) {
     if (requests.empty()) return;
     {
-        std::lock_guard lock(m_Mutex);
-        m_Requests.insert(m_Requests.end(), requests.begin(), requests.end());
+        std::lock_guard lock(mutex_);
+        requests_.insert(requests_.end(), requests.begin(), requests.end());
     }
     SetState(State::kIdle, State::kChartRequest);
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::TakePanEnd(platform::StopToken stop) {
-    if (!m_Chart->LeftButtonUpEvent.exchange(false)) return;
+    if (!chart_->LeftButtonUpEvent.exchange(false)) return;
     // The X window is where the user left the bottom axis.
     platform::RunOnUiThread(stop, [this] {
         double min = 0, max = 0;
-        m_BottomAxis->GetMinMax(min, max);
-        m_XWindowMin = min;
-        m_XWindowMax = max;
-        m_XWindowCentre = (max - min) / 2 + min;
+        bottom_axis_->GetMinMax(min, max);
+        x_window_min_ = min;
+        x_window_max_ = max;
+        x_window_centre_ = (max - min) / 2 + min;
     });
 }
 
 // ---- recording -------------------------------------------------------------------------------------
 
 void TAB_SUB_DIALOG_CHART_STATIC::StartRecording(platform::StopToken stop) {
-    const int c = m_RecordingChannel;
-    ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
-    m_StatusBeforeRecording = channel.status.load();
+    const int c = recording_channel_;
+    ChannelState& channel = channels_[static_cast<std::size_t>(c)];
+    status_before_recording_ = channel.status.load();
     channel.status = kRecordingChannel;
     const QString recording = Text("Recording", "录制中");
     platform::RunOnUiThread(stop, [this, c, recording] {
@@ -272,46 +272,46 @@ void TAB_SUB_DIALOG_CHART_STATIC::StartRecording(platform::StopToken stop) {
         device::SetLed(StatusIcon(c), device::Led::Amber);
         RecordButton(c)->setText(recording);
     });
-    m_Feed.Begin(m_Duration.load() * waveform::kTelegramsPerSecond);
+    feed_.Begin(duration_.load() * waveform::kTelegramsPerSecond);
     // The request stays set until the recording is unpacked.
     SetState(State::kStart, State::kRecording);
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::FinishRecording(platform::StopToken stop) {
-    const int c = m_RecordingChannel;
-    ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
+    const int c = recording_channel_;
+    ChannelState& channel = channels_[static_cast<std::size_t>(c)];
     channel.request = false;
-    const int telegrams = m_Feed.Telegrams();
-    const int count = waveform::UnpackRecording(m_Feed.History(), telegrams, m_Stores.Spare());
-    m_Stores.Publish(c, count);
+    const int telegrams = feed_.Telegrams();
+    const int count = waveform::UnpackRecording(feed_.History(), telegrams, stores_.Spare());
+    stores_.Publish(c, count);
     channel.status = kRecorded;
     const QString record = Text("Record", "录制");
     platform::RunOnUiThread(stop, [this, c, record] {
-        m_DurationCombo->setEnabled(true);
+        duration_combo_->setEnabled(true);
         device::SetLed(StatusIcon(c), device::Led::Green);
         RecordButton(c)->setText(record);
         EnableRecordingControls(true);
         ChannelCheck(c)->setChecked(true);  // no notification: the request below draws it
-        m_Chart->setEnabled(true);
+        chart_->setEnabled(true);
     });
     channel.shown = true;
     channel.newRecording = true;
-    m_RecordingChannel = 0;
+    recording_channel_ = 0;
     SetState(State::kComplete, State::kIdle);
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::EndTimedOutRecording(platform::StopToken stop) {
-    const int c = m_RecordingChannel;
-    ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
+    const int c = recording_channel_;
+    ChannelState& channel = channels_[static_cast<std::size_t>(c)];
     // The channel returns to what it held before: its request is served,
     // its samples are those of its last recording.
     channel.request = false;
-    channel.status = m_StatusBeforeRecording;
-    m_RecordingChannel = 0;
+    channel.status = status_before_recording_;
+    recording_channel_ = 0;
     const QString record = Text("Record", "录制");
-    const bool recorded = m_StatusBeforeRecording == kRecorded;
+    const bool recorded = status_before_recording_ == kRecorded;
     platform::RunOnUiThread(stop, [this, c, record, recorded] {
-        m_DurationCombo->setEnabled(true);
+        duration_combo_->setEnabled(true);
         device::SetLed(StatusIcon(c), recorded ? device::Led::Green : device::Led::Grey);
         RecordButton(c)->setText(record);
         EnableRecordingControls(true);
@@ -327,10 +327,10 @@ void TAB_SUB_DIALOG_CHART_STATIC::EndTimedOutRecording(platform::StopToken stop)
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::EnableRecordingControls(bool enable) {
-    m_DurationCombo->setEnabled(enable);
+    duration_combo_->setEnabled(enable);
     for (int c = 0; c < kChannelCount; ++c) {
-        const ChannelControls& controls = m_ChannelControls[static_cast<std::size_t>(c)];
-        const bool recorded = m_Channels[static_cast<std::size_t>(c)].status.load() == kRecorded;
+        const ChannelControls& controls = channel_controls_[static_cast<std::size_t>(c)];
+        const bool recorded = channels_[static_cast<std::size_t>(c)].status.load() == kRecorded;
         controls.record->setEnabled(enable);
         controls.check->setEnabled(enable && recorded);
         controls.xOffset->setEnabled(enable && recorded);

@@ -74,7 +74,7 @@ public:
 
     static constexpr std::chrono::milliseconds kPeriod{50};
     void Start();
-    void Stop() { m_Worker.Stop(); }
+    void Stop() { worker_.Stop(); }
 
     // One pass (the thread runs it every period; tests call it directly).
     void Poll();
@@ -86,28 +86,28 @@ public:
     // them over at once (no request) when `apply` is true.
     void SetTraceRows(const std::array<TraceIndices, kTraceRows>& rows, bool apply = false);
     std::array<TraceSetting, kTraceRows> AppliedSettings() const;
-    void RequestStart() { m_StartRequest = true; }
-    void RequestStop() { m_StopRequest = true; }
-    bool IsFollowing() const { return m_Following.load(); }
-    bool IsReceiving() const { return m_Receiving.load(); }
+    void RequestStart() { start_request_ = true; }
+    void RequestStop() { stop_request_ = true; }
+    bool IsFollowing() const { return following_.load(); }
+    bool IsReceiving() const { return receiving_.load(); }
     // The pending request (code kNone when none), cleared.
     LiveRequest TakeRequest();
 
 private:
     void Post(const LiveRequest& request);
 
-    LiveChartEvents m_Events;
-    std::function<void(bool)> m_SetReceiving;
-    mutable std::mutex m_Mutex;
-    std::array<TraceIndices, kTraceRows> m_ListRows{};  // guarded
-    std::array<TraceSetting, kTraceRows> m_Applied{};   // guarded
-    int m_RowsInUse = kTraceRows;                       // guarded
-    LiveRequest m_Request;                              // guarded
-    std::atomic<bool> m_StartRequest{false};
-    std::atomic<bool> m_StopRequest{false};
-    std::atomic<bool> m_Receiving{false};
-    std::atomic<bool> m_Following{false};
-    platform::Worker m_Worker;
+    LiveChartEvents events_;
+    std::function<void(bool)> set_receiving_;
+    mutable std::mutex mutex_;
+    std::array<TraceIndices, kTraceRows> list_rows_{};  // guarded
+    std::array<TraceSetting, kTraceRows> applied_{};    // guarded
+    int rows_in_use_ = kTraceRows;                      // guarded
+    LiveRequest request_;                               // guarded
+    std::atomic<bool> start_request_{false};
+    std::atomic<bool> stop_request_{false};
+    std::atomic<bool> receiving_{false};
+    std::atomic<bool> following_{false};
+    platform::Worker worker_;
 };
 
 }  // namespace live
