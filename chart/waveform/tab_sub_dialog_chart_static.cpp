@@ -1,12 +1,11 @@
 #include "chart/waveform/tab_sub_dialog_chart_static.h"
 
+#include "chart/waveform/trace_list.h"
 #include "device/frame/led_images.h"
 #include "device/frame/page_keys.h"
 #include "device/link/edit_ex.h"
 #include "device/link/modbus_base.h"
 #include "discovery/connection_info.h"
-#include "grid/column_trait_combo.h"
-#include "grid/row_trait.h"
 #include "grid/table_list_ctrl_groups.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"
@@ -26,8 +25,6 @@ namespace {
 
 using waveform::kChannelCount;
 using waveform::kTraceCount;
-
-constexpr int kComboPlaceholderItems = 100;
 
 struct TextPair {
     const char* english;
@@ -74,21 +71,21 @@ TAB_SUB_DIALOG_CHART_STATIC::TAB_SUB_DIALOG_CHART_STATIC(QWidget* parent) : QWid
     BuildControls();
 
     // What the dialog's initialisation does.
-    m_XWindowMin = 0;
-    m_XWindowMax = 5000;
-    m_XWindowCentre = 2500;
-    for (auto& row : m_Readouts)
+    x_window_min_ = 0;
+    x_window_max_ = 5000;
+    x_window_centre_ = 2500;
+    for (auto& row : readouts_)
         for (QLineEdit* edit : row) edit->clear();
     for (int c = 0; c < kChannelCount; ++c) {
-        ChannelControls& controls = m_ChannelControls[static_cast<std::size_t>(c)];
-        m_Channels[static_cast<std::size_t>(c)].xOffset = 0;
+        ChannelControls& controls = channel_controls_[static_cast<std::size_t>(c)];
+        channels_[static_cast<std::size_t>(c)].xOffset = 0;
         controls.xOffset->setText(QStringLiteral("0"));
         controls.check->setEnabled(false);
         controls.xOffset->setEnabled(false);
         device::SetLed(controls.icon, device::Led::Grey);
     }
     qApp->installEventFilter(this);
-    m_Worker.Start([this](platform::StopToken stop) { RecordingThreadProc(std::move(stop)); });
+    worker_.Start([this](platform::StopToken stop) { RecordingThreadProc(std::move(stop)); });
 }
 
 TAB_SUB_DIALOG_CHART_STATIC::~TAB_SUB_DIALOG_CHART_STATIC() {
@@ -97,38 +94,38 @@ TAB_SUB_DIALOG_CHART_STATIC::~TAB_SUB_DIALOG_CHART_STATIC() {
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::BuildControls() {
-    m_Chart = new CPlotCtrl(this);
-    m_Chart->setObjectName(Id(IDC_CHART));
-    m_Chart->setMinimumSize(400, 240);
-    m_TraceList = new CTableListCtrlGroups(this);
-    m_TraceList->setObjectName(Id(IDC_TRACE_LIST));
-    m_TraceList->ModifyStyle(0, grid::LVS_SHOWSELALWAYS);
-    m_TraceList->setMinimumWidth(300);
+    chart_ = new CPlotCtrl(this);
+    chart_->setObjectName(Id(IDC_CHART));
+    chart_->setMinimumSize(400, 240);
+    trace_list_ = new CTableListCtrlGroups(this);
+    trace_list_->setObjectName(Id(IDC_TRACE_LIST));
+    trace_list_->ModifyStyle(0, grid::LVS_SHOWSELALWAYS);
+    trace_list_->setMinimumWidth(300);
 
-    m_DurationCombo = new QComboBox(this);
-    m_DurationCombo->setObjectName(Id(IDC_DURATION));
-    m_TimeScaleCombo = new QComboBox(this);
-    m_TimeScaleCombo->setObjectName(Id(IDC_TIME_SCALE));
-    m_TimeScaleCombo->setEnabled(false);
-    m_ExportButton = new QPushButton(QString::fromUtf8("导出波形"), this);
-    m_ExportButton->setObjectName(Id(IDC_EXPORT));
-    m_ExportButton->setAutoDefault(false);
-    m_CursorXEdit = new QLineEdit(this);
-    m_CursorXEdit->setObjectName(Id(IDC_CURSOR_X));
-    m_CursorXEdit->setReadOnly(true);
+    duration_combo_ = new QComboBox(this);
+    duration_combo_->setObjectName(Id(IDC_DURATION));
+    time_scale_combo_ = new QComboBox(this);
+    time_scale_combo_->setObjectName(Id(IDC_TIME_SCALE));
+    time_scale_combo_->setEnabled(false);
+    export_button_ = new QPushButton(QString::fromUtf8("导出波形"), this);
+    export_button_->setObjectName(Id(IDC_EXPORT));
+    export_button_->setAutoDefault(false);
+    cursor_x_edit_ = new QLineEdit(this);
+    cursor_x_edit_->setObjectName(Id(IDC_CURSOR_X));
+    cursor_x_edit_->setReadOnly(true);
     const std::array<int, 4> captionIds{IDC_CAPTION_DURATION, IDC_CAPTION_X_OFFSET, IDC_CAPTION_TIME_SCALE,
                                         IDC_CAPTION_CURSOR_X};
-    for (std::size_t i = 0; i < m_Captions.size(); ++i) {
-        m_Captions[i] = new QLabel(this);
-        m_Captions[i]->setObjectName(Id(captionIds[i]));
+    for (std::size_t i = 0; i < captions_.size(); ++i) {
+        captions_[i] = new QLabel(this);
+        captions_[i]->setObjectName(Id(captionIds[i]));
     }
     for (int t = 0; t < kTraceCount; ++t) {
         auto* caption = new QLabel(this);
         caption->setObjectName(Id(IDC_TRACE_CAPTION_1 + t));
-        m_TraceCaptions[static_cast<std::size_t>(t)] = caption;
+        trace_captions_[static_cast<std::size_t>(t)] = caption;
     }
     for (int c = 0; c < kChannelCount; ++c) {
-        ChannelControls& controls = m_ChannelControls[static_cast<std::size_t>(c)];
+        ChannelControls& controls = channel_controls_[static_cast<std::size_t>(c)];
         controls.check = new QCheckBox(this);
         controls.check->setObjectName(Id(IDC_CHANNEL_CHECK_1 + c));
         controls.xOffset = new CEditEx(this);
@@ -144,44 +141,44 @@ void TAB_SUB_DIALOG_CHART_STATIC::BuildControls() {
             edit->setObjectName(Id(IDC_READOUT_FIRST + 6 * c + t));
             edit->setReadOnly(true);
             edit->setMaximumWidth(110);
-            m_Readouts[static_cast<std::size_t>(c)][static_cast<std::size_t>(t)] = edit;
+            readouts_[static_cast<std::size_t>(c)][static_cast<std::size_t>(t)] = edit;
         }
         connect(controls.record, &QPushButton::clicked, this, [this, c] { OnRecordButton(c); });
         connect(controls.check, &QCheckBox::clicked, this, [this, c] { OnChannelCheck(c); });
         connect(controls.xOffset, &QLineEdit::textChanged, this, [this, c] { OnXOffsetChange(c); });
     }
-    connect(m_DurationCombo, &QComboBox::activated, this, [this] { OnDurationChange(); });
-    connect(m_ExportButton, &QPushButton::clicked, this, [this] { ExportWaveformCsv(); });
+    connect(duration_combo_, &QComboBox::activated, this, [this] { OnDurationChange(); });
+    connect(export_button_, &QPushButton::clicked, this, [this] { ExportWaveformCsv(); });
 
     // Chart and trace list side by side; below them the settings, then one
     // row per channel with its read-out.
     auto* top = new QHBoxLayout;
-    top->addWidget(m_Chart, 3);
-    top->addWidget(m_TraceList, 1);
+    top->addWidget(chart_, 3);
+    top->addWidget(trace_list_, 1);
 
     auto* settings = new QHBoxLayout;
-    settings->addWidget(m_Captions[0]);
-    settings->addWidget(m_DurationCombo);
+    settings->addWidget(captions_[0]);
+    settings->addWidget(duration_combo_);
     settings->addSpacing(16);
-    settings->addWidget(m_Captions[2]);
-    settings->addWidget(m_TimeScaleCombo);
+    settings->addWidget(captions_[2]);
+    settings->addWidget(time_scale_combo_);
     settings->addSpacing(16);
-    settings->addWidget(m_Captions[3]);
-    settings->addWidget(m_CursorXEdit);
+    settings->addWidget(captions_[3]);
+    settings->addWidget(cursor_x_edit_);
     settings->addStretch(1);
-    settings->addWidget(m_ExportButton);
+    settings->addWidget(export_button_);
 
     auto* channels = new QGridLayout;
-    channels->addWidget(m_Captions[1], 0, 1);
-    for (int t = 0; t < kTraceCount; ++t) channels->addWidget(m_TraceCaptions[static_cast<std::size_t>(t)], 0, 4 + t);
+    channels->addWidget(captions_[1], 0, 1);
+    for (int t = 0; t < kTraceCount; ++t) channels->addWidget(trace_captions_[static_cast<std::size_t>(t)], 0, 4 + t);
     for (int c = 0; c < kChannelCount; ++c) {
-        const ChannelControls& controls = m_ChannelControls[static_cast<std::size_t>(c)];
+        const ChannelControls& controls = channel_controls_[static_cast<std::size_t>(c)];
         channels->addWidget(controls.check, 1 + c, 0);
         channels->addWidget(controls.xOffset, 1 + c, 1);
         channels->addWidget(controls.record, 1 + c, 2);
         channels->addWidget(controls.icon, 1 + c, 3);
         for (int t = 0; t < kTraceCount; ++t) {
-            channels->addWidget(m_Readouts[static_cast<std::size_t>(c)][static_cast<std::size_t>(t)], 1 + c, 4 + t);
+            channels->addWidget(readouts_[static_cast<std::size_t>(c)][static_cast<std::size_t>(t)], 1 + c, 4 + t);
         }
     }
     channels->setColumnStretch(10, 1);
@@ -194,11 +191,11 @@ void TAB_SUB_DIALOG_CHART_STATIC::BuildControls() {
 }
 
 QString TAB_SUB_DIALOG_CHART_STATIC::Text(const char* english, const char* chinese) const {
-    return QString::fromUtf8(m_LanguageIndex == 1 ? english : chinese);
+    return QString::fromUtf8(language_index_ == 1 ? english : chinese);
 }
 
 bool TAB_SUB_DIALOG_CHART_STATIC::Inert() const {
-    const int type = m_TableType.load();
+    const int type = table_type_.load();
     return type < 3 || type > 6;
 }
 
@@ -206,78 +203,78 @@ bool TAB_SUB_DIALOG_CHART_STATIC::Inert() const {
 
 int TAB_SUB_DIALOG_CHART_STATIC::ChannelStatus(int channel) const {
     if (channel < 0 || channel >= kChannelCount) return kEmpty;
-    return m_Channels[static_cast<std::size_t>(channel)].status.load();
+    return channels_[static_cast<std::size_t>(channel)].status.load();
 }
 
-int TAB_SUB_DIALOG_CHART_STATIC::RecordRequest(int channel) const {
-    if (channel < 0 || channel >= kChannelCount) return 0;
-    return m_Channels[static_cast<std::size_t>(channel)].request.load();
+bool TAB_SUB_DIALOG_CHART_STATIC::RecordRequest(int channel) const {
+    if (channel < 0 || channel >= kChannelCount) return false;
+    return channels_[static_cast<std::size_t>(channel)].request.load();
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::SetFeedClock(waveform::TelegramFeed::Clock clock) {
-    m_Feed.SetClock(std::move(clock));
+    feed_.SetClock(std::move(clock));
 }
 
 CPlotLineSeries* TAB_SUB_DIALOG_CHART_STATIC::TraceSeries(int channel, int trace) const {
     if (channel < 0 || channel >= kChannelCount || trace < 0 || trace >= kTraceCount) return nullptr;
-    return m_Series[static_cast<std::size_t>(channel)][static_cast<std::size_t>(trace)];
+    return series_[static_cast<std::size_t>(channel)][static_cast<std::size_t>(trace)];
 }
 
 QCheckBox* TAB_SUB_DIALOG_CHART_STATIC::ChannelCheck(int channel) const {
-    return m_ChannelControls.at(static_cast<std::size_t>(channel)).check;
+    return channel_controls_.at(static_cast<std::size_t>(channel)).check;
 }
 CEditEx* TAB_SUB_DIALOG_CHART_STATIC::XOffsetEdit(int channel) const {
-    return m_ChannelControls.at(static_cast<std::size_t>(channel)).xOffset;
+    return channel_controls_.at(static_cast<std::size_t>(channel)).xOffset;
 }
 QPushButton* TAB_SUB_DIALOG_CHART_STATIC::RecordButton(int channel) const {
-    return m_ChannelControls.at(static_cast<std::size_t>(channel)).record;
+    return channel_controls_.at(static_cast<std::size_t>(channel)).record;
 }
 QLabel* TAB_SUB_DIALOG_CHART_STATIC::StatusIcon(int channel) const {
-    return m_ChannelControls.at(static_cast<std::size_t>(channel)).icon;
+    return channel_controls_.at(static_cast<std::size_t>(channel)).icon;
 }
 QLineEdit* TAB_SUB_DIALOG_CHART_STATIC::ReadoutEdit(int channel, int trace) const {
-    return m_Readouts.at(static_cast<std::size_t>(channel)).at(static_cast<std::size_t>(trace));
+    return readouts_.at(static_cast<std::size_t>(channel)).at(static_cast<std::size_t>(trace));
 }
 QLabel* TAB_SUB_DIALOG_CHART_STATIC::TraceCaption(int trace) const {
-    return m_TraceCaptions.at(static_cast<std::size_t>(trace));
+    return trace_captions_.at(static_cast<std::size_t>(trace));
 }
 
 // ---- set-up ------------------------------------------------------------------------------------
 
 void TAB_SUB_DIALOG_CHART_STATIC::ApplyPageTexts(int tableType) {
     if (tableType > 6) std::abort();  // no window has such a table type
-    m_LanguageIndex = m_ConnectionInfo ? m_ConnectionInfo->language_index : 0;
-    ParamTableModel& model = m_TraceList->GetModel();
-    model.SetLanguage(m_LanguageIndex);
+    language_index_ = connection_info_ ? connection_info_->language_index : 0;
+    ParamTableModel& model = trace_list_->GetModel();
+    model.SetLanguage(language_index_);
     UpdateControlTexts();
     model.SetModelMode(2);
     model.SetTableType(tableType);
-    m_TableType = tableType;
+    table_type_ = tableType;
 
-    m_BottomAxis = m_Chart->CreateStandardAxis(BottomAxis);
-    m_BottomAxis->SetAutomatic(true);
-    m_BottomAxis->GetGrid()->SetColor(QColor(200, 200, 200));
-    m_LeftAxis = m_Chart->CreateStandardAxis(LeftAxis);
-    m_LeftAxis->SetAutomatic(true);
-    m_LeftAxis->GetGrid()->SetColor(QColor(200, 200, 200));
-    m_BottomAxis->SetTextColor(QColor(255, 255, 255));
-    m_LeftAxis->SetTextColor(QColor(255, 255, 255));
+    bottom_axis_ = chart_->CreateStandardAxis(BottomAxis);
+    bottom_axis_->SetAutomatic(true);
+    bottom_axis_->GetGrid()->SetColor(QColor(200, 200, 200));
+    left_axis_ = chart_->CreateStandardAxis(LeftAxis);
+    left_axis_->SetAutomatic(true);
+    left_axis_->GetGrid()->SetColor(QColor(200, 200, 200));
+    bottom_axis_->SetTextColor(QColor(255, 255, 255));
+    left_axis_->SetTextColor(QColor(255, 255, 255));
 
-    CPlotLegend* legend = m_Chart->GetLegend();
+    CPlotLegend* legend = chart_->GetLegend();
     legend->SetVisible(true);
     legend->SetBackgroundColor(QColor(255, 255, 255));
     legend->UndockLegend(0, 0);
     legend->EnableShadow(false);
-    m_Chart->SetPanEnabled(false);
-    m_Chart->SetZoomEnabled(false);
-    m_Chart->SetBorderColor(QColor(255, 255, 255));
-    m_Cursor = m_Chart->CreateCrossHairCursor();
-    m_Cursor->SetColor(QColor(255, 255, 255));
-    m_Chart->SetBackColor(QColor(0, 0, 0));
+    chart_->SetPanEnabled(false);
+    chart_->SetZoomEnabled(false);
+    chart_->SetBorderColor(QColor(255, 255, 255));
+    cursor_ = chart_->CreateCrossHairCursor();
+    cursor_->SetColor(QColor(255, 255, 255));
+    chart_->SetBackColor(QColor(0, 0, 0));
 
     if (tableType < 3) return;
     const int traces = tableType == 3 ? 2 : 6;
-    m_TracesPerChannel = traces;
+    traces_per_channel_ = traces;
     std::array<TextPair, kTraceCount> names = kMotorTraceNames;
     if (tableType == 3) {
         names[0] = kMotorTraceNames[2];
@@ -288,18 +285,18 @@ void TAB_SUB_DIALOG_CHART_STATIC::ApplyPageTexts(int tableType) {
     }
     for (int c = 0; c < kChannelCount; ++c) {
         for (int t = 0; t < traces; ++t) {
-            CPlotLineSeries* series = m_Chart->CreateLineSeries();
+            CPlotLineSeries* series = chart_->CreateLineSeries();
             series->SetWidth(1);
             series->SetColor(QColor(kTraceColours[static_cast<std::size_t>(t)]));
             // Only channel 1's series carry names, so the legend lists each trace once.
             if (c == 0)
                 series->SetName(
                     Text(names[static_cast<std::size_t>(t)].english, names[static_cast<std::size_t>(t)].chinese));
-            m_Series[static_cast<std::size_t>(c)][static_cast<std::size_t>(t)] = series;
+            series_[static_cast<std::size_t>(c)][static_cast<std::size_t>(t)] = series;
         }
     }
     for (int t = 0; t < kTraceCount; ++t) {
-        QLabel* caption = m_TraceCaptions[static_cast<std::size_t>(t)];
+        QLabel* caption = trace_captions_[static_cast<std::size_t>(t)];
         if (t < traces) {
             caption->setText(
                 Text(names[static_cast<std::size_t>(t)].english, names[static_cast<std::size_t>(t)].chinese));
@@ -308,7 +305,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::ApplyPageTexts(int tableType) {
         caption->setEnabled(false);
         caption->hide();
         for (int c = 0; c < kChannelCount; ++c) {
-            QLineEdit* edit = m_Readouts[static_cast<std::size_t>(c)][static_cast<std::size_t>(t)];
+            QLineEdit* edit = readouts_[static_cast<std::size_t>(c)][static_cast<std::size_t>(t)];
             edit->setEnabled(false);
             edit->hide();
         }
@@ -316,79 +313,51 @@ void TAB_SUB_DIALOG_CHART_STATIC::ApplyPageTexts(int tableType) {
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::UpdateControlTexts() {
-    m_Captions[0]->setText(Text("Recording Duration", "录制时长"));
-    m_Captions[1]->setText(Text("X Offset", "X轴偏移"));
-    m_Captions[2]->setText(Text("Time Scale", "时间刻度"));
-    m_Captions[3]->setText(Text("Cursor X Value", "光标所在X值"));
+    captions_[0]->setText(Text("Recording Duration", "录制时长"));
+    captions_[1]->setText(Text("X Offset", "X轴偏移"));
+    captions_[2]->setText(Text("Time Scale", "时间刻度"));
+    captions_[3]->setText(Text("Cursor X Value", "光标所在X值"));
     for (int c = 0; c < kChannelCount; ++c) {
-        const ChannelControls& controls = m_ChannelControls[static_cast<std::size_t>(c)];
+        const ChannelControls& controls = channel_controls_[static_cast<std::size_t>(c)];
         const QString n = QString::number(c + 1);
-        controls.check->setText(m_LanguageIndex == 1 ? QStringLiteral("Ch") + n : QString::fromUtf8("波形") + n);
+        controls.check->setText(language_index_ == 1 ? QStringLiteral("Ch") + n : QString::fromUtf8("波形") + n);
         controls.record->setText(Text("Record", "录制"));
     }
-    m_ExportButton->setText(Text("Export Waveform", "导出波形"));
+    export_button_->setText(Text("Export Waveform", "导出波形"));
 
-    const QSignalBlocker durationBlock(m_DurationCombo);
-    m_DurationCombo->clear();
-    for (const TextPair& text : kDurationTexts) m_DurationCombo->addItem(Text(text.english, text.chinese));
-    m_Duration = waveform::kDurationSeconds[waveform::kDefaultDurationIndex];
-    m_DurationCombo->setCurrentIndex(waveform::kDefaultDurationIndex);
+    const QSignalBlocker durationBlock(duration_combo_);
+    duration_combo_->clear();
+    for (const TextPair& text : kDurationTexts) duration_combo_->addItem(Text(text.english, text.chinese));
+    duration_ = waveform::kDurationSeconds[waveform::kDefaultDurationIndex];
+    duration_combo_->setCurrentIndex(waveform::kDefaultDurationIndex);
 
-    const QSignalBlocker scaleBlock(m_TimeScaleCombo);
-    m_TimeScaleCombo->clear();
-    for (const TextPair& text : kTimeScaleTexts) m_TimeScaleCombo->addItem(Text(text.english, text.chinese));
-    m_TimeScaleIndex = waveform::kDefaultTimeScaleIndex;
-    m_TimeScaleCombo->setCurrentIndex(m_TimeScaleIndex);
+    const QSignalBlocker scaleBlock(time_scale_combo_);
+    time_scale_combo_->clear();
+    for (const TextPair& text : kTimeScaleTexts) time_scale_combo_->addItem(Text(text.english, text.chinese));
+    time_scale_index_ = waveform::kDefaultTimeScaleIndex;
+    time_scale_combo_->setCurrentIndex(time_scale_index_);
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::FillTraceList(platform::StopToken stop) {
     // A page of a window without a known model stays as it is.
-    if (Inert() || m_Ready.load()) return;
-    const bool done =
-        platform::RunOnUiThread(stop, [this] {
-            CTableListCtrlGroups& list = *m_TraceList;
-            ParamTableModel& model = list.GetModel();
-            list.DeleteAllItems();
-            while (list.GetColumnCount() > 0) list.DeleteColumn(list.GetColumnCount() - 1);
-            list.SetDefaultRowTrait(std::make_unique<CRowTraitThemed>());
-            list.EnableVisualStyles(true);
-            list.InsertHiddenLabelColumn();
-            const int columns = ParamTableModel::GetColumnCount(2);
-            for (int c = 0; c < columns; ++c) {
-                std::unique_ptr<CColumnTrait> trait;
-                if (c == Show || c == YScale || c == YOffset) {
-                    auto combo = std::make_unique<CColumnTraitCombo>();
-                    combo->SetStyle(grid::CBS_DROPDOWNLIST);
-                    for (int k = 0; k < kComboPlaceholderItems; ++k) combo->AddItem(k, QStringLiteral("text0"));
-                    trait = std::move(combo);
-                }
-                const int width = model.Catalogue().ChartColumnWidths[static_cast<std::size_t>(c)];
-                list.InsertColumnTrait(c + 1,
-                                       QString::fromStdString(ParamTableModel::GetColumnHeader(c, m_LanguageIndex, 2)),
-                                       grid::LVCFMT_LEFT, width, c, std::move(trait));
-            }
-            model.FillRows();
-            for (unsigned r = 0; r < model.GetRowCount(); ++r) {
-                const int item = list.InsertItem(list.GetItemCount(), QString::fromStdString(model.GetCellText(r, 0)));
-                for (int c = 0; c < columns; ++c) {
-                    list.SetItemText(item, c + 1, QString::fromStdString(model.GetCellText(r, c)));
-                }
-            }
-        }) == platform::UiCallStatus::Done;
-    if (done) m_Ready = true;
+    if (Inert() || ready_.load()) return;
+    const bool done = platform::RunOnUiThread(stop, [this] {
+                          waveform::FillTraceList(*trace_list_, language_index_, waveform::TraceRowData::kNone);
+                      }) == platform::UiCallStatus::Done;
+    if (done) ready_ = true;
 }
 
 // ---- connection ------------------------------------------------------------------------------------
 
 void TAB_SUB_DIALOG_CHART_STATIC::OnDeviceConnected(platform::StopToken stop) {
     platform::RunOnUiThread(stop, [this] {
-        m_Chart->setEnabled(true);
-        m_TraceList->setEnabled(true);
-        m_DurationCombo->setEnabled(true);
+        chart_->setEnabled(true);
+        trace_list_->setEnabled(true);
+        duration_combo_->setEnabled(true);
         for (int c = 0; c < kChannelCount; ++c) {
-            const ChannelControls& controls = m_ChannelControls[static_cast<std::size_t>(c)];
+            const ChannelControls& controls = channel_controls_[static_cast<std::size_t>(c)];
             controls.record->setEnabled(true);
-            const bool recorded = m_Channels[static_cast<std::size_t>(c)].status.load() == kRecorded;
+            const bool recorded = channels_[static_cast<std::size_t>(c)].status.load() == kRecorded;
             if (recorded) {
                 controls.check->setEnabled(true);
                 controls.xOffset->setEnabled(true);
@@ -399,10 +368,10 @@ void TAB_SUB_DIALOG_CHART_STATIC::OnDeviceConnected(platform::StopToken stop) {
 
 void TAB_SUB_DIALOG_CHART_STATIC::OnDeviceDisconnected(platform::StopToken stop) {
     platform::RunOnUiThread(stop, [this] {
-        m_Chart->setEnabled(false);
-        m_TraceList->setEnabled(false);
-        m_DurationCombo->setEnabled(false);
-        for (const ChannelControls& controls : m_ChannelControls) {
+        chart_->setEnabled(false);
+        trace_list_->setEnabled(false);
+        duration_combo_->setEnabled(false);
+        for (const ChannelControls& controls : channel_controls_) {
             controls.record->setEnabled(false);
             controls.check->setEnabled(false);
             controls.xOffset->setEnabled(false);
@@ -411,60 +380,60 @@ void TAB_SUB_DIALOG_CHART_STATIC::OnDeviceDisconnected(platform::StopToken stop)
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::OnCommCycle(modbus_base& link, int result) {
-    if (m_RecordingState.load() != kRecording) return;
+    if (recording_state_.load() != State::kRecording) return;
     std::array<std::uint16_t, waveform::kTelegramRegisters> registers{};
     link.CopyRegisters(modbus_base::InputEntry(waveform::kTelegramFirstRegister), registers);
-    switch (m_Feed.Feed(registers.data(), result)) {
+    switch (feed_.Feed(registers.data(), result)) {
         case waveform::FeedResult::Complete:
-            SetState(kRecording, kComplete);
+            SetState(State::kRecording, State::kComplete);
             break;
         case waveform::FeedResult::TimedOut:
             // The worker shows the box and gives the channel back; this
             // thread goes on polling the window.
-            m_TimedOut = true;
-            SetState(kRecording, kIdle);
+            timed_out_ = true;
+            SetState(State::kRecording, State::kIdle);
             break;
         default:
             break;
     }
 }
 
-bool TAB_SUB_DIALOG_CHART_STATIC::SetState(int from, int to) {
-    return m_RecordingState.compare_exchange_strong(from, to);
+bool TAB_SUB_DIALOG_CHART_STATIC::SetState(State from, State to) {
+    return recording_state_.compare_exchange_strong(from, to);
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::OnCancel() { StopWorker(); }
 
 void TAB_SUB_DIALOG_CHART_STATIC::StopWorker() {
-    if (m_Cancelled) return;
-    m_Cancelled = true;
-    m_Worker.RequestStop();
+    if (cancelled_) return;
+    cancelled_ = true;
+    worker_.RequestStop();
     platform::CloseOwnedMessageBoxes(this);
-    m_Worker.Join();
+    worker_.Join();
 }
 
 // ---- handlers ------------------------------------------------------------------------------------------
 
 void TAB_SUB_DIALOG_CHART_STATIC::OnRecordButton(int channel) {
     if (channel < 0 || channel >= kChannelCount) return;
-    m_Channels[static_cast<std::size_t>(channel)].request = 1;
+    channels_[static_cast<std::size_t>(channel)].request = true;
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::OnChannelCheck(int channel) {
     if (channel < 0 || channel >= kChannelCount) return;
-    m_Channels[static_cast<std::size_t>(channel)].visible = ChannelCheck(channel)->isChecked() ? 1 : 0;
+    channels_[static_cast<std::size_t>(channel)].visible = ChannelCheck(channel)->isChecked();
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::OnXOffsetChange(int channel) {
     if (channel < 0 || channel >= kChannelCount) return;
-    m_Channels[static_cast<std::size_t>(channel)].xOffset =
+    channels_[static_cast<std::size_t>(channel)].xOffset =
         waveform::ParseXOffset(XOffsetEdit(channel)->text().toStdString());
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::OnDurationChange() {
-    const int index = m_DurationCombo->currentIndex();
+    const int index = duration_combo_->currentIndex();
     if (index < 0 || index >= static_cast<int>(waveform::kDurationSeconds.size())) return;
-    m_Duration = waveform::kDurationSeconds[static_cast<std::size_t>(index)];
+    duration_ = waveform::kDurationSeconds[static_cast<std::size_t>(index)];
 }
 
 bool TAB_SUB_DIALOG_CHART_STATIC::eventFilter(QObject* watched, QEvent* event) {

@@ -23,6 +23,7 @@
 // requests by the page's.
 
 #include "chart/plot/plot_ctrl.h"
+#include "chart/waveform/chart_request.h"
 #include "chart/waveform/feed/recording_tables.h"
 #include "chart/waveform/feed/sample_store.h"
 #include "chart/waveform/feed/telegram_feed.h"
@@ -65,21 +66,19 @@ public:
     static constexpr int IDC_CURSOR_X = 1262;
     static constexpr int IDC_READOUT_FIRST = 1238;  // channel c, trace t at + 6c + t
 
-    // RecordingState values.
-    enum : int { kIdle = 0, kStart = 1, kChartRequest = 2, kRecording = 3, kComplete = 4 };
     // ChannelStatus values.
     enum : int { kEmpty = 0, kRecordingChannel = 1, kRecorded = 3 };
 
     // One chart request (one pass may post several).
     struct ChartRequest {
-        int code = 0;  // 1 to 7
+        waveform::ChartRequestCode code = waveform::ChartRequestCode::kNone;
         int channel = 0;
-        int visible = 0;
+        bool visible = false;
         double x_offset = 0;
         int row = 0;
         double value = 0;  // Y scale or Y offset
-        int show = 0;
-        int direction = 0;
+        bool shown = true;
+        int direction = 0;  // wheel: 1 larger time scale, 0 smaller
     };
 
     explicit TAB_SUB_DIALOG_CHART_STATIC(QWidget* parent = nullptr);
@@ -87,9 +86,9 @@ public:
 
     // ---- device::RecordingPageHooks -------------------------------------------------------
     QWidget* PageWidget() override { return this; }
-    void SetConnectionInfo(const ConnectionInfo* info) override { m_ConnectionInfo = info; }
+    void SetConnectionInfo(const ConnectionInfo* info) override { connection_info_ = info; }
     void ApplyPageTexts(int tableType) override;
-    int RecordingState() const override { return m_RecordingState.load(); }
+    State RecordingState() const override { return recording_state_.load(); }
     void FillTraceList(platform::StopToken stop) override;
     void OnDeviceConnected(platform::StopToken stop) override;
     void OnDeviceDisconnected(platform::StopToken stop) override;
@@ -106,33 +105,33 @@ public:
     void ExportWaveformCsv();
 
     // ---- state for the window and tests ------------------------------------------------------
-    int LanguageIndex() const { return m_LanguageIndex; }
-    int TableType() const { return m_TableType.load(); }
-    int TracesPerChannel() const { return m_TracesPerChannel.load(); }
-    bool Ready() const { return m_Ready.load(); }
+    int LanguageIndex() const { return language_index_; }
+    int TableType() const { return table_type_.load(); }
+    int TracesPerChannel() const { return traces_per_channel_.load(); }
+    bool Ready() const { return ready_.load(); }
     int ChannelStatus(int channel) const;
-    int RecordRequest(int channel) const;
-    int SampleCount(int channel) const { return m_Stores.SampleCount(channel); }
-    int DurationSeconds() const { return m_Duration.load(); }
-    int TimeScaleIndex() const { return m_TimeScaleIndex; }
-    const waveform::ChannelSampleStores& Stores() const { return m_Stores; }
+    bool RecordRequest(int channel) const;
+    int SampleCount(int channel) const { return stores_.SampleCount(channel); }
+    int DurationSeconds() const { return duration_.load(); }
+    int TimeScaleIndex() const { return time_scale_index_; }
+    const waveform::ChannelSampleStores& Stores() const { return stores_; }
     // Idle passes of the worker completed so far (tests wait for them).
-    int IdlePasses() const { return m_IdlePasses.load(); }
+    int IdlePasses() const { return idle_passes_.load(); }
     // Tests: the feed's clock (before the first recording).
     void SetFeedClock(waveform::TelegramFeed::Clock clock);
 
-    CPlotCtrl& Chart() const { return *m_Chart; }
-    CTableListCtrlGroups& TraceList() const { return *m_TraceList; }
+    CPlotCtrl& Chart() const { return *chart_; }
+    CTableListCtrlGroups& TraceList() const { return *trace_list_; }
     CPlotLineSeries* TraceSeries(int channel, int trace) const;
-    CPlotCrossHairCursor* CrossHairCursor() const { return m_Cursor; }
-    QComboBox* DurationCombo() const { return m_DurationCombo; }
-    QComboBox* TimeScaleCombo() const { return m_TimeScaleCombo; }
+    CPlotCrossHairCursor* CrossHairCursor() const { return cursor_; }
+    QComboBox* DurationCombo() const { return duration_combo_; }
+    QComboBox* TimeScaleCombo() const { return time_scale_combo_; }
     QCheckBox* ChannelCheck(int channel) const;
     CEditEx* XOffsetEdit(int channel) const;
     QPushButton* RecordButton(int channel) const;
     QLabel* StatusIcon(int channel) const;
-    QPushButton* ExportButton() const { return m_ExportButton; }
-    QLineEdit* CursorXEdit() const { return m_CursorXEdit; }
+    QPushButton* ExportButton() const { return export_button_; }
+    QLineEdit* CursorXEdit() const { return cursor_x_edit_; }
     QLineEdit* ReadoutEdit(int channel, int trace) const;
     QLabel* TraceCaption(int trace) const;
 
@@ -141,14 +140,14 @@ protected:
 
 private:
     struct ChannelState {
-        std::atomic<int> request{0};
-        std::atomic<int> visible{0};
-        std::atomic<int> visibleApplied{0};
+        std::atomic<bool> request{false};
+        std::atomic<bool> visible{false};
+        std::atomic<bool> visibleApplied{false};
         std::atomic<int> xOffset{0};
         std::atomic<int> xOffsetApplied{0};
         std::atomic<int> status{kEmpty};
-        std::atomic<int> shown{0};
-        std::atomic<int> newRecording{0};
+        std::atomic<bool> shown{false};
+        std::atomic<bool> newRecording{false};
     };
     struct ChannelControls {
         QCheckBox* check = nullptr;
@@ -157,8 +156,10 @@ private:
         QLabel* icon = nullptr;
     };
     struct TraceSetting {
-        int showApplied = 0, scaleApplied = 0, offsetApplied = 0;
-        int show = 0, scale = 0, offset = 0;
+        bool shownApplied = true;
+        int scaleApplied = 0, offsetApplied = 0;
+        bool shown = true;
+        int scale = 0, offset = 0;
         double yScale = 1, yOffset = 0;
     };
     // The texts of one trace row that the worker reads: show, Y scale, Y offset.
@@ -173,7 +174,20 @@ private:
 
     // ---- worker ----
     void RecordingThreadProc(platform::StopToken stop);
+    // One idle pass: the record requests, then the chart requests that the
+    // controls raise, the pan and the cursor read-out.
     void PollControls(platform::StopToken stop);
+    // Starts the lowest requested channel's recording (asking first when it
+    // holds one); false when the page closes meanwhile.
+    bool ServeRecordRequest(platform::StopToken stop);
+    void CollectNewRecordings(std::vector<ChartRequest>& requests);
+    void CollectChannelChecks(std::vector<ChartRequest>& requests);
+    void CollectXOffsets(std::vector<ChartRequest>& requests);
+    void CollectTraceRows(platform::StopToken stop, std::vector<ChartRequest>& requests);
+    void CollectWheel(std::vector<ChartRequest>& requests);
+    void PostChartRequests(const std::vector<ChartRequest>& requests);
+    // A finished pan: the X window follows the bottom axis.
+    void TakePanEnd(platform::StopToken stop);
     void StartRecording(platform::StopToken stop);
     void FinishRecording(platform::StopToken stop);
     void EndTimedOutRecording(platform::StopToken stop);
@@ -182,7 +196,7 @@ private:
     void LookUpTraceRow(int row, const TraceRowTexts& texts, bool first);
     void ReadTraceRows(platform::StopToken stop);
     void SetupChartAxes(platform::StopToken stop);
-    bool SetState(int from, int to);
+    bool SetState(State from, State to);
 
     // ---- user-interface thread ----
     void RunRequest(const ChartRequest& request);
@@ -194,49 +208,49 @@ private:
     void EnableRecordingControls(bool enable);
     TraceSetting Setting(int row) const;
 
-    const ConnectionInfo* m_ConnectionInfo = nullptr;
-    int m_LanguageIndex = 0;
-    std::atomic<int> m_TableType{0};
-    std::atomic<int> m_TracesPerChannel{6};
-    std::atomic<bool> m_Ready{false};
-    std::atomic<int> m_RecordingState{kIdle};
-    std::atomic<int> m_Duration{waveform::kDurationSeconds[waveform::kDefaultDurationIndex]};
-    std::array<ChannelState, waveform::kChannelCount> m_Channels;
+    const ConnectionInfo* connection_info_ = nullptr;
+    int language_index_ = 0;
+    std::atomic<int> table_type_{0};
+    std::atomic<int> traces_per_channel_{6};
+    std::atomic<bool> ready_{false};
+    std::atomic<State> recording_state_{State::kIdle};
+    std::atomic<int> duration_{waveform::kDurationSeconds[waveform::kDefaultDurationIndex]};
+    std::array<ChannelState, waveform::kChannelCount> channels_;
     // Worker only.
-    int m_RecordingChannel = 0;
-    int m_StatusBeforeRecording = kEmpty;
+    int recording_channel_ = 0;
+    int status_before_recording_ = kEmpty;
     // Set by the communication thread when a recording timed out; the worker
     // ends that recording.
-    std::atomic<bool> m_TimedOut{false};
-    std::atomic<int> m_IdlePasses{0};
+    std::atomic<bool> timed_out_{false};
+    std::atomic<int> idle_passes_{0};
 
-    waveform::TelegramFeed m_Feed;
-    waveform::ChannelSampleStores m_Stores;
+    waveform::TelegramFeed feed_;
+    waveform::ChannelSampleStores stores_;
 
-    mutable std::mutex m_Mutex;  // guards m_Settings and m_Requests
-    std::array<TraceSetting, waveform::kTraceCount> m_Settings{};
-    std::vector<ChartRequest> m_Requests;
+    mutable std::mutex mutex_;  // guards settings_ and requests_
+    std::array<TraceSetting, waveform::kTraceCount> settings_{};
+    std::vector<ChartRequest> requests_;
 
     // User-interface thread only.
-    int m_TimeScaleIndex = waveform::kDefaultTimeScaleIndex;
-    double m_XWindowMin = 0, m_XWindowMax = 5000, m_XWindowCentre = 2500;
-    bool m_ReadoutStale = true;
+    int time_scale_index_ = waveform::kDefaultTimeScaleIndex;
+    double x_window_min_ = 0, x_window_max_ = 5000, x_window_centre_ = 2500;
+    bool readout_stale_ = true;
 
-    CPlotCtrl* m_Chart = nullptr;
-    CTableListCtrlGroups* m_TraceList = nullptr;
-    std::array<std::array<CPlotLineSeries*, waveform::kTraceCount>, waveform::kChannelCount> m_Series{};
-    CPlotStandardAxis* m_BottomAxis = nullptr;
-    CPlotStandardAxis* m_LeftAxis = nullptr;
-    CPlotCrossHairCursor* m_Cursor = nullptr;
-    QComboBox* m_DurationCombo = nullptr;
-    QComboBox* m_TimeScaleCombo = nullptr;
-    std::array<ChannelControls, waveform::kChannelCount> m_ChannelControls{};
-    QPushButton* m_ExportButton = nullptr;
-    std::array<QLabel*, 4> m_Captions{};
-    std::array<QLabel*, waveform::kTraceCount> m_TraceCaptions{};
-    QLineEdit* m_CursorXEdit = nullptr;
-    std::array<std::array<QLineEdit*, waveform::kTraceCount>, waveform::kChannelCount> m_Readouts{};
+    CPlotCtrl* chart_ = nullptr;
+    CTableListCtrlGroups* trace_list_ = nullptr;
+    std::array<std::array<CPlotLineSeries*, waveform::kTraceCount>, waveform::kChannelCount> series_{};
+    CPlotStandardAxis* bottom_axis_ = nullptr;
+    CPlotStandardAxis* left_axis_ = nullptr;
+    CPlotCrossHairCursor* cursor_ = nullptr;
+    QComboBox* duration_combo_ = nullptr;
+    QComboBox* time_scale_combo_ = nullptr;
+    std::array<ChannelControls, waveform::kChannelCount> channel_controls_{};
+    QPushButton* export_button_ = nullptr;
+    std::array<QLabel*, 4> captions_{};
+    std::array<QLabel*, waveform::kTraceCount> trace_captions_{};
+    QLineEdit* cursor_x_edit_ = nullptr;
+    std::array<std::array<QLineEdit*, waveform::kTraceCount>, waveform::kChannelCount> readouts_{};
 
-    platform::Worker m_Worker;
-    bool m_Cancelled = false;
+    platform::Worker worker_;
+    bool cancelled_ = false;
 };

@@ -11,6 +11,7 @@
 namespace {
 
 using waveform::kChannelCount;
+using Code = waveform::ChartRequestCode;
 using waveform::kTraceCount;
 
 constexpr int kAll = -1;
@@ -26,66 +27,68 @@ long long CursorMillisecond(double x) {
 }  // namespace
 
 TAB_SUB_DIALOG_CHART_STATIC::TraceSetting TAB_SUB_DIALOG_CHART_STATIC::Setting(int row) const {
-    std::lock_guard lock(m_Mutex);
-    return m_Settings.at(static_cast<std::size_t>(row));
+    std::lock_guard lock(mutex_);
+    return settings_.at(static_cast<std::size_t>(row));
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::ProcessChartRequest() {
-    if (m_RecordingState.load() != kChartRequest) return;
+    if (recording_state_.load() != State::kChartRequest) return;
     std::vector<ChartRequest> requests;
     {
-        std::lock_guard lock(m_Mutex);
-        requests.swap(m_Requests);
+        std::lock_guard lock(mutex_);
+        requests.swap(requests_);
     }
-    m_Chart->EnableRefresh(false);
+    chart_->EnableRefresh(false);
     for (const ChartRequest& request : requests) RunRequest(request);
-    m_Chart->EnableRefresh(true);
-    SetState(kChartRequest, kIdle);
+    chart_->EnableRefresh(true);
+    SetState(State::kChartRequest, State::kIdle);
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::RunRequest(const ChartRequest& request) {
     const int c = request.channel;
     switch (request.code) {
-        case 1: {  // a recording has just been unpacked
-            ChannelState& channel = m_Channels.at(static_cast<std::size_t>(c));
+        case Code::kNewRecording: {
+            ChannelState& channel = channels_.at(static_cast<std::size_t>(c));
             ClearTraces(c, kAll);
-            DrawTraces(c, kAll, channel.xOffset.load(), 0, 0, m_Stores.SampleCount(c));
-            channel.visible = 1;
-            channel.visibleApplied = 1;
-            m_ReadoutStale = true;
+            DrawTraces(c, kAll, channel.xOffset.load(), 0, 0, stores_.SampleCount(c));
+            channel.visible = true;
+            channel.visibleApplied = true;
+            readout_stale_ = true;
             break;
         }
-        case 2:  // check box
+        case Code::kChannelVisible:
             ClearTraces(c, kAll);
-            if (request.visible == 1) {
-                DrawTraces(c, kAll, m_Channels.at(static_cast<std::size_t>(c)).xOffset.load(), 0, 0,
-                           m_Stores.SampleCount(c));
+            if (request.visible) {
+                DrawTraces(c, kAll, channels_.at(static_cast<std::size_t>(c)).xOffset.load(), 0, 0,
+                           stores_.SampleCount(c));
             }
             break;
-        case 3:  // X offset
-            if (m_Channels.at(static_cast<std::size_t>(c)).shown.load() != 0) {
+        case Code::kXOffset:
+            if (channels_.at(static_cast<std::size_t>(c)).shown.load()) {
                 ClearTraces(c, kAll);
-                DrawTraces(c, kAll, request.x_offset, 0, 0, m_Stores.SampleCount(c));
+                DrawTraces(c, kAll, request.x_offset, 0, 0, stores_.SampleCount(c));
             }
-            m_ReadoutStale = true;
+            readout_stale_ = true;
             break;
-        case 4:
-        case 5:
-        case 6: {  // a trace row's Y scale, Y offset, show or hide
+        case Code::kYScale:
+        case Code::kYOffset:
+        case Code::kShowOrHide: {
             const TraceSetting s = Setting(request.row);
             ClearTraces(kAll, request.row);
-            if (request.code != 6 || request.show == 0) DrawTraces(kAll, request.row, 0, s.yScale, s.yOffset, 1);
+            if (request.code != Code::kShowOrHide || request.shown) {
+                DrawTraces(kAll, request.row, 0, s.yScale, s.yOffset, 1);
+            }
             break;
         }
-        case 7:  // mouse wheel
-            if (request.direction == 1 && m_TimeScaleIndex < static_cast<int>(waveform::kTimeScaleMs.size()) - 1) {
-                ++m_TimeScaleIndex;
-            } else if (request.direction == 0 && m_TimeScaleIndex > 0) {
-                --m_TimeScaleIndex;
+        case Code::kWheel:
+            if (request.direction == 1 && time_scale_index_ < static_cast<int>(waveform::kTimeScaleMs.size()) - 1) {
+                ++time_scale_index_;
+            } else if (request.direction == 0 && time_scale_index_ > 0) {
+                --time_scale_index_;
             } else {
                 break;
             }
-            m_TimeScaleCombo->setCurrentIndex(m_TimeScaleIndex);
+            time_scale_combo_->setCurrentIndex(time_scale_index_);
             ApplyTimeScale();
             break;
         default:
@@ -94,7 +97,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::RunRequest(const ChartRequest& request) {
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::ClearTraces(int channel, int trace) {
-    const int traces = m_TracesPerChannel.load();
+    const int traces = traces_per_channel_.load();
     for (int c = 0; c < kChannelCount; ++c) {
         if (channel != kAll && c != channel) continue;
         for (int t = 0; t < traces; ++t) {
@@ -107,12 +110,12 @@ void TAB_SUB_DIALOG_CHART_STATIC::ClearTraces(int channel, int trace) {
 
 void TAB_SUB_DIALOG_CHART_STATIC::DrawTraces(int channel, int trace, double xOffset, double yScale, double yOffset,
                                              int count) {
-    const int traces = m_TracesPerChannel.load();
+    const int traces = traces_per_channel_.load();
     auto drawChannel = [&](int c, double offset, int samples) {
         for (int t = 0; t < traces; ++t) {
             if (trace != kAll && t != trace) continue;
             const TraceSetting s = Setting(t);
-            if (s.show == 1) continue;  // hidden row
+            if (!s.shown) continue;
             if (trace != kAll) {
                 DrawSeries(c, t, offset, yScale, yOffset, samples);
             } else {
@@ -121,12 +124,12 @@ void TAB_SUB_DIALOG_CHART_STATIC::DrawTraces(int channel, int trace, double xOff
         }
     };
     if (channel != kAll) {
-        if (m_Channels.at(static_cast<std::size_t>(channel)).shown.load() != 0) drawChannel(channel, xOffset, count);
+        if (channels_.at(static_cast<std::size_t>(channel)).shown.load()) drawChannel(channel, xOffset, count);
     } else {
         for (int c = 0; c < kChannelCount; ++c) {
-            const ChannelState& state = m_Channels[static_cast<std::size_t>(c)];
-            const int samples = m_Stores.SampleCount(c);
-            if (state.visible.load() == 0 || samples <= 0) continue;
+            const ChannelState& state = channels_[static_cast<std::size_t>(c)];
+            const int samples = stores_.SampleCount(c);
+            if (!state.visible.load() || samples <= 0) continue;
             drawChannel(c, state.xOffset.load(), samples);
         }
     }
@@ -139,38 +142,38 @@ void TAB_SUB_DIALOG_CHART_STATIC::DrawSeries(int channel, int trace, double xOff
     if (!series) return;
     // Before drawing, the series holds nothing: a series is never drawn twice.
     series->ClearSeries();
-    m_Stores.Read(channel, [&](const waveform::ChannelSampleStore& store, int stored) {
+    stores_.Read(channel, [&](const waveform::ChannelSampleStore& store, int stored) {
         const int n = std::clamp(std::min(count, stored), 0, waveform::kStoreCapacity);
         if (n > 0) series->AddPointsScaledOffset(store.X(), store.Trace(trace), xOffset, yScale, yOffset, unsigned(n));
     });
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::ApplyTimeScale() {
-    if (!m_BottomAxis) return;
-    const double ts = waveform::kTimeScaleMs[static_cast<std::size_t>(m_TimeScaleIndex)];
-    m_BottomAxis->SetTickIncrement(false, ts);
+    if (!bottom_axis_) return;
+    const double ts = waveform::kTimeScaleMs[static_cast<std::size_t>(time_scale_index_)];
+    bottom_axis_->SetTickIncrement(false, ts);
     const auto span = static_cast<long long>(ts * waveform::kDivisionsPerSpan);
-    const long long centre = CursorMillisecond(m_XWindowCentre);
+    const long long centre = CursorMillisecond(x_window_centre_);
     const double half = static_cast<double>(span) / 2;
-    m_BottomAxis->SetMinMax(static_cast<double>(centre) - half, static_cast<double>(centre) + half);
+    bottom_axis_->SetMinMax(static_cast<double>(centre) - half, static_cast<double>(centre) + half);
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::UpdateCursorReadout() {
     CPlotLineSeries* first = TraceSeries(0, 0);
-    if (!m_Cursor || !first || !first->GetHorizontalAxis()) return;
-    const long long x = CursorMillisecond(first->XScreenToValue(m_Cursor->GetScreenX()));
+    if (!cursor_ || !first || !first->GetHorizontalAxis()) return;
+    const long long x = CursorMillisecond(first->XScreenToValue(cursor_->GetScreenX()));
     // The edit's text as a whole number; empty reads as 0.
-    const long long shown = m_CursorXEdit->text().toLongLong();
-    if (x == shown && !m_ReadoutStale) return;
-    m_ReadoutStale = false;
-    m_CursorXEdit->setText(QString::number(x));
-    const int traces = m_TracesPerChannel.load();
+    const long long shown = cursor_x_edit_->text().toLongLong();
+    if (x == shown && !readout_stale_) return;
+    readout_stale_ = false;
+    cursor_x_edit_->setText(QString::number(x));
+    const int traces = traces_per_channel_.load();
     for (int c = 0; c < kChannelCount; ++c) {
         // The sample recorded at this X, found by its X: after skipped
         // telegrams the entries no longer run one per millisecond. Where
         // the channel holds none, its read-out stays empty.
-        const long long sampleX = x - m_Channels[static_cast<std::size_t>(c)].xOffset.load();
-        m_Stores.Read(c, [&](const waveform::ChannelSampleStore& store, int count) {
+        const long long sampleX = x - channels_[static_cast<std::size_t>(c)].xOffset.load();
+        stores_.Read(c, [&](const waveform::ChannelSampleStore& store, int count) {
             const int i = waveform::FindSampleAt(store, count, static_cast<double>(sampleX));
             for (int t = 0; t < traces; ++t) {
                 QString text;

@@ -29,7 +29,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::ExportWaveformCsv() {
         tell(false);
         return;
     }
-    const bool written = waveform::WriteWaveformCsv(m_Stores, m_LanguageIndex, [&file](std::string_view piece) {
+    const bool written = waveform::WriteWaveformCsv(stores_, language_index_, [&file](std::string_view piece) {
         return file.write(piece.data(), static_cast<qint64>(piece.size())) == static_cast<qint64>(piece.size());
     });
     if (!written) {

@@ -19,6 +19,7 @@
 namespace {
 
 using waveform::kChannelCount;
+using Code = waveform::ChartRequestCode;
 
 constexpr auto kIdlePause = std::chrono::milliseconds(10);
 constexpr auto kRequestPause = std::chrono::milliseconds(10);
@@ -27,26 +28,26 @@ constexpr auto kRecordingPause = std::chrono::milliseconds(20);
 }  // namespace
 
 void TAB_SUB_DIALOG_CHART_STATIC::RecordingThreadProc(platform::StopToken stop) {
-    while (!m_Ready.load()) {
+    while (!ready_.load()) {
         if (!platform::SleepFor(stop, kIdlePause)) return;
     }
     ReadTraceRows(stop);
     SetupChartAxes(stop);
     while (!stop.stop_requested()) {
-        switch (m_RecordingState.load()) {
-            case kIdle:
+        switch (recording_state_.load()) {
+            case State::kIdle:
                 PollControls(stop);
                 break;
-            case kStart:
+            case State::kStart:
                 StartRecording(stop);
                 break;
-            case kChartRequest:
+            case State::kChartRequest:
                 platform::SleepFor(stop, kRequestPause);
                 break;
-            case kRecording:
+            case State::kRecording:
                 platform::SleepFor(stop, kRecordingPause);
                 break;
-            case kComplete:
+            case State::kComplete:
                 FinishRecording(stop);
                 break;
             default:
@@ -60,14 +61,14 @@ void TAB_SUB_DIALOG_CHART_STATIC::RecordingThreadProc(platform::StopToken stop) 
 
 std::vector<TAB_SUB_DIALOG_CHART_STATIC::TraceRowTexts> TAB_SUB_DIALOG_CHART_STATIC::ReadTraceRowTexts(
     platform::StopToken stop) {
-    const int rows = m_TracesPerChannel.load();
+    const int rows = traces_per_channel_.load();
     auto texts = platform::CallOnUiThread<std::vector<TraceRowTexts>>(stop, [this, rows] {
         std::vector<TraceRowTexts> out;
-        const int count = std::max(0, std::min(rows, m_TraceList->GetItemCount()));
+        const int count = std::max(0, std::min(rows, trace_list_->GetItemCount()));
         out.reserve(static_cast<std::size_t>(count));
         for (int r = 0; r < count; ++r) {
-            out.push_back({m_TraceList->GetItemText(r, 1).toStdString(), m_TraceList->GetItemText(r, 3).toStdString(),
-                           m_TraceList->GetItemText(r, 4).toStdString()});
+            out.push_back({trace_list_->GetItemText(r, 1).toStdString(), trace_list_->GetItemText(r, 3).toStdString(),
+                           trace_list_->GetItemText(r, 4).toStdString()});
         }
         return out;
     });
@@ -75,20 +76,20 @@ std::vector<TAB_SUB_DIALOG_CHART_STATIC::TraceRowTexts> TAB_SUB_DIALOG_CHART_STA
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::LookUpTraceRow(int row, const TraceRowTexts& texts, bool first) {
-    const ParamTableModel& model = m_TraceList->GetModel();
+    const ParamTableModel& model = trace_list_->GetModel();
     const int show = model.OptionIndexLookup(model.GetRowKindText(row, Show), texts[0]);
     const int scale = model.OptionIndexLookup(model.GetRowKindText(row, YScale), texts[1]);
     const int offset = model.OptionIndexLookup(model.GetRowKindText(row, YOffset), texts[2]);
-    std::lock_guard lock(m_Mutex);
-    TraceSetting& s = m_Settings[static_cast<std::size_t>(row)];
+    std::lock_guard lock(mutex_);
+    TraceSetting& s = settings_[static_cast<std::size_t>(row)];
     // A text that names no option keeps the index last used.
-    if (show >= 0) s.show = show;
+    if (show >= 0) s.shown = show != waveform::kHideOption;
     if (scale >= 0 && scale < static_cast<int>(waveform::kYScaleSteps.size())) s.scale = scale;
     if (offset >= 0 && offset < static_cast<int>(waveform::kYOffsetSteps.size())) s.offset = offset;
     s.yScale = waveform::kYScaleSteps[static_cast<std::size_t>(s.scale)];
     s.yOffset = waveform::kYOffsetSteps[static_cast<std::size_t>(s.offset)];
     if (first) {
-        s.showApplied = s.show;
+        s.shownApplied = s.shown;
         s.scaleApplied = s.scale;
         s.offsetApplied = s.offset;
     }
@@ -101,37 +102,56 @@ void TAB_SUB_DIALOG_CHART_STATIC::ReadTraceRows(platform::StopToken stop) {
 
 void TAB_SUB_DIALOG_CHART_STATIC::SetupChartAxes(platform::StopToken stop) {
     platform::RunOnUiThread(stop, [this] {
-        if (!m_LeftAxis || !m_BottomAxis) return;
-        m_Chart->hide();
-        m_LeftAxis->SetTickIncrement(false, 1);
-        m_LeftAxis->SetPanZoomEnabled(false);
-        m_LeftAxis->SetAutomatic(false);
-        m_LeftAxis->SetMinMax(-5, 5);
-        m_Chart->SetPanEnabled(true);
-        m_BottomAxis->SetPanZoomEnabled(true);
-        m_BottomAxis->SetTickIncrement(false, waveform::kTimeScaleMs[static_cast<std::size_t>(m_TimeScaleIndex)]);
-        m_BottomAxis->SetAutomatic(false);
-        m_BottomAxis->SetMinMax(m_XWindowMin, m_XWindowMax);
-        m_Chart->show();
+        if (!left_axis_ || !bottom_axis_) return;
+        chart_->hide();
+        left_axis_->SetTickIncrement(false, 1);
+        left_axis_->SetPanZoomEnabled(false);
+        left_axis_->SetAutomatic(false);
+        left_axis_->SetMinMax(-5, 5);
+        chart_->SetPanEnabled(true);
+        bottom_axis_->SetPanZoomEnabled(true);
+        bottom_axis_->SetTickIncrement(false, waveform::kTimeScaleMs[static_cast<std::size_t>(time_scale_index_)]);
+        bottom_axis_->SetAutomatic(false);
+        bottom_axis_->SetMinMax(x_window_min_, x_window_max_);
+        chart_->show();
     });
 }
 
 // ---- idle pass -------------------------------------------------------------------------------------
 
 void TAB_SUB_DIALOG_CHART_STATIC::PollControls(platform::StopToken stop) {
-    if (m_TimedOut.exchange(false)) {
+    if (timed_out_.exchange(false)) {
         EndTimedOutRecording(stop);
         return;
     }
+    if (!ServeRecordRequest(stop)) return;  // closing
 
-    // Record requests: the lowest channel first, the others wait.
+    // The chart requests of this pass, in the order they are carried out.
+    std::vector<ChartRequest> requests;
+    if (recording_state_.load() == State::kIdle) {
+        CollectNewRecordings(requests);
+        CollectChannelChecks(requests);
+        CollectXOffsets(requests);
+        CollectTraceRows(stop, requests);
+        CollectWheel(requests);
+    }
+    PostChartRequests(requests);
+
+    if (recording_state_.load() == State::kIdle) TakePanEnd(stop);
+    if (recording_state_.load() == State::kIdle) platform::RunOnUiThread(stop, [this] { UpdateCursorReadout(); });
+    platform::SleepFor(stop, kIdlePause);
+    ++idle_passes_;
+}
+
+bool TAB_SUB_DIALOG_CHART_STATIC::ServeRecordRequest(platform::StopToken stop) {
+    // The lowest channel first, the others wait.
     for (int c = 0; c < kChannelCount; ++c) {
-        ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
-        if (channel.request.load() != 1) continue;
+        ChannelState& channel = channels_[static_cast<std::size_t>(c)];
+        if (!channel.request.load()) continue;
         const int status = channel.status.load();
         if (status == kEmpty) {
-            m_RecordingChannel = c;
-            SetState(kIdle, kStart);
+            recording_channel_ = c;
+            SetState(State::kIdle, State::kStart);
         } else if (status == kRecorded) {
             platform::BoxRequest box;
             box.caption = Text("Tip", "提示").toStdString();
@@ -141,97 +161,110 @@ void TAB_SUB_DIALOG_CHART_STATIC::PollControls(platform::StopToken stop) {
             const void* owner = this;
             const auto answer = platform::CallOnUiThread<platform::BoxResult>(
                 stop, [owner, box] { return platform::ShowOwnedMessageBox(owner, box); });
-            if (!answer) return;  // closing
+            if (!answer) return false;
             if (*answer == platform::BoxResult::Ok) {
                 // The old samples stay until the new recording is unpacked.
-                m_RecordingChannel = c;
-                SetState(kIdle, kStart);
+                recording_channel_ = c;
+                SetState(State::kIdle, State::kStart);
             } else {
                 // Unchecked without a notification: the traces stay as they are.
                 platform::RunOnUiThread(stop, [this, c] { ChannelCheck(c)->setChecked(false); });
-                channel.request = 0;
+                channel.request = false;
             }
         }
         break;
     }
+    return true;
+}
 
-    std::vector<ChartRequest> requests;
-    if (m_RecordingState.load() == kIdle) {
-        for (int c = 0; c < kChannelCount; ++c) {
-            ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
-            if (channel.newRecording.exchange(0) != 0) requests.push_back({.code = 1, .channel = c});
-        }
-        for (int c = 0; c < kChannelCount; ++c) {
-            ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
-            const int visible = channel.visible.load();
-            if (visible != channel.visibleApplied.load()) {
-                channel.shown = visible;
-                channel.visibleApplied = visible;
-                requests.push_back({.code = 2, .channel = c, .visible = visible});
-            }
-        }
-        for (int c = 0; c < kChannelCount; ++c) {
-            ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
-            const int offset = channel.xOffset.load();
-            if (offset != channel.xOffsetApplied.load()) {
-                channel.xOffsetApplied = offset;
-                requests.push_back({.code = 3, .channel = c, .x_offset = static_cast<double>(offset)});
-            }
-        }
-        const std::vector<TraceRowTexts> rows = ReadTraceRowTexts(stop);
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            const int row = static_cast<int>(r);
-            LookUpTraceRow(row, rows[r], false);
-            std::lock_guard lock(m_Mutex);
-            TraceSetting& s = m_Settings[r];
-            if (s.show != s.showApplied) {
-                s.showApplied = s.show;
-                requests.push_back({.code = 6, .row = row, .show = s.show});
-            }
-            if (s.scale != s.scaleApplied) {
-                s.scaleApplied = s.scale;
-                requests.push_back({.code = 4, .row = row, .value = s.yScale});
-            }
-            if (s.offset != s.offsetApplied) {
-                s.offsetApplied = s.offset;
-                requests.push_back({.code = 5, .row = row, .value = s.yOffset});
-            }
-        }
-        const int wheel = m_Chart->WheelCount.load();
-        const int seen = m_Chart->WheelCountSeen.load();
-        if (wheel != seen) {
-            requests.push_back({.code = 7, .direction = wheel > seen ? 1 : 0});
-            m_Chart->WheelCountSeen = wheel;
-        }
+void TAB_SUB_DIALOG_CHART_STATIC::CollectNewRecordings(std::vector<ChartRequest>& requests) {
+    for (int c = 0; c < kChannelCount; ++c) {
+        ChannelState& channel = channels_[static_cast<std::size_t>(c)];
+        if (channel.newRecording.exchange(false)) requests.push_back({.code = Code::kNewRecording, .channel = c});
     }
-    if (!requests.empty()) {
-        {
-            std::lock_guard lock(m_Mutex);
-            m_Requests.insert(m_Requests.end(), requests.begin(), requests.end());
-        }
-        SetState(kIdle, kChartRequest);
-    }
+}
 
-    if (m_RecordingState.load() == kIdle && m_Chart->LeftButtonUpEvent.exchange(false)) {
-        platform::RunOnUiThread(stop, [this] {
-            double min = 0, max = 0;
-            m_BottomAxis->GetMinMax(min, max);
-            m_XWindowMin = min;
-            m_XWindowMax = max;
-            m_XWindowCentre = (max - min) / 2 + min;
-        });
+void TAB_SUB_DIALOG_CHART_STATIC::CollectChannelChecks(std::vector<ChartRequest>& requests) {
+    for (int c = 0; c < kChannelCount; ++c) {
+        ChannelState& channel = channels_[static_cast<std::size_t>(c)];
+        const bool visible = channel.visible.load();
+        if (visible != channel.visibleApplied.load()) {
+            channel.shown = visible;
+            channel.visibleApplied = visible;
+            requests.push_back({.code = Code::kChannelVisible, .channel = c, .visible = visible});
+        }
     }
-    if (m_RecordingState.load() == kIdle) platform::RunOnUiThread(stop, [this] { UpdateCursorReadout(); });
-    platform::SleepFor(stop, kIdlePause);
-    ++m_IdlePasses;
+}
+
+void TAB_SUB_DIALOG_CHART_STATIC::CollectXOffsets(std::vector<ChartRequest>& requests) {
+    for (int c = 0; c < kChannelCount; ++c) {
+        ChannelState& channel = channels_[static_cast<std::size_t>(c)];
+        const int offset = channel.xOffset.load();
+        if (offset != channel.xOffsetApplied.load()) {
+            channel.xOffsetApplied = offset;
+            requests.push_back({.code = Code::kXOffset, .channel = c, .x_offset = static_cast<double>(offset)});
+        }
+    }
+}
+
+void TAB_SUB_DIALOG_CHART_STATIC::CollectTraceRows(platform::StopToken stop, std::vector<ChartRequest>& requests) {
+    const std::vector<TraceRowTexts> rows = ReadTraceRowTexts(stop);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const int row = static_cast<int>(r);
+        LookUpTraceRow(row, rows[r], false);
+        std::lock_guard lock(mutex_);
+        TraceSetting& s = settings_[r];
+        if (s.shown != s.shownApplied) {
+            s.shownApplied = s.shown;
+            requests.push_back({.code = Code::kShowOrHide, .row = row, .shown = s.shown});
+        }
+        if (s.scale != s.scaleApplied) {
+            s.scaleApplied = s.scale;
+            requests.push_back({.code = Code::kYScale, .row = row, .value = s.yScale});
+        }
+        if (s.offset != s.offsetApplied) {
+            s.offsetApplied = s.offset;
+            requests.push_back({.code = Code::kYOffset, .row = row, .value = s.yOffset});
+        }
+    }
+}
+
+void TAB_SUB_DIALOG_CHART_STATIC::CollectWheel(std::vector<ChartRequest>& requests) {
+    const int wheel = chart_->WheelCount.load();
+    const int seen = chart_->WheelCountSeen.load();
+    if (wheel != seen) {
+        requests.push_back({.code = Code::kWheel, .direction = wheel > seen ? 1 : 0});
+        chart_->WheelCountSeen = wheel;
+    }
+}
+
+void TAB_SUB_DIALOG_CHART_STATIC::PostChartRequests(const std::vector<ChartRequest>& requests) {
+    if (requests.empty()) return;
+    {
+        std::lock_guard lock(mutex_);
+        requests_.insert(requests_.end(), requests.begin(), requests.end());
+    }
+    SetState(State::kIdle, State::kChartRequest);
+}
+
+void TAB_SUB_DIALOG_CHART_STATIC::TakePanEnd(platform::StopToken stop) {
+    if (!chart_->LeftButtonUpEvent.exchange(false)) return;
+    // The X window is where the user left the bottom axis.
+    platform::RunOnUiThread(stop, [this] {
+        double min = 0, max = 0;
+        bottom_axis_->GetMinMax(min, max);
+        x_window_min_ = min;
+        x_window_max_ = max;
+        x_window_centre_ = (max - min) / 2 + min;
+    });
 }
 
 // ---- recording -------------------------------------------------------------------------------------
 
 void TAB_SUB_DIALOG_CHART_STATIC::StartRecording(platform::StopToken stop) {
-    const int c = m_RecordingChannel;
-    ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
-    m_StatusBeforeRecording = channel.status.load();
+    const int c = recording_channel_;
+    ChannelState& channel = channels_[static_cast<std::size_t>(c)];
+    status_before_recording_ = channel.status.load();
     channel.status = kRecordingChannel;
     const QString recording = Text("Recording", "录制中");
     platform::RunOnUiThread(stop, [this, c, recording] {
@@ -239,46 +272,46 @@ void TAB_SUB_DIALOG_CHART_STATIC::StartRecording(platform::StopToken stop) {
         device::SetLed(StatusIcon(c), device::Led::Amber);
         RecordButton(c)->setText(recording);
     });
-    m_Feed.Begin(m_Duration.load() * waveform::kTelegramsPerSecond);
+    feed_.Begin(duration_.load() * waveform::kTelegramsPerSecond);
     // The request stays set until the recording is unpacked.
-    SetState(kStart, kRecording);
+    SetState(State::kStart, State::kRecording);
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::FinishRecording(platform::StopToken stop) {
-    const int c = m_RecordingChannel;
-    ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
-    channel.request = 0;
-    const int telegrams = m_Feed.Telegrams();
-    const int count = waveform::UnpackRecording(m_Feed.History(), telegrams, m_Stores.Spare());
-    m_Stores.Publish(c, count);
+    const int c = recording_channel_;
+    ChannelState& channel = channels_[static_cast<std::size_t>(c)];
+    channel.request = false;
+    const int telegrams = feed_.Telegrams();
+    const int count = waveform::UnpackRecording(feed_.History(), telegrams, stores_.Spare());
+    stores_.Publish(c, count);
     channel.status = kRecorded;
     const QString record = Text("Record", "录制");
     platform::RunOnUiThread(stop, [this, c, record] {
-        m_DurationCombo->setEnabled(true);
+        duration_combo_->setEnabled(true);
         device::SetLed(StatusIcon(c), device::Led::Green);
         RecordButton(c)->setText(record);
         EnableRecordingControls(true);
         ChannelCheck(c)->setChecked(true);  // no notification: the request below draws it
-        m_Chart->setEnabled(true);
+        chart_->setEnabled(true);
     });
-    channel.shown = 1;
-    channel.newRecording = 1;
-    m_RecordingChannel = 0;
-    SetState(kComplete, kIdle);
+    channel.shown = true;
+    channel.newRecording = true;
+    recording_channel_ = 0;
+    SetState(State::kComplete, State::kIdle);
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::EndTimedOutRecording(platform::StopToken stop) {
-    const int c = m_RecordingChannel;
-    ChannelState& channel = m_Channels[static_cast<std::size_t>(c)];
+    const int c = recording_channel_;
+    ChannelState& channel = channels_[static_cast<std::size_t>(c)];
     // The channel returns to what it held before: its request is served,
     // its samples are those of its last recording.
-    channel.request = 0;
-    channel.status = m_StatusBeforeRecording;
-    m_RecordingChannel = 0;
+    channel.request = false;
+    channel.status = status_before_recording_;
+    recording_channel_ = 0;
     const QString record = Text("Record", "录制");
-    const bool recorded = m_StatusBeforeRecording == kRecorded;
+    const bool recorded = status_before_recording_ == kRecorded;
     platform::RunOnUiThread(stop, [this, c, record, recorded] {
-        m_DurationCombo->setEnabled(true);
+        duration_combo_->setEnabled(true);
         device::SetLed(StatusIcon(c), recorded ? device::Led::Green : device::Led::Grey);
         RecordButton(c)->setText(record);
         EnableRecordingControls(true);
@@ -294,10 +327,10 @@ void TAB_SUB_DIALOG_CHART_STATIC::EndTimedOutRecording(platform::StopToken stop)
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::EnableRecordingControls(bool enable) {
-    m_DurationCombo->setEnabled(enable);
+    duration_combo_->setEnabled(enable);
     for (int c = 0; c < kChannelCount; ++c) {
-        const ChannelControls& controls = m_ChannelControls[static_cast<std::size_t>(c)];
-        const bool recorded = m_Channels[static_cast<std::size_t>(c)].status.load() == kRecorded;
+        const ChannelControls& controls = channel_controls_[static_cast<std::size_t>(c)];
+        const bool recorded = channels_[static_cast<std::size_t>(c)].status.load() == kRecorded;
         controls.record->setEnabled(enable);
         controls.check->setEnabled(enable && recorded);
         controls.xOffset->setEnabled(enable && recorded);

@@ -425,7 +425,7 @@ int DebugWindowFrame::PollPages(platform::StopToken stop) {
 
 int DebugWindowFrame::RecordingFeed(platform::StopToken) {
     RecordingPageHooks* recording = pages_.recording.get();
-    if (!recording || recording->RecordingState() != RecordingPageHooks::kAwaitingTelegrams) return 0;
+    if (!recording || recording->RecordingState() != RecordingPageHooks::State::kRecording) return 0;
     const int first = link_->ReadInputRegisters(100, 100, modbus_base::InputEntry(100));
     const int second = link_->ReadInputRegisters(200, 100, modbus_base::InputEntry(200));
     const int third = link_->ReadInputRegisters(300, 106, modbus_base::InputEntry(300));
@@ -443,7 +443,7 @@ void DebugWindowFrame::OnTimer(int timer) {
         OnTimer1();
         if (profile_.cursor_readout_on_timer1 && pages_.recording) pages_.recording->UpdateCursorReadout();
     } else if (timer == 2) {
-        if (pages_.recording && pages_.recording->RecordingState() == RecordingPageHooks::kChartRequestPending) {
+        if (pages_.recording && pages_.recording->RecordingState() == RecordingPageHooks::State::kChartRequest) {
             pages_.recording->ProcessChartRequest();
         }
     }

@@ -78,26 +78,34 @@ public:
 // The waveform recording page (encoder and motor-driver windows).
 class RecordingPageHooks {
 public:
-    // RecordingState values the window looks at.
-    static constexpr int kChartRequestPending = 2;
-    static constexpr int kAwaitingTelegrams = 3;
+    // The page's recording state. The page's worker, the window's
+    // communication thread and its timer hand the page over to each other by
+    // it; the window looks at kChartRequest (its timer 2 runs the request) and
+    // kRecording (its communication thread reads and feeds telegrams).
+    enum class State : int {
+        kIdle = 0,          // the worker watches the controls
+        kStart = 1,         // a recording is to start
+        kChartRequest = 2,  // a chart request waits for the window's timer 2
+        kRecording = 3,     // the page waits for telegrams
+        kComplete = 4,      // enough telegrams arrived: the worker unpacks them
+    };
 
     virtual ~RecordingPageHooks() = default;
 
     virtual QWidget* PageWidget() = 0;
     virtual void SetConnectionInfo(const ConnectionInfo* info) = 0;  // UI
     virtual void ApplyPageTexts(int table_type) = 0;                 // UI
-    virtual int RecordingState() const = 0;                          // any
+    virtual State RecordingState() const = 0;                        // any
 
     virtual void FillTraceList(platform::StopToken stop) = 0;         // comm, first connection
     virtual void OnDeviceConnected(platform::StopToken stop) = 0;     // comm
     virtual void OnDeviceDisconnected(platform::StopToken stop) = 0;  // comm
-    // comm, while RecordingState is 3, after the window's three telegram
+    // comm, while RecordingState is kRecording, after the window's three telegram
     // reads into image entries 100 to 405; `result` is the last read's.
     // Touches no widget.
     virtual void OnCommCycle(modbus_base& link, int result) = 0;
 
-    virtual void ProcessChartRequest() = 0;  // UI, timer 2 while RecordingState is 2
+    virtual void ProcessChartRequest() = 0;  // UI, timer 2 while RecordingState is kChartRequest
     virtual void UpdateCursorReadout() = 0;  // UI, encoder's timer 1: the page's own cross-hair cursor
     // UI, closing: stops and joins the page's worker. Called before the
     // window frees anything the page could still use.

@@ -1,9 +1,9 @@
 #pragma once
 
 // The fixed tables of the recording page: recording durations, time scales,
-// the divisors of the Y-scale options and the offsets of the Y-offset
-// options (in the order of the catalogue's value kinds), and the reading of
-// a channel's X-offset text.
+// the hide option of the show column, the divisors of the Y-scale options
+// and the offsets of the Y-offset options (in the order of the catalogue's
+// value kinds), and the reading of a channel's X-offset text.
 
 #include <array>
 #include <cstdint>
@@ -19,6 +19,9 @@ inline constexpr int kTelegramsPerSecond = 40;
 inline constexpr std::array<double, 9> kTimeScaleMs{1, 5, 10, 50, 100, 200, 500, 1000, 2000};
 inline constexpr int kDefaultTimeScaleIndex = 6;  // 500 ms per division
 inline constexpr int kDivisionsPerSpan = 10;
+
+// The options of a trace row's show column: 0 "显示;Show", 1 "隐藏;Hide".
+inline constexpr int kHideOption = 1;
 
 // "1/格;1 per div" to "800M/格;800M per div".
 inline constexpr std::array<double, 36> kYScaleSteps{

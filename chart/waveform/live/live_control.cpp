@@ -5,6 +5,8 @@
 
 namespace live {
 
+using Code = waveform::ChartRequestCode;
+
 TraceSetting SettingOf(const TraceIndices& indices) {
     TraceSetting s;
     s.indices = indices;
@@ -17,91 +19,91 @@ TraceSetting SettingOf(const TraceIndices& indices) {
 }
 
 LiveControl::LiveControl(LiveChartEvents events, std::function<void(bool)> setReceiving)
-    : m_Events(events), m_SetReceiving(std::move(setReceiving)) {
-    for (TraceSetting& s : m_Applied) s = SettingOf({});
+    : events_(events), set_receiving_(std::move(setReceiving)) {
+    for (TraceSetting& s : applied_) s = SettingOf({});
 }
 
 void LiveControl::Start() {
-    m_Worker.Start([this](platform::StopToken stop) {
+    worker_.Start([this](platform::StopToken stop) {
         while (platform::SleepFor(stop, kPeriod)) Poll();
     });
 }
 
 void LiveControl::SetRowsInUse(int rows) {
-    std::lock_guard lock(m_Mutex);
-    m_RowsInUse = std::clamp(rows, 0, kTraceRows);
+    std::lock_guard lock(mutex_);
+    rows_in_use_ = std::clamp(rows, 0, kTraceRows);
 }
 
 int LiveControl::RowsInUse() const {
-    std::lock_guard lock(m_Mutex);
-    return m_RowsInUse;
+    std::lock_guard lock(mutex_);
+    return rows_in_use_;
 }
 
 void LiveControl::SetTraceRows(const std::array<TraceIndices, kTraceRows>& rows, bool apply) {
-    std::lock_guard lock(m_Mutex);
-    m_ListRows = rows;
+    std::lock_guard lock(mutex_);
+    list_rows_ = rows;
     if (apply)
-        for (int r = 0; r < kTraceRows; ++r) m_Applied[std::size_t(r)] = SettingOf(rows[std::size_t(r)]);
+        for (int r = 0; r < kTraceRows; ++r) applied_[std::size_t(r)] = SettingOf(rows[std::size_t(r)]);
 }
 
 std::array<TraceSetting, kTraceRows> LiveControl::AppliedSettings() const {
-    std::lock_guard lock(m_Mutex);
-    return m_Applied;
+    std::lock_guard lock(mutex_);
+    return applied_;
 }
 
 LiveRequest LiveControl::TakeRequest() {
-    std::lock_guard lock(m_Mutex);
-    return std::exchange(m_Request, LiveRequest{});
+    std::lock_guard lock(mutex_);
+    return std::exchange(request_, LiveRequest{});
 }
 
 void LiveControl::Post(const LiveRequest& request) {
-    std::lock_guard lock(m_Mutex);
-    m_Request = request;
+    std::lock_guard lock(mutex_);
+    request_ = request;
 }
 
 void LiveControl::Poll() {
     // 1. Trace rows.
     {
-        std::lock_guard lock(m_Mutex);
-        for (int r = 0; r < m_RowsInUse; ++r) {
-            const TraceIndices now = m_ListRows[std::size_t(r)];
-            TraceSetting& applied = m_Applied[std::size_t(r)];
+        std::lock_guard lock(mutex_);
+        for (int r = 0; r < rows_in_use_; ++r) {
+            const TraceIndices now = list_rows_[std::size_t(r)];
+            TraceSetting& applied = applied_[std::size_t(r)];
             const TraceSetting next = SettingOf(now);
-            if (now.yScale != applied.indices.yScale) m_Request = {kYScaleRequest, r, 0, next.yScale, 0};
-            if (now.yOffset != applied.indices.yOffset) m_Request = {kYOffsetRequest, r, 0, next.yOffset, 0};
-            if (now.show != applied.indices.show) m_Request = {kShowRequest, r, now.show, 0, 0};
+            if (now.yScale != applied.indices.yScale) request_ = {Code::kYScale, r, true, next.yScale, 0};
+            if (now.yOffset != applied.indices.yOffset) request_ = {Code::kYOffset, r, true, next.yOffset, 0};
+            if (now.show != applied.indices.show) request_ = {Code::kShowOrHide, r, next.shown(), 0, 0};
             applied = next;
         }
     }
     // 2. Mouse wheel: several notches between two passes are one step.
-    if (m_Events.wheelCount && m_Events.wheelCountSeen) {
-        const int count = m_Events.wheelCount->load();
-        const int seen = m_Events.wheelCountSeen->load();
+    if (events_.wheelCount && events_.wheelCountSeen) {
+        const int count = events_.wheelCount->load();
+        const int seen = events_.wheelCountSeen->load();
         if (count != seen) {
-            Post({kWheelRequest, 0, 0, 0, count > seen ? 1 : -1});
-            m_Events.wheelCountSeen->store(count);
+            Post({Code::kWheel, 0, true, 0, count > seen ? 1 : -1});
+            events_.wheelCountSeen->store(count);
         }
     }
     // 3. One-shot mouse flags.
     auto take = [](std::atomic<bool>* flag) { return flag && flag->exchange(false); };
-    if (take(m_Events.leftButtonUp)) Post({kPanRequest, 0, 0, 0, 0});
-    if (take(m_Events.rightButtonUp)) Post({kRightButtonRequest, 0, 0, 0, 0});
-    if (take(m_Events.rightButtonDown)) {
-        m_Following = true;
-        Post({kFollowRequest, 0, 0, 0, 0});
+    if (take(events_.leftButtonUp)) Post({Code::kPanEnded});
+    if (take(events_.rightButtonUp)) Post({Code::kRightButtonUp});
+    if (take(events_.rightButtonDown)) {
+        following_ = true;
+        Post({Code::kFollowSwitched});
     }
-    if (take(m_Events.leftButtonDown)) {
-        m_Following = false;
-        Post({kFollowRequest, 0, 0, 0, 0});
+    if (take(events_.leftButtonDown)) {
+        following_ = false;
+        Post({Code::kFollowSwitched});
     }
     // 4. The monitor button.
-    if (m_StartRequest.exchange(false)) {
-        m_Receiving = true;
-        m_Following = true;
-        if (m_SetReceiving) m_SetReceiving(true);
-    } else if (m_StopRequest.exchange(false)) {
-        m_Receiving = false;
-        if (m_SetReceiving) m_SetReceiving(false);
+    if (start_request_.exchange(false)) {
+        receiving_ = true;
+        following_ = true;
+        if (set_receiving_) set_receiving_(true);
+    } else if (stop_request_.exchange(false)) {
+        receiving_ = false;
+        if (set_receiving_) set_receiving_(false);
     }
 }
 

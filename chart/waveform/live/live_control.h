@@ -7,11 +7,12 @@
 // into one request for the page's timer; it also serves the start and stop
 // requests of the monitor button by switching receiving on or off.
 //
-// Requests: 1 Y scale, 2 Y offset, 3 show or hide (of a row), 4 mouse wheel
-// (direction), 5 pan ended, 6 right button released, 8 following switched.
-// When one pass finds several changes, the last one found is the request;
-// each is applied either way.
+// Requests: a row's Y scale, Y offset or show or hide, the mouse wheel (with
+// its direction), the end of a pan, the right button released, following
+// switched. When one pass finds several changes, the last one found is the
+// request; each is applied either way.
 
+#include "chart/waveform/chart_request.h"
 #include "chart/waveform/feed/recording_tables.h"
 #include "platform/worker.h"
 
@@ -26,7 +27,7 @@ namespace live {
 
 inline constexpr int kTraceRows = 6;
 
-// The three option indices of a trace row (show: 0 show, 1 hide).
+// The three option indices of a trace row (show: 0 show, kHideOption hide).
 struct TraceIndices {
     int show = 0;
     int yScale = 0;
@@ -39,28 +40,18 @@ struct TraceSetting {
     TraceIndices indices;
     double yScale = 1;
     double yOffset = 0;
-    bool shown() const { return indices.show != 1; }
+    bool shown() const { return indices.show != waveform::kHideOption; }
 };
 // The values of a row's indices; an index outside the tables keeps the
 // neutral value (divisor 1, offset 0).
 TraceSetting SettingOf(const TraceIndices& indices);
 
 struct LiveRequest {
-    int code = 0;
+    waveform::ChartRequestCode code = waveform::ChartRequestCode::kNone;
     int row = 0;
-    int value = 0;      // show index (code 3)
-    double amount = 0;  // Y-scale or Y-offset value (codes 1, 2)
-    int direction = 0;  // 1 larger time scale, -1 smaller (code 4)
-};
-
-enum LiveRequestCode : int {
-    kYScaleRequest = 1,
-    kYOffsetRequest = 2,
-    kShowRequest = 3,
-    kWheelRequest = 4,
-    kPanRequest = 5,
-    kRightButtonRequest = 6,
-    kFollowRequest = 8,
+    bool shown = true;  // show or hide: the row is shown
+    double amount = 0;  // Y-scale or Y-offset value
+    int direction = 0;  // wheel: 1 larger time scale, -1 smaller
 };
 
 // The chart's fields that the control thread polls (CPlotCtrl's page fields).
@@ -83,7 +74,7 @@ public:
 
     static constexpr std::chrono::milliseconds kPeriod{50};
     void Start();
-    void Stop() { m_Worker.Stop(); }
+    void Stop() { worker_.Stop(); }
 
     // One pass (the thread runs it every period; tests call it directly).
     void Poll();
@@ -95,28 +86,28 @@ public:
     // them over at once (no request) when `apply` is true.
     void SetTraceRows(const std::array<TraceIndices, kTraceRows>& rows, bool apply = false);
     std::array<TraceSetting, kTraceRows> AppliedSettings() const;
-    void RequestStart() { m_StartRequest = true; }
-    void RequestStop() { m_StopRequest = true; }
-    bool IsFollowing() const { return m_Following.load(); }
-    bool IsReceiving() const { return m_Receiving.load(); }
-    // The pending request (code 0 when none), cleared.
+    void RequestStart() { start_request_ = true; }
+    void RequestStop() { stop_request_ = true; }
+    bool IsFollowing() const { return following_.load(); }
+    bool IsReceiving() const { return receiving_.load(); }
+    // The pending request (code kNone when none), cleared.
     LiveRequest TakeRequest();
 
 private:
     void Post(const LiveRequest& request);
 
-    LiveChartEvents m_Events;
-    std::function<void(bool)> m_SetReceiving;
-    mutable std::mutex m_Mutex;
-    std::array<TraceIndices, kTraceRows> m_ListRows{};  // guarded
-    std::array<TraceSetting, kTraceRows> m_Applied{};   // guarded
-    int m_RowsInUse = kTraceRows;                       // guarded
-    LiveRequest m_Request;                              // guarded
-    std::atomic<bool> m_StartRequest{false};
-    std::atomic<bool> m_StopRequest{false};
-    std::atomic<bool> m_Receiving{false};
-    std::atomic<bool> m_Following{false};
-    platform::Worker m_Worker;
+    LiveChartEvents events_;
+    std::function<void(bool)> set_receiving_;
+    mutable std::mutex mutex_;
+    std::array<TraceIndices, kTraceRows> list_rows_{};  // guarded
+    std::array<TraceSetting, kTraceRows> applied_{};    // guarded
+    int rows_in_use_ = kTraceRows;                      // guarded
+    LiveRequest request_;                               // guarded
+    std::atomic<bool> start_request_{false};
+    std::atomic<bool> stop_request_{false};
+    std::atomic<bool> receiving_{false};
+    std::atomic<bool> following_{false};
+    platform::Worker worker_;
 };
 
 }  // namespace live

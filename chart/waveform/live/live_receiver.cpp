@@ -13,106 +13,106 @@ constexpr std::size_t kReceiveBuffer = 2560;
 }  // namespace
 
 LiveReceiver::LiveReceiver(LiveSampleStore& store, LiveEndpoints endpoints, ErrorSink onError)
-    : m_Store(store), m_Endpoints(endpoints), m_OnError(std::move(onError)) {}
+    : store_(store), endpoints_(endpoints), on_error_(std::move(onError)) {}
 
 void LiveReceiver::Start() {
-    if (m_Thread.Joinable()) return;
-    m_Thread.Start([this](platform::StopToken stop) { Run(stop); });
+    if (thread_.Joinable()) return;
+    thread_.Start([this](platform::StopToken stop) { Run(stop); });
 }
 
 void LiveReceiver::Stop() {
-    if (!m_Thread.Joinable()) return;
-    m_Thread.RequestStop();
+    if (!thread_.Joinable()) return;
+    thread_.RequestStop();
     {
-        std::lock_guard socketLock(m_SocketMutex);
-        m_Socket.Shutdown();
+        std::lock_guard socketLock(socket_mutex_);
+        socket_.Shutdown();
     }
-    m_Thread.Join();
+    thread_.Join();
 }
 
 void LiveReceiver::SetMonitoringStarted() {
     {
-        std::lock_guard lock(m_Mutex);
-        m_Started = true;
+        std::lock_guard lock(mutex_);
+        started_ = true;
     }
-    m_Wake.notify_all();
+    wake_.notify_all();
 }
 
 void LiveReceiver::SetReceiving(bool receiving) {
     {
-        std::lock_guard lock(m_Mutex);
-        m_Receiving.store(receiving);
+        std::lock_guard lock(mutex_);
+        receiving_.store(receiving);
     }
-    m_Wake.notify_all();
+    wake_.notify_all();
 }
 
 bool LiveReceiver::OpenSocket(platform::StopToken stop) {
-    std::unique_lock socketLock(m_SocketMutex);
-    if (!m_Socket.Open()) {
+    std::unique_lock socketLock(socket_mutex_);
+    if (!socket_.Open()) {
         socketLock.unlock();
-        if (m_OnError) m_OnError(stop, "Failed to create UDP socket.");
+        if (on_error_) on_error_(stop, "Failed to create UDP socket.");
         return false;
     }
-    if (!m_Socket.SetReuseAddress()) {
-        m_Socket.Close();
+    if (!socket_.SetReuseAddress()) {
+        socket_.Close();
         socketLock.unlock();
-        if (m_OnError) m_OnError(stop, "Failed to set SO_REUSEADDR option.");
+        if (on_error_) on_error_(stop, "Failed to set SO_REUSEADDR option.");
         return false;
     }
-    if (!m_Socket.Bind(m_Endpoints.localAddress, m_Endpoints.localPort)) {
-        m_Socket.Close();
+    if (!socket_.Bind(endpoints_.localAddress, endpoints_.localPort)) {
+        socket_.Close();
         socketLock.unlock();
-        if (m_OnError) m_OnError(stop, "Bind failed.");
+        if (on_error_) on_error_(stop, "Bind failed.");
         return false;
     }
     // A peer that cannot be connected to (no route yet) still only gets
     // through the sender check below.
-    (void)m_Socket.Connect(m_Endpoints.peerAddress, m_Endpoints.peerPort);
-    m_BoundPort = m_Socket.LocalPort();
-    m_Bound = true;
+    (void)socket_.Connect(endpoints_.peerAddress, endpoints_.peerPort);
+    bound_port_ = socket_.LocalPort();
+    bound_ = true;
     static const char kProbe[] = {'t', 'e', 's', 't'};
-    const bool sent = m_Socket.SendTo(kProbe, sizeof kProbe, m_Endpoints.peerAddress, m_Endpoints.peerPort);
+    const bool sent = socket_.SendTo(kProbe, sizeof kProbe, endpoints_.peerAddress, endpoints_.peerPort);
     socketLock.unlock();
-    if (!sent && m_OnError) m_OnError(stop, "Failed to send data.");
+    if (!sent && on_error_) on_error_(stop, "Failed to send data.");
     return true;
 }
 
 void LiveReceiver::ReceiveOne() {
     std::array<std::uint8_t, kReceiveBuffer> buffer{};
-    const platform::UdpSocket::Datagram d = m_Socket.ReceiveFrom(buffer.data(), buffer.size());
+    const platform::UdpSocket::Datagram d = socket_.ReceiveFrom(buffer.data(), buffer.size());
     if (d.bytes < 0) return;
-    const bool fromPeer = d.sender == m_Endpoints.peerAddress && d.sender_port == m_Endpoints.peerPort;
+    const bool fromPeer = d.sender == endpoints_.peerAddress && d.sender_port == endpoints_.peerPort;
     const auto telegram =
         fromPeer && !d.truncated ? ReadLiveTelegram(buffer.data(), std::size_t(d.bytes)) : std::nullopt;
     if (!telegram) {
-        ++m_Dropped;
+        ++dropped_;
         return;
     }
-    if (m_Store.Append(*telegram))
-        ++m_Accepted;
+    if (store_.Append(*telegram))
+        ++accepted_;
     else
-        ++m_Dropped;
+        ++dropped_;
 }
 
 void LiveReceiver::Run(platform::StopToken stop) {
     {
-        std::unique_lock lock(m_Mutex);
-        if (!platform::Wait(m_Wake, lock, stop, [this] { return m_Started; })) return;
+        std::unique_lock lock(mutex_);
+        if (!platform::Wait(wake_, lock, stop, [this] { return started_; })) return;
     }
     if (!OpenSocket(stop)) return;
     while (!stop.stop_requested()) {
         {
             // Nothing to read while receiving is off or the store is full.
-            std::unique_lock lock(m_Mutex);
-            if (!platform::Wait(m_Wake, lock, stop, [this] { return m_Receiving.load() && !m_Store.IsFull(); })) break;
+            std::unique_lock lock(mutex_);
+            if (!platform::Wait(wake_, lock, stop, [this] { return receiving_.load() && !store_.IsFull(); })) break;
         }
-        const platform::UdpSocket::Wait wait = m_Socket.WaitReadable(kPollTimeoutMs);
+        const platform::UdpSocket::Wait wait = socket_.WaitReadable(kPollTimeoutMs);
         if (stop.stop_requested()) break;
-        if (wait == platform::UdpSocket::Wait::kReady && m_Receiving.load()) ReceiveOne();
+        if (wait == platform::UdpSocket::Wait::kReady && receiving_.load()) ReceiveOne();
         if (wait == platform::UdpSocket::Wait::kError) break;
     }
-    std::lock_guard socketLock(m_SocketMutex);
-    m_Socket.Close();
+    std::lock_guard socketLock(socket_mutex_);
+    socket_.Close();
 }
 
 }  // namespace live

@@ -48,18 +48,18 @@ public:
     void Start();
     // Requests the stop, wakes the thread and joins it.
     void Stop();
-    bool IsRunning() const { return m_Thread.Joinable(); }
+    bool IsRunning() const { return thread_.Joinable(); }
 
     // Monitoring was switched on (the first call lets the thread open its socket).
     void SetMonitoringStarted();
     void SetReceiving(bool receiving);
-    bool IsReceiving() const { return m_Receiving.load(); }
+    bool IsReceiving() const { return receiving_.load(); }
 
     // Tests and diagnostics.
-    bool IsBound() const { return m_Bound.load(); }
-    std::uint16_t BoundPort() const { return m_BoundPort.load(); }
-    unsigned long AcceptedCount() const { return m_Accepted.load(); }
-    unsigned long DroppedCount() const { return m_Dropped.load(); }
+    bool IsBound() const { return bound_.load(); }
+    std::uint16_t BoundPort() const { return bound_port_.load(); }
+    unsigned long AcceptedCount() const { return accepted_.load(); }
+    unsigned long DroppedCount() const { return dropped_.load(); }
 
     // The longest single wait in poll(): a stop ends it sooner.
     static constexpr int kPollTimeoutMs = 200;
@@ -71,23 +71,23 @@ private:
     bool OpenSocket(platform::StopToken stop);
     void ReceiveOne();
 
-    LiveSampleStore& m_Store;
-    const LiveEndpoints m_Endpoints;
-    ErrorSink m_OnError;
+    LiveSampleStore& store_;
+    const LiveEndpoints endpoints_;
+    ErrorSink on_error_;
 
-    std::mutex m_Mutex;
-    std::condition_variable m_Wake;
-    bool m_Started = false;  // guarded by m_Mutex
-    std::atomic<bool> m_Receiving{false};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool started_ = false;  // guarded by mutex_
+    std::atomic<bool> receiving_{false};
 
-    std::mutex m_SocketMutex;  // the socket is shut down from the stopping thread
-    platform::UdpSocket m_Socket;
-    std::atomic<bool> m_Bound{false};
-    std::atomic<std::uint16_t> m_BoundPort{0};
-    std::atomic<unsigned long> m_Accepted{0};
-    std::atomic<unsigned long> m_Dropped{0};
+    std::mutex socket_mutex_;  // the socket is shut down from the stopping thread
+    platform::UdpSocket socket_;
+    std::atomic<bool> bound_{false};
+    std::atomic<std::uint16_t> bound_port_{0};
+    std::atomic<unsigned long> accepted_{0};
+    std::atomic<unsigned long> dropped_{0};
 
-    platform::Worker m_Thread;
+    platform::Worker thread_;
 };
 
 }  // namespace live

@@ -30,22 +30,22 @@ public:
     // once it has reached it.
     bool Append(const LiveTelegram& telegram);
 
-    unsigned WriteIndex() const { return m_WriteIndex.load(std::memory_order_acquire); }
-    unsigned DatagramCount() const { return m_DatagramCount.load(std::memory_order_acquire); }
-    bool IsFull() const { return m_Full.load(std::memory_order_acquire); }
-    unsigned Capacity() const { return m_Capacity; }
+    unsigned WriteIndex() const { return write_index_.load(std::memory_order_acquire); }
+    unsigned DatagramCount() const { return datagram_count_.load(std::memory_order_acquire); }
+    bool IsFull() const { return full_.load(std::memory_order_acquire); }
+    unsigned Capacity() const { return capacity_; }
 
     // The arrays; read only below WriteIndex().
-    const double* X() const { return m_X.data(); }
-    const double* Trace(int trace) const { return m_Traces[std::size_t(trace)].data(); }
+    const double* X() const { return x_.data(); }
+    const double* Trace(int trace) const { return traces_[std::size_t(trace)].data(); }
 
 private:
-    unsigned m_Capacity;
-    std::vector<double> m_X;
-    std::vector<std::vector<double>> m_Traces;
-    std::atomic<unsigned> m_WriteIndex{0};
-    std::atomic<unsigned> m_DatagramCount{0};
-    std::atomic<bool> m_Full{false};
+    unsigned capacity_;
+    std::vector<double> x_;
+    std::vector<std::vector<double>> traces_;
+    std::atomic<unsigned> write_index_{0};
+    std::atomic<unsigned> datagram_count_{0};
+    std::atomic<bool> full_{false};
 };
 
 }  // namespace live

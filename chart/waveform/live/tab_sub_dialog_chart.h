@@ -27,7 +27,6 @@
 #include <array>
 
 class CTableListCtrlGroups;
-class CRowTraitThemed;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -57,7 +56,7 @@ public:
     // Fills the trace list from the model's chart presets (from any thread;
     // the list is built on the user-interface thread).
     void FillTraceList(platform::StopToken stop = {});
-    void SetLanguageIndex(int language) { m_Language = language; }
+    void SetLanguageIndex(int language) { language_ = language; }
     // Enable or disable the monitor button and the chart.
     void OnDeviceConnected(platform::StopToken stop = {});
     void OnDeviceDisconnected(platform::StopToken stop = {});
@@ -71,20 +70,20 @@ public:
     void OnCancel();
 
     // For the owner and tests.
-    CPlotCtrl& Chart() { return *m_Chart; }
-    CTableListCtrlGroups& TraceList() { return *m_List; }
-    QPushButton& MonitorButton() { return *m_Button; }
-    QComboBox& TimeScaleCombo() { return *m_TimeScale; }
-    const live::LiveSampleStore& Store() const { return m_Store; }
-    live::LiveReceiver& Receiver() { return m_Receiver; }
-    live::LiveControl& Control() { return m_Control; }
-    int Mode() const { return m_Mode; }
-    int TimeScaleIndex() const { return m_TimeScaleIndex; }
-    int Window() const { return m_Window; }
-    unsigned DrawnIndex() const { return m_DrawnIndex; }
+    CPlotCtrl& Chart() { return *chart_; }
+    CTableListCtrlGroups& TraceList() { return *list_; }
+    QPushButton& MonitorButton() { return *button_; }
+    QComboBox& TimeScaleCombo() { return *time_scale_; }
+    const live::LiveSampleStore& Store() const { return store_; }
+    live::LiveReceiver& Receiver() { return receiver_; }
+    live::LiveControl& Control() { return control_; }
+    int Mode() const { return mode_; }
+    int TimeScaleIndex() const { return time_scale_index_; }
+    int Window() const { return window_; }
+    unsigned DrawnIndex() const { return drawn_index_; }
     // How many drawings the page has made.
-    unsigned long DrawCount() const { return m_DrawCount; }
-    CPlotLineSeries* Series(int row) const { return m_Series[std::size_t(row)]; }
+    unsigned long DrawCount() const { return draw_count_; }
+    CPlotLineSeries* Series(int row) const { return series_[std::size_t(row)]; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -97,33 +96,32 @@ private:
     // Hands samples from..from+count of every trace in use to its series.
     void ShowSpan(unsigned from, unsigned count);
 
-    live::LiveSampleStore m_Store;
-    live::LiveReceiver m_Receiver;
+    live::LiveSampleStore store_;
+    live::LiveReceiver receiver_;
     // Children of the page (deleted with it); made before the control
     // thread's state, which polls the chart's page fields.
-    CPlotCtrl* m_Chart;
-    CTableListCtrlGroups* m_List;
-    QPushButton* m_Button;
-    QLineEdit* m_Edit;
-    QComboBox* m_TimeScale;
-    QLabel* m_TimeScaleLabel;
-    live::LiveControl m_Control;
-    QTimer m_Timer;
-    CRowTraitThemed* m_RowTrait = nullptr;
+    CPlotCtrl* chart_;
+    CTableListCtrlGroups* list_;
+    QPushButton* button_;
+    QLineEdit* edit_;
+    QComboBox* time_scale_;
+    QLabel* time_scale_label_;
+    live::LiveControl control_;
+    QTimer timer_;
 
-    int m_Language = 0;
-    int m_TableType = 0;
-    std::array<CPlotLineSeries*, live::kTraceRows> m_Series{};
-    bool m_Monitoring = false;
-    int m_Mode = 0;  // 1 monitoring, 2 stopped (review)
-    int m_TimeScaleIndex = 10;
-    int m_Window = 0;
-    double m_XWindowMin = 0, m_XWindowMax = 5000, m_XWindowCentre = 2500;
-    unsigned m_DrawnIndex = 0;
+    int language_ = 0;
+    int table_type_ = 0;
+    std::array<CPlotLineSeries*, live::kTraceRows> series_{};
+    bool monitoring_ = false;
+    int mode_ = 0;  // 1 monitoring, 2 stopped (review)
+    int time_scale_index_ = 10;
+    int window_ = 0;
+    double x_window_min_ = 0, x_window_max_ = 5000, x_window_centre_ = 2500;
+    unsigned drawn_index_ = 0;
     // What the stopped view last showed, and whether the view must be drawn
     // again although no sample came.
-    unsigned m_ReviewShown = ~0u;
-    bool m_RedrawWanted = false;
-    unsigned long m_DrawCount = 0;
-    bool m_Cancelled = false;
+    unsigned review_shown_ = ~0u;
+    bool redraw_wanted_ = false;
+    unsigned long draw_count_ = 0;
+    bool cancelled_ = false;
 };

@@ -73,7 +73,7 @@ void RecordingPageTest::FeedTelegram(std::uint32_t index, int result) {
 }
 
 void RecordingPageTest::Timer2() {
-    if (page_->RecordingState() == TAB_SUB_DIALOG_CHART_STATIC::kChartRequest) page_->ProcessChartRequest();
+    if (page_->RecordingState() == TAB_SUB_DIALOG_CHART_STATIC::State::kChartRequest) page_->ProcessChartRequest();
 }
 
 bool RecordingPageTest::Settle() {
@@ -83,7 +83,7 @@ bool RecordingPageTest::Settle() {
     const int target = page_->IdlePasses() + 2;
     return WaitUntil([&] {
         Timer2();
-        return page_->IdlePasses() >= target && page_->RecordingState() == TAB_SUB_DIALOG_CHART_STATIC::kIdle;
+        return page_->IdlePasses() >= target && page_->RecordingState() == TAB_SUB_DIALOG_CHART_STATIC::State::kIdle;
     });
 }
 
@@ -104,11 +104,12 @@ bool RecordingPageTest::Record(int channel, int seconds, std::uint32_t first) {
 bool RecordingPageTest::RecordSequence(int channel, int seconds, const std::vector<std::uint32_t>& indices) {
     ChooseDuration(seconds);
     page_->OnRecordButton(channel);
-    if (!WaitUntil([&] { return page_->RecordingState() == TAB_SUB_DIALOG_CHART_STATIC::kRecording; })) return false;
+    if (!WaitUntil([&] { return page_->RecordingState() == TAB_SUB_DIALOG_CHART_STATIC::State::kRecording; }))
+        return false;
     for (std::size_t i = 0; i < indices.size(); ++i) {
         FeedTelegram(indices[i]);
         const bool last = i + 1 == indices.size();
-        if ((page_->RecordingState() == TAB_SUB_DIALOG_CHART_STATIC::kRecording) != !last) return false;
+        if ((page_->RecordingState() == TAB_SUB_DIALOG_CHART_STATIC::State::kRecording) != !last) return false;
     }
     if (!WaitUntil([&] { return page_->ChannelStatus(channel) == TAB_SUB_DIALOG_CHART_STATIC::kRecorded; }))
         return false;

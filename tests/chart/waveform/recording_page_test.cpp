@@ -50,7 +50,7 @@ TEST_F(RecordingPageTest, ARecordingDisablesTheControlsAndItsEndGivesThemBackWit
     MakePage(4);
     ChooseDuration(1);
     page_->OnRecordButton(1);
-    ASSERT_TRUE(WaitUntil([&] { return page_->RecordingState() == Page::kRecording; }));
+    ASSERT_TRUE(WaitUntil([&] { return page_->RecordingState() == Page::State::kRecording; }));
     Enabled during = ControlsOf(*page_);
     EXPECT_FALSE(during.duration);
     for (int c = 0; c < 4; ++c) EXPECT_FALSE(during.record[static_cast<std::size_t>(c)] || during.check[c]) << c;
@@ -72,7 +72,7 @@ TEST_F(RecordingPageTest, ARecordingDisablesTheControlsAndItsEndGivesThemBackWit
     EXPECT_EQ(page_->RecordButton(1)->text(), "Record");
     EXPECT_EQ(device::LedOf(page_->StatusIcon(1)), device::Led::Green);
     EXPECT_TRUE(page_->ChannelCheck(1)->isChecked());
-    EXPECT_EQ(page_->RecordRequest(1), 0);
+    EXPECT_FALSE(page_->RecordRequest(1));
     EXPECT_EQ(page_->SampleCount(1), 1000);
 
     // Samples out equal samples in; the chart shows all six traces.
@@ -321,7 +321,7 @@ TEST_F(RecordingPageTest, OverwriteCancelKeepsTheRecordingAndOkRecordsAgain) {
     ASSERT_TRUE(Record(2, 1));
     boxes_->Answer(platform::BoxResult::Cancel);
     page_->OnRecordButton(2);
-    ASSERT_TRUE(WaitUntil([&] { return page_->RecordRequest(2) == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return !page_->RecordRequest(2); }));
     ASSERT_EQ(boxes_->Boxes().size(), 1u);
     EXPECT_EQ(boxes_->Boxes()[0].text, "Buffer already contains data. Overwrite?");
     EXPECT_EQ(boxes_->Boxes()[0].caption, "Tip");
@@ -342,10 +342,10 @@ TEST_F(RecordingPageTest, ATimedOutRecordingGivesTheChannelBackAndThePageRecords
     ASSERT_TRUE(Record(2, 1, 8000));
     // Overwrite channel 2; the device then stops sending new telegrams.
     page_->OnRecordButton(1);
-    ASSERT_TRUE(WaitUntil([&] { return page_->RecordingState() == Page::kRecording; }));
+    ASSERT_TRUE(WaitUntil([&] { return page_->RecordingState() == Page::State::kRecording; }));
     FeedTelegram(60000);
     for (int i = 0; i < 1001; ++i) FeedTelegram(60000);
-    EXPECT_EQ(page_->RecordingState(), Page::kIdle);
+    EXPECT_EQ(page_->RecordingState(), Page::State::kIdle);
     ASSERT_TRUE(WaitUntil([&] { return boxes_->Boxes().size() == 2; }));
     const platform::BoxRequest timeout = boxes_->Boxes()[1];
     EXPECT_EQ(timeout.caption, "Recording Timeout");
@@ -353,7 +353,7 @@ TEST_F(RecordingPageTest, ATimedOutRecordingGivesTheChannelBackAndThePageRecords
     ASSERT_TRUE(Settle());
 
     // As after a finished recording, with the old samples.
-    EXPECT_EQ(page_->RecordRequest(1), 0);
+    EXPECT_FALSE(page_->RecordRequest(1));
     EXPECT_EQ(page_->ChannelStatus(1), Page::kRecorded);
     EXPECT_EQ(page_->RecordButton(1)->text(), "Record");
     EXPECT_EQ(device::LedOf(page_->StatusIcon(1)), device::Led::Green);
@@ -368,7 +368,7 @@ TEST_F(RecordingPageTest, ATimedOutRecordingGivesTheChannelBackAndThePageRecords
 
     // A channel that held nothing returns to empty.
     page_->OnRecordButton(0);
-    ASSERT_TRUE(WaitUntil([&] { return page_->RecordingState() == Page::kRecording; }));
+    ASSERT_TRUE(WaitUntil([&] { return page_->RecordingState() == Page::State::kRecording; }));
     for (int i = 0; i < 1002; ++i) FeedTelegram(0);
     ASSERT_TRUE(Settle());
     EXPECT_EQ(page_->ChannelStatus(0), Page::kEmpty);
@@ -412,7 +412,7 @@ TEST_F(RecordingPageTest, APageOfAnUnknownModelStaysInert) {
     FeedTelegram(25);
     waveform_test::WaitUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_FALSE(page_->Ready());
-    EXPECT_EQ(page_->RecordingState(), Page::kIdle);
+    EXPECT_EQ(page_->RecordingState(), Page::State::kIdle);
     EXPECT_EQ(page_->TraceSeries(0, 0), nullptr);
     page_->UpdateCursorReadout();
     page_->ProcessChartRequest();

@@ -217,10 +217,10 @@ TEST_P(RecordingWindow, ACycleWithAFailedTelegramReadKeepsNothing) {
     // The middle one of the three telegram reads fails in every cycle.
     device_->AddExceptionReply(4, 250);
     page_->RecordButton(2)->click();
-    ASSERT_TRUE(WaitUntil([&] { return page_->RecordingState() == Page::kRecording; }));
+    ASSERT_TRUE(WaitUntil([&] { return page_->RecordingState() == Page::State::kRecording; }));
     const int telegrams_before = device_->TelegramCount();
     ASSERT_TRUE(WaitUntil([&] { return device_->TelegramCount() > telegrams_before + 100; }));
-    EXPECT_EQ(page_->RecordingState(), Page::kRecording);  // 100 cycles, nothing kept
+    EXPECT_EQ(page_->RecordingState(), Page::State::kRecording);  // 100 cycles, nothing kept
 
     device_->ClearExceptionReplies();
     ASSERT_TRUE(WaitUntil([&] { return page_->ChannelStatus(2) == Page::kRecorded; }, std::chrono::seconds(20)));
@@ -233,7 +233,7 @@ TEST_P(RecordingWindow, ACycleWithAFailedTelegramReadKeepsNothing) {
 TEST_P(RecordingWindow, ClosingDuringARecordingIsPrompt) {
     ChooseDuration(20);
     page_->RecordButton(0)->click();
-    ASSERT_TRUE(WaitUntil([&] { return page_->RecordingState() == Page::kRecording; }));
+    ASSERT_TRUE(WaitUntil([&] { return page_->RecordingState() == Page::State::kRecording; }));
     const auto t0 = std::chrono::steady_clock::now();
     window_->OnCancel();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));

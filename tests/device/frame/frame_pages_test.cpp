@@ -86,7 +86,7 @@ TEST_F(FramePages, RecordingFeedHandsTheTelegramOverAndAFailedLastReadFailsTheCy
     EXPECT_EQ(W()->last_pages_result.load(), 0);
     EXPECT_EQ(log_->Count("recording.OnCommCycle"), 0);
 
-    recording_->SetState(device::RecordingPageHooks::kAwaitingTelegrams);
+    recording_->SetState(device::RecordingPageHooks::State::kRecording);
     ASSERT_TRUE(WaitUntil([this] { return log_->Count("recording.OnCommCycle") >= 2; }));
     const auto reads = TelegramReads();
     ASSERT_GE(reads.size(), 3u);
@@ -115,7 +115,7 @@ TEST_F(FramePages, AFailedEarlierTelegramReadHandsOverAFailureToo) {
     Open(device::WindowProfile::Encoder());
     ASSERT_TRUE(WaitPolling());
     device_->AddExceptionReply(4, 150);
-    recording_->SetState(device::RecordingPageHooks::kAwaitingTelegrams);
+    recording_->SetState(device::RecordingPageHooks::State::kRecording);
     ASSERT_TRUE(WaitUntil([this] { return log_->Count("recording.OnDeviceDisconnected") >= 1; }));
     EXPECT_EQ(recording_->LastResult(), -1);
     device_->ClearExceptionReplies();
@@ -140,7 +140,7 @@ TEST_F(FramePages, PageHooksAtConnectingLosingTheLinkAndClosing) {
     // The encoder's timer 1 reads the cursor out; timer 2 runs a pending
     // chart request once.
     ASSERT_TRUE(WaitUntil([this] { return recording_->CursorReadouts() > 2; }));
-    recording_->SetState(device::RecordingPageHooks::kChartRequestPending);
+    recording_->SetState(device::RecordingPageHooks::State::kChartRequest);
     ASSERT_TRUE(WaitUntil([this] { return log_->Count("recording.ProcessChartRequest") == 1; }));
     Spin(60ms);
     EXPECT_EQ(log_->Count("recording.ProcessChartRequest"), 1);

@@ -84,7 +84,7 @@ public:
     void ApplyPageTexts(int table_type) override {
         log_->Add("recording.ApplyPageTexts " + std::to_string(table_type));
     }
-    int RecordingState() const override { return state_.load(); }
+    State RecordingState() const override { return state_.load(); }
     void FillTraceList(platform::StopToken) override { log_->Add("recording.FillTraceList"); }
     void OnDeviceConnected(platform::StopToken) override { log_->Add("recording.OnDeviceConnected"); }
     void OnDeviceDisconnected(platform::StopToken) override { log_->Add("recording.OnDeviceDisconnected"); }
@@ -95,16 +95,16 @@ public:
         last_index_ = low | high << 16;
         last_result_ = result;
         log_->Add("recording.OnCommCycle");
-        if (stop_after_one_) state_ = 0;
+        if (stop_after_one_) state_ = State::kIdle;
     }
     void ProcessChartRequest() override {
         log_->Add("recording.ProcessChartRequest");
-        state_ = 0;
+        state_ = State::kIdle;
     }
     void UpdateCursorReadout() override { ++cursor_readouts_; }
     void OnCancel() override { log_->Add("recording.OnCancel"); }
 
-    void SetState(int state, bool stop_after_one = false) {
+    void SetState(State state, bool stop_after_one = false) {
         stop_after_one_ = stop_after_one;
         state_ = state;
     }
@@ -114,7 +114,7 @@ public:
 
 private:
     std::shared_ptr<CallLog> log_;
-    std::atomic<int> state_{0};
+    std::atomic<State> state_{State::kIdle};
     std::atomic<bool> stop_after_one_{false};
     std::atomic<std::uint32_t> last_index_{0};
     std::atomic<int> last_result_{0};

@@ -174,7 +174,7 @@ TEST_F(EncoderWindow, TelegramsReachTheRecordingPage) {
     device_->EnableTelegrams(5000);
     Open();
     ASSERT_TRUE(WaitPolling());
-    recording_->SetState(3, true);
+    recording_->SetState(device::RecordingPageHooks::State::kRecording, true);
     ASSERT_TRUE(WaitUntil([this] { return log_->Count("recording.OnCommCycle") == 1; }));
     EXPECT_GE(recording_->LastIndex(), 5000u);
     EXPECT_NE(recording_->LastResult(), -1);

@@ -12,6 +12,7 @@
 #include <vector>
 
 using namespace live;
+using Code = waveform::ChartRequestCode;
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST(LiveControl, OnePassTurnsChangesIntoARequest) {
     LiveControl control({&wheel, &seen, &leftUp, &rightUp, &rightDown, &leftDown},
                         [&](bool on) { switched.push_back(on); });
     control.Poll();
-    EXPECT_EQ(control.TakeRequest().code, 0);
+    EXPECT_EQ(control.TakeRequest().code, Code::kNone);
 
     // Trace rows: one change gives its request with the looked-up value.
     std::array<TraceIndices, kTraceRows> rows{};
@@ -105,20 +106,20 @@ TEST(LiveControl, OnePassTurnsChangesIntoARequest) {
     control.SetTraceRows(rows);
     control.Poll();
     LiveRequest r = control.TakeRequest();
-    EXPECT_EQ(r.code, kYScaleRequest);
+    EXPECT_EQ(r.code, Code::kYScale);
     EXPECT_EQ(r.row, 2);
     EXPECT_EQ(r.amount, 10);
     EXPECT_EQ(control.AppliedSettings()[2].yScale, 10);
-    EXPECT_EQ(control.TakeRequest().code, 0);
+    EXPECT_EQ(control.TakeRequest().code, Code::kNone);
     // Several in one pass: the last found is the request, all are applied.
     rows[0].yOffset = 18;
     rows[1].show = 1;
     control.SetTraceRows(rows);
     control.Poll();
     r = control.TakeRequest();
-    EXPECT_EQ(r.code, kShowRequest);
+    EXPECT_EQ(r.code, Code::kShowOrHide);
     EXPECT_EQ(r.row, 1);
-    EXPECT_EQ(r.value, 1);
+    EXPECT_FALSE(r.shown);
     EXPECT_EQ(control.AppliedSettings()[0].yOffset, -4.5);
     EXPECT_FALSE(control.AppliedSettings()[1].shown());
     // Rows beyond those in use are not looked at; indices out of the tables
@@ -128,7 +129,7 @@ TEST(LiveControl, OnePassTurnsChangesIntoARequest) {
     rows[0].yScale = -1;
     control.SetTraceRows(rows);
     control.Poll();
-    EXPECT_EQ(control.TakeRequest().code, kYScaleRequest);
+    EXPECT_EQ(control.TakeRequest().code, Code::kYScale);
     EXPECT_EQ(control.AppliedSettings()[0].yScale, 1);
     EXPECT_EQ(control.AppliedSettings()[3].yScale, 1);
 
@@ -136,7 +137,7 @@ TEST(LiveControl, OnePassTurnsChangesIntoARequest) {
     wheel = 3;
     control.Poll();
     r = control.TakeRequest();
-    EXPECT_EQ(r.code, kWheelRequest);
+    EXPECT_EQ(r.code, Code::kWheel);
     EXPECT_EQ(r.direction, 1);
     EXPECT_EQ(seen.load(), 3);
     wheel = 1;
@@ -146,18 +147,18 @@ TEST(LiveControl, OnePassTurnsChangesIntoARequest) {
     // Mouse flags are consumed; a right press follows, a left press stops following.
     rightDown = true;
     control.Poll();
-    EXPECT_EQ(control.TakeRequest().code, kFollowRequest);
+    EXPECT_EQ(control.TakeRequest().code, Code::kFollowSwitched);
     EXPECT_TRUE(control.IsFollowing());
     EXPECT_FALSE(rightDown.load());
     leftDown = true;
     leftUp = true;
     control.Poll();
-    EXPECT_EQ(control.TakeRequest().code, kFollowRequest);
+    EXPECT_EQ(control.TakeRequest().code, Code::kFollowSwitched);
     EXPECT_FALSE(control.IsFollowing());
     EXPECT_FALSE(leftUp.load());
     rightUp = true;
     control.Poll();
-    EXPECT_EQ(control.TakeRequest().code, kRightButtonRequest);
+    EXPECT_EQ(control.TakeRequest().code, Code::kRightButtonUp);
 
     // The monitor button: start switches receiving and following on.
     control.RequestStart();

@@ -7,21 +7,21 @@
 namespace live_test {
 
 LivePeer::LivePeer() {
-    m_Socket.Open();
-    m_Socket.Bind(kLoopback, 0);
+    socket_.Open();
+    socket_.Bind(kLoopback, 0);
 }
 
 std::string LivePeer::ReceiveProbe(std::uint16_t& fromPort) {
-    if (m_Socket.WaitReadable(2000) != platform::UdpSocket::Wait::kReady) return {};
+    if (socket_.WaitReadable(2000) != platform::UdpSocket::Wait::kReady) return {};
     char buffer[64] = {};
-    const auto d = m_Socket.ReceiveFrom(buffer, sizeof buffer);
+    const auto d = socket_.ReceiveFrom(buffer, sizeof buffer);
     if (d.bytes < 0) return {};
     fromPort = d.sender_port;
     return std::string(buffer, std::size_t(d.bytes));
 }
 
 bool LivePeer::SendTo(const std::vector<std::uint8_t>& data, std::uint16_t port) {
-    return m_Socket.SendTo(data.data(), data.size(), kLoopback, port);
+    return socket_.SendTo(data.data(), data.size(), kLoopback, port);
 }
 
 std::vector<std::uint8_t> Telegram(std::int32_t base, std::size_t size) {

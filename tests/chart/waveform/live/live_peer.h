@@ -17,13 +17,13 @@ inline const platform::Ipv4 kLoopback = platform::MakeIpv4(127, 0, 0, 1);
 class LivePeer {
 public:
     LivePeer();
-    std::uint16_t Port() const { return m_Socket.LocalPort(); }
+    std::uint16_t Port() const { return socket_.LocalPort(); }
     // Waits up to two seconds for a datagram; its text, empty on time-out.
     std::string ReceiveProbe(std::uint16_t& fromPort);
     bool SendTo(const std::vector<std::uint8_t>& data, std::uint16_t port);
 
 private:
-    platform::UdpSocket m_Socket;
+    platform::UdpSocket socket_;
 };
 
 // A telegram whose trace t holds base + 1000 * t + i at sample i (signed);

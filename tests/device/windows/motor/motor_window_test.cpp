@@ -537,7 +537,7 @@ TEST_F(MotorWindow, UndefinedSubModelShowsItsBoxOnceAndTheWindowStillWorks) {
 TEST_F(MotorWindow, RecordingFeedReadsTelegramsAndItsFailedReadFailsTheCycle) {
     Open();
     ASSERT_TRUE(WaitWrites());
-    recording_->SetState(device::RecordingPageHooks::kAwaitingTelegrams);
+    recording_->SetState(device::RecordingPageHooks::State::kRecording);
     ASSERT_TRUE(WaitUntil([this] { return log_->Count("recording.OnCommCycle") >= 2; }));
     const auto calls = Calls(device_->Requests());
     const std::vector<Call> feed = {{4, 100, 100}, {4, 200, 100}, {4, 300, 106}, {4, 500, 12}};
@@ -548,7 +548,7 @@ TEST_F(MotorWindow, RecordingFeedReadsTelegramsAndItsFailedReadFailsTheCycle) {
     ASSERT_TRUE(WaitUntil([this] { return log_->Count("recording.OnDeviceDisconnected") >= 1; }));
     EXPECT_EQ(recording_->LastResult(), -1);
     device_->ClearExceptionReplies();
-    recording_->SetState(0);
+    recording_->SetState(device::RecordingPageHooks::State::kIdle);
     EXPECT_TRUE(WaitUntil([this] { return W()->State() == LinkState::Poll; }));
 }
 
