@@ -3,18 +3,18 @@
 #include "grid/cell_editor.h"
 #include "grid/table_list_ctrl.h"
 #include "grid/traits/cell_editor_text.h"
-#include "grid/traits/column_trait_date_time.h"
 #include "grid/traits/edit_styles.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <utility>
 
 using namespace grid;
 
-CCellEditorDateTimeCtrl::CCellEditorDateTimeCtrl(int row, int column, CColumnTraitDateTime* trait)
-    : m_Trait(trait), m_Row(row), m_Column(column) {}
+CCellEditorDateTimeCtrl::CCellEditorDateTimeCtrl(int row, int column, TextParser parse)
+    : m_Parse(std::move(parse)), m_Row(row), m_Column(column) {}
 
 CCellEditorDateTimeCtrl::~CCellEditorDateTimeCtrl() {
     if (!m_Completed && m_Grid) Finish(false, true);
@@ -45,7 +45,7 @@ bool CCellEditorDateTimeCtrl::CalendarOpen() const {
 
 bool CCellEditorDateTimeCtrl::OnUserString(const QString& text) {
     QDateTime value;
-    if (m_Trait && m_Trait->ParseDateTime(text, value)) {
+    if (m_Parse && m_Parse(text, value)) {
         setDateTime(value);
         m_HasValue = true;
         return true;

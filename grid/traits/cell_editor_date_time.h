@@ -4,22 +4,28 @@
 // mouse wheel and loss of focus accept (not while its calendar is open),
 // Escape cancels; closing the calendar after the focus has left ends the
 // edit. A typed text that the picker's format does not take is parsed by the
-// trait's own rules; one that does not parse leaves the picker without a value.
+// trait that opened the picker; one that does not parse leaves the picker
+// without a value.
 
+#include <QDateTime>
 #include <QDateTimeEdit>
+#include <cstdint>
+#include <functional>
 
 class CTableListCtrl;
-class CColumnTraitDateTime;
 
 class CCellEditorDateTimeCtrl : public QDateTimeEdit {
     Q_OBJECT
 public:
-    CCellEditorDateTimeCtrl(int row, int column, CColumnTraitDateTime* trait);
+    // Reads a typed date text: true and the value when it parses.
+    using TextParser = std::function<bool(const QString& text, QDateTime& value)>;
+
+    CCellEditorDateTimeCtrl(int row, int column, TextParser parse);
     ~CCellEditorDateTimeCtrl() override;
 
     bool Create(std::uint32_t style, const QRect& rect, CTableListCtrl& grid);
     virtual void EndEdit(bool success);
-    // The user typed a text: true and the value when the trait parses it,
+    // The user typed a text: true and the value when the trait's parser takes it,
     // else the picker has no value.
     bool OnUserString(const QString& text);
     bool HasValue() const { return m_HasValue; }
@@ -27,7 +33,7 @@ public:
     void StartWatching();
     void OnCloseUp();
 
-    CColumnTraitDateTime* m_Trait;
+    TextParser m_Parse;  // the parse of the trait that opened the picker
     bool m_Modified = false;
     bool m_Completed = false;
     int m_Row;

@@ -6,6 +6,7 @@
 // 00:00:00.
 
 #include "grid/column_trait_image.h"
+#include "grid/traits/date_time_parse.h"
 #include "grid/traits/edit_styles.h"
 
 #include <QDateTime>
@@ -37,8 +38,8 @@ public:
         m_ParseLocale = locale;
     }
 
-    static constexpr std::uint32_t kParseTimeOnly = 0x1;
-    static constexpr std::uint32_t kParseDateOnly = 0x2;
+    static constexpr std::uint32_t kParseTimeOnly = grid::kParseTimeOnly;
+    static constexpr std::uint32_t kParseDateOnly = grid::kParseDateOnly;
     // The value of a text that does not parse.
     static QDateTime Epoch();
 
