@@ -28,16 +28,16 @@ public:
     // The user typed a text: true and the value when the trait's parser takes it,
     // else the picker has no value.
     bool OnUserString(const QString& text);
-    bool HasValue() const { return m_HasValue; }
+    bool HasValue() const { return has_value_; }
     // Starts telling changes apart from the initial value.
     void StartWatching();
     void OnCloseUp();
 
-    TextParser m_Parse;  // the parse of the trait that opened the picker
-    bool m_Modified = false;
-    bool m_Completed = false;
-    int m_Row;
-    int m_Column;
+    TextParser parse_;  // the parse of the trait that opened the picker
+    bool modified_ = false;
+    bool completed_ = false;
+    int row_;
+    int column_;
 
 protected:
     bool event(QEvent* event) override;
@@ -48,7 +48,7 @@ protected:
 private:
     void Finish(bool success, bool destroying);
     bool CalendarOpen() const;
-    CTableListCtrl* m_Grid = nullptr;
-    bool m_HasValue = true;
-    bool m_Watching = false;
+    CTableListCtrl* grid_ = nullptr;
+    bool has_value_ = true;
+    bool watching_ = false;
 };

@@ -5,7 +5,7 @@
 
 using namespace grid;
 
-CColumnTraitDateTime::CColumnTraitDateTime() : m_ParseLocale(QLocale::system()) {}
+CColumnTraitDateTime::CColumnTraitDateTime() : parse_locale_(QLocale::system()) {}
 
 CColumnTraitDateTime::~CColumnTraitDateTime() = default;
 
@@ -14,7 +14,7 @@ void CColumnTraitDateTime::Accept(CColumnTraitVisitor& visitor) { visitor.Visit(
 QDateTime CColumnTraitDateTime::Epoch() { return DateTimeEpoch(); }
 
 bool CColumnTraitDateTime::ParseDateTime(const QString& text, QDateTime& value) const {
-    return ParseDateTimeText(text, m_ParseFlags, m_ParseLocale, value);
+    return ParseDateTimeText(text, parse_flags_, parse_locale_, value);
 }
 
 int CColumnTraitDateTime::OnSortRows(const QString& first, const QString& second, bool ascending) {
@@ -32,12 +32,12 @@ QWidget* CColumnTraitDateTime::OnEditBegin(CTableListCtrl& grid, int row, int co
     QDateTime value;
     ParseDateTime(text, value);
     const QRect rect = GetCellEditRect(grid, row, column);
-    std::uint32_t style = m_PickerStyle;
+    std::uint32_t style = picker_style_;
     if (grid.GetColumnFormat(column) == LVCFMT_RIGHT) style |= DTS_RIGHTALIGN;
     auto* editor = static_cast<CCellEditorDateTimeCtrl*>(CreateEditor(grid, row, column, style, rect));
     if (!editor) return nullptr;
     editor->setFont(grid.GetCellFont());
-    editor->setDisplayFormat(m_Format.isEmpty() ? m_ParseLocale.dateFormat(QLocale::ShortFormat) : m_Format);
+    editor->setDisplayFormat(format_.isEmpty() ? parse_locale_.dateFormat(QLocale::ShortFormat) : format_);
     editor->setDateTime(value);
     // A text the picker shows differently opens at the zero time instead.
     if (editor->text() != text) editor->setDateTime(Epoch());
