@@ -33,30 +33,30 @@ void CCellEditorComboBoxEdit::focusOutEvent(QFocusEvent* event) {
 // ---- the combo box -------------------------------------------------------------------
 
 CCellEditorComboBox::CCellEditorComboBox(int row, int column, int maxWidth, int maxVisibleItems, int showDropDown)
-    : m_Row(row),
-      m_Column(column),
-      m_MaxWidth(maxWidth),
-      m_MaxVisibleItems(maxVisibleItems),
-      m_ShowDropDown(showDropDown) {}
+    : row_(row),
+      column_(column),
+      max_width_(maxWidth),
+      max_visible_items_(maxVisibleItems),
+      show_drop_down_(showDropDown) {}
 
 CCellEditorComboBox::~CCellEditorComboBox() {
     // Destroyed before it reported (the grid or its dialog goes): a cancel.
-    if (!m_Completed) Finish(false, true);
+    if (!completed_) Finish(false, true);
 }
 
 bool CCellEditorComboBox::Create(std::uint32_t style, const QRect& rect, CTableListCtrl& grid, int id) {
-    m_Grid = &grid;
+    grid_ = &grid;
     AdoptCellEditor(*this, grid);
     setObjectName(QString::number(id));
     const bool editable = (style & CBS_DROPDOWNLIST) == CBS_DROPDOWN;
     if (editable) {
-        m_EditPart = new CCellEditorComboBoxEdit(this);
-        setLineEdit(m_EditPart);
+        edit_part_ = new CCellEditorComboBoxEdit(this);
+        setLineEdit(edit_part_);
         setInsertPolicy(QComboBox::NoInsert);
-        m_EditPart->installEventFilter(this);
-        connect(m_EditPart, &QLineEdit::textEdited, this, [this] { OnChangeSelection(); });
+        edit_part_->installEventFilter(this);
+        connect(edit_part_, &QLineEdit::textEdited, this, [this] { OnChangeSelection(); });
     }
-    setMaxVisibleItems(std::max(m_MaxVisibleItems, 1));
+    setMaxVisibleItems(std::max(max_visible_items_, 1));
     setGeometry(rect);
     installEventFilter(this);
     view()->installEventFilter(this);
@@ -87,8 +87,8 @@ int CCellEditorComboBox::FindStringPrefix(const QString& text) const {
 }
 
 void CCellEditorComboBox::SetRightAligned() {
-    m_RightAligned = true;
-    if (m_EditPart) m_EditPart->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    right_aligned_ = true;
+    if (edit_part_) edit_part_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
 bool CCellEditorComboBox::BelongsToEditor(const QWidget* widget) const {
@@ -105,7 +105,7 @@ bool CCellEditorComboBox::eventFilter(QObject* watched, QEvent* event) {
     // Keys of the box, its text field and its dropped list.
     if (event->type() == QEvent::KeyPress) {
         const EditorKey key = EditorKeyOf(*event);
-        if (key == EditorKey::Other && TypesCharacter(static_cast<const QKeyEvent&>(*event))) m_Modified = true;
+        if (key == EditorKey::Other && TypesCharacter(static_cast<const QKeyEvent&>(*event))) modified_ = true;
         // In the dropped list Enter picks the highlighted entry, which ends the edit.
         const bool picks = key == EditorKey::Enter && watched == view();
         if (!picks && EndEditOnKey(key, [this](bool success) { EndEdit(success); })) return true;
@@ -119,7 +119,7 @@ void CCellEditorComboBox::keyPressEvent(QKeyEvent* event) {
         OnChar(QChar(u'\r'));
         return;
     }
-    if (TypesCharacter(*event)) m_Modified = true;
+    if (TypesCharacter(*event)) modified_ = true;
     QComboBox::keyPressEvent(event);
     // A key the box does not use ends here: passed on, it would reach the grid
     // (its parent), which would move its focus or open another editor.
@@ -136,14 +136,14 @@ void CCellEditorComboBox::OnChar(QChar character) {
     if (character == QChar(u'\r'))
         EndEdit(true);
     else
-        m_Modified = true;
+        modified_ = true;
 }
 
 void CCellEditorComboBox::focusInEvent(QFocusEvent* event) {
     QComboBox::focusInEvent(event);
     // The list opens once, the first time the editor gets the focus.
-    if (m_ShowDropDown) {
-        m_ShowDropDown = 0;
+    if (show_drop_down_) {
+        show_drop_down_ = 0;
         showPopup();
     }
 }
@@ -161,8 +161,8 @@ void CCellEditorComboBox::OnKillFocus(QWidget* newFocus) {
 }
 
 void CCellEditorComboBox::OnChangeSelection() {
-    m_Modified = true;
-    if (m_EditorKind != QLatin1String("edit_style")) EndEdit(true);
+    modified_ = true;
+    if (editor_kind_ != QLatin1String("edit_style")) EndEdit(true);
 }
 
 void CCellEditorComboBox::showPopup() {
@@ -172,63 +172,63 @@ void CCellEditorComboBox::showPopup() {
 
 void CCellEditorComboBox::OnDropDown() {
     const int entries = count();
-    setMaxVisibleItems(std::max(m_MaxVisibleItems, 1));
+    setMaxVisibleItems(std::max(max_visible_items_, 1));
     const QFontMetrics metrics(font());
     int width = 0;
     for (int i = 0; i < entries; ++i) {
         width = std::max(width, metrics.horizontalAdvance(itemText(i)));
-        if (width > m_MaxWidth) {
-            width = m_MaxWidth;
+        if (width > max_width_) {
+            width = max_width_;
             break;
         }
     }
-    if (entries > m_MaxVisibleItems) width += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (entries > max_visible_items_) width += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     width += metrics.horizontalAdvance(QLatin1Char('0'));
-    m_DroppedWidth = width;
+    dropped_width_ = width;
     view()->setMinimumWidth(width);
-    if (m_InitialText.isEmpty()) m_InitialText = EditorText();
+    if (initial_text_.isEmpty()) initial_text_ = EditorText();
 }
 
 void CCellEditorComboBox::EndEdit(bool success) { Finish(success, false); }
 
 void CCellEditorComboBox::Finish(bool success, bool destroying) {
-    if (m_Completed) return;
-    if (m_EditorKind == QLatin1String("edit_style")) {
-        m_Modified = true;
+    if (completed_) return;
+    if (editor_kind_ == QLatin1String("edit_style")) {
+        modified_ = true;
         QString text = EditorText();
-        if (text.isEmpty()) text = m_InitialText;
-        if (text == QLatin1String("-")) text = m_InitialText;
+        if (text.isEmpty()) text = initial_text_;
+        if (text == QLatin1String("-")) text = initial_text_;
         const qsizetype start = text.startsWith(QLatin1Char('-')) ? 1 : 0;
         for (qsizetype i = start; i < text.size(); ++i) {
             if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9')) {
-                text = m_InitialText;
+                text = initial_text_;
                 break;
             }
         }
         // 64-bit values that saturate: a long digit string cannot wrap past the limits.
         const std::int64_t value = ParseDecimal(text);
-        if (value >= ParseDecimal(m_MaxText))
-            text = m_MaxText;
-        else if (value <= ParseDecimal(m_MinText))
-            text = m_MinText;
+        if (value >= ParseDecimal(max_text_))
+            text = max_text_;
+        else if (value <= ParseDecimal(min_text_))
+            text = min_text_;
         setEditText(text);
-        if (m_EditPart) m_EditPart->setCursorPosition(static_cast<int>(text.size()));
+        if (edit_part_) edit_part_->setCursorPosition(static_cast<int>(text.size()));
     }
-    m_Completed = true;
+    completed_ = true;
     const QString text = EditorText();
 
     ListItemRecord record;
-    if (success && m_Modified) {
+    if (success && modified_) {
         record.mask = LVIF_TEXT | LVIF_PARAM;
         record.pszText = text;
         const int selected = currentIndex();
         record.lParam = selected >= 0 ? static_cast<std::intptr_t>(itemData(selected).toLongLong()) : kNoSelection;
     }
     if (!destroying) {
-        if (HasFocusWithin()) m_Grid->setFocus(Qt::OtherFocusReason);
+        if (HasFocusWithin()) grid_->setFocus(Qt::OtherFocusReason);
         hidePopup();
         hide();
     }
-    SendEndLabelEdit(*m_Grid, m_Row, m_Column, record);
+    SendEndLabelEdit(*grid_, row_, column_, record);
     if (!destroying) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }

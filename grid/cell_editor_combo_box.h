@@ -41,23 +41,23 @@ public:
     // First entry that begins with the text, ignoring case; -1 for none.
     int FindStringPrefix(const QString& text) const;
     void SetRightAligned();
-    bool IsRightAligned() const { return m_RightAligned; }
-    int GetDroppedWidth() const { return m_DroppedWidth; }
-    CCellEditorComboBoxEdit* GetEditPart() const { return m_EditPart; }
+    bool IsRightAligned() const { return right_aligned_; }
+    int GetDroppedWidth() const { return dropped_width_; }
+    CCellEditorComboBoxEdit* GetEditPart() const { return edit_part_; }
 
     void showPopup() override;
 
-    QString m_EditorKind;  // "edit_style" for a free-number row
-    QString m_MaxText;
-    QString m_MinText;
-    QString m_InitialText;  // the text when the list first dropped down
-    bool m_Completed = false;
-    bool m_Modified = false;
-    int m_Row;
-    int m_Column;
-    int m_MaxWidth;
-    int m_MaxVisibleItems;
-    int m_ShowDropDown;
+    QString editor_kind_;  // "edit_style" for a free-number row
+    QString max_text_;
+    QString min_text_;
+    QString initial_text_;  // the text when the list first dropped down
+    bool completed_ = false;
+    bool modified_ = false;
+    int row_;
+    int column_;
+    int max_width_;
+    int max_visible_items_;
+    int show_drop_down_;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -78,8 +78,8 @@ private:
     bool BelongsToEditor(const QWidget* widget) const;
     void Finish(bool success, bool destroying);
 
-    CTableListCtrl* m_Grid = nullptr;
-    CCellEditorComboBoxEdit* m_EditPart = nullptr;
-    bool m_RightAligned = false;
-    int m_DroppedWidth = 0;
+    CTableListCtrl* grid_ = nullptr;
+    CCellEditorComboBoxEdit* edit_part_ = nullptr;
+    bool right_aligned_ = false;
+    int dropped_width_ = 0;
 };

@@ -24,7 +24,7 @@ int CColumnTrait::OnSortRows(const grid::ListItemRecord& first, const grid::List
 
 void CColumnTrait::Accept(CColumnTraitVisitor& visitor) { visitor.Visit(*this); }
 
-bool CColumnTrait::IsCellReadOnly(CTableListCtrl&, int, int, QPoint) const { return !m_ColumnState.Editable; }
+bool CColumnTrait::IsCellReadOnly(CTableListCtrl&, int, int, QPoint) const { return !column_state_.Editable; }
 
 bool SendEndLabelEdit(CTableListCtrl& grid, int row, int column, grid::ListItemRecord& record) {
     record.iItem = row;

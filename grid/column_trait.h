@@ -83,11 +83,11 @@ public:
     virtual void Accept(CColumnTraitVisitor& visitor);
     virtual bool IsCellReadOnly(CTableListCtrl& grid, int row, int column, QPoint point) const;
 
-    ColumnState& GetColumnState() { return m_ColumnState; }
-    const ColumnState& GetColumnState() const { return m_ColumnState; }
+    ColumnState& GetColumnState() { return column_state_; }
+    const ColumnState& GetColumnState() const { return column_state_; }
 
     // Public to the grid and to the code that sets up the columns.
-    ColumnState m_ColumnState;
+    ColumnState column_state_;
 };
 
 // Delivers the end of a cell edit: the grid's end-of-edit handler stores it

@@ -28,30 +28,30 @@ QWidget* CColumnTraitCombo::OnEditBegin(CTableListCtrl& grid, int row, int colum
     const ParamTableModel& model = grid.GetModel();
     const auto [modelRow, kind] = ModelRowAndKind(grid, row, column);
     model.GetKeyColumnIndex(column - 1);  // ends the process for a column that takes no value
-    m_ComboStyle = kind == "edit_style" ? kComboStyleEditable : kComboStyleList;
+    combo_style_ = kind == "edit_style" ? kComboStyleEditable : kComboStyleList;
     if (model.GetModelMode() == 1 && model.GetRowAccessText(modelRow, column - 1) == "read_only") return nullptr;
 
-    m_Editor = CreateEditor(grid, row, column, m_ComboStyle, rect);
-    if (!m_Editor) return nullptr;
+    editor_ = CreateEditor(grid, row, column, combo_style_, rect);
+    if (!editor_) return nullptr;
     const QString cellText = grid.GetItemText(row, column);
-    if (m_ItemList.empty()) {
-        m_Editor->SetEditorText(cellText);
+    if (item_list_.empty()) {
+        editor_->SetEditorText(cellText);
     } else {
-        LoadList(m_ItemList, -1, grid, row, column);
-        const int found = m_Editor->FindStringPrefix(cellText);
+        LoadList(item_list_, -1, grid, row, column);
+        const int found = editor_->FindStringPrefix(cellText);
         if (found >= 0)
-            m_Editor->setCurrentIndex(found);
+            editor_->setCurrentIndex(found);
         else
-            m_Editor->SetEditorText(cellText);
+            editor_->SetEditorText(cellText);
     }
-    return m_Editor;
+    return editor_;
 }
 
-void CColumnTraitCombo::OnEditEnd() { m_Editor = nullptr; }
+void CColumnTraitCombo::OnEditEnd() { editor_ = nullptr; }
 
 CCellEditorComboBox* CColumnTraitCombo::CreateEditor(CTableListCtrl& grid, int row, int column, std::uint32_t style,
                                                      const QRect& rect) {
-    auto* editor = new CCellEditorComboBox(row, column, m_MaxWidth, m_MaxVisibleItems, m_ShowDropDown);
+    auto* editor = new CCellEditorComboBox(row, column, max_width_, max_visible_items_, show_drop_down_);
     if (!editor->Create(style | WS_CHILD, rect, grid, 0)) {
         delete editor;
         return nullptr;
@@ -62,16 +62,16 @@ CCellEditorComboBox* CColumnTraitCombo::CreateEditor(CTableListCtrl& grid, int r
     if (kind == "edit_style") {
         const ParamTableModel& model = grid.GetModel();
         const unsigned index = modelRow < 0 ? std::numeric_limits<unsigned>::max() : static_cast<unsigned>(modelRow);
-        editor->m_MinText = QString::fromStdString(model.GetParamCell(index, MinValue));
-        editor->m_MaxText = QString::fromStdString(model.GetParamCell(index, MaxValue));
-        editor->m_EditorKind = QStringLiteral("edit_style");
+        editor->min_text_ = QString::fromStdString(model.GetParamCell(index, MinValue));
+        editor->max_text_ = QString::fromStdString(model.GetParamCell(index, MaxValue));
+        editor->editor_kind_ = QStringLiteral("edit_style");
     }
     return editor;
 }
 
 void CColumnTraitCombo::LoadList(const ItemList& items, int select, CTableListCtrl& grid, int row, int column) {
-    if (!m_Editor) return;
-    m_Editor->setUpdatesEnabled(false);
+    if (!editor_) return;
+    editor_->setUpdatesEnabled(false);
     const auto [modelRow, kind] = ModelRowAndKind(grid, row, column);
     const ParamTableModel& model = grid.GetModel();
     const int language = model.GetLanguage();
@@ -80,11 +80,11 @@ void CColumnTraitCombo::LoadList(const ItemList& items, int select, CTableListCt
     int position = 0;
     for (const std::string& option : model.KindOptions(kind)) {
         const std::intptr_t data = key != items.end() ? key->first : position;
-        m_Editor->addItem(QString::fromStdString(LanguageSide(option, language)), QVariant::fromValue<qlonglong>(data));
+        editor_->addItem(QString::fromStdString(LanguageSide(option, language)), QVariant::fromValue<qlonglong>(data));
         if (key != items.end()) ++key;
         ++position;
     }
-    m_Editor->setUpdatesEnabled(true);
-    m_Editor->update();
-    if (select != -1) m_Editor->setCurrentIndex(select);
+    editor_->setUpdatesEnabled(true);
+    editor_->update();
+    if (select != -1) editor_->setCurrentIndex(select);
 }

@@ -51,26 +51,26 @@ public:
     // Fills the open editor's list with the options of the cell's value kind.
     void LoadList(const ItemList& items, int select, CTableListCtrl& grid, int row, int column);
 
-    void SetStyle(std::uint32_t style) { m_ComboStyle = style; }
-    std::uint32_t GetStyle() const { return m_ComboStyle; }
-    void SetMaxVisibleItems(int items) { m_MaxVisibleItems = items; }
-    int GetMaxVisibleItems() const { return m_MaxVisibleItems; }
-    void SetMaxWidth(int width) { m_MaxWidth = width; }
-    int GetMaxWidth() const { return m_MaxWidth; }
-    void SetShowDropDown(int show) { m_ShowDropDown = show; }
-    int GetShowDropDown() const { return m_ShowDropDown; }
-    void AddItem(std::intptr_t data, const QString& text) { m_ItemList.emplace(data, text); }
-    void ClearItems() { m_ItemList.clear(); }
+    void SetStyle(std::uint32_t style) { combo_style_ = style; }
+    std::uint32_t GetStyle() const { return combo_style_; }
+    void SetMaxVisibleItems(int items) { max_visible_items_ = items; }
+    int GetMaxVisibleItems() const { return max_visible_items_; }
+    void SetMaxWidth(int width) { max_width_ = width; }
+    int GetMaxWidth() const { return max_width_; }
+    void SetShowDropDown(int show) { show_drop_down_ = show; }
+    int GetShowDropDown() const { return show_drop_down_; }
+    void AddItem(std::intptr_t data, const QString& text) { item_list_.emplace(data, text); }
+    void ClearItems() { item_list_.clear(); }
 
     // The editor of the open edit, or null.
-    CCellEditorComboBox* GetEditor() const { return m_Editor; }
+    CCellEditorComboBox* GetEditor() const { return editor_; }
 
-    ItemList m_ItemList;
-    QPointer<CCellEditorComboBox> m_Editor;  // not owned
-    std::uint32_t m_ComboStyle = grid::kComboStyleEditable;
-    int m_MaxVisibleItems = 12;
-    int m_MaxWidth = 200;
-    int m_ShowDropDown = 1;
+    ItemList item_list_;
+    QPointer<CCellEditorComboBox> editor_;  // not owned
+    std::uint32_t combo_style_ = grid::kComboStyleEditable;
+    int max_visible_items_ = 12;
+    int max_width_ = 200;
+    int show_drop_down_ = 1;
 
 private:
     // The model row that the cell's row label names, and the cell's editor kind.

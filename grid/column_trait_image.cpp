@@ -12,15 +12,15 @@ CColumnTraitImage::CColumnTraitImage(int firstImage, int count) {
 }
 
 void CColumnTraitImage::AddImageIndex(int image, const QString& text, bool editable) {
-    m_ImageTexts.emplace_back(image, text);
-    m_ImageEditable.emplace_back(image, editable);
+    image_texts_.emplace_back(image, text);
+    image_editable_.emplace_back(image, editable);
 }
 
 void CColumnTraitImage::SetImageText(int image, const QString& text, bool editable) {
-    for (size_t i = 0; i < m_ImageTexts.size(); ++i) {
-        if (m_ImageTexts[i].first == image) {
-            m_ImageTexts[i].second = text;
-            m_ImageEditable[i].second = editable;
+    for (size_t i = 0; i < image_texts_.size(); ++i) {
+        if (image_texts_[i].first == image) {
+            image_texts_[i].second = text;
+            image_editable_[i].second = editable;
             return;
         }
     }
@@ -28,14 +28,14 @@ void CColumnTraitImage::SetImageText(int image, const QString& text, bool editab
 }
 
 QString CColumnTraitImage::ImageText(int image) const {
-    for (const auto& [index, text] : m_ImageTexts)
+    for (const auto& [index, text] : image_texts_)
         if (index == image) return text;
     return {};
 }
 
 int CColumnTraitImage::OnClickEditStart(CTableListCtrl& grid, int row, int column, QPoint point, bool dblClick) {
     const int answer = (row != -1 && column != -1 && !dblClick) ? 1 : 0;
-    if (m_ToggleSelection) {
+    if (toggle_selection_) {
         if (column == 0 && (grid.GetExtendedStyle() & LVS_EX_CHECKBOXES)) {
             QRect icon;
             QRect label;
@@ -43,7 +43,7 @@ int CColumnTraitImage::OnClickEditStart(CTableListCtrl& grid, int row, int colum
             if (!onIcon && grid.GetCellRect(row, column, LVIR_LABEL, label) && !label.contains(point)) return 1;
         }
         QRect icon;
-        if (m_ImageTexts.size() > 1 && grid.GetCellRect(row, column, LVIR_ICON, icon) && icon.contains(point)) return 2;
+        if (image_texts_.size() > 1 && grid.GetCellRect(row, column, LVIR_ICON, icon) && icon.contains(point)) return 2;
     }
     return answer;
 }
@@ -56,23 +56,23 @@ QWidget* CColumnTraitImage::OnEditBegin(CTableListCtrl& grid, int row, int colum
     QRect icon;
     if (grid.GetCellRect(row, column, LVIR_ICON, icon) && icon.contains(point))
         return OnEditBeginImage(grid, row, column);
-    if (column == 0 && m_ToggleSelection && (grid.GetExtendedStyle() & LVS_EX_CHECKBOXES) &&
+    if (column == 0 && toggle_selection_ && (grid.GetExtendedStyle() & LVS_EX_CHECKBOXES) &&
         !(haveLabel && label.contains(point)))
         return OnEditBeginCheckBox(grid, row, column);
     return nullptr;
 }
 
 int CColumnTraitImage::GetNextImageIndex(CTableListCtrl& grid, int row, int column) {
-    if (m_ImageTexts.size() < 2) return -1;
+    if (image_texts_.size() < 2) return -1;
     const int image = grid.GetCellImage(row, column);
-    for (size_t i = 0; i < m_ImageTexts.size(); ++i) {
-        if (m_ImageTexts[i].first == image) return m_ImageTexts[(i + 1) % m_ImageTexts.size()].first;
+    for (size_t i = 0; i < image_texts_.size(); ++i) {
+        if (image_texts_[i].first == image) return image_texts_[(i + 1) % image_texts_.size()].first;
     }
     return -1;
 }
 
 QWidget* CColumnTraitImage::OnEditBeginImage(CTableListCtrl& grid, int row, int column) {
-    if (m_ImageTexts.size() >= 2) {
+    if (image_texts_.size() >= 2) {
         const int oldImage = grid.GetCellImage(row, column);
         const int newImage = GetNextImageIndex(grid, row, column);
         if (newImage == -1) return nullptr;
@@ -86,7 +86,7 @@ QWidget* CColumnTraitImage::OnEditBeginImage(CTableListCtrl& grid, int row, int 
             record.pszText = newText;
         }
         SendEndLabelEdit(grid, row, column, record);
-        if (m_ToggleSelection && grid.IsRowSelected(row)) {
+        if (toggle_selection_ && grid.IsRowSelected(row)) {
             for (int other = 0; other < grid.GetItemCount(); ++other) {
                 if (other == row || !grid.IsRowSelected(other)) continue;
                 if (grid.GetCellImage(other, column) == newImage) continue;
@@ -96,7 +96,7 @@ QWidget* CColumnTraitImage::OnEditBeginImage(CTableListCtrl& grid, int row, int 
         }
         return nullptr;
     }
-    if (m_IconClickBeginEdit) return OnEditBegin(grid, row, column);
+    if (icon_click_begin_edit_) return OnEditBegin(grid, row, column);
     return nullptr;
 }
 
@@ -116,7 +116,7 @@ QWidget* CColumnTraitImage::OnEditBeginCheckBox(CTableListCtrl& grid, int row, i
 }
 
 int CColumnTraitImage::OnSortRows(const ListItemRecord& first, const ListItemRecord& second, bool ascending) {
-    if (m_SortImageIndex) {
+    if (sort_image_index_) {
         const int a = first.iImage;
         const int b = second.iImage;
         const int order = a < b ? -1 : (a > b ? 1 : 0);
@@ -128,10 +128,10 @@ int CColumnTraitImage::OnSortRows(const ListItemRecord& first, const ListItemRec
 void CColumnTraitImage::Accept(CColumnTraitVisitor& visitor) { visitor.Visit(*this); }
 
 bool CColumnTraitImage::IsCellReadOnly(CTableListCtrl& grid, int row, int column, QPoint point) const {
-    if (!m_ColumnState.Editable) return true;
-    if (m_ImageTexts.empty()) return false;
+    if (!column_state_.Editable) return true;
+    if (image_texts_.empty()) return false;
     bool first = true;
-    for (const auto& [image, editable] : m_ImageEditable) {
+    for (const auto& [image, editable] : image_editable_) {
         if (editable) continue;
         if (first) {
             first = false;

@@ -39,12 +39,12 @@ public:
     void AddImageIndex(int image, const QString& text, bool editable);
     // Replaces the text and flag of an image, registering it when absent.
     void SetImageText(int image, const QString& text, bool editable);
-    void SetSortImageIndex(bool enable) { m_SortImageIndex = enable; }
-    bool GetSortImageIndex() const { return m_SortImageIndex; }
-    void SetToggleSelection(bool enable) { m_ToggleSelection = enable; }
-    bool GetToggleSelection() const { return m_ToggleSelection; }
-    void SetIconClickBeginEdit(bool enable) { m_IconClickBeginEdit = enable; }
-    bool GetIconClickBeginEdit() const { return m_IconClickBeginEdit; }
+    void SetSortImageIndex(bool enable) { sort_image_index_ = enable; }
+    bool GetSortImageIndex() const { return sort_image_index_; }
+    void SetToggleSelection(bool enable) { toggle_selection_ = enable; }
+    bool GetToggleSelection() const { return toggle_selection_; }
+    void SetIconClickBeginEdit(bool enable) { icon_click_begin_edit_ = enable; }
+    bool GetIconClickBeginEdit() const { return icon_click_begin_edit_; }
 
     // Puts the grid's check-box pictures (empty, ticked) into an image list;
     // the index of the first one added, or -1.
@@ -52,11 +52,11 @@ public:
 
     // The registered images in registration order, with their texts and
     // editable flags (kept in step).
-    std::vector<std::pair<int, QString>> m_ImageTexts;
-    std::vector<std::pair<int, bool>> m_ImageEditable;
-    bool m_SortImageIndex = false;
-    bool m_ToggleSelection = false;
-    bool m_IconClickBeginEdit = false;
+    std::vector<std::pair<int, QString>> image_texts_;
+    std::vector<std::pair<int, bool>> image_editable_;
+    bool sort_image_index_ = false;
+    bool toggle_selection_ = false;
+    bool icon_click_begin_edit_ = false;
 
 private:
     QString ImageText(int image) const;

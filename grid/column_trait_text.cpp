@@ -10,8 +10,8 @@ using namespace grid;
 
 void CColumnTraitText::OnCustomDraw(CTableListCtrl& grid, ListCustomDraw& draw, std::uint32_t& result) {
     if (draw.dwDrawStage == (CDDS_ITEMPREPAINT | CDDS_SUBITEM)) {
-        m_SavedTextColor = draw.clrText;
-        m_SavedBackColor = draw.clrTextBk;
+        saved_text_color_ = draw.clrText;
+        saved_back_color_ = draw.clrTextBk;
         if (GetCellTextColor(draw, draw.clrText)) result |= CDRF_NEWFONT | CDRF_NOTIFYPOSTPAINT;
         if (GetCellBackColor(draw, draw.clrTextBk)) result |= CDRF_NEWFONT | CDRF_NOTIFYPOSTPAINT;
         if (grid.OnDisplayCellColor(draw)) result |= CDRF_NEWFONT | CDRF_NOTIFYPOSTPAINT;
@@ -21,25 +21,25 @@ void CColumnTraitText::OnCustomDraw(CTableListCtrl& grid, ListCustomDraw& draw, 
                               grid.OnDisplayRowFont(draw.dwItemSpec, font);
         if (!haveFont) return;
         if (draw.hdc) {
-            m_PreviousFont = draw.hdc->font();
+            previous_font_ = draw.hdc->font();
             draw.hdc->setFont(font);
         }
         result |= CDRF_NOTIFYPOSTPAINT | CDRF_NEWFONT;
         return;
     }
     if (draw.dwDrawStage == (CDDS_ITEMPOSTPAINT | CDDS_SUBITEM)) {
-        if (m_PreviousFont) {
-            if (draw.hdc) draw.hdc->setFont(*m_PreviousFont);
-            m_PreviousFont.reset();
+        if (previous_font_) {
+            if (draw.hdc) draw.hdc->setFont(*previous_font_);
+            previous_font_.reset();
         }
-        draw.clrText = m_SavedTextColor;
-        draw.clrTextBk = m_SavedBackColor;
+        draw.clrText = saved_text_color_;
+        draw.clrTextBk = saved_back_color_;
         result |= CDRF_NEWFONT;
     }
 }
 
 int CColumnTraitText::OnSortRows(const QString& first, const QString& second, bool ascending) {
-    if (m_SortFormatNumber) {
+    if (sort_format_number_) {
         // Three-way: a difference of two parsed values could overflow.
         const std::int64_t a = ParseDecimal(first);
         const std::int64_t b = ParseDecimal(second);
@@ -56,14 +56,14 @@ void CColumnTraitText::Accept(CColumnTraitVisitor& visitor) { visitor.Visit(*thi
 bool CColumnTraitText::OnCellFont(ListCustomDraw&, QFont&) { return false; }
 
 bool CColumnTraitText::GetCellTextColor(ListCustomDraw&, COLORREF& color) {
-    if (m_TextColor == kColorUnset) return false;
-    color = m_TextColor;
+    if (text_color_ == kColorUnset) return false;
+    color = text_color_;
     return true;
 }
 
 bool CColumnTraitText::GetCellBackColor(ListCustomDraw&, COLORREF& color) {
-    if (m_BackColor == kColorUnset) return false;
-    color = m_BackColor;
+    if (back_color_ == kColorUnset) return false;
+    color = back_color_;
     return true;
 }
 

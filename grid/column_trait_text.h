@@ -31,12 +31,12 @@ public:
     // The rectangle, in the grid's client coordinates, that an editor covers.
     virtual QRect GetCellEditRect(CTableListCtrl& grid, int row, int column);
 
-    void SetSortFormatNumber(bool number) { m_SortFormatNumber = number; }
+    void SetSortFormatNumber(bool number) { sort_format_number_ = number; }
 
-    std::optional<QFont> m_PreviousFont;  // set between a cell's pre-paint and post-paint only
-    grid::COLORREF m_SavedTextColor = grid::kColorUnset;
-    grid::COLORREF m_SavedBackColor = grid::kColorUnset;
-    grid::COLORREF m_TextColor = grid::kColorUnset;
-    grid::COLORREF m_BackColor = grid::kColorUnset;
-    bool m_SortFormatNumber = false;
+    std::optional<QFont> previous_font_;  // set between a cell's pre-paint and post-paint only
+    grid::COLORREF saved_text_color_ = grid::kColorUnset;
+    grid::COLORREF saved_back_color_ = grid::kColorUnset;
+    grid::COLORREF text_color_ = grid::kColorUnset;
+    grid::COLORREF back_color_ = grid::kColorUnset;
+    bool sort_format_number_ = false;
 };

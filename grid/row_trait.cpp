@@ -15,24 +15,24 @@ void CRowTrait::OnCustomDraw(CTableListCtrl&, ListCustomDraw&, std::uint32_t&) {
 void CRowTrait::Accept(CRowTraitVisitor& visitor) { visitor.Visit(*this); }
 
 bool CRowTraitText::GetRowTextColor(int row, COLORREF& color) {
-    if (m_AltRowTextColor != kColorUnset && row % 2 == 1) {
-        color = m_AltRowTextColor;
+    if (alt_row_text_color_ != kColorUnset && row % 2 == 1) {
+        color = alt_row_text_color_;
         return true;
     }
-    if (m_RowTextColor != kColorUnset) {
-        color = m_RowTextColor;
+    if (row_text_color_ != kColorUnset) {
+        color = row_text_color_;
         return true;
     }
     return false;
 }
 
 bool CRowTraitText::GetRowBackColor(int row, COLORREF& color) {
-    if (m_AltRowBackColor != kColorUnset && row % 2 == 1) {
-        color = m_AltRowBackColor;
+    if (alt_row_back_color_ != kColorUnset && row % 2 == 1) {
+        color = alt_row_back_color_;
         return true;
     }
-    if (m_RowBackColor != kColorUnset) {
-        color = m_RowBackColor;
+    if (row_back_color_ != kColorUnset) {
+        color = row_back_color_;
         return true;
     }
     return false;
@@ -82,7 +82,7 @@ void CRowTraitText::OnCustomDraw(CTableListCtrl& grid, ListCustomDraw& draw, std
         return;
     }
     if (draw.dwDrawStage == (CDDS_ITEMPREPAINT | CDDS_SUBITEM)) {
-        if (m_InvertCellSelection && (draw.uItemState & CDIS_SELECTED) && draw.iSubItem == grid.GetFocusCell() &&
+        if (invert_cell_selection_ && (draw.uItemState & CDIS_SELECTED) && draw.iSubItem == grid.GetFocusCell() &&
             row == grid.GetFocusRow())
             draw.uItemState &= ~CDIS_SELECTED;
         if (IsRgbColor(draw.clrText) || IsRgbColor(draw.clrTextBk)) {
@@ -115,7 +115,7 @@ void CRowTraitThemed::OnCustomDraw(CTableListCtrl& grid, ListCustomDraw& draw, s
         } else if (!selectedCell) {
             color = unselected();
         } else if (!grid.UsingVisualStyle()) {
-            if (m_InvertCellSelection && column == grid.GetFocusCell() && row == grid.GetFocusRow())
+            if (invert_cell_selection_ && column == grid.GetFocusCell() && row == grid.GetFocusRow())
                 color = unselected();
             else if (grid.HasKeyboardFocus() || grid.IsCellEditorOpen())
                 color = palette.color(QPalette::Active, QPalette::Highlight);

@@ -47,21 +47,21 @@ public:
     virtual bool GetRowBackColor(int row, grid::COLORREF& color);
 
     void SetRowColor(grid::COLORREF text, grid::COLORREF back) {
-        m_RowTextColor = text;
-        m_RowBackColor = back;
+        row_text_color_ = text;
+        row_back_color_ = back;
     }
     void SetAltRowColor(grid::COLORREF text, grid::COLORREF back) {
-        m_AltRowTextColor = text;
-        m_AltRowBackColor = back;
+        alt_row_text_color_ = text;
+        alt_row_back_color_ = back;
     }
-    void SetInvertCellSelection(bool invert) { m_InvertCellSelection = invert; }
-    bool GetInvertCellSelection() const { return m_InvertCellSelection; }
+    void SetInvertCellSelection(bool invert) { invert_cell_selection_ = invert; }
+    bool GetInvertCellSelection() const { return invert_cell_selection_; }
 
-    grid::COLORREF m_RowTextColor = grid::kColorUnset;
-    grid::COLORREF m_RowBackColor = grid::kColorUnset;
-    grid::COLORREF m_AltRowTextColor = grid::kColorUnset;  // odd rows (1, 3, 5, ...)
-    grid::COLORREF m_AltRowBackColor = grid::kColorUnset;
-    bool m_InvertCellSelection = false;
+    grid::COLORREF row_text_color_ = grid::kColorUnset;
+    grid::COLORREF row_back_color_ = grid::kColorUnset;
+    grid::COLORREF alt_row_text_color_ = grid::kColorUnset;  // odd rows (1, 3, 5, ...)
+    grid::COLORREF alt_row_back_color_ = grid::kColorUnset;
+    bool invert_cell_selection_ = false;
 
 protected:
     // The row's colours into the record: the trait's own, then the grid's.

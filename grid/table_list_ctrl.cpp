@@ -52,12 +52,12 @@ COLORREF grid::FromQColor(const QColor& c) { return Rgb(c.red(), c.green(), c.bl
 
 CTableListCtrl::CTableListCtrl(QWidget* parent)
     : QTreeView(parent),
-      m_DefaultRowTrait(std::make_unique<CRowTraitText>()),
-      m_Items(new GridItemStore(this)),
-      m_StateImages(std::make_unique<GridImageList>()),
-      m_Clock([] { return std::time(nullptr); }) {
+      default_row_trait_(std::make_unique<CRowTraitText>()),
+      items_(new GridItemStore(this)),
+      state_images_(std::make_unique<GridImageList>()),
+      clock_([] { return std::time(nullptr); }) {
     GRID_UI_THREAD();
-    setModel(m_Items);
+    setModel(items_);
     setItemDelegate(new GridRowDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -82,23 +82,23 @@ CTableListCtrl::CTableListCtrl(QWidget* parent)
     head->viewport()->installEventFilter(this);
 
     connect(head, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        if (m_InHeaderChange) return;
+        if (in_header_change_) return;
         int width = size;
         OnHeaderItemChanging(column, width);
         if (width != size) {
-            m_InHeaderChange = true;
+            in_header_change_ = true;
             header()->resizeSection(column, width);
-            m_InHeaderChange = false;
+            in_header_change_ = false;
         }
     });
     connect(head, &QHeaderView::sectionMoved, this, [this](int column, int oldPosition, int newPosition) {
-        if (m_InHeaderMove) return;
+        if (in_header_move_) return;
         int position = newPosition;
         OnHeaderEndDrag(column, oldPosition, position);
         if (position != newPosition) {
-            m_InHeaderMove = true;
+            in_header_move_ = true;
             header()->moveSection(newPosition, position);
-            m_InHeaderMove = false;
+            in_header_move_ = false;
         }
     });
     connect(head, &QHeaderView::sectionClicked, this, [this](int column) { OnColumnClick(column); });
@@ -116,7 +116,7 @@ CTableListCtrl::~CTableListCtrl() {
 }
 
 void CTableListCtrl::OnCreateStyle() {
-    Q_ASSERT_X((m_Style & LVS_REPORT) && !(m_Style & LVS_OWNERDRAWFIXED), "CTableListCtrl",
+    Q_ASSERT_X((style_ & LVS_REPORT) && !(style_ & LVS_OWNERDRAWFIXED), "CTableListCtrl",
                "the grid needs a report list without fixed owner drawing");
     ModifyStyle(0, LVS_SHOWSELALWAYS);
     SetExtendedStyle(GetExtendedStyle() | LVS_EX_FULLROWSELECT);
@@ -129,22 +129,22 @@ void CTableListCtrl::OnCreateStyle() {
 }
 
 void CTableListCtrl::OnDestroy() {
-    if (m_Destroyed) return;
-    m_Destroyed = true;
+    if (destroyed_) return;
+    destroyed_ = true;
     CloseEditorNow();
-    m_FocusCell = -1;
-    m_LastSortColumn = -1;
-    m_SortAscending = false;
-    m_UsingVisualStyle = false;
-    m_EmptyTextShown = true;
+    focus_cell_ = -1;
+    last_sort_column_ = -1;
+    sort_ascending_ = false;
+    using_visual_style_ = false;
+    empty_text_shown_ = true;
     // The traits go from the last column to the first.
-    while (!m_ColumnTraitArray.empty()) m_ColumnTraitArray.pop_back();
-    m_FontsCreated = false;
-    if (m_OwnsColumnConfig) delete m_ColumnConfig;
-    m_ColumnConfig = nullptr;
-    m_OwnsColumnConfig = false;
+    while (!column_trait_array_.empty()) column_trait_array_.pop_back();
+    fonts_created_ = false;
+    if (owns_column_config_) delete column_config_;
+    column_config_ = nullptr;
+    owns_column_config_ = false;
     setAcceptDrops(false);
-    m_DropTargetRegistered = false;
+    drop_target_registered_ = false;
 }
 
 void CTableListCtrl::CloseEditorNow() {
@@ -155,36 +155,36 @@ void CTableListCtrl::CloseEditorNow() {
     for (QWidget* child : children) {
         if (IsCellEditorWidget(child)) delete child;
     }
-    m_CellEditor = nullptr;
+    cell_editor_ = nullptr;
 }
 
 // ---- window -----------------------------------------------------------------------
 
 int CTableListCtrl::GetDlgCtrlID() const { return objectName().toInt(); }
 
-std::uint32_t CTableListCtrl::GetStyle() const { return m_Style; }
+std::uint32_t CTableListCtrl::GetStyle() const { return style_; }
 
 void CTableListCtrl::ModifyStyle(std::uint32_t remove, std::uint32_t add) {
     GRID_UI_THREAD();
-    m_Style = (m_Style & ~remove) | add;
-    setSelectionMode((m_Style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
-                                               : QAbstractItemView::ExtendedSelection);
+    style_ = (style_ & ~remove) | add;
+    setSelectionMode((style_ & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                              : QAbstractItemView::ExtendedSelection);
     viewport()->update();
 }
 
-std::uint32_t CTableListCtrl::GetExtendedStyle() const { return m_ExStyle; }
+std::uint32_t CTableListCtrl::GetExtendedStyle() const { return ex_style_; }
 
 void CTableListCtrl::SetExtendedStyle(std::uint32_t style) {
     GRID_UI_THREAD();
-    m_ExStyle = style;
+    ex_style_ = style;
     header()->setSectionsMovable((style & LVS_EX_HEADERDRAGDROP) != 0);
     if (style & LVS_EX_CHECKBOXES) UpdateStateImages();
     viewport()->update();
 }
 
 void CTableListCtrl::UpdateStateImages() {
-    if (m_StateImages->GetImageCount() > 1) return;
-    m_StateImages->Create(QSize(kStateBoxWidth, kStateBoxWidth));
+    if (state_images_->GetImageCount() > 1) return;
+    state_images_->Create(QSize(kStateBoxWidth, kStateBoxWidth));
     for (bool on : {false, true}) {
         QPixmap picture(kStateBoxWidth, kStateBoxWidth);
         picture.fill(Qt::transparent);
@@ -194,7 +194,7 @@ void CTableListCtrl::UpdateStateImages() {
         option.state = QStyle::State_Enabled | (on ? QStyle::State_On : QStyle::State_Off);
         style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
         painter.end();
-        m_StateImages->Add(picture);
+        state_images_->Add(picture);
     }
 }
 
@@ -214,75 +214,75 @@ void CTableListCtrl::DrawFocusRect(QPainter* painter, const QRect& rect) const {
 
 // ---- items --------------------------------------------------------------------------
 
-QModelIndex CTableListCtrl::IndexOf(int row, int column) const { return m_Items->ViewIndex(row, column); }
+QModelIndex CTableListCtrl::IndexOf(int row, int column) const { return items_->ViewIndex(row, column); }
 
 int CTableListCtrl::RowOf(const QModelIndex& index) const {
-    return index.isValid() ? m_Items->ListRowAt(index.row()) : -1;
+    return index.isValid() ? items_->ListRowAt(index.row()) : -1;
 }
 
 int CTableListCtrl::GetItemCount() const {
     GRID_UI_THREAD();
-    return m_Items->RowCount();
+    return items_->RowCount();
 }
 
 int CTableListCtrl::InsertItem(int row, const QString& text) {
     GRID_UI_THREAD();
     if (row < 0) return -1;
-    return m_Items->InsertRow(row, text);
+    return items_->InsertRow(row, text);
 }
 
 bool CTableListCtrl::DeleteItem(int row) {
     GRID_UI_THREAD();
-    const bool done = m_Items->RemoveRow(row);
+    const bool done = items_->RemoveRow(row);
     if (done) viewport()->update();
     return done;
 }
 
 bool CTableListCtrl::DeleteAllItems() {
     GRID_UI_THREAD();
-    m_Items->RemoveAllRows();
+    items_->RemoveAllRows();
     viewport()->update();
     return true;
 }
 
 bool CTableListCtrl::SetItemText(int row, int column, const QString& text) {
     GRID_UI_THREAD();
-    return m_Items->SetText(row, column, text);
+    return items_->SetText(row, column, text);
 }
 
 QString CTableListCtrl::GetItemText(int row, int column) const {
     GRID_UI_THREAD();
-    return m_Items->Text(row, column);
+    return items_->Text(row, column);
 }
 
 bool CTableListCtrl::SetItemTextCallback(int row, int column) {
     GRID_UI_THREAD();
-    return m_Items->SetCallback(row, column);
+    return items_->SetCallback(row, column);
 }
 
 bool CTableListCtrl::SetItemData(int row, std::intptr_t data) {
     GRID_UI_THREAD();
-    return m_Items->SetData(row, data);
+    return items_->SetData(row, data);
 }
 
 std::intptr_t CTableListCtrl::GetItemData(int row) const {
     GRID_UI_THREAD();
-    return m_Items->Data(row);
+    return items_->Data(row);
 }
 
 bool CTableListCtrl::GetCheck(int row) const {
     GRID_UI_THREAD();
-    return m_Items->Checked(row);
+    return items_->Checked(row);
 }
 
 bool CTableListCtrl::SetCheck(int row, bool checked) {
     GRID_UI_THREAD();
-    return m_Items->SetChecked(row, checked);
+    return items_->SetChecked(row, checked);
 }
 
 QRect CTableListCtrl::GetItemRect(int row) const {
     GRID_UI_THREAD();
-    if (!m_Items->IsRow(row)) return {};
+    if (!items_->IsRow(row)) return {};
     for (int column : GetColumnOrderArray()) {
         if (header()->isSectionHidden(column)) continue;
         const QRect cell = visualRect(IndexOf(row, column));
@@ -301,7 +301,7 @@ void CTableListCtrl::scrollTo(const QModelIndex& index, ScrollHint hint) {
 
 bool CTableListCtrl::EnsureVisible(int row, bool partialOk) {
     GRID_UI_THREAD();
-    if (!m_Items->IsRow(row)) return false;
+    if (!items_->IsRow(row)) return false;
     if (partialOk && GetItemRect(row).intersects(viewport()->rect())) return true;
     const int column = std::max(GetFirstVisibleColumn(), 0);
     scrollTo(IndexOf(row, column), QAbstractItemView::EnsureVisible);
@@ -312,19 +312,19 @@ bool CTableListCtrl::EnsureVisible(int row, bool partialOk) {
 
 void CTableListCtrl::SetSmallImageList(GridImageList* images) {
     GRID_UI_THREAD();
-    m_SmallImages = images;
+    small_images_ = images;
     doItemsLayout();
     viewport()->update();
 }
 
 int CTableListCtrl::GetCellImage(int row, int column) const {
     GRID_UI_THREAD();
-    return m_Items->Image(row, column);
+    return items_->Image(row, column);
 }
 
 bool CTableListCtrl::SetCellImage(int row, int column, int image) {
     GRID_UI_THREAD();
-    return m_Items->SetImage(row, column, image);
+    return items_->SetImage(row, column, image);
 }
 
 // ---- set-up ---------------------------------------------------------------------------------
@@ -334,17 +334,17 @@ int CTableListCtrl::EnableVisualStyles(bool enable) {
     // At construction the grid's own answer is the one meant.
     if (!IsThemeEnabled()) {  // NOLINT(clang-analyzer-optin.cplusplus.VirtualCall): called from the constructor on
                               // purpose
-        m_UsingVisualStyle = false;
+        using_visual_style_ = false;
         return 1;
     }
     // The window's theme follows the application style; switching it cannot fail.
     const int result = 0;
     if (enable) {
-        m_UsingVisualStyle = true;
+        using_visual_style_ = true;
         SetExtendedStyle((GetExtendedStyle() | LVS_EX_DOUBLEBUFFER) & ~LVS_EX_GRIDLINES);
     } else {
-        if (m_UsingVisualStyle) SetExtendedStyle(GetExtendedStyle() | LVS_EX_GRIDLINES);
-        m_UsingVisualStyle = false;
+        if (using_visual_style_) SetExtendedStyle(GetExtendedStyle() | LVS_EX_GRIDLINES);
+        using_visual_style_ = false;
     }
     return result;
 }
@@ -352,16 +352,16 @@ int CTableListCtrl::EnableVisualStyles(bool enable) {
 void CTableListCtrl::SetDefaultRowTrait(std::unique_ptr<CRowTrait> trait) {
     GRID_UI_THREAD();
     if (!trait) return;
-    m_DefaultRowTrait = std::move(trait);
+    default_row_trait_ = std::move(trait);
     viewport()->update();
 }
 
-CRowTrait* CTableListCtrl::GetRowTrait(int) { return m_DefaultRowTrait.get(); }
+CRowTrait* CTableListCtrl::GetRowTrait(int) { return default_row_trait_.get(); }
 
 int CTableListCtrl::InsertHiddenLabelColumn() {
     GRID_UI_THREAD();
     auto trait = std::make_unique<CColumnTrait>();
-    trait->m_ColumnState.AlwaysHidden = true;
+    trait->column_state_.AlwaysHidden = true;
     return InsertColumnTrait(0, QString(), LVCFMT_LEFT, -1, -1, std::move(trait));
 }
 
@@ -370,8 +370,8 @@ int CTableListCtrl::InsertColumnTrait(int position, const QString& heading, int 
     GRID_UI_THREAD();
     const bool hadTrait = trait != nullptr;
     if (trait) {
-        if (trait->m_ColumnState.AlwaysHidden) {
-            trait->m_ColumnState.Visible = false;
+        if (trait->column_state_.AlwaysHidden) {
+            trait->column_state_.Visible = false;
             width = 0;
         }
         position = std::clamp(position, 0, GetColumnCount());
@@ -387,27 +387,27 @@ int CTableListCtrl::InsertColumnTrait(int position, const QString& heading, int 
 }
 
 void CTableListCtrl::StoreColumnTrait(int column, std::unique_ptr<CColumnTrait> trait) {
-    column = std::clamp(column, 0, static_cast<int>(m_ColumnTraitArray.size()));
-    m_ColumnTraitArray.insert(m_ColumnTraitArray.begin() + column, std::move(trait));
+    column = std::clamp(column, 0, static_cast<int>(column_trait_array_.size()));
+    column_trait_array_.insert(column_trait_array_.begin() + column, std::move(trait));
 }
 
 void CTableListCtrl::DeleteColumnTrait(int column) {
-    if (column < 0 || column >= static_cast<int>(m_ColumnTraitArray.size())) return;
-    m_ColumnTraitArray.erase(m_ColumnTraitArray.begin() + column);
+    if (column < 0 || column >= static_cast<int>(column_trait_array_.size())) return;
+    column_trait_array_.erase(column_trait_array_.begin() + column);
 }
 
 CColumnTrait* CTableListCtrl::GetColumnTrait(int column) {
     GRID_UI_THREAD();
-    if (column < 0 || column >= static_cast<int>(m_ColumnTraitArray.size())) return nullptr;
-    return m_ColumnTraitArray[static_cast<size_t>(column)].get();
+    if (column < 0 || column >= static_cast<int>(column_trait_array_.size())) return nullptr;
+    return column_trait_array_[static_cast<size_t>(column)].get();
 }
 
 CColumnTrait* CTableListCtrl::GetCellColumnTrait(int, int column) { return GetColumnTrait(column); }
 
-int CTableListCtrl::GetColumnTraitSize() const { return static_cast<int>(m_ColumnTraitArray.size()); }
+int CTableListCtrl::GetColumnTraitSize() const { return static_cast<int>(column_trait_array_.size()); }
 
 void CTableListCtrl::SetEmptyMarkupText(const QString& text) {
     GRID_UI_THREAD();
-    m_EmptyMarkupText = text;
+    empty_markup_text_ = text;
     viewport()->update();
 }

@@ -49,8 +49,8 @@ public:
     ~CTableListCtrl() override;
 
     // The grid's table model.
-    ParamTableModel& GetModel() { return m_Model; }
-    const ParamTableModel& GetModel() const { return m_Model; }
+    ParamTableModel& GetModel() { return model_; }
+    const ParamTableModel& GetModel() const { return model_; }
 
     // ---- window ---------------------------------------------------------------
     // The control identifier: the object name read as a number (0 when none).
@@ -80,7 +80,7 @@ public:
     // The row's rectangle in client coordinates (empty for no such row).
     QRect GetItemRect(int row) const;
     // The row marked as hot (the row under a drag); -1 none.
-    int GetHotItem() const { return m_HotItem; }
+    int GetHotItem() const { return hot_item_; }
     void SetHotItem(int row);
     // The row's item states that the drag marking sets (LVIS_FOCUSED, LVIS_DROPHILITED).
     std::uint32_t GetDragMarks(int row) const;
@@ -108,16 +108,16 @@ public:
     // ---- images ----------------------------------------------------------------
     // The small image list is not owned.
     void SetSmallImageList(GridImageList* images);
-    GridImageList* GetSmallImageList() const { return m_SmallImages; }
+    GridImageList* GetSmallImageList() const { return small_images_; }
     // The check-box pictures (empty, ticked) once check boxes were shown.
-    const GridImageList& GetStateImageList() const { return *m_StateImages; }
+    const GridImageList& GetStateImageList() const { return *state_images_; }
     int GetCellImage(int row, int column) const;
     bool SetCellImage(int row, int column, int image);
 
     // ---- set-up -----------------------------------------------------------------
     // 0 on success; 1 when themes are not available.
     int EnableVisualStyles(bool enable);
-    bool UsingVisualStyle() const { return m_UsingVisualStyle; }
+    bool UsingVisualStyle() const { return using_visual_style_; }
     // The grid owns the row trait installed here and deletes the one it replaces.
     void SetDefaultRowTrait(std::unique_ptr<CRowTrait> trait);
     virtual CRowTrait* GetRowTrait(int row);
@@ -131,7 +131,7 @@ public:
     virtual CColumnTrait* GetCellColumnTrait(int row, int column);
     virtual int GetColumnTraitSize() const;
     void SetEmptyMarkupText(const QString& text);
-    QString GetEmptyMarkupText() const { return m_EmptyMarkupText; }
+    QString GetEmptyMarkupText() const { return empty_markup_text_; }
 
     // ---- rows, focus and selection ----------------------------------------------
     int GetFocusRow() const;
@@ -139,13 +139,13 @@ public:
     bool IsRowSelected(int row) const;
     // Row -1: every row.
     void SelectRow(int row, bool select);
-    int GetFocusCell() const { return m_FocusCell; }
+    int GetFocusCell() const { return focus_cell_; }
     virtual void SetFocusCell(int column, bool redraw = false);
     // Row under a client point (-1 unless on an item) and the column.
     int CellHitTest(const QPoint& point, int& row, int& column, std::uint32_t* flags = nullptr) const;
     bool GetCellRect(int row, int column, int code, QRect& rect) const;
-    bool IsCellEditorOpen() const { return m_CellEditor != nullptr; }
-    QWidget* GetCellEditor() const { return m_CellEditor; }
+    bool IsCellEditorOpen() const { return cell_editor_ != nullptr; }
+    QWidget* GetCellEditor() const { return cell_editor_; }
     bool IsCellCallback(int row, int column) const;
 
     // ---- fonts --------------------------------------------------------------------
@@ -174,10 +174,10 @@ public:
     virtual bool SortColumn(int column, bool ascending);
     // Column -1 clears every arrow.
     virtual void SetSortArrow(int column, bool ascending);
-    int GetSortArrowColumn() const { return m_SortArrowColumn; }
-    bool GetSortArrowAscending() const { return m_SortArrowAscending; }
-    int GetLastSortColumn() const { return m_LastSortColumn; }
-    bool GetSortAscending() const { return m_SortAscending; }
+    int GetSortArrowColumn() const { return sort_arrow_column_; }
+    bool GetSortArrowAscending() const { return sort_arrow_ascending_; }
+    int GetLastSortColumn() const { return last_sort_column_; }
+    bool GetSortAscending() const { return sort_ascending_; }
 
     // ---- clipboard (table_list_ctrl_clipboard.cpp) -----------------------------------
     // Row -1: the heading.
@@ -216,13 +216,13 @@ public:
     bool RunColumnMenuChoice(int chosen, int column, const ColumnMenuIds& ids, const QStringList& profiles);
     // Runs a popup menu at a screen point; the chosen action's id, 0 when dismissed.
     using MenuTracker = std::function<int(QMenu& menu, QPoint point)>;
-    void SetMenuTracker(MenuTracker tracker) { m_MenuTracker = std::move(tracker); }
+    void SetMenuTracker(MenuTracker tracker) { menu_tracker_ = std::move(tracker); }
     int TrackMenu(QMenu& menu, QPoint point);
 
     // ---- column state (table_list_ctrl_state.cpp) --------------------------------------
     // Installs a store (owned: the grid deletes it) and restores the layout from it.
     void SetupColumnConfig(CColumnStateSection* store, bool owned);
-    CColumnStateSection* GetColumnStateStore() const { return m_ColumnConfig; }
+    CColumnStateSection* GetColumnStateStore() const { return column_config_; }
     virtual void LoadState(CColumnStateSection& store);
     virtual void SaveState(CColumnStateSection& store);
     virtual void LoadColumnWidth(int position, int column, CColumnStateSection& store);
@@ -248,10 +248,10 @@ public:
     virtual Qt::DropAction DoDragDrop(Qt::DropActions actions);
     // Runs a drag to its end; the default is the drag's own loop.
     using DragRunner = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions actions)>;
-    void SetDragRunner(DragRunner runner) { m_DragRunner = std::move(runner); }
+    void SetDragRunner(DragRunner runner) { drag_runner_ = std::move(runner); }
     // A drag started in this grid is running.
-    bool IsDragSourceSelf() const { return m_SourceIsSelf; }
-    bool IsDragInside() const { return m_DragInside; }
+    bool IsDragSourceSelf() const { return source_is_self_; }
+    bool IsDragInside() const { return drag_inside_; }
 
     // ---- display hooks: false (not handled) unless a derived class answers ---------
     virtual bool FillDisplayInfo(int row, int column, std::uint32_t mask, QString& text, int& image);
@@ -297,7 +297,7 @@ public:
     bool NotifyParent(grid::ListDisplayInfo& info);
 
     // Type-ahead reads calendar time in whole seconds from this clock.
-    void SetClock(std::function<std::time_t()> clock) { m_Clock = std::move(clock); }
+    void SetClock(std::function<std::time_t()> clock) { clock_ = std::move(clock); }
 
 signals:
     // The parent sets *cancel to refuse the edit.
@@ -369,7 +369,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    GridItemStore& Items() const { return *m_Items; }
+    GridItemStore& Items() const { return *items_; }
     // The view's index of a cell (invalid when its row is not shown) and the
     // list row of a view index (-1 for a group header row).
     QModelIndex IndexOf(int row, int column) const;
@@ -377,8 +377,8 @@ protected:
     // The row order as the list's sort leaves it, from a comparator of list rows.
     bool SortRowsBy(const std::function<int(int, int)>& compare);
     void SetSortState(int column, bool ascending) {
-        m_LastSortColumn = column;
-        m_SortAscending = ascending;
+        last_sort_column_ = column;
+        sort_ascending_ = ascending;
     }
 
 private:
@@ -393,52 +393,52 @@ private:
     void CloseEditorNow();
 
     // The model comes first: built before, destroyed after everything else of the grid.
-    ParamTableModel m_Model;
-    std::vector<std::unique_ptr<CColumnTrait>> m_ColumnTraitArray;
-    std::unique_ptr<CRowTrait> m_DefaultRowTrait;
-    int m_FocusCell = -1;
-    int m_LastSortColumn = -1;
-    bool m_SortAscending = false;
-    QPointer<QWidget> m_CellEditor;
+    ParamTableModel model_;
+    std::vector<std::unique_ptr<CColumnTrait>> column_trait_array_;
+    std::unique_ptr<CRowTrait> default_row_trait_;
+    int focus_cell_ = -1;
+    int last_sort_column_ = -1;
+    bool sort_ascending_ = false;
+    QPointer<QWidget> cell_editor_;
     struct KeyboardSearch {
         QString SearchText;
         std::time_t LastKeyTime = 0;
         int LastSearchColumn = -1;
         int LastSearchRow = -1;
         int RepeatCount = 0;
-    } m_KeyboardSearch;
-    bool m_FontsCreated = false;
-    QFont m_GridFont;
-    QFont m_CellFont;
-    double m_Margin = 1.0;
-    bool m_UsingVisualStyle = false;
-    QString m_EmptyMarkupText = QStringLiteral("There are no items to show in this view.");
-    bool m_EmptyTextShown = true;
-    int m_ToolTipMaxWidth = 32767;
+    } keyboard_search_;
+    bool fonts_created_ = false;
+    QFont grid_font_;
+    QFont cell_font_;
+    double margin_ = 1.0;
+    bool using_visual_style_ = false;
+    QString empty_markup_text_ = QStringLiteral("There are no items to show in this view.");
+    bool empty_text_shown_ = true;
+    int tool_tip_max_width_ = 32767;
 
-    GridItemStore* m_Items = nullptr;
-    std::uint32_t m_Style = grid::LVS_REPORT;
-    std::uint32_t m_ExStyle = 0;
-    GridImageList* m_SmallImages = nullptr;
-    std::unique_ptr<GridImageList> m_StateImages;
-    std::function<std::time_t()> m_Clock;
-    std::optional<Qt::KeyboardModifiers> m_EventModifiers;  // while a mouse event is handled
-    int m_ResizingColumn = -1;
-    bool m_InHeaderChange = false;
-    bool m_InHeaderMove = false;
-    bool m_Destroyed = false;
+    GridItemStore* items_ = nullptr;
+    std::uint32_t style_ = grid::LVS_REPORT;
+    std::uint32_t ex_style_ = 0;
+    GridImageList* small_images_ = nullptr;
+    std::unique_ptr<GridImageList> state_images_;
+    std::function<std::time_t()> clock_;
+    std::optional<Qt::KeyboardModifiers> event_modifiers_;  // while a mouse event is handled
+    int resizing_column_ = -1;
+    bool in_header_change_ = false;
+    bool in_header_move_ = false;
+    bool destroyed_ = false;
 
-    int m_SortArrowColumn = -1;
-    bool m_SortArrowAscending = false;
-    MenuTracker m_MenuTracker;
-    CColumnStateSection* m_ColumnConfig = nullptr;
-    bool m_OwnsColumnConfig = false;
-    bool m_DropTargetRegistered = false;
-    bool m_SourceIsSelf = false;
-    bool m_DragInside = false;
-    int m_HotItem = -1;
-    std::vector<std::uint32_t> m_DragMarks;  // per row while a drag marks one
-    DragRunner m_DragRunner;
-    QTimer* m_DragScrollTimer = nullptr;
-    QPoint m_DragPoint;
+    int sort_arrow_column_ = -1;
+    bool sort_arrow_ascending_ = false;
+    MenuTracker menu_tracker_;
+    CColumnStateSection* column_config_ = nullptr;
+    bool owns_column_config_ = false;
+    bool drop_target_registered_ = false;
+    bool source_is_self_ = false;
+    bool drag_inside_ = false;
+    int hot_item_ = -1;
+    std::vector<std::uint32_t> drag_marks_;  // per row while a drag marks one
+    DragRunner drag_runner_;
+    QTimer* drag_scroll_timer_ = nullptr;
+    QPoint drag_point_;
 };

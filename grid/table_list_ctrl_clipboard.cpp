@@ -43,9 +43,9 @@ bool CTableListCtrl::GetSelectionTextForCopy(QString& text, bool withHeadings) {
     std::vector<int> rows;
     for (int row = 0; row < GetItemCount(); ++row)
         if (IsRowSelected(row)) rows.push_back(row);
-    if (rows.size() == 1 && m_FocusCell != -1) {
+    if (rows.size() == 1 && focus_cell_ != -1) {
         // One row: the focus cell alone (the selection mark is that row).
-        return GetCellTextForCopy(rows.front(), m_FocusCell, text);
+        return GetCellTextForCopy(rows.front(), focus_cell_, text);
     }
     if (rows.empty()) return false;
     if (withHeadings) GetRowTextForCopy(-1, text);

@@ -29,17 +29,17 @@ int CTableListCtrl::InsertColumn(int position, const QString& heading, int forma
 
 int CTableListCtrl::HandleInsertColumn(int position, const QString& heading, int format, int width, int subItem) {
     if (position < 0) return -1;
-    const int column = std::min(position, m_Items->ColumnCount());
+    const int column = std::min(position, items_->ColumnCount());
     GridItemStore::Column info;
     info.heading = heading;
     info.format = format;
     info.subItem = subItem >= 0 ? subItem : column;
-    if (!m_Items->InsertColumnAt(column, info)) return -1;
-    m_InHeaderChange = true;
+    if (!items_->InsertColumnAt(column, info)) return -1;
+    in_header_change_ = true;
     ApplyColumnWidth(column, width >= 0 ? width : header()->defaultSectionSize());
-    m_InHeaderChange = false;
+    in_header_change_ = false;
     // A column inserted without a trait gets a text trait.
-    if (static_cast<int>(m_ColumnTraitArray.size()) < m_Items->ColumnCount())
+    if (static_cast<int>(column_trait_array_.size()) < items_->ColumnCount())
         StoreColumnTrait(column, std::make_unique<CColumnTraitText>());
     return column;
 }
@@ -50,23 +50,23 @@ bool CTableListCtrl::DeleteColumn(int column) {
 }
 
 bool CTableListCtrl::HandleDeleteColumn(int column) {
-    if (!m_Items->RemoveColumnAt(column)) return false;
+    if (!items_->RemoveColumnAt(column)) return false;
     DeleteColumnTrait(column);
     return true;
 }
 
 bool CTableListCtrl::SetColumnWidth(int column, int width) {
     GRID_UI_THREAD();
-    if (!m_Items->IsColumn(column)) return false;
+    if (!items_->IsColumn(column)) return false;
     if (!OnSetColumnWidth(column, width)) return false;
     int size = width;
     if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER)
         size = ContentWidth(column, width == LVSCW_AUTOSIZE_USEHEADER);
     if (size < 0) return false;
     OnHeaderItemChanging(column, size);
-    m_InHeaderChange = true;
+    in_header_change_ = true;
     ApplyColumnWidth(column, size);
-    m_InHeaderChange = false;
+    in_header_change_ = false;
     return true;
 }
 
@@ -89,7 +89,7 @@ void CTableListCtrl::ApplyColumnWidth(int column, int width) {
 
 int CTableListCtrl::GetColumnWidth(int column) const {
     GRID_UI_THREAD();
-    if (!m_Items->IsColumn(column) || header()->isSectionHidden(column)) return 0;
+    if (!items_->IsColumn(column) || header()->isSectionHidden(column)) return 0;
     return header()->sectionSize(column);
 }
 
@@ -97,48 +97,48 @@ int CTableListCtrl::ContentWidth(int column, bool includeHeader) const {
     const QFontMetrics metrics(font());
     const int padding = 2 * kTextPadding;
     int width = 0;
-    for (int row = 0; row < m_Items->RowCount(); ++row) {
-        int cell = metrics.horizontalAdvance(m_Items->Text(row, column)) + padding;
-        if (m_SmallImages && m_Items->Image(row, column) != -1 && (column == 0 || (m_ExStyle & LVS_EX_SUBITEMIMAGES)))
-            cell += m_SmallImages->GetImageSize().width();
+    for (int row = 0; row < items_->RowCount(); ++row) {
+        int cell = metrics.horizontalAdvance(items_->Text(row, column)) + padding;
+        if (small_images_ && items_->Image(row, column) != -1 && (column == 0 || (ex_style_ & LVS_EX_SUBITEMIMAGES)))
+            cell += small_images_->GetImageSize().width();
         width = std::max(width, cell);
     }
     if (includeHeader) {
         const QFontMetrics headerMetrics(header()->font());
         const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header());
-        width = std::max(width, headerMetrics.horizontalAdvance(m_Items->ColumnInfo(column).heading) + 4 * margin);
+        width = std::max(width, headerMetrics.horizontalAdvance(items_->ColumnInfo(column).heading) + 4 * margin);
     }
     return width;
 }
 
 int CTableListCtrl::GetColumnCount() const {
     GRID_UI_THREAD();
-    return m_Items->ColumnCount();
+    return items_->ColumnCount();
 }
 
 int CTableListCtrl::GetColumnData(int column) const {
     GRID_UI_THREAD();
-    return m_Items->IsColumn(column) ? m_Items->ColumnInfo(column).subItem : -1;
+    return items_->IsColumn(column) ? items_->ColumnInfo(column).subItem : -1;
 }
 
 int CTableListCtrl::GetColumnOrder(int column) const {
     GRID_UI_THREAD();
-    return m_Items->IsColumn(column) ? header()->visualIndex(column) : -1;
+    return items_->IsColumn(column) ? header()->visualIndex(column) : -1;
 }
 
 QString CTableListCtrl::GetColumnHeading(int column) const {
     GRID_UI_THREAD();
-    return m_Items->IsColumn(column) ? m_Items->ColumnInfo(column).heading.left(255) : QString();
+    return items_->IsColumn(column) ? items_->ColumnInfo(column).heading.left(255) : QString();
 }
 
 int CTableListCtrl::GetColumnFormat(int column) const {
     GRID_UI_THREAD();
-    return m_Items->IsColumn(column) ? m_Items->ColumnInfo(column).format : LVCFMT_LEFT;
+    return items_->IsColumn(column) ? items_->ColumnInfo(column).format : LVCFMT_LEFT;
 }
 
 std::vector<int> CTableListCtrl::GetColumnOrderArray() const {
     std::vector<int> order;
-    const int count = m_Items->ColumnCount();
+    const int count = items_->ColumnCount();
     order.reserve(static_cast<size_t>(count));
     for (int position = 0; position < count; ++position) order.push_back(header()->logicalIndex(position));
     return order;
@@ -146,14 +146,14 @@ std::vector<int> CTableListCtrl::GetColumnOrderArray() const {
 
 bool CTableListCtrl::SetColumnOrderArray(const std::vector<int>& order) {
     GRID_UI_THREAD();
-    if (static_cast<int>(order.size()) != m_Items->ColumnCount()) return false;
-    m_InHeaderMove = true;
+    if (static_cast<int>(order.size()) != items_->ColumnCount()) return false;
+    in_header_move_ = true;
     for (int position = 0; position < static_cast<int>(order.size()); ++position) {
         const int column = order[static_cast<size_t>(position)];
-        if (!m_Items->IsColumn(column)) continue;
+        if (!items_->IsColumn(column)) continue;
         header()->moveSection(header()->visualIndex(column), position);
     }
-    m_InHeaderMove = false;
+    in_header_move_ = false;
     viewport()->update();
     return true;
 }
@@ -172,7 +172,7 @@ int CTableListCtrl::ColumnLeft(int column) const {
 
 bool CTableListCtrl::EnsureColumnVisible(int column, bool partialOk) {
     GRID_UI_THREAD();
-    if (!m_Items->IsColumn(column) || header()->isSectionHidden(column)) return false;
+    if (!items_->IsColumn(column) || header()->isSectionHidden(column)) return false;
     const int clientWidth = viewport()->width();
     const int scroll = horizontalOffset();
     const int left = ColumnLeft(column);
@@ -200,22 +200,22 @@ void CTableListCtrl::SetColumnWidthAuto(int column, bool includeHeader) {
 
 bool CTableListCtrl::IsColumnVisible(int column) {
     const CColumnTrait* trait = GetColumnTrait(column);
-    return trait && trait->m_ColumnState.Visible;
+    return trait && trait->column_state_.Visible;
 }
 
 bool CTableListCtrl::IsColumnResizable(int column) {
     const CColumnTrait* trait = GetColumnTrait(column);
-    return trait && trait->m_ColumnState.Resizable;
+    return trait && trait->column_state_.Resizable;
 }
 
 bool CTableListCtrl::IsColumnAlwaysVisible(int column) {
     const CColumnTrait* trait = GetColumnTrait(column);
-    return trait && trait->m_ColumnState.AlwaysVisible;
+    return trait && trait->column_state_.AlwaysVisible;
 }
 
 bool CTableListCtrl::IsColumnAlwaysHidden(int column) {
     const CColumnTrait* trait = GetColumnTrait(column);
-    return trait && trait->m_ColumnState.AlwaysHidden;
+    return trait && trait->column_state_.AlwaysHidden;
 }
 
 int CTableListCtrl::GetFirstVisibleColumn() {
@@ -233,8 +233,8 @@ bool CTableListCtrl::OnHeaderBeginResize(int column) {
 
 void CTableListCtrl::OnHeaderItemChanging(int column, int& width) {
     CColumnTrait* trait = GetColumnTrait(column);
-    if (!trait || !trait->m_ColumnState.Visible) return;
-    const ColumnState& state = trait->m_ColumnState;
+    if (!trait || !trait->column_state_.Visible) return;
+    const ColumnState& state = trait->column_state_;
     if (state.MinWidth >= 0 && width < state.MinWidth)
         width = state.MinWidth;
     else if (state.MaxWidth >= 0 && width > state.MaxWidth)
@@ -258,9 +258,9 @@ bool CTableListCtrl::OnHeaderBeginDrag(int) {
 
 void CTableListCtrl::OnHeaderEndDrag(int column, int oldPosition, int& newPosition) {
     if (oldPosition == newPosition) return;
-    m_FocusCell = -1;
-    m_LastSortColumn = -1;
-    m_SortAscending = false;
+    focus_cell_ = -1;
+    last_sort_column_ = -1;
+    sort_ascending_ = false;
     // The order as it was before the move decides where the visible columns begin.
     std::vector<int> order = GetColumnOrderArray();
     if (newPosition < 0 || newPosition >= static_cast<int>(order.size())) return;
@@ -302,7 +302,7 @@ bool CTableListCtrl::eventFilter(QObject* watched, QEvent* event) {
             const int handle = HeaderHandleAt(point);
             if (handle >= 0) {
                 if (OnHeaderBeginResize(handle)) return true;
-                m_ResizingColumn = handle;
+                resizing_column_ = handle;
                 break;
             }
             const int column = header()->logicalIndexAt(point.x());
@@ -310,16 +310,16 @@ bool CTableListCtrl::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
         case QEvent::MouseButtonRelease:
-            if (m_ResizingColumn >= 0) {
-                const int column = m_ResizingColumn;
-                m_ResizingColumn = -1;
+            if (resizing_column_ >= 0) {
+                const int column = resizing_column_;
+                resizing_column_ = -1;
                 int width = GetColumnWidth(column);
                 const int before = width;
                 OnHeaderEndResize(column, width);
                 if (width != before) {
-                    m_InHeaderChange = true;
+                    in_header_change_ = true;
                     ApplyColumnWidth(column, width);
-                    m_InHeaderChange = false;
+                    in_header_change_ = false;
                 }
             }
             break;

@@ -24,44 +24,44 @@ constexpr int kDragScrollMs = 100;
 
 bool CTableListCtrl::RegisterDropTarget() {
     GRID_UI_THREAD();
-    if (m_DropTargetRegistered) return true;
+    if (drop_target_registered_) return true;
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
-    if (!m_DragScrollTimer) {
-        m_DragScrollTimer = new QTimer(this);
-        m_DragScrollTimer->setInterval(kDragScrollMs);
-        connect(m_DragScrollTimer, &QTimer::timeout, this, [this] { DragAutoScroll(); });
+    if (!drag_scroll_timer_) {
+        drag_scroll_timer_ = new QTimer(this);
+        drag_scroll_timer_->setInterval(kDragScrollMs);
+        connect(drag_scroll_timer_, &QTimer::timeout, this, [this] { DragAutoScroll(); });
     }
-    m_DropTargetRegistered = true;
+    drop_target_registered_ = true;
     return true;
 }
 
 void CTableListCtrl::SetHotItem(int row) {
-    if (m_HotItem == row) return;
-    if (m_HotItem >= 0) viewport()->update(GetItemRect(m_HotItem));
-    m_HotItem = row;
+    if (hot_item_ == row) return;
+    if (hot_item_ >= 0) viewport()->update(GetItemRect(hot_item_));
+    hot_item_ = row;
     if (row >= 0) viewport()->update(GetItemRect(row));
 }
 
 std::uint32_t CTableListCtrl::GetDragMarks(int row) const {
-    return row >= 0 && static_cast<size_t>(row) < m_DragMarks.size() ? m_DragMarks[static_cast<size_t>(row)] : 0;
+    return row >= 0 && static_cast<size_t>(row) < drag_marks_.size() ? drag_marks_[static_cast<size_t>(row)] : 0;
 }
 
 // ---- Qt's drag events ------------------------------------------------------------------------
 
 void CTableListCtrl::dragEnterEvent(QDragEnterEvent* event) {
-    if (!m_DropTargetRegistered) {
+    if (!drop_target_registered_) {
         event->ignore();
         return;
     }
-    m_DragInside = true;
+    drag_inside_ = true;
     const Qt::DropAction action = OnDragEnter(event->mimeData(), event->position().toPoint());
     event->setDropAction(action);
     event->accept();
 }
 
 void CTableListCtrl::dragMoveEvent(QDragMoveEvent* event) {
-    if (!m_DropTargetRegistered) {
+    if (!drop_target_registered_) {
         event->ignore();
         return;
     }
@@ -71,16 +71,16 @@ void CTableListCtrl::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void CTableListCtrl::dragLeaveEvent(QDragLeaveEvent* event) {
-    m_DragInside = false;
+    drag_inside_ = false;
     OnDragLeave();
     event->accept();
 }
 
 void CTableListCtrl::dropEvent(QDropEvent* event) {
-    m_DragInside = false;
-    m_DragScrollTimer->stop();
+    drag_inside_ = false;
+    drag_scroll_timer_->stop();
     const bool done =
-        m_DropTargetRegistered && OnDrop(event->mimeData(), event->dropAction(), event->position().toPoint());
+        drop_target_registered_ && OnDrop(event->mimeData(), event->dropAction(), event->position().toPoint());
     if (done) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
@@ -95,12 +95,12 @@ void CTableListCtrl::dropEvent(QDropEvent* event) {
 Qt::DropAction CTableListCtrl::OnDragEnter(const QMimeData*, QPoint) { return Qt::MoveAction; }
 
 void CTableListCtrl::OnDragLeave() {
-    m_DragScrollTimer->stop();
+    drag_scroll_timer_->stop();
     OnDisplayDragOverRow(-1);
 }
 
 Qt::DropAction CTableListCtrl::OnDragOver(const QMimeData*, QPoint point) {
-    m_DragPoint = point;
+    drag_point_ = point;
     int row = -1;
     int column = -1;
     CellHitTest(point, row, column);
@@ -117,17 +117,17 @@ Qt::DropAction CTableListCtrl::OnDragOver(const QMimeData*, QPoint point) {
         }
     }
     if (scrollZone) {
-        if (!m_DragScrollTimer->isActive()) m_DragScrollTimer->start();
+        if (!drag_scroll_timer_->isActive()) drag_scroll_timer_->start();
     } else {
-        m_DragScrollTimer->stop();
+        drag_scroll_timer_->stop();
     }
     OnDisplayDragOverRow(row);
     return Qt::MoveAction;
 }
 
 void CTableListCtrl::DragAutoScroll() {
-    if (!m_DragInside || GetItemCount() == 0) {
-        m_DragScrollTimer->stop();
+    if (!drag_inside_ || GetItemCount() == 0) {
+        drag_scroll_timer_->stop();
         return;
     }
     QScrollBar* bar = verticalScrollBar();
@@ -135,20 +135,20 @@ void CTableListCtrl::DragAutoScroll() {
     const int before = bar->value();
     // The view scrolls by rows: one step is one row.
     const int step = verticalScrollMode() == QAbstractItemView::ScrollPerItem ? 1 : h;
-    if (m_DragPoint.y() >= h)
+    if (drag_point_.y() >= h)
         bar->setValue(before + step);
     else
         bar->setValue(before - step);
-    if (bar->value() == before) m_DragScrollTimer->stop();
+    if (bar->value() == before) drag_scroll_timer_->stop();
     int row = -1;
     int column = -1;
-    CellHitTest(m_DragPoint, row, column);
+    CellHitTest(drag_point_, row, column);
     OnDisplayDragOverRow(row);
 }
 
 void CTableListCtrl::OnDisplayDragOverRow(int row) {
-    if (!m_UsingVisualStyle) {
-        m_DragMarks.assign(static_cast<size_t>(GetItemCount()), 0);
+    if (!using_visual_style_) {
+        drag_marks_.assign(static_cast<size_t>(GetItemCount()), 0);
         SetHotItem(-1);
         if (row == -1) {
             SetExtendedStyle(GetExtendedStyle() & ~(LVS_EX_TRACKSELECT | LVS_EX_TWOCLICKACTIVATE));
@@ -157,8 +157,8 @@ void CTableListCtrl::OnDisplayDragOverRow(int row) {
         }
         if (!(GetExtendedStyle() & (LVS_EX_TRACKSELECT | LVS_EX_TWOCLICKACTIVATE)))
             SetExtendedStyle(GetExtendedStyle() | LVS_EX_TRACKSELECT | LVS_EX_TWOCLICKACTIVATE);
-        if (static_cast<size_t>(row) < m_DragMarks.size())
-            m_DragMarks[static_cast<size_t>(row)] = LVIS_FOCUSED | LVIS_DROPHILITED;
+        if (static_cast<size_t>(row) < drag_marks_.size())
+            drag_marks_[static_cast<size_t>(row)] = LVIS_FOCUSED | LVIS_DROPHILITED;
         viewport()->update();
     }
     SetHotItem(row);
@@ -166,7 +166,7 @@ void CTableListCtrl::OnDisplayDragOverRow(int row) {
 
 bool CTableListCtrl::OnDrop(const QMimeData* data, Qt::DropAction action, QPoint point) {
     OnDisplayDragOverRow(-1);
-    if (m_SourceIsSelf) return OnDropSelf(data, action, point);
+    if (source_is_self_) return OnDropSelf(data, action, point);
     return OnDropExternal(data, action, point);
 }
 
@@ -206,9 +206,9 @@ Qt::DropAction CTableListCtrl::DoDragDrop(Qt::DropActions actions) {
     data->setText(text);
     drag->setMimeData(data);
     // While the drag runs, a drop on this grid is a drop of its own rows.
-    m_SourceIsSelf = true;
-    const Qt::DropAction result = m_DragRunner ? m_DragRunner(*drag, actions) : drag->exec(actions);
-    m_SourceIsSelf = false;
+    source_is_self_ = true;
+    const Qt::DropAction result = drag_runner_ ? drag_runner_(*drag, actions) : drag->exec(actions);
+    source_is_self_ = false;
     drag->deleteLater();
     return result;
 }

@@ -21,28 +21,28 @@ using namespace grid::detail;
 
 // ---- fonts ---------------------------------------------------------------------------------------
 
-QFont CTableListCtrl::GetCellFont() const { return m_FontsCreated ? m_CellFont : font(); }
+QFont CTableListCtrl::GetCellFont() const { return fonts_created_ ? cell_font_ : font(); }
 
 void CTableListCtrl::SetCellMargin(double margin) {
     GRID_UI_THREAD();
     const QFont windowFont = font();
-    m_CellFont = windowFont;
+    cell_font_ = windowFont;
     QFont scaled = windowFont;
     if (windowFont.pixelSize() > 0)
         scaled.setPixelSize(std::max(1, static_cast<int>(windowFont.pixelSize() * margin)));
     else if (windowFont.pointSizeF() > 0)
         // Point sizes may have fractions: cutting them off would shrink the font at scale 1.
         scaled.setPointSizeF(std::max(1.0, windowFont.pointSizeF() * margin));
-    m_GridFont = scaled;
-    m_FontsCreated = true;
-    m_Margin = -1.0;
-    setFont(m_GridFont);
-    m_Margin = margin;
-    header()->setFont(m_GridFont);
+    grid_font_ = scaled;
+    fonts_created_ = true;
+    margin_ = -1.0;
+    setFont(grid_font_);
+    margin_ = margin;
+    header()->setFont(grid_font_);
 }
 
 void CTableListCtrl::OnSetFont() {
-    if (m_Margin >= 0) SetCellMargin(m_Margin);
+    if (margin_ >= 0) SetCellMargin(margin_);
     doItemsLayout();
 }
 
@@ -101,7 +101,7 @@ void CTableListCtrl::DrawRowStages(QPainter* painter, int row) {
     draw.uItemState = (IsRowSelected(row) ? CDIS_SELECTED : 0) | (row == GetFocusRow() ? CDIS_FOCUS : 0);
     // The row under a drag is drawn marked.
     if (GetDragMarks(row) & LVIS_DROPHILITED) draw.uItemState |= CDIS_SELECTED;
-    if (row == m_HotItem) draw.uItemState |= CDIS_HOT;
+    if (row == hot_item_) draw.uItemState |= CDIS_HOT;
     draw.dwDrawStage = CDDS_ITEMPREPAINT;
     std::uint32_t itemResult = CDRF_DODEFAULT;
     OnCustomDraw(draw, itemResult);
@@ -145,25 +145,25 @@ void CTableListCtrl::DrawRowStages(QPainter* painter, int row) {
 void CTableListCtrl::DrawCellDefault(QPainter* painter, const ListCustomDraw& draw, int row, int column) {
     const QRect cell = draw.rc;
     const QPalette& pal = palette();
-    const bool selected = (draw.uItemState & CDIS_SELECTED) && ((m_ExStyle & LVS_EX_FULLROWSELECT) || column == 0);
+    const bool selected = (draw.uItemState & CDIS_SELECTED) && ((ex_style_ & LVS_EX_FULLROWSELECT) || column == 0);
     QColor back = IsRgbColor(draw.clrTextBk) ? ToQColor(draw.clrTextBk) : pal.color(QPalette::Base);
     QColor text = IsRgbColor(draw.clrText) ? ToQColor(draw.clrText) : pal.color(QPalette::Text);
     if (selected && (HasKeyboardFocus() || IsCellEditorOpen())) {
         back = pal.color(QPalette::Active, QPalette::Highlight);
         text = pal.color(QPalette::Active, QPalette::HighlightedText);
-    } else if (selected && (m_Style & LVS_SHOWSELALWAYS)) {
+    } else if (selected && (style_ & LVS_SHOWSELALWAYS)) {
         back = pal.color(QPalette::Button);
         text = pal.color(QPalette::Text);
     }
     painter->fillRect(cell, back);
 
-    if (column == 0 && (m_ExStyle & LVS_EX_CHECKBOXES)) {
-        if (const QPixmap* box = m_StateImages->GetImage(m_Items->Checked(row) ? 1 : 0))
+    if (column == 0 && (ex_style_ & LVS_EX_CHECKBOXES)) {
+        if (const QPixmap* box = state_images_->GetImage(items_->Checked(row) ? 1 : 0))
             painter->drawPixmap(cell.left() + 1, cell.top() + (cell.height() - box->height()) / 2, *box);
     }
     QRect icon;
-    if (m_SmallImages && GetCellRect(row, column, LVIR_ICON, icon)) {
-        if (const QPixmap* picture = m_SmallImages->GetImage(m_Items->Image(row, column)))
+    if (small_images_ && GetCellRect(row, column, LVIR_ICON, icon)) {
+        if (const QPixmap* picture = small_images_->GetImage(items_->Image(row, column)))
             painter->drawPixmap(icon.left(), icon.top() + (icon.height() - picture->height()) / 2, *picture);
     }
 
@@ -172,14 +172,14 @@ void CTableListCtrl::DrawCellDefault(QPainter* painter, const ListCustomDraw& dr
         int image = -1;
         FillDisplayInfo(row, column, LVIF_TEXT, value, image);
     } else {
-        value = m_Items->Text(row, column);
+        value = items_->Text(row, column);
     }
     QRect label;
     GetCellRect(row, column, LVIR_LABEL, label);
     const int padding = column == 0 ? kLabelTextPadding : kTextPadding;
     const QRect textRect = label.adjusted(padding, 0, -padding, 0);
     if (!value.isEmpty() && textRect.width() > 0) {
-        const int format = m_Items->ColumnInfo(column).format;
+        const int format = items_->ColumnInfo(column).format;
         const Qt::Alignment align = format == LVCFMT_RIGHT    ? Qt::AlignRight
                                     : format == LVCFMT_CENTER ? Qt::AlignHCenter
                                                               : Qt::AlignLeft;
@@ -188,7 +188,7 @@ void CTableListCtrl::DrawCellDefault(QPainter* painter, const ListCustomDraw& dr
         painter->drawText(textRect, static_cast<int>(align | Qt::AlignVCenter | Qt::TextSingleLine), shown);
     }
 
-    if (m_ExStyle & LVS_EX_GRIDLINES) {
+    if (ex_style_ & LVS_EX_GRIDLINES) {
         painter->setPen(pal.color(QPalette::Midlight));
         painter->drawLine(cell.topRight(), cell.bottomRight());
         painter->drawLine(cell.bottomLeft(), cell.bottomRight());
@@ -198,12 +198,12 @@ void CTableListCtrl::DrawCellDefault(QPainter* painter, const ListCustomDraw& dr
 void CTableListCtrl::paintEvent(QPaintEvent* event) { OnPaint(event); }
 
 void CTableListCtrl::OnPaint(QPaintEvent* event) {
-    const bool hasRows = m_Items->RowCount() > 0;
-    if (m_EmptyTextShown && !m_EmptyMarkupText.isEmpty() && hasRows) {
-        m_EmptyTextShown = false;
+    const bool hasRows = items_->RowCount() > 0;
+    if (empty_text_shown_ && !empty_markup_text_.isEmpty() && hasRows) {
+        empty_text_shown_ = false;
         viewport()->update();
     }
-    if (hasRows || m_EmptyMarkupText.isEmpty()) {
+    if (hasRows || empty_markup_text_.isEmpty()) {
         ListCustomDraw draw;
         draw.dwDrawStage = CDDS_PREPAINT;
         std::uint32_t result = CDRF_DODEFAULT;
@@ -211,13 +211,13 @@ void CTableListCtrl::OnPaint(QPaintEvent* event) {
         QTreeView::paintEvent(event);
         return;
     }
-    m_EmptyTextShown = true;
+    empty_text_shown_ = true;
     QPainter painter(viewport());
     const QRect client = viewport()->rect();
     painter.fillRect(client, palette().color(QPalette::Base));
     painter.setFont(GetCellFont());
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(client, Qt::AlignCenter | Qt::TextSingleLine, m_EmptyMarkupText);
+    painter.drawText(client, Qt::AlignCenter | Qt::TextSingleLine, empty_markup_text_);
 }
 
 // ---- display hooks -------------------------------------------------------------------------------------------
@@ -264,10 +264,10 @@ bool CTableListCtrl::OnDisplayCellFont(ListCustomDraw& draw, QFont& font) {
 }
 
 bool CTableListCtrl::OnDisplayRowColor(int row, COLORREF& text, COLORREF& back) {
-    if (m_Model.GetModelMode() != 1) return false;
+    if (model_.GetModelMode() != 1) return false;
     // A list row past the model's rows has no row state: its colours stay.
-    if (row < 0 || static_cast<unsigned>(row) >= m_Model.GetRowCount()) return false;
-    const std::string state = m_Model.GetRowState(static_cast<unsigned>(row));
+    if (row < 0 || static_cast<unsigned>(row) >= model_.GetRowCount()) return false;
+    const std::string state = model_.GetRowState(static_cast<unsigned>(row));
     if (state.empty()) {
         text = Rgb(0, 0, 0);
         back = Rgb(255, 255, 255);
@@ -311,7 +311,7 @@ bool CTableListCtrl::OnToolTip(QHelpEvent* event) {
     QRect cell;
     GetCellRect(row, column, LVIR_BOUNDS, cell);
     QString shown = text.left(kTooltipChars);
-    if (m_ToolTipMaxWidth > 0 && QFontMetrics(QToolTip::font()).horizontalAdvance(shown) > m_ToolTipMaxWidth)
+    if (tool_tip_max_width_ > 0 && QFontMetrics(QToolTip::font()).horizontalAdvance(shown) > tool_tip_max_width_)
         shown = QStringLiteral("<p style='white-space:pre-wrap'>") + shown.toHtmlEscaped() + QStringLiteral("</p>");
     QToolTip::showText(event->globalPos(), shown, viewport(), cell);
     return true;

@@ -15,7 +15,7 @@ using namespace grid::detail;
 // ---- editing -------------------------------------------------------------------------
 
 int CTableListCtrl::OnClickEditStart(int row, int column, QPoint point, bool dblClick) {
-    const Qt::KeyboardModifiers modifiers = m_EventModifiers.value_or(QGuiApplication::queryKeyboardModifiers());
+    const Qt::KeyboardModifiers modifiers = event_modifiers_.value_or(QGuiApplication::queryKeyboardModifiers());
     if (modifiers & (Qt::ControlModifier | Qt::ShiftModifier)) return 0;
     CColumnTrait* trait = GetCellColumnTrait(row, column);
     if (!trait || trait->IsCellReadOnly(*this, row, column, point)) return 0;
@@ -36,7 +36,7 @@ QWidget* CTableListCtrl::EditCell(int row, int column, QPoint point) {
     GRID_UI_THREAD();
     if (row == -1 || column == -1) return nullptr;
     QWidget* editor = OnEditBegin(row, column, point);
-    m_CellEditor = editor;
+    cell_editor_ = editor;
     if (!editor) return nullptr;
 
     ListDisplayInfo info;
@@ -51,7 +51,7 @@ QWidget* CTableListCtrl::EditCell(int row, int column, QPoint point) {
         // The parent refused: the editor closes again.
         OnEditComplete(row, column, nullptr, nullptr);
         QMetaObject::invokeMethod(editor, &QWidget::close, Qt::QueuedConnection);
-        m_CellEditor = nullptr;
+        cell_editor_ = nullptr;
         return nullptr;
     }
     editor->show();
@@ -67,14 +67,14 @@ bool CTableListCtrl::OnEditComplete(int row, int column, QWidget*, ListItemRecor
 
 bool CTableListCtrl::OnBeginLabelEdit(ListDisplayInfo&) {
     // Only the grid's own editors edit cells; the list's label editor never opens.
-    return m_CellEditor == nullptr;
+    return cell_editor_ == nullptr;
 }
 
 bool CTableListCtrl::OnEndCellEdit(ListDisplayInfo& info, int& result) {
     result = 0;
     const int row = info.item.iItem;
     const int column = info.item.iSubItem;
-    QWidget* editor = m_CellEditor;
+    QWidget* editor = cell_editor_;
     if (row != -1 && column != -1 && OnEditComplete(row, column, editor, &info.item)) {
         result = 1;
         const ListItemRecord& item = info.item;
@@ -82,20 +82,20 @@ bool CTableListCtrl::OnEndCellEdit(ListDisplayInfo& info, int& result) {
             // A changed row is one whose new text differs from the cell to its
             // right (the set value against the current value). A list row past
             // the model's rows has no row state; its text is still stored.
-            if (m_Model.GetModelMode() == 1 && row >= 0 && static_cast<unsigned>(row) < m_Model.GetRowCount()) {
+            if (model_.GetModelMode() == 1 && row >= 0 && static_cast<unsigned>(row) < model_.GetRowCount()) {
                 const bool changed = *item.pszText != GetItemText(row, column + 1);
-                m_Model.SetRowState(static_cast<unsigned>(row), changed ? "highlight" : "");
+                model_.SetRowState(static_cast<unsigned>(row), changed ? "highlight" : "");
             }
             SetItemText(row, column, *item.pszText);
         }
-        if ((item.mask & LVIF_IMAGE) && item.iImage != -1 && !(m_Style & LVS_OWNERDATA) &&
+        if ((item.mask & LVIF_IMAGE) && item.iImage != -1 && !(style_ & LVS_OWNERDATA) &&
             GetCellImage(row, column) != -1)
             SetCellImage(row, column, item.iImage);
         viewport()->update(GetItemRect(row));
     }
     QWidget* focus = QApplication::focusWidget();
     if (editor && focus && (focus == editor || editor->isAncestorOf(focus))) setFocus(Qt::OtherFocusReason);
-    m_CellEditor = nullptr;
+    cell_editor_ = nullptr;
     focus = QApplication::focusWidget();
     if (focus && focus != this) OnKillFocus(focus);
     return false;
@@ -106,14 +106,14 @@ bool CTableListCtrl::NotifyParent(ListDisplayInfo& info) {
     if (info.code == LVN_BEGINLABELEDITW) {
         if (OnBeginLabelEdit(info)) return true;
         bool cancel = false;
-        if (!m_Destroyed) emit beginLabelEdit(info, &cancel);
+        if (!destroyed_) emit beginLabelEdit(info, &cancel);
         return cancel;
     }
     if (info.code == LVN_ENDLABELEDITW) {
         int result = 0;
         const bool handled = OnEndCellEdit(info, result);
         // While the grid is being destroyed its parent may be going too.
-        if (!handled && !m_Destroyed) emit endLabelEdit(info);
+        if (!handled && !destroyed_) emit endLabelEdit(info);
         return result != 0;
     }
     return false;

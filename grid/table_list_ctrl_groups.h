@@ -25,12 +25,12 @@ public:
     ~CTableListCtrlGroups() override;
 
     // The column whose texts formed the groups, or whose filter is active; -1 none.
-    int GetGroupColumn() const { return m_GroupColumn; }
+    int GetGroupColumn() const { return group_column_; }
     // Order of the last group sort: -1 none (creation order), 0 descending, 1 ascending.
-    int GetGroupSortOrder() const { return m_GroupSortOrder; }
-    int GetGroupSortMode() const { return m_GroupSortMode; }
+    int GetGroupSortOrder() const { return group_sort_order_; }
+    int GetGroupSortMode() const { return group_sort_mode_; }
     // The text of the active filter group; empty when grouped by a column.
-    QString GetGroupFilterText() const { return m_GroupFilterText; }
+    QString GetGroupFilterText() const { return group_filter_text_; }
 
     // ---- group view ----------------------------------------------------------------
     bool IsGroupViewEnabled() const;
@@ -110,12 +110,12 @@ private:
     // "取消分组": the groups go, the scroll position stays.
     void DisableGrouping();
 
-    int m_GroupColumn = -1;
-    int m_GroupSortOrder = -1;
+    int group_column_ = -1;
+    int group_sort_order_ = -1;
     // 0: a heading click regroups by the clicked column and sorts the groups;
     // otherwise a click on another column sorts the rows inside the groups.
-    int m_GroupSortMode = 2;
-    QString m_GroupFilterText;
-    std::map<int, GroupTexts> m_GroupTexts;
-    bool m_GroupsDestroyed = false;
+    int group_sort_mode_ = 2;
+    QString group_filter_text_;
+    std::map<int, GroupTexts> group_texts_;
+    bool groups_destroyed_ = false;
 };

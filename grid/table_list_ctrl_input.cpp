@@ -24,7 +24,7 @@ void CTableListCtrl::MoveFocusCell(bool right) {
         SetFocusCell(-1, false);
         return;
     }
-    int focusCell = m_FocusCell;
+    int focusCell = focus_cell_;
     if (focusCell == -1) {
         if (right) focusCell = GetFirstVisibleColumn();
     } else {
@@ -90,11 +90,11 @@ bool CTableListCtrl::OnKeyDown(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Space:
             if (control) return true;
-            if ((m_ExStyle & LVS_EX_CHECKBOXES) && (m_Style & LVS_OWNERDATA) && row >= 0) {
+            if ((ex_style_ & LVS_EX_CHECKBOXES) && (style_ & LVS_OWNERDATA) && row >= 0) {
                 OnOwnerDataToggleCheckBox(row, !OnOwnerDataDisplayCheckbox(row));
-            } else if (!(m_ExStyle & LVS_EX_CHECKBOXES) && row >= 0 && m_FocusCell >= 0) {
+            } else if (!(ex_style_ & LVS_EX_CHECKBOXES) && row >= 0 && focus_cell_ >= 0) {
                 QRect icon;
-                if (GetCellRect(row, m_FocusCell, LVIR_ICON, icon)) EditCell(row, m_FocusCell, icon.topLeft());
+                if (GetCellRect(row, focus_cell_, LVIR_ICON, icon)) EditCell(row, focus_cell_, icon.topLeft());
             }
             return true;
         case Qt::Key_Left:
@@ -104,7 +104,7 @@ bool CTableListCtrl::OnKeyDown(QKeyEvent* event) {
             MoveFocusCell(true);
             return false;
         case Qt::Key_A:
-            if (control && !(m_Style & LVS_SINGLESEL)) SelectRow(-1, true);
+            if (control && !(style_ & LVS_SINGLESEL)) SelectRow(-1, true);
             return true;
         case Qt::Key_C:
             if (control) OnCopyToClipboard();
@@ -124,23 +124,23 @@ bool CTableListCtrl::OnKeyDown(QKeyEvent* event) {
 }
 
 void CTableListCtrl::OnChar(QKeyEvent* event) {
-    if (m_FocusCell == 0 || m_FocusCell == -1) {
+    if (focus_cell_ == 0 || focus_cell_ == -1) {
         ListChar(event);
         return;
     }
-    KeyboardSearch& search = m_KeyboardSearch;
+    KeyboardSearch& search = keyboard_search_;
     if (event->modifiers() & Qt::ControlModifier) {
         search.SearchText.clear();
         search.RepeatCount = 0;
         return;
     }
     const QChar ch = event->text()[0];
-    const std::time_t now = m_Clock();
-    if ((!search.SearchText.isEmpty() && now >= search.LastKeyTime + 2) || m_FocusCell != search.LastSearchColumn ||
+    const std::time_t now = clock_();
+    if ((!search.SearchText.isEmpty() && now >= search.LastKeyTime + 2) || focus_cell_ != search.LastSearchColumn ||
         GetFocusRow() != search.LastSearchRow)
         search.SearchText.clear();
     if (search.SearchText.isEmpty()) search.RepeatCount = 0;
-    search.LastSearchColumn = m_FocusCell;
+    search.LastSearchColumn = focus_cell_;
     search.LastKeyTime = now;
     if (search.SearchText.size() == 1 && search.SearchText[0] == ch) {
         ++search.RepeatCount;
@@ -151,7 +151,7 @@ void CTableListCtrl::OnChar(QKeyEvent* event) {
     }
     int start = std::max(GetFocusRow(), 0);
     if (search.SearchText.size() == 1) ++start;
-    search.LastSearchRow = OnKeyboardSearch(m_FocusCell, start, search.SearchText);
+    search.LastSearchRow = OnKeyboardSearch(focus_cell_, start, search.SearchText);
     if (search.LastSearchRow == -1) return;
     SelectRow(-1, false);
     SelectRow(search.LastSearchRow, true);
@@ -162,23 +162,23 @@ void CTableListCtrl::OnChar(QKeyEvent* event) {
 // ---- mouse ----------------------------------------------------------------------------------------------------------
 
 void CTableListCtrl::mousePressEvent(QMouseEvent* event) {
-    m_EventModifiers = event->modifiers();
+    event_modifiers_ = event->modifiers();
     if (event->button() == Qt::LeftButton)
         OnLButtonDown(event);
     else if (event->button() == Qt::RightButton)
         OnRButtonDown(event);
     else
         QTreeView::mousePressEvent(event);
-    m_EventModifiers.reset();
+    event_modifiers_.reset();
 }
 
 void CTableListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
-    m_EventModifiers = event->modifiers();
+    event_modifiers_ = event->modifiers();
     if (event->button() == Qt::LeftButton)
         OnLButtonDblClk(event);
     else
         QTreeView::mouseDoubleClickEvent(event);
-    m_EventModifiers.reset();
+    event_modifiers_.reset();
 }
 
 void CTableListCtrl::ListLButtonDown(QMouseEvent* event) {
@@ -208,11 +208,11 @@ void CTableListCtrl::OnLButtonDown(QMouseEvent* event) {
     if (decision != 2) {
         SetFocusCell(column, false);
         ListLButtonDown(event);
-        if (m_FocusCell != column) {
+        if (focus_cell_ != column) {
             SetFocusCell(column, false);
             decision = 0;
         }
-        if (!(m_ExStyle & LVS_EX_FULLROWSELECT) && GetFocusRow() != row) {
+        if (!(ex_style_ & LVS_EX_FULLROWSELECT) && GetFocusRow() != row) {
             SetFocusRow(row);
             if (!(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
                 SelectRow(-1, false);
@@ -255,7 +255,7 @@ void CTableListCtrl::wheelEvent(QWheelEvent* event) {
 
 void CTableListCtrl::OnHScroll() {
     setFocus(Qt::MouseFocusReason);
-    if (!m_UsingVisualStyle && (QApplication::mouseButtons() & Qt::LeftButton) && (m_ExStyle & LVS_EX_GRIDLINES))
+    if (!using_visual_style_ && (QApplication::mouseButtons() & Qt::LeftButton) && (ex_style_ & LVS_EX_GRIDLINES))
         viewport()->update();
 }
 
@@ -267,11 +267,11 @@ void CTableListCtrl::focusInEvent(QFocusEvent* event) { OnSetFocus(event); }
 
 void CTableListCtrl::OnSetFocus(QFocusEvent* event) {
     QTreeView::focusInEvent(event);
-    if (!(m_ExStyle & LVS_EX_FULLROWSELECT)) viewport()->update();
+    if (!(ex_style_ & LVS_EX_FULLROWSELECT)) viewport()->update();
 }
 
 void CTableListCtrl::focusOutEvent(QFocusEvent* event) {
-    if (m_CellEditor) {
+    if (cell_editor_) {
         SaveStateOnKillFocus();
         return;
     }
@@ -281,7 +281,7 @@ void CTableListCtrl::focusOutEvent(QFocusEvent* event) {
 
 void CTableListCtrl::OnKillFocus(QWidget*) {
     SaveStateOnKillFocus();
-    if (m_CellEditor) return;
+    if (cell_editor_) return;
     // The focus and selection look differ with and without the focus.
     viewport()->update();
 }

@@ -26,7 +26,7 @@ QAction* grid::detail::AddMenuItem(QMenu& menu, int id, const QString& text) {
 
 int CTableListCtrl::TrackMenu(QMenu& menu, QPoint point) {
     if (menu.actions().isEmpty()) return 0;
-    if (m_MenuTracker) return m_MenuTracker(menu, point);
+    if (menu_tracker_) return menu_tracker_(menu, point);
     QAction* chosen = menu.exec(point);
     return chosen ? chosen->data().toInt() : 0;
 }
@@ -44,7 +44,7 @@ void CTableListCtrl::OnContextMenu(QWidget* window, QPoint point) {
         OnContextMenuKeyboard(window, point);
         return;
     }
-    SetFocusCell(m_FocusCell, true);
+    SetFocusCell(focus_cell_, true);
     if (window != header() && window != header()->viewport()) {
         const QPoint client = viewport()->mapFromGlobal(point);
         int row = -1;
@@ -69,10 +69,10 @@ void CTableListCtrl::OnContextMenuKeyboard(QWidget* window, QPoint) {
         return;
     }
     QRect rect;
-    if (m_FocusCell == -1 || !GetCellRect(row, m_FocusCell, LVIR_BOUNDS, rect)) rect = GetItemRect(row);
+    if (focus_cell_ == -1 || !GetCellRect(row, focus_cell_, LVIR_BOUNDS, rect)) rect = GetItemRect(row);
     const int d = std::min(rect.height() / 2, rect.width() / 2);
     const QPoint point = viewport()->mapToGlobal(QPoint(rect.left() + d, rect.top() + rect.height() / 2));
-    OnContextMenuCell(window, point, row, m_FocusCell);
+    OnContextMenuCell(window, point, row, focus_cell_);
 }
 
 void CTableListCtrl::OnContextMenuGrid(QWidget*, QPoint) {}
@@ -150,7 +150,7 @@ bool CTableListCtrl::ShowColumn(int column, bool show) {
     GRID_UI_THREAD();
     CColumnTrait* trait = GetColumnTrait(column);
     if (!trait) return false;
-    ColumnState& state = trait->m_ColumnState;
+    ColumnState& state = trait->column_state_;
     if (!show && state.AlwaysVisible) return false;
     if (show && state.AlwaysHidden) return false;
 
@@ -187,8 +187,8 @@ bool CTableListCtrl::ShowColumn(int column, bool show) {
         int passed = 0;
         for (int p = 0; p < position; ++p) {
             CColumnTrait* other = GetColumnTrait(order[static_cast<size_t>(p)]);
-            if (!other || other->m_ColumnState.OrgPosition == -1) continue;
-            int& otherPosition = other->m_ColumnState.OrgPosition;
+            if (!other || other->column_state_.OrgPosition == -1) continue;
+            int& otherPosition = other->column_state_.OrgPosition;
             if (otherPosition <= state.OrgPosition) --otherPosition;
             if (state.OrgPosition <= otherPosition) ++passed;
         }
@@ -206,9 +206,9 @@ bool CTableListCtrl::ShowColumn(int column, bool show) {
     }
     const int width = show ? state.OrgWidth : 0;
     if (OnSetColumnWidth(column, width)) {
-        m_InHeaderChange = true;
+        in_header_change_ = true;
         ApplyColumnWidth(column, width);
-        m_InHeaderChange = false;
+        in_header_change_ = false;
     }
     SaveStateOnColumnShow();
     setUpdatesEnabled(true);

@@ -23,7 +23,7 @@ int CTableListCtrl::GetFocusRow() const {
 
 void CTableListCtrl::SetFocusRow(int row) {
     GRID_UI_THREAD();
-    if (!m_Items->IsRow(row)) return;
+    if (!items_->IsRow(row)) return;
     const int previous = GetFocusRow();
     selectionModel()->setCurrentIndex(IndexOf(row, std::max(GetFirstVisibleColumn(), 0)),
                                       QItemSelectionModel::NoUpdate);
@@ -33,7 +33,7 @@ void CTableListCtrl::SetFocusRow(int row) {
 
 bool CTableListCtrl::IsRowSelected(int row) const {
     GRID_UI_THREAD();
-    const int shown = m_Items->DisplayRowOf(row);
+    const int shown = items_->DisplayRowOf(row);
     return shown >= 0 && selectionModel()->isRowSelected(shown, QModelIndex());
 }
 
@@ -42,9 +42,9 @@ void CTableListCtrl::SelectRow(int row, bool select) {
     if (row == -1) {
         if (!select) {
             selectionModel()->clearSelection();
-        } else if (m_Items->DisplayCount() > 0 && m_Items->ColumnCount() > 0) {
-            const QItemSelection all(m_Items->index(0, 0),
-                                     m_Items->index(m_Items->DisplayCount() - 1, m_Items->ColumnCount() - 1));
+        } else if (items_->DisplayCount() > 0 && items_->ColumnCount() > 0) {
+            const QItemSelection all(items_->index(0, 0),
+                                     items_->index(items_->DisplayCount() - 1, items_->ColumnCount() - 1));
             selectionModel()->select(all, QItemSelectionModel::Select);
         }
         return;
@@ -56,7 +56,7 @@ void CTableListCtrl::SelectRow(int row, bool select) {
 
 void CTableListCtrl::SetFocusCell(int column, bool redraw) {
     GRID_UI_THREAD();
-    m_FocusCell = column;
+    focus_cell_ = column;
     if (redraw) {
         const int row = GetFocusRow();
         if (row != -1) viewport()->update(GetItemRect(row));
@@ -74,7 +74,7 @@ int CTableListCtrl::CellHitTest(const QPoint& point, int& row, int& column, std:
         QRect label;
         if (GetCellRect(row, column, LVIR_ICON, icon) && icon.contains(point))
             hit = LVHT_ONITEMICON;
-        else if (column == 0 && (m_ExStyle & LVS_EX_CHECKBOXES) && GetCellRect(row, 0, LVIR_LABEL, label) &&
+        else if (column == 0 && (ex_style_ & LVS_EX_CHECKBOXES) && GetCellRect(row, 0, LVIR_LABEL, label) &&
                  point.x() < label.left())
             hit = LVHT_ONITEMSTATEICON;
         else
@@ -88,32 +88,32 @@ int CTableListCtrl::CellHitTest(const QPoint& point, int& row, int& column, std:
 
 bool CTableListCtrl::GetCellRect(int row, int column, int code, QRect& rect) const {
     GRID_UI_THREAD();
-    if (!m_Items->IsRow(row) || !m_Items->IsColumn(column)) return false;
+    if (!items_->IsRow(row) || !items_->IsColumn(column)) return false;
     const QRect rowRect = GetItemRect(row);
     if (rowRect.isNull()) return false;
     const QRect bounds(ColumnLeft(column), rowRect.top(), GetColumnWidth(column), rowRect.height());
-    const bool checkBoxes = column == 0 && (m_ExStyle & LVS_EX_CHECKBOXES);
+    const bool checkBoxes = column == 0 && (ex_style_ & LVS_EX_CHECKBOXES);
     const int stateWidth = checkBoxes ? kStateBoxWidth + 2 : 0;
-    const int iconWidth = m_SmallImages ? m_SmallImages->GetImageSize().width() : 16;
-    const bool showsImage = (column == 0 || (m_ExStyle & LVS_EX_SUBITEMIMAGES)) && m_Items->Image(row, column) != -1;
+    const int iconWidth = small_images_ ? small_images_->GetImageSize().width() : 16;
+    const bool showsImage = (column == 0 || (ex_style_ & LVS_EX_SUBITEMIMAGES)) && items_->Image(row, column) != -1;
 
     switch (code) {
         case LVIR_BOUNDS:
             rect = bounds;
             return true;
         case LVIR_ICON:
-            if (column > 0 && !(m_ExStyle & LVS_EX_SUBITEMIMAGES)) return false;
-            if (m_Items->Image(row, column) == -1) return false;
+            if (column > 0 && !(ex_style_ & LVS_EX_SUBITEMIMAGES)) return false;
+            if (items_->Image(row, column) == -1) return false;
             rect = QRect(bounds.left() + stateWidth + 2, bounds.top(), iconWidth, bounds.height());
             return true;
         case LVIR_LABEL: {
-            if (column == 0 && !checkBoxes && !m_SmallImages) {
+            if (column == 0 && !checkBoxes && !small_images_) {
                 rect = bounds;
                 return true;
             }
             int left = bounds.left() + stateWidth;
             // The label starts after the image, or after room for one in column 0.
-            if (m_SmallImages && (showsImage || column == 0)) left += 2 + iconWidth;
+            if (small_images_ && (showsImage || column == 0)) left += 2 + iconWidth;
             rect = QRect(QPoint(std::min(left, bounds.right() + 1), bounds.top()), bounds.bottomRight());
             return true;
         }
@@ -124,5 +124,5 @@ bool CTableListCtrl::GetCellRect(int row, int column, int code, QRect& rect) con
 
 bool CTableListCtrl::IsCellCallback(int row, int column) const {
     GRID_UI_THREAD();
-    return (m_Style & LVS_OWNERDATA) || m_Items->IsCallback(row, column);
+    return (style_ & LVS_OWNERDATA) || items_->IsCallback(row, column);
 }

@@ -30,45 +30,45 @@ bool CTableListCtrl::OnColumnClick(int column) {
     GRID_UI_THREAD();
     setFocus(Qt::MouseFocusReason);
     CColumnTrait* trait = GetColumnTrait(column);
-    if (!trait || !trait->m_ColumnState.Sortable) return false;
-    if (column == m_LastSortColumn) {
-        m_SortAscending = !m_SortAscending;
+    if (!trait || !trait->column_state_.Sortable) return false;
+    if (column == last_sort_column_) {
+        sort_ascending_ = !sort_ascending_;
     } else {
-        m_LastSortColumn = column;
-        m_SortAscending = true;
+        last_sort_column_ = column;
+        sort_ascending_ = true;
     }
-    if (SortColumn(m_LastSortColumn, m_SortAscending)) SetSortArrow(m_LastSortColumn, m_SortAscending);
+    if (SortColumn(last_sort_column_, sort_ascending_)) SetSortArrow(last_sort_column_, sort_ascending_);
     return false;
 }
 
 bool CTableListCtrl::SortRowsBy(const std::function<int(int, int)>& compare) {
-    std::vector<int> order(static_cast<size_t>(m_Items->RowCount()));
+    std::vector<int> order(static_cast<size_t>(items_->RowCount()));
     std::iota(order.begin(), order.end(), 0);
     // Equal rows keep their order.
     std::stable_sort(order.begin(), order.end(), [&compare](int a, int b) { return compare(a, b) < 0; });
-    return m_Items->PermuteRows(order);
+    return items_->PermuteRows(order);
 }
 
 bool CTableListCtrl::SortColumn(int column, bool ascending) {
     GRID_UI_THREAD();
-    if (m_Style & LVS_OWNERDATA) return true;  // the owner sorts
-    if (m_Items->RowCount() == 0) return true;
+    if (style_ & LVS_OWNERDATA) return true;  // the owner sorts
+    if (items_->RowCount() == 0) return true;
     CColumnTrait* trait = GetColumnTrait(column);
     if (!trait) return false;
     const WaitCursor wait;
     // Each row's item of the column, read once.
-    std::vector<ListItemRecord> items(static_cast<size_t>(m_Items->RowCount()));
-    for (int row = 0; row < m_Items->RowCount(); ++row) {
+    std::vector<ListItemRecord> items(static_cast<size_t>(items_->RowCount()));
+    for (int row = 0; row < items_->RowCount(); ++row) {
         ListItemRecord& item = items[static_cast<size_t>(row)];
         item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
         item.iItem = row;
         item.iSubItem = column;
-        QString text = m_Items->Text(row, column);
-        int image = m_Items->Image(row, column);
+        QString text = items_->Text(row, column);
+        int image = items_->Image(row, column);
         if (IsCellCallback(row, column)) FillDisplayInfo(row, column, LVIF_TEXT | LVIF_IMAGE, text, image);
         item.pszText = text.left(kSortTextLength);
         item.iImage = image;
-        item.lParam = m_Items->Data(row);
+        item.lParam = items_->Data(row);
     }
     SortRowsBy([&](int a, int b) {
         return trait->OnSortRows(items[static_cast<size_t>(a)], items[static_cast<size_t>(b)], ascending);
@@ -79,10 +79,10 @@ bool CTableListCtrl::SortColumn(int column, bool ascending) {
 
 void CTableListCtrl::SetSortArrow(int column, bool ascending) {
     GRID_UI_THREAD();
-    m_SortArrowColumn = m_Items->IsColumn(column) ? column : -1;
-    m_SortArrowAscending = ascending;
+    sort_arrow_column_ = items_->IsColumn(column) ? column : -1;
+    sort_arrow_ascending_ = ascending;
     QHeaderView* head = header();
-    if (m_SortArrowColumn == -1) {
+    if (sort_arrow_column_ == -1) {
         head->setSortIndicatorShown(false);
         return;
     }
@@ -94,8 +94,8 @@ void CTableListCtrl::SetSortArrow(int column, bool ascending) {
 
 bool CTableListCtrl::MoveSelectedRows(int dropRow) {
     GRID_UI_THREAD();
-    if (m_Style & LVS_OWNERDATA) return false;
-    const int count = m_Items->RowCount();
+    if (style_ & LVS_OWNERDATA) return false;
+    const int count = items_->RowCount();
     std::vector<bool> selected(static_cast<size_t>(count));
     int selectedCount = 0;
     int firstSelected = -1;

@@ -29,9 +29,9 @@ std::optional<int> ReadInt(CColumnStateSection& store, const std::string& name) 
 
 void CTableListCtrl::SetupColumnConfig(CColumnStateSection* store, bool owned) {
     GRID_UI_THREAD();
-    if (m_OwnsColumnConfig && m_ColumnConfig != store) delete m_ColumnConfig;
-    m_ColumnConfig = store;
-    m_OwnsColumnConfig = owned && store;
+    if (owns_column_config_ && column_config_ != store) delete column_config_;
+    column_config_ = store;
+    owns_column_config_ = owned && store;
     if (!store) return;
     if (auto* defaults = dynamic_cast<CColumnStateSectionDefault*>(store); defaults && !defaults->HasDefaultConfig())
         SaveState(defaults->GetDefaultConfig());
@@ -61,21 +61,21 @@ void CTableListCtrl::LoadColumnWidth(int position, int column, CColumnStateSecti
     // A stored width stays inside the column's own limits.
     int value = std::max(*width, 0);
     if (const CColumnTrait* trait = GetColumnTrait(column)) {
-        const ColumnState& state = trait->m_ColumnState;
+        const ColumnState& state = trait->column_state_;
         if (state.MinWidth >= 0) value = std::max(value, state.MinWidth);
         if (state.MaxWidth >= 0) value = std::min(value, state.MaxWidth);
     }
     if (value == 0) return;
-    m_InHeaderChange = true;
+    in_header_change_ = true;
     ApplyColumnWidth(column, value);
-    m_InHeaderChange = false;
+    in_header_change_ = false;
 }
 
 void CTableListCtrl::LoadState(CColumnStateSection& store) {
     GRID_UI_THREAD();
     // No save hook runs while the layout is restored.
-    CColumnStateSection* const installed = m_ColumnConfig;
-    m_ColumnConfig = nullptr;
+    CColumnStateSection* const installed = column_config_;
+    column_config_ = nullptr;
     setUpdatesEnabled(false);
 
     const int columns = GetColumnCount();
@@ -89,14 +89,14 @@ void CTableListCtrl::LoadState(CColumnStateSection& store) {
         order[static_cast<size_t>(next--)] = column;
         CColumnTrait* trait = GetColumnTrait(column);
         if (!trait) return;
-        trait->m_ColumnState.Visible = true;
+        trait->column_state_.Visible = true;
         if (GetColumnWidth(column) == 0) {
             // A hidden column comes back with the width it had.
             const int width =
-                trait->m_ColumnState.OrgWidth > 0 ? trait->m_ColumnState.OrgWidth : header()->defaultSectionSize();
-            m_InHeaderChange = true;
+                trait->column_state_.OrgWidth > 0 ? trait->column_state_.OrgWidth : header()->defaultSectionSize();
+            in_header_change_ = true;
             ApplyColumnWidth(column, width);
-            m_InHeaderChange = false;
+            in_header_change_ = false;
         }
     };
     for (int position = count - 1; position >= 0; --position) {
@@ -118,39 +118,39 @@ void CTableListCtrl::LoadState(CColumnStateSection& store) {
             placed[static_cast<size_t>(column)] = true;
             order[static_cast<size_t>(next--)] = column;
             if (CColumnTrait* trait = GetColumnTrait(column)) {
-                ColumnState& state = trait->m_ColumnState;
+                ColumnState& state = trait->column_state_;
                 state.OrgPosition = -1;
                 state.OrgWidth = GetColumnWidth(column);
                 state.Visible = false;
             }
-            m_InHeaderChange = true;
+            in_header_change_ = true;
             ApplyColumnWidth(column, 0);
-            m_InHeaderChange = false;
+            in_header_change_ = false;
         }
         SetColumnOrderArray(order);
     }
 
-    m_ColumnConfig = installed;
+    column_config_ = installed;
     setUpdatesEnabled(true);
     viewport()->update();
 }
 
 bool CTableListCtrl::HasColumnsReset(QString& title) {
-    auto* defaults = dynamic_cast<CColumnStateSectionDefault*>(m_ColumnConfig);
+    auto* defaults = dynamic_cast<CColumnStateSectionDefault*>(column_config_);
     if (!defaults || !defaults->HasDefaultConfig()) return false;
     title = QStringLiteral("Reset columns");
     return true;
 }
 
 void CTableListCtrl::ResetColumnsDefault() {
-    auto* defaults = dynamic_cast<CColumnStateSectionDefault*>(m_ColumnConfig);
+    auto* defaults = dynamic_cast<CColumnStateSectionDefault*>(column_config_);
     if (!defaults) return;
     defaults->ResetConfigDefault();
     LoadState(*defaults);
 }
 
 void CTableListCtrl::GetColumnProfiles(QString& active, QStringList& profiles, QString& title) {
-    auto* store = dynamic_cast<CColumnStateSectionProfiles*>(m_ColumnConfig);
+    auto* store = dynamic_cast<CColumnStateSectionProfiles*>(column_config_);
     if (!store) return;
     store->GetSectionName();  // resolves the active profile
     std::vector<std::string> names;
@@ -161,7 +161,7 @@ void CTableListCtrl::GetColumnProfiles(QString& active, QStringList& profiles, Q
 }
 
 void CTableListCtrl::SwitchColumnProfile(const QString& profile) {
-    auto* store = dynamic_cast<CColumnStateSectionProfiles*>(m_ColumnConfig);
+    auto* store = dynamic_cast<CColumnStateSectionProfiles*>(column_config_);
     if (!store) return;
     SaveState(*store);
     if (!store->SetActiveProfile(profile.toStdString())) return;
@@ -169,13 +169,13 @@ void CTableListCtrl::SwitchColumnProfile(const QString& profile) {
 }
 
 void CTableListCtrl::SaveStateOnColumnShow() {
-    if (m_ColumnConfig) SaveState(*m_ColumnConfig);
+    if (column_config_) SaveState(*column_config_);
 }
 
 void CTableListCtrl::SaveStateOnColumnResize() {
-    if (m_ColumnConfig) SaveState(*m_ColumnConfig);
+    if (column_config_) SaveState(*column_config_);
 }
 
 void CTableListCtrl::SaveStateOnKillFocus() {
-    if (m_ColumnConfig) SaveState(*m_ColumnConfig);
+    if (column_config_) SaveState(*column_config_);
 }

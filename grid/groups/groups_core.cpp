@@ -25,11 +25,11 @@ CTableListCtrlGroups::CTableListCtrlGroups(QWidget* parent) : CTableListCtrl(par
 CTableListCtrlGroups::~CTableListCtrlGroups() { CTableListCtrlGroups::OnDestroy(); }
 
 void CTableListCtrlGroups::OnDestroy() {
-    if (!m_GroupsDestroyed) {
-        m_GroupsDestroyed = true;
-        m_GroupColumn = -1;
-        m_GroupSortOrder = -1;
-        m_GroupFilterText.clear();
+    if (!groups_destroyed_) {
+        groups_destroyed_ = true;
+        group_column_ = -1;
+        group_sort_order_ = -1;
+        group_filter_text_.clear();
     }
     CTableListCtrl::OnDestroy();
 }
@@ -50,10 +50,10 @@ void CTableListCtrlGroups::RemoveAllGroups() {
 }
 
 void CTableListCtrlGroups::HandleRemoveAllGroups() {
-    m_GroupColumn = -1;
-    m_GroupSortOrder = -1;
-    m_GroupFilterText.clear();
-    m_GroupTexts.clear();
+    group_column_ = -1;
+    group_sort_order_ = -1;
+    group_filter_text_.clear();
+    group_texts_.clear();
     Items().RemoveAllGroups();
 }
 
@@ -109,9 +109,9 @@ bool CTableListCtrlGroups::GetGroupIds(std::vector<int>& ids) {
 bool CTableListCtrlGroups::GroupByColumn(int column) {
     GRID_UI_THREAD();
     const WaitCursor wait;
-    m_GroupColumn = -1;
-    m_GroupSortOrder = -1;
-    m_GroupFilterText.clear();
+    group_column_ = -1;
+    group_sort_order_ = -1;
+    group_filter_text_.clear();
     SetSortArrow(-1, false);
 
     GridItemStore& items = Items();
@@ -136,7 +136,7 @@ bool CTableListCtrlGroups::GroupByColumn(int column) {
         }
         SetRowGroupId(row, found->second);
     }
-    m_GroupColumn = column;
+    group_column_ = column;
     items.EndBatch();
     viewport()->update();
     return true;
@@ -166,9 +166,9 @@ bool CTableListCtrlGroups::FilterGroupByColumn(int column, const QString& filter
             SetRowGroupId(row, I_GROUPIDNONE);
         }
     }
-    if (column != m_GroupColumn) m_GroupSortOrder = -1;
-    m_GroupColumn = column;
-    m_GroupFilterText = filterText;
+    if (column != group_column_) group_sort_order_ = -1;
+    group_column_ = column;
+    group_filter_text_ = filterText;
     items.EndBatch();
     viewport()->update();
     return IsGroupViewEnabled() && matched;
@@ -181,17 +181,17 @@ bool CTableListCtrlGroups::OnRowFilterMatch(int row, int column, const QString& 
 int CTableListCtrlGroups::FixRowGroup(int row) {
     GRID_UI_THREAD();
     if (!IsGroupViewEnabled() || row < 0 || row >= GetItemCount()) return -1;
-    if (m_GroupColumn == -1) {
+    if (group_column_ == -1) {
         if (GetItemCount() <= 1) EnableGroupView(false);
         return -1;
     }
-    const QString text = GetItemText(row, m_GroupColumn);
+    const QString text = GetItemText(row, group_column_);
     int groupId = -1;
-    if (m_GroupFilterText.isEmpty()) {
+    if (group_filter_text_.isEmpty()) {
         for (const GridItemStore::Group& group : Items().Groups())
             if (group.header == text) groupId = group.id;
     } else {
-        if (!OnRowFilterMatch(row, m_GroupColumn, m_GroupFilterText)) {
+        if (!OnRowFilterMatch(row, group_column_, group_filter_text_)) {
             SetRowGroupId(row, I_GROUPIDNONE);
             return -1;
         }
@@ -213,7 +213,7 @@ bool CTableListCtrlGroups::DeleteGroup(int groupId) {
     Items().BeginBatch();
     for (int row = GetItemCount() - 1; row >= 0; --row)
         if (GetRowGroupId(row) == groupId) DeleteItem(row);
-    m_GroupTexts.erase(groupId);
+    group_texts_.erase(groupId);
     const bool removed = Items().RemoveGroup(groupId);
     Items().EndBatch();
     return removed;
@@ -230,7 +230,7 @@ void CTableListCtrlGroups::CheckEntireGroup(int groupId, bool check) {
     viewport()->update();
 }
 
-void CTableListCtrlGroups::SetGroupSortMode(int mode) { m_GroupSortMode = mode; }
+void CTableListCtrlGroups::SetGroupSortMode(int mode) { group_sort_mode_ = mode; }
 
 bool CTableListCtrlGroups::HasGroupState(int groupId, std::uint32_t state) {
     const GridItemStore::Group* group = Items().FindGroup(groupId);
@@ -273,27 +273,27 @@ bool CTableListCtrlGroups::ExpandAllGroups() {
 
 bool CTableListCtrlGroups::SetGroupFooter(int groupId, const QString& footer, int align) {
     if (!IsGroupStateSupported() || !Items().FindGroup(groupId)) return false;
-    m_GroupTexts[groupId].footer = footer;
-    m_GroupTexts[groupId].footerAlign = align;
+    group_texts_[groupId].footer = footer;
+    group_texts_[groupId].footerAlign = align;
     return true;
 }
 
 bool CTableListCtrlGroups::SetGroupTask(int groupId, const QString& task) {
     if (!IsGroupStateSupported() || !Items().FindGroup(groupId)) return false;
-    m_GroupTexts[groupId].task = task;
+    group_texts_[groupId].task = task;
     return true;
 }
 
 bool CTableListCtrlGroups::SetGroupSubtitle(int groupId, const QString& subtitle) {
     if (!IsGroupStateSupported() || !Items().FindGroup(groupId)) return false;
-    m_GroupTexts[groupId].subtitle = subtitle;
+    group_texts_[groupId].subtitle = subtitle;
     return true;
 }
 
 bool CTableListCtrlGroups::SetGroupTitleImage(int groupId, int image, const QString& topDescription,
                                               const QString& bottomDescription) {
     if (!IsGroupStateSupported() || !Items().FindGroup(groupId)) return false;
-    GroupTexts& texts = m_GroupTexts[groupId];
+    GroupTexts& texts = group_texts_[groupId];
     texts.titleImage = image;
     if (!topDescription.isEmpty()) texts.topDescription = topDescription;
     if (!bottomDescription.isEmpty()) texts.bottomDescription = bottomDescription;
@@ -301,8 +301,8 @@ bool CTableListCtrlGroups::SetGroupTitleImage(int groupId, int image, const QStr
 }
 
 const CTableListCtrlGroups::GroupTexts* CTableListCtrlGroups::GetGroupTexts(int groupId) const {
-    const auto found = m_GroupTexts.find(groupId);
-    return found == m_GroupTexts.end() ? nullptr : &found->second;
+    const auto found = group_texts_.find(groupId);
+    return found == group_texts_.end() ? nullptr : &found->second;
 }
 
 bool CTableListCtrlGroups::OnDisplayCellGroup(int, int, int&) { return false; }
@@ -317,8 +317,8 @@ bool CTableListCtrlGroups::OnGetEmptyMarkup(QString& text) {
 
 void CTableListCtrlGroups::OnHeaderEndDrag(int column, int oldPosition, int& newPosition) {
     if (oldPosition != newPosition) {
-        m_GroupColumn = -1;
-        m_GroupSortOrder = -1;
+        group_column_ = -1;
+        group_sort_order_ = -1;
     }
     CTableListCtrl::OnHeaderEndDrag(column, oldPosition, newPosition);
 }

@@ -16,10 +16,10 @@ bool CTableListCtrlGroups::SortColumn(int column, bool ascending) {
     GRID_UI_THREAD();
     const WaitCursor wait;
     if (!IsGroupViewEnabled()) return CTableListCtrl::SortColumn(column, ascending);
-    if (m_GroupColumn != -1 && m_GroupColumn != column && m_GroupSortMode != 0)
+    if (group_column_ != -1 && group_column_ != column && group_sort_mode_ != 0)
         return CTableListCtrl::SortColumn(column, ascending);  // rows sort inside their groups
 
-    if (column != m_GroupColumn) GroupByColumn(column);
+    if (column != group_column_) GroupByColumn(column);
     std::vector<int> ids;
     if (!GetGroupIds(ids)) return false;
     CColumnTrait* trait = GetColumnTrait(column);
@@ -35,7 +35,7 @@ bool CTableListCtrlGroups::SortColumn(int column, bool ascending) {
     std::stable_sort(ids.begin(), ids.end(),
                      [&](int a, int b) { return trait->OnSortRows(headers[a], headers[b], ascending) < 0; });
     Items().SetGroupOrder(ids);
-    m_GroupSortOrder = ascending ? 1 : 0;
+    group_sort_order_ = ascending ? 1 : 0;
     viewport()->update();
     return true;
 }

@@ -16,9 +16,9 @@ constexpr const char* kActiveProfile = "ActiveProfile";
 
 // ---- CColumnStateSection --------------------------------------------------------
 
-CColumnStateSection::CColumnStateSection(std::string viewName) : m_ViewName(std::move(viewName)) {}
+CColumnStateSection::CColumnStateSection(std::string viewName) : view_name_(std::move(viewName)) {}
 
-CColumnStateSection::CColumnStateSection(const CColumnStateSection& other) : m_ViewName(other.m_ViewName) {}
+CColumnStateSection::CColumnStateSection(const CColumnStateSection& other) : view_name_(other.view_name_) {}
 
 CColumnStateSection::~CColumnStateSection() = default;
 
@@ -76,7 +76,7 @@ void CColumnStateSection::SplitArraySetting(const std::string& text, std::vector
     for (std::string& part : SplitText(text, delimiter)) values.push_back(std::move(part));
 }
 
-std::string CColumnStateSection::GetSectionName() { return m_ViewName; }
+std::string CColumnStateSection::GetSectionName() { return view_name_; }
 
 std::string CColumnStateSection::GetSetting(const std::string& name, const std::string& defaultValue) {
     return ReadSetting(GetSectionName(), name, defaultValue);
@@ -212,85 +212,85 @@ using Local = CColumnStateSectionDefault::CColumnStateSectionLocal;
 Local::CColumnStateSectionLocal(std::string viewName) : CColumnStateSection(std::move(viewName)) {}
 
 Local::CColumnStateSectionLocal(const CColumnStateSectionLocal& other)
-    : CColumnStateSection(other), m_LocalSettings(other.m_LocalSettings) {}
+    : CColumnStateSection(other), local_settings_(other.local_settings_) {}
 
 Local& Local::operator=(const CColumnStateSectionLocal& other) {
     if (this == &other) return *this;
-    m_ViewName = other.m_ViewName;
-    m_LocalSettings.clear();
-    for (const auto& pair : other.m_LocalSettings) m_LocalSettings.push_back(pair);
+    view_name_ = other.view_name_;
+    local_settings_.clear();
+    for (const auto& pair : other.local_settings_) local_settings_.push_back(pair);
     return *this;
 }
 
 std::string Local::ReadSetting(const std::string&, const std::string& name, const std::string& defaultValue) {
-    for (const auto& [key, value] : m_LocalSettings)
+    for (const auto& [key, value] : local_settings_)
         if (key == name) return value;
     return defaultValue;
 }
 
 void Local::WriteSetting(const std::string&, const std::string& name, const std::string& value) {
-    for (auto& [key, held] : m_LocalSettings) {
+    for (auto& [key, held] : local_settings_) {
         if (key == name) {
             held = value;
             return;
         }
     }
-    m_LocalSettings.emplace_back(name, value);
+    local_settings_.emplace_back(name, value);
 }
 
-void Local::RemoveSection(const std::string&) { m_LocalSettings.clear(); }
+void Local::RemoveSection(const std::string&) { local_settings_.clear(); }
 
 void Local::CopySettings(CColumnStateSection& destination) const {
-    for (const auto& [name, value] : m_LocalSettings) destination.SetSetting(name, value);
+    for (const auto& [name, value] : local_settings_) destination.SetSetting(name, value);
 }
 
 // ---- defaults ---------------------------------------------------------------------------
 
 CColumnStateSectionDefault::CColumnStateSectionDefault(const std::string& viewName)
-    : CColumnStateSection(viewName), m_DefaultConfig(viewName) {}
+    : CColumnStateSection(viewName), default_config_(viewName) {}
 
 std::string CColumnStateSectionDefault::GetSetting(const std::string& name, const std::string& defaultValue) {
-    const std::string registered = m_DefaultConfig.GetSetting(name, defaultValue);
+    const std::string registered = default_config_.GetSetting(name, defaultValue);
     return CColumnStateSection::GetSetting(name, registered);
 }
 
-Local& CColumnStateSectionDefault::GetDefaultConfig() { return m_DefaultConfig; }
+Local& CColumnStateSectionDefault::GetDefaultConfig() { return default_config_; }
 
-bool CColumnStateSectionDefault::HasDefaultConfig() { return m_DefaultConfig.HasSettings(); }
+bool CColumnStateSectionDefault::HasDefaultConfig() { return default_config_.HasSettings(); }
 
 void CColumnStateSectionDefault::ResetConfigDefault() {
     RemoveSection(GetSectionName());
-    for (const auto& [name, value] : m_DefaultConfig.GetSettings()) SetSetting(name, value);
+    for (const auto& [name, value] : default_config_.GetSettings()) SetSetting(name, value);
 }
 
 // ---- profiles ------------------------------------------------------------------------------
 
 CColumnStateSectionProfiles::CColumnStateSectionProfiles(const std::string& viewName)
-    : CColumnStateSectionDefault(viewName), m_ActiveSection(viewName) {}
+    : CColumnStateSectionDefault(viewName), active_section_(viewName) {}
 
 std::string CColumnStateSectionProfiles::GetSectionName() {
-    if (m_ActiveSection == m_ViewName) {
-        std::string profile = ReadSetting(m_ViewName, kActiveProfile, std::string());
+    if (active_section_ == view_name_) {
+        std::string profile = ReadSetting(view_name_, kActiveProfile, std::string());
         if (profile.empty()) {
             std::vector<std::string> profiles;
             GetProfiles(profiles);
             if (!profiles.empty()) profile = profiles.front();
         }
-        m_ActiveSection = JoinSectionName(m_ViewName, profile);
+        active_section_ = JoinSectionName(view_name_, profile);
     }
-    return m_ActiveSection;
+    return active_section_;
 }
 
 void CColumnStateSectionProfiles::SplitSectionName(const std::string& section, std::string& view,
                                                    std::string& profile) {
     const std::size_t found = section.find(kProfileJoin);
     if (found == std::string::npos || found < 1) {
-        view = m_ViewName;
+        view = view_name_;
         return;
     }
     view = section.substr(0, found);
-    if (view != m_ViewName) {
-        view = m_ViewName;
+    if (view != view_name_) {
+        view = view_name_;
         return;
     }
     profile = section.substr(found + 2);
@@ -301,13 +301,13 @@ std::string CColumnStateSectionProfiles::JoinSectionName(const std::string& view
 }
 
 void CColumnStateSectionProfiles::GetProfiles(std::vector<std::string>& profiles) {
-    SplitArraySetting(ReadSetting(m_ViewName, kCurrentProfiles, std::string()), profiles, kListDelimiter);
+    SplitArraySetting(ReadSetting(view_name_, kCurrentProfiles, std::string()), profiles, kListDelimiter);
 }
 
 std::string CColumnStateSectionProfiles::GetActiveProfile() {
     std::string view;
     std::string profile;
-    SplitSectionName(m_ActiveSection, view, profile);
+    SplitSectionName(active_section_, view, profile);
     return profile;
 }
 
@@ -317,8 +317,8 @@ bool CColumnStateSectionProfiles::IsValidProfileName(const std::string& profile)
 
 bool CColumnStateSectionProfiles::SetActiveProfile(const std::string& profile) {
     if (!IsValidProfileName(profile)) return false;
-    WriteSetting(m_ViewName, kActiveProfile, profile);
-    m_ActiveSection = JoinSectionName(m_ViewName, profile);
+    WriteSetting(view_name_, kActiveProfile, profile);
+    active_section_ = JoinSectionName(view_name_, profile);
     if (!profile.empty()) AddProfile(profile);
     return true;
 }
@@ -329,27 +329,27 @@ bool CColumnStateSectionProfiles::AddProfile(const std::string& profile) {
     GetProfiles(profiles);
     if (std::find(profiles.begin(), profiles.end(), profile) != profiles.end()) return true;
     profiles.push_back(profile);
-    WriteSetting(m_ViewName, kCurrentProfiles, JoinTexts(profiles, kListDelimiter));
+    WriteSetting(view_name_, kCurrentProfiles, JoinTexts(profiles, kListDelimiter));
     return true;
 }
 
 void CColumnStateSectionProfiles::DeleteProfile(const std::string& profile) {
     if (profile.empty()) return;
-    RemoveSection(JoinSectionName(m_ViewName, profile));
+    RemoveSection(JoinSectionName(view_name_, profile));
     std::vector<std::string> profiles;
     GetProfiles(profiles);
     profiles.erase(std::remove(profiles.begin(), profiles.end(), profile), profiles.end());
-    WriteSetting(m_ViewName, kCurrentProfiles, JoinTexts(profiles, kListDelimiter));
+    WriteSetting(view_name_, kCurrentProfiles, JoinTexts(profiles, kListDelimiter));
 }
 
 void CColumnStateSectionProfiles::RemoveCurrentConfig() {
-    if (GetSectionName() != m_ViewName) {
+    if (GetSectionName() != view_name_) {
         CColumnStateSection::RemoveCurrentConfig();
         return;
     }
-    const std::string profiles = ReadSetting(m_ViewName, kCurrentProfiles, std::string());
-    const std::string active = ReadSetting(m_ViewName, kActiveProfile, std::string());
-    RemoveSection(m_ViewName);
-    WriteSetting(m_ViewName, kCurrentProfiles, profiles);
-    WriteSetting(m_ViewName, kActiveProfile, active);
+    const std::string profiles = ReadSetting(view_name_, kCurrentProfiles, std::string());
+    const std::string active = ReadSetting(view_name_, kActiveProfile, std::string());
+    RemoveSection(view_name_);
+    WriteSetting(view_name_, kCurrentProfiles, profiles);
+    WriteSetting(view_name_, kActiveProfile, active);
 }

@@ -77,10 +77,10 @@ public:
     virtual void SetColorSetting(const std::string& name, grid::state::ColorRef color);
     virtual void RemoveCurrentConfig();
 
-    const std::string& GetViewName() const { return m_ViewName; }
+    const std::string& GetViewName() const { return view_name_; }
 
 protected:
-    std::string m_ViewName;
+    std::string view_name_;
 };
 
 class CColumnStateSectionDefault : public CColumnStateSection {
@@ -98,13 +98,13 @@ public:
         void WriteSetting(const std::string& section, const std::string& name, const std::string& value) override;
         void RemoveSection(const std::string& section) override;
 
-        bool HasSettings() const { return !m_LocalSettings.empty(); }
+        bool HasSettings() const { return !local_settings_.empty(); }
         // Writes every setting, in order, into the destination's current section.
         void CopySettings(CColumnStateSection& destination) const;
-        const std::vector<std::pair<std::string, std::string>>& GetSettings() const { return m_LocalSettings; }
+        const std::vector<std::pair<std::string, std::string>>& GetSettings() const { return local_settings_; }
 
     private:
-        std::vector<std::pair<std::string, std::string>> m_LocalSettings;
+        std::vector<std::pair<std::string, std::string>> local_settings_;
     };
 
     explicit CColumnStateSectionDefault(const std::string& viewName);
@@ -119,7 +119,7 @@ public:
     virtual void ResetConfigDefault();
 
 private:
-    CColumnStateSectionLocal m_DefaultConfig;
+    CColumnStateSectionLocal default_config_;
 };
 
 class CColumnStateSectionProfiles : public CColumnStateSectionDefault {
@@ -143,5 +143,5 @@ public:
     static bool IsValidProfileName(const std::string& profile);
 
 private:
-    std::string m_ActiveSection;
+    std::string active_section_;
 };

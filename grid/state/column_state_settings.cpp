@@ -28,13 +28,13 @@ CColumnStateSectionWinApp::CColumnStateSectionWinApp(const std::string& viewName
 
 CColumnStateSectionWinApp::CColumnStateSectionWinApp(const std::string& viewName, const std::filesystem::path& iniFile)
     : CColumnStateSectionProfiles(viewName),
-      m_Settings(std::make_unique<QSettings>(QString::fromStdString(iniFile.string()), QSettings::IniFormat)) {}
+      settings_(std::make_unique<QSettings>(QString::fromStdString(iniFile.string()), QSettings::IniFormat)) {}
 
 CColumnStateSectionWinApp::~CColumnStateSectionWinApp() = default;
 
 std::string CColumnStateSectionWinApp::ReadSetting(const std::string& section, const std::string& name,
                                                    const std::string& defaultValue) {
-    const QVariant value = m_Settings->value(Key(section, name));
+    const QVariant value = settings_->value(Key(section, name));
     if (!value.isValid()) return defaultValue;
     // An INI value with commas and no quotes reads as a list: give it back whole.
     if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(QStringLiteral(", ")).toStdString();
@@ -43,13 +43,13 @@ std::string CColumnStateSectionWinApp::ReadSetting(const std::string& section, c
 
 void CColumnStateSectionWinApp::WriteSetting(const std::string& section, const std::string& name,
                                              const std::string& value) {
-    m_Settings->setValue(Key(section, name), QString::fromStdString(value));
-    m_Settings->sync();
-    if (m_Settings->status() != QSettings::NoError) m_WriteOk = false;
+    settings_->setValue(Key(section, name), QString::fromStdString(value));
+    settings_->sync();
+    if (settings_->status() != QSettings::NoError) write_ok_ = false;
 }
 
 void CColumnStateSectionWinApp::RemoveSection(const std::string& section) {
-    m_Settings->remove(Key(section, std::string()));
-    m_Settings->sync();
-    if (m_Settings->status() != QSettings::NoError) m_WriteOk = false;
+    settings_->remove(Key(section, std::string()));
+    settings_->sync();
+    if (settings_->status() != QSettings::NoError) write_ok_ = false;
 }

@@ -25,10 +25,10 @@ public:
     void RemoveSection(const std::string& section) override;
 
     // False once a write could not be saved (the file could not be written).
-    bool IsWriteOk() const { return m_WriteOk; }
+    bool IsWriteOk() const { return write_ok_; }
     static std::filesystem::path DefaultFile();
 
 private:
-    std::unique_ptr<QSettings> m_Settings;
-    bool m_WriteOk = true;
+    std::unique_ptr<QSettings> settings_;
+    bool write_ok_ = true;
 };

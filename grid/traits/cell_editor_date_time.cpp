@@ -3,25 +3,25 @@
 #include "grid/cell_editor.h"
 #include "grid/table_list_ctrl.h"
 #include "grid/traits/cell_editor_text.h"
-#include "grid/traits/column_trait_date_time.h"
 #include "grid/traits/edit_styles.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <utility>
 
 using namespace grid;
 
-CCellEditorDateTimeCtrl::CCellEditorDateTimeCtrl(int row, int column, CColumnTraitDateTime* trait)
-    : m_Trait(trait), m_Row(row), m_Column(column) {}
+CCellEditorDateTimeCtrl::CCellEditorDateTimeCtrl(int row, int column, TextParser parse)
+    : parse_(std::move(parse)), row_(row), column_(column) {}
 
 CCellEditorDateTimeCtrl::~CCellEditorDateTimeCtrl() {
-    if (!m_Completed && m_Grid) Finish(false, true);
+    if (!completed_ && grid_) Finish(false, true);
 }
 
 bool CCellEditorDateTimeCtrl::Create(std::uint32_t style, const QRect& rect, CTableListCtrl& grid) {
-    m_Grid = &grid;
+    grid_ = &grid;
     AdoptCellEditor(*this, grid);
     setCalendarPopup(true);
     if (style & DTS_RIGHTALIGN) setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -33,9 +33,9 @@ bool CCellEditorDateTimeCtrl::Create(std::uint32_t style, const QRect& rect, CTa
 }
 
 void CCellEditorDateTimeCtrl::StartWatching() {
-    if (m_Watching) return;
-    m_Watching = true;
-    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] { m_Modified = true; });
+    if (watching_) return;
+    watching_ = true;
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] { modified_ = true; });
 }
 
 bool CCellEditorDateTimeCtrl::CalendarOpen() const {
@@ -45,12 +45,12 @@ bool CCellEditorDateTimeCtrl::CalendarOpen() const {
 
 bool CCellEditorDateTimeCtrl::OnUserString(const QString& text) {
     QDateTime value;
-    if (m_Trait && m_Trait->ParseDateTime(text, value)) {
+    if (parse_ && parse_(text, value)) {
         setDateTime(value);
-        m_HasValue = true;
+        has_value_ = true;
         return true;
     }
-    m_HasValue = false;
+    has_value_ = false;
     return false;
 }
 
@@ -62,7 +62,7 @@ bool CCellEditorDateTimeCtrl::event(QEvent* event) {
     }
     if (key == EditorKey::Other && event->type() == QEvent::KeyPress &&
         TypesCharacter(static_cast<const QKeyEvent&>(*event))) {
-        m_Modified = true;
+        modified_ = true;
     }
     if (EndEditOnKey(key, [this](bool success) { EndEdit(success); })) return true;
     return QDateTimeEdit::event(event);
@@ -94,9 +94,9 @@ void CCellEditorDateTimeCtrl::OnKillFocus(QWidget* newFocus) {
 void CCellEditorDateTimeCtrl::EndEdit(bool success) { Finish(success, false); }
 
 void CCellEditorDateTimeCtrl::Finish(bool success, bool destroying) {
-    if (m_Completed || !m_Grid) return;
-    m_Completed = true;
-    const QString text = m_HasValue ? this->text() : QString();
+    if (completed_ || !grid_) return;
+    completed_ = true;
+    const QString text = has_value_ ? this->text() : QString();
     if (!destroying && calendarWidget()) calendarWidget()->window()->hide();
-    grid::detail::ReportTextEdit(*m_Grid, *this, m_Row, m_Column, success, m_Modified, text, destroying);
+    grid::detail::ReportTextEdit(*grid_, *this, row_, column_, success, modified_, text, destroying);
 }

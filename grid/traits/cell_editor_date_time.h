@@ -4,34 +4,40 @@
 // mouse wheel and loss of focus accept (not while its calendar is open),
 // Escape cancels; closing the calendar after the focus has left ends the
 // edit. A typed text that the picker's format does not take is parsed by the
-// trait's own rules; one that does not parse leaves the picker without a value.
+// trait that opened the picker; one that does not parse leaves the picker
+// without a value.
 
+#include <QDateTime>
 #include <QDateTimeEdit>
+#include <cstdint>
+#include <functional>
 
 class CTableListCtrl;
-class CColumnTraitDateTime;
 
 class CCellEditorDateTimeCtrl : public QDateTimeEdit {
     Q_OBJECT
 public:
-    CCellEditorDateTimeCtrl(int row, int column, CColumnTraitDateTime* trait);
+    // Reads a typed date text: true and the value when it parses.
+    using TextParser = std::function<bool(const QString& text, QDateTime& value)>;
+
+    CCellEditorDateTimeCtrl(int row, int column, TextParser parse);
     ~CCellEditorDateTimeCtrl() override;
 
     bool Create(std::uint32_t style, const QRect& rect, CTableListCtrl& grid);
     virtual void EndEdit(bool success);
-    // The user typed a text: true and the value when the trait parses it,
+    // The user typed a text: true and the value when the trait's parser takes it,
     // else the picker has no value.
     bool OnUserString(const QString& text);
-    bool HasValue() const { return m_HasValue; }
+    bool HasValue() const { return has_value_; }
     // Starts telling changes apart from the initial value.
     void StartWatching();
     void OnCloseUp();
 
-    CColumnTraitDateTime* m_Trait;
-    bool m_Modified = false;
-    bool m_Completed = false;
-    int m_Row;
-    int m_Column;
+    TextParser parse_;  // the parse of the trait that opened the picker
+    bool modified_ = false;
+    bool completed_ = false;
+    int row_;
+    int column_;
 
 protected:
     bool event(QEvent* event) override;
@@ -42,7 +48,7 @@ protected:
 private:
     void Finish(bool success, bool destroying);
     bool CalendarOpen() const;
-    CTableListCtrl* m_Grid = nullptr;
-    bool m_HasValue = true;
-    bool m_Watching = false;
+    CTableListCtrl* grid_ = nullptr;
+    bool has_value_ = true;
+    bool watching_ = false;
 };

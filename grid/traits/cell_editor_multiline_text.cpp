@@ -11,15 +11,15 @@
 
 using namespace grid;
 
-CCellEditorMultilineText::CCellEditorMultilineText(int row, int column) : m_Row(row), m_Column(column) {}
+CCellEditorMultilineText::CCellEditorMultilineText(int row, int column) : row_(row), column_(column) {}
 
 CCellEditorMultilineText::~CCellEditorMultilineText() {
-    if (!m_Completed && m_Grid) Finish(false, true);
+    if (!completed_ && grid_) Finish(false, true);
 }
 
 bool CCellEditorMultilineText::Create(std::uint32_t style, const QRect& rect, CTableListCtrl& grid) {
-    m_Grid = &grid;
-    m_Style = style;
+    grid_ = &grid;
+    style_ = style;
     AdoptCellEditor(*this, grid);
     setFrameShape((style & WS_BORDER) ? QFrame::Box : QFrame::NoFrame);
     setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -32,41 +32,41 @@ bool CCellEditorMultilineText::Create(std::uint32_t style, const QRect& rect, CT
 }
 
 void CCellEditorMultilineText::OnTextChange() {
-    const bool multiline = (m_Style & ES_MULTILINE) != 0;
+    const bool multiline = (style_ & ES_MULTILINE) != 0;
     // The notification of the initial text already counts as a change here.
-    if (m_InitialUpdate && multiline) m_InitialUpdate = false;
+    if (initial_update_ && multiline) initial_update_ = false;
     QString text = toPlainText();
-    if (m_Limit >= 0 && text.size() > m_Limit) {
+    if (limit_ >= 0 && text.size() > limit_) {
         // Typing beyond the limit is refused.
         QTextCursor cursor = textCursor();
         const int position = cursor.position();
-        text.truncate(m_Limit);
+        text.truncate(limit_);
         const QSignalBlocker block(this);
         setPlainText(text);
         cursor = textCursor();
         cursor.setPosition(std::min(position, static_cast<int>(text.size())));
         setTextCursor(cursor);
     }
-    if (m_MaxLines > 1 && multiline && m_LineHeight > 0) {
+    if (max_lines_ > 1 && multiline && line_height_ > 0) {
         int breaks = static_cast<int>(text.count(QLatin1Char('\n')));
-        if (breaks > 0) breaks = std::min(breaks, m_MaxLines - 1);
-        const int lines = height() / m_LineHeight;
+        if (breaks > 0) breaks = std::min(breaks, max_lines_ - 1);
+        const int lines = height() / line_height_;
         if (lines != breaks + 1) {
             QRect rect = geometry();
-            rect.setBottom(rect.bottom() + (breaks - lines + 1) * m_LineHeight);
+            rect.setBottom(rect.bottom() + (breaks - lines + 1) * line_height_);
             setGeometry(rect);
             update();
         }
     }
-    if (m_InitialUpdate)
-        m_InitialUpdate = false;
+    if (initial_update_)
+        initial_update_ = false;
     else
-        m_Modified = true;
+        modified_ = true;
 }
 
 bool CCellEditorMultilineText::event(QEvent* event) {
     const EditorKey key = EditorKeyOf(*event);
-    const bool new_line = key == EditorKey::Enter && (m_Style & ES_WANTRETURN) != 0;
+    const bool new_line = key == EditorKey::Enter && (style_ & ES_WANTRETURN) != 0;
     if (!new_line && EndEditOnKey(key, [this](bool success) { EndEdit(success); })) return true;
     return QPlainTextEdit::event(event);
 }
@@ -79,7 +79,7 @@ void CCellEditorMultilineText::focusOutEvent(QFocusEvent* event) {
 void CCellEditorMultilineText::EndEdit(bool success) { Finish(success, false); }
 
 void CCellEditorMultilineText::Finish(bool success, bool destroying) {
-    if (m_Completed || !m_Grid) return;
-    m_Completed = true;
-    grid::detail::ReportTextEdit(*m_Grid, *this, m_Row, m_Column, success, m_Modified, toPlainText(), destroying);
+    if (completed_ || !grid_) return;
+    completed_ = true;
+    grid::detail::ReportTextEdit(*grid_, *this, row_, column_, success, modified_, toPlainText(), destroying);
 }

@@ -17,20 +17,20 @@ public:
 
     bool Create(std::uint32_t style, const QRect& rect, CTableListCtrl& grid);
     virtual void EndEdit(bool success);
-    void SetLineHeight(int height) { m_LineHeight = height; }
-    void SetMaxLines(int lines) { m_MaxLines = lines; }
+    void SetLineHeight(int height) { line_height_ = height; }
+    void SetMaxLines(int lines) { max_lines_ = lines; }
     // Characters beyond the limit are refused; -1 no limit.
-    void SetLimitText(int limit) { m_Limit = limit; }
-    std::uint32_t GetStyle() const { return m_Style; }
+    void SetLimitText(int limit) { limit_ = limit; }
+    std::uint32_t GetStyle() const { return style_; }
     void SetMargins(int left, int right) { setViewportMargins(left, 0, right, 0); }
 
-    int m_Row;
-    int m_Column;
-    bool m_Completed = false;
-    bool m_Modified = false;
-    bool m_InitialUpdate = true;
-    int m_LineHeight = 0;
-    int m_MaxLines = 0;
+    int row_;
+    int column_;
+    bool completed_ = false;
+    bool modified_ = false;
+    bool initial_update_ = true;
+    int line_height_ = 0;
+    int max_lines_ = 0;
 
 protected:
     bool event(QEvent* event) override;
@@ -39,7 +39,7 @@ protected:
 
 private:
     void Finish(bool success, bool destroying);
-    CTableListCtrl* m_Grid = nullptr;
-    std::uint32_t m_Style = 0;
-    int m_Limit = -1;
+    CTableListCtrl* grid_ = nullptr;
+    std::uint32_t style_ = 0;
+    int limit_ = -1;
 };

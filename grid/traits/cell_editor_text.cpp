@@ -22,15 +22,15 @@ void grid::detail::ReportTextEdit(CTableListCtrl& grid, QWidget& editor, int row
     if (!destroying) QMetaObject::invokeMethod(&editor, &QWidget::close, Qt::QueuedConnection);
 }
 
-CCellEditorText::CCellEditorText(int row, int column) : m_Row(row), m_Column(column) {}
+CCellEditorText::CCellEditorText(int row, int column) : row_(row), column_(column) {}
 
 CCellEditorText::~CCellEditorText() {
     // Destroyed before it reported (the grid or its dialog goes): a cancel.
-    if (!m_Completed && m_Grid) Finish(false, true);
+    if (!completed_ && grid_) Finish(false, true);
 }
 
 bool CCellEditorText::Create(std::uint32_t style, const QRect& rect, CTableListCtrl& grid) {
-    m_Grid = &grid;
+    grid_ = &grid;
     AdoptCellEditor(*this, grid);
     setFrame((style & WS_BORDER) != 0);
     setGeometry(rect);
@@ -39,10 +39,10 @@ bool CCellEditorText::Create(std::uint32_t style, const QRect& rect, CTableListC
 }
 
 void CCellEditorText::OnTextChange() {
-    if (m_InitialUpdate)
-        m_InitialUpdate = false;
+    if (initial_update_)
+        initial_update_ = false;
     else
-        m_Modified = true;
+        modified_ = true;
 }
 
 bool CCellEditorText::event(QEvent* event) {
@@ -58,7 +58,7 @@ void CCellEditorText::focusOutEvent(QFocusEvent* event) {
 void CCellEditorText::EndEdit(bool success) { Finish(success, false); }
 
 void CCellEditorText::Finish(bool success, bool destroying) {
-    if (m_Completed || !m_Grid) return;
-    m_Completed = true;
-    grid::detail::ReportTextEdit(*m_Grid, *this, m_Row, m_Column, success, m_Modified, text(), destroying);
+    if (completed_ || !grid_) return;
+    completed_ = true;
+    grid::detail::ReportTextEdit(*grid_, *this, row_, column_, success, modified_, text(), destroying);
 }

@@ -19,12 +19,12 @@ public:
     bool Create(std::uint32_t style, const QRect& rect, CTableListCtrl& grid);
     virtual void EndEdit(bool success);
 
-    int m_Row;
-    int m_Column;
-    bool m_Completed = false;
-    bool m_Modified = false;
+    int row_;
+    int column_;
+    bool completed_ = false;
+    bool modified_ = false;
     // The next change notification comes from setting the initial text.
-    bool m_InitialUpdate = true;
+    bool initial_update_ = true;
 
 protected:
     bool event(QEvent* event) override;
@@ -33,7 +33,7 @@ protected:
 
 private:
     void Finish(bool success, bool destroying);
-    CTableListCtrl* m_Grid = nullptr;
+    CTableListCtrl* grid_ = nullptr;
 };
 
 namespace grid::detail {

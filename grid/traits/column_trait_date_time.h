@@ -6,6 +6,7 @@
 // 00:00:00.
 
 #include "grid/column_trait_image.h"
+#include "grid/traits/date_time_parse.h"
 #include "grid/traits/edit_styles.h"
 
 #include <QDateTime>
@@ -27,23 +28,23 @@ public:
     virtual bool ParseDateTime(const QString& text, QDateTime& value) const;
     virtual QWidget* CreateEditor(CTableListCtrl& grid, int row, int column, std::uint32_t style, const QRect& rect);
 
-    void SetFormat(const QString& format) { m_Format = format; }
-    QString GetFormat() const { return m_Format; }
-    void SetStyle(std::uint32_t style) { m_PickerStyle = style; }
-    std::uint32_t GetStyle() const { return m_PickerStyle; }
+    void SetFormat(const QString& format) { format_ = format; }
+    QString GetFormat() const { return format_; }
+    void SetStyle(std::uint32_t style) { picker_style_ = style; }
+    std::uint32_t GetStyle() const { return picker_style_; }
     // Flags: kParseDateOnly and kParseTimeOnly keep that part of the value only.
     void SetParseDateTime(std::uint32_t flags, const QLocale& locale) {
-        m_ParseFlags = flags;
-        m_ParseLocale = locale;
+        parse_flags_ = flags;
+        parse_locale_ = locale;
     }
 
-    static constexpr std::uint32_t kParseTimeOnly = 0x1;
-    static constexpr std::uint32_t kParseDateOnly = 0x2;
+    static constexpr std::uint32_t kParseTimeOnly = grid::kParseTimeOnly;
+    static constexpr std::uint32_t kParseDateOnly = grid::kParseDateOnly;
     // The value of a text that does not parse.
     static QDateTime Epoch();
 
-    QString m_Format;  // the picker's display format; empty: the locale's short date
-    std::uint32_t m_ParseFlags = 0;
-    QLocale m_ParseLocale;  // the user's locale
-    std::uint32_t m_PickerStyle = grid::DTS_APPCANPARSE;
+    QString format_;  // the picker's display format; empty: the locale's short date
+    std::uint32_t parse_flags_ = 0;
+    QLocale parse_locale_;  // the user's locale
+    std::uint32_t picker_style_ = grid::DTS_APPCANPARSE;
 };

@@ -26,7 +26,7 @@ void CColumnTraitEdit::Accept(CColumnTraitVisitor& visitor) { visitor.Visit(*thi
 
 QWidget* CColumnTraitEdit::OnEditBegin(CTableListCtrl& grid, int row, int column) {
     const QRect rect = GetCellEditRect(grid, row, column);
-    std::uint32_t style = m_EditStyle;
+    std::uint32_t style = edit_style_;
     const int format = grid.GetColumnFormat(column);
     if (format == LVCFMT_CENTER)
         style |= ES_CENTER;
@@ -42,14 +42,14 @@ QWidget* CColumnTraitEdit::OnEditBegin(CTableListCtrl& grid, int row, int column
         line->setAlignment((style & ES_CENTER)  ? Qt::AlignHCenter | Qt::AlignVCenter
                            : (style & ES_RIGHT) ? Qt::AlignRight | Qt::AlignVCenter
                                                 : Qt::AlignLeft | Qt::AlignVCenter);
-        if (m_MaxTextLength != -1) line->setMaxLength(m_MaxTextLength);
+        if (max_text_length_ != -1) line->setMaxLength(max_text_length_);
         line->setText(text);
         // Setting an empty text into the empty box tells nothing.
-        line->m_InitialUpdate = false;
+        line->initial_update_ = false;
         line->selectAll();
     } else if (auto* box = qobject_cast<CCellEditorMultilineText*>(editor)) {
         box->SetMargins(left, right);
-        if (m_MaxTextLength != -1) box->SetLimitText(m_MaxTextLength);
+        if (max_text_length_ != -1) box->SetLimitText(max_text_length_);
         box->setPlainText(text);
         box->selectAll();
     }
@@ -68,7 +68,7 @@ QWidget* CColumnTraitEdit::CreateEditor(CTableListCtrl& grid, int row, int colum
 
 // ---- multi-line ------------------------------------------------------------------------
 
-CColumnTraitMultilineEdit::CColumnTraitMultilineEdit() { m_EditStyle |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN; }
+CColumnTraitMultilineEdit::CColumnTraitMultilineEdit() { edit_style_ |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN; }
 
 CColumnTraitMultilineEdit::~CColumnTraitMultilineEdit() = default;
 
@@ -78,11 +78,11 @@ QWidget* CColumnTraitMultilineEdit::CreateEditor(CTableListCtrl& grid, int row, 
                                                  const QRect& rect) {
     auto* editor = new CCellEditorMultilineText(row, column);
     QRect grown = rect;
-    if (m_MaxLines > 1 && (m_EditStyle & ES_MULTILINE)) {
+    if (max_lines_ > 1 && (edit_style_ & ES_MULTILINE)) {
         const int h = GetCellFontHeight(grid);
         const int breaks = static_cast<int>(grid.GetItemText(row, column).count(QLatin1Char('\n')));
-        if (breaks > 0) grown.setBottom(grown.bottom() + h * std::min(breaks, m_MaxLines - 1));
-        editor->SetMaxLines(m_MaxLines);
+        if (breaks > 0) grown.setBottom(grown.bottom() + h * std::min(breaks, max_lines_ - 1));
+        editor->SetMaxLines(max_lines_);
         editor->SetLineHeight(h);
     }
     if (!editor->Create(style, grown, grid)) {

@@ -21,13 +21,13 @@ public:
     // A new, hidden editor over the rectangle; null when it cannot be made.
     virtual QWidget* CreateEditor(CTableListCtrl& grid, int row, int column, std::uint32_t style, const QRect& rect);
 
-    void SetStyle(std::uint32_t style) { m_EditStyle = style; }
-    std::uint32_t GetStyle() const { return m_EditStyle; }
-    void SetLimitText(int length) { m_MaxTextLength = length; }
-    int GetLimitText() const { return m_MaxTextLength; }
+    void SetStyle(std::uint32_t style) { edit_style_ = style; }
+    std::uint32_t GetStyle() const { return edit_style_; }
+    void SetLimitText(int length) { max_text_length_ = length; }
+    int GetLimitText() const { return max_text_length_; }
 
-    std::uint32_t m_EditStyle = grid::WS_BORDER | grid::ES_NOHIDESEL | grid::ES_AUTOHSCROLL;
-    int m_MaxTextLength = -1;  // -1: no limit
+    std::uint32_t edit_style_ = grid::WS_BORDER | grid::ES_NOHIDESEL | grid::ES_AUTOHSCROLL;
+    int max_text_length_ = -1;  // -1: no limit
 };
 
 class CColumnTraitMultilineEdit : public CColumnTraitEdit {
@@ -38,8 +38,8 @@ public:
     void Accept(CColumnTraitVisitor& visitor) override;
     QWidget* CreateEditor(CTableListCtrl& grid, int row, int column, std::uint32_t style, const QRect& rect) override;
 
-    void SetMaxLines(int lines) { m_MaxLines = lines; }
-    int GetMaxLines() const { return m_MaxLines; }
+    void SetMaxLines(int lines) { max_lines_ = lines; }
+    int GetMaxLines() const { return max_lines_; }
 
-    int m_MaxLines = 4;
+    int max_lines_ = 4;
 };

@@ -11,21 +11,21 @@
 using namespace grid;
 
 CColumnTraitHyperLink::CColumnTraitHyperLink()
-    : m_OpenUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
-      m_StartProgram([](const QString& program, const QStringList& arguments) {
+    : open_url_([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
+      start_program_([](const QString& program, const QStringList& arguments) {
           return QProcess::startDetached(program, arguments);
       }),
-      m_ReportFailure([](CTableListCtrl& grid, const QString& link) {
+      report_failure_([](CTableListCtrl& grid, const QString& link) {
           QMessageBox::warning(&grid, QStringLiteral("Link"), QStringLiteral("The link cannot be opened:\n") + link);
       }),
-      m_ShellFilePrefix(QStringLiteral("https://duckduckgo.com/?q=")) {}
+      shell_file_prefix_(QStringLiteral("https://duckduckgo.com/?q=")) {}
 
 CColumnTraitHyperLink::~CColumnTraitHyperLink() = default;
 
 void CColumnTraitHyperLink::Accept(CColumnTraitVisitor& visitor) { visitor.Visit(*this); }
 
 bool CColumnTraitHyperLink::GetCellTextColor(ListCustomDraw& draw, COLORREF& color) {
-    color = (draw.uItemState & CDIS_HOT) ? m_LinkColorHot : m_LinkColor;
+    color = (draw.uItemState & CDIS_HOT) ? link_color_hot_ : link_color_;
     return true;
 }
 
@@ -77,21 +77,21 @@ QWidget* CColumnTraitHyperLink::OnEditBegin(CTableListCtrl& grid, int row, int c
 
 QString CColumnTraitHyperLink::BuildLink(const QString& text) const {
     // The cell text is data: encoded, it cannot change the address around it.
-    return m_ShellFilePrefix + QString::fromLatin1(QUrl::toPercentEncoding(text)) + m_ShellFileSuffix;
+    return shell_file_prefix_ + QString::fromLatin1(QUrl::toPercentEncoding(text)) + shell_file_suffix_;
 }
 
 bool CColumnTraitHyperLink::OnShellExecute(CTableListCtrl& grid, int, int, const QString& text) {
     const QString link = BuildLink(text);
     bool opened = false;
-    if (!m_ShellApplication.isEmpty()) {
-        opened = m_StartProgram && m_StartProgram(m_ShellApplication, {link});
+    if (!shell_application_.isEmpty()) {
+        opened = start_program_ && start_program_(shell_application_, {link});
     } else {
         const QUrl url = QUrl::fromEncoded(link.toUtf8(), QUrl::StrictMode);
         const QString scheme = url.scheme().toLower();
         const bool allowed = url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
                                                scheme == QLatin1String("mailto"));
-        opened = allowed && m_OpenUrl && m_OpenUrl(url);
+        opened = allowed && open_url_ && open_url_(url);
     }
-    if (!opened && m_ReportFailure) m_ReportFailure(grid, link);
+    if (!opened && report_failure_) report_failure_(grid, link);
     return opened;
 }

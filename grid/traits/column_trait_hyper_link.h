@@ -33,32 +33,32 @@ public:
     // The link of a cell text: prefix + encoded text + suffix.
     QString BuildLink(const QString& text) const;
 
-    void SetLinkColor(grid::COLORREF color) { m_LinkColor = color; }
-    grid::COLORREF GetLinkColor() const { return m_LinkColor; }
-    void SetLinkColorHot(grid::COLORREF color) { m_LinkColorHot = color; }
-    grid::COLORREF GetLinkColorHot() const { return m_LinkColorHot; }
-    void SetShellOperation(const QString& verb) { m_ShellOperation = verb; }
-    QString GetShellOperation() const { return m_ShellOperation; }
-    void SetShellApplication(const QString& program) { m_ShellApplication = program; }
-    QString GetShellApplication() const { return m_ShellApplication; }
-    void SetShellFilePrefix(const QString& prefix) { m_ShellFilePrefix = prefix; }
-    QString GetShellFilePrefix() const { return m_ShellFilePrefix; }
-    void SetShellFileSuffix(const QString& suffix) { m_ShellFileSuffix = suffix; }
-    QString GetShellFileSuffix() const { return m_ShellFileSuffix; }
-    void SetShellShowCommand(int command) { m_ShellShowCommand = command; }
-    int GetShellShowCommand() const { return m_ShellShowCommand; }
+    void SetLinkColor(grid::COLORREF color) { link_color_ = color; }
+    grid::COLORREF GetLinkColor() const { return link_color_; }
+    void SetLinkColorHot(grid::COLORREF color) { link_color_hot_ = color; }
+    grid::COLORREF GetLinkColorHot() const { return link_color_hot_; }
+    void SetShellOperation(const QString& verb) { shell_operation_ = verb; }
+    QString GetShellOperation() const { return shell_operation_; }
+    void SetShellApplication(const QString& program) { shell_application_ = program; }
+    QString GetShellApplication() const { return shell_application_; }
+    void SetShellFilePrefix(const QString& prefix) { shell_file_prefix_ = prefix; }
+    QString GetShellFilePrefix() const { return shell_file_prefix_; }
+    void SetShellFileSuffix(const QString& suffix) { shell_file_suffix_ = suffix; }
+    QString GetShellFileSuffix() const { return shell_file_suffix_; }
+    void SetShellShowCommand(int command) { shell_show_command_ = command; }
+    int GetShellShowCommand() const { return shell_show_command_; }
 
     // The desktop's opening of an address, the start of a program with its
     // arguments and the report of a failure; tests put their own in.
-    std::function<bool(const QUrl&)> m_OpenUrl;
-    std::function<bool(const QString&, const QStringList&)> m_StartProgram;
-    std::function<void(CTableListCtrl&, const QString&)> m_ReportFailure;
+    std::function<bool(const QUrl&)> open_url_;
+    std::function<bool(const QString&, const QStringList&)> start_program_;
+    std::function<void(CTableListCtrl&, const QString&)> report_failure_;
 
-    grid::COLORREF m_LinkColor = grid::Rgb(22, 74, 170);
-    grid::COLORREF m_LinkColorHot = grid::Rgb(0, 85, 255);
-    QString m_ShellOperation;    // kept; the desktop has one way of opening
-    QString m_ShellApplication;  // empty: the link itself is opened
-    QString m_ShellFilePrefix;
-    QString m_ShellFileSuffix;
-    int m_ShellShowCommand = 1;  // kept; windows open as the desktop decides
+    grid::COLORREF link_color_ = grid::Rgb(22, 74, 170);
+    grid::COLORREF link_color_hot_ = grid::Rgb(0, 85, 255);
+    QString shell_operation_;    // kept; the desktop has one way of opening
+    QString shell_application_;  // empty: the link itself is opened
+    QString shell_file_prefix_;
+    QString shell_file_suffix_;
+    int shell_show_command_ = 1;  // kept; windows open as the desktop decides
 };

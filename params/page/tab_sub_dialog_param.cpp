@@ -51,18 +51,18 @@ constexpr int kComboPlaceholderItems = 100;
 }  // namespace
 
 TAB_SUB_DIALOG_PARAM::TAB_SUB_DIALOG_PARAM(QWidget* parent)
-    : QWidget(parent), m_Grid(new CTableListCtrlGroups(this)), m_Transfer(m_Grid->GetModel(), *this) {
+    : QWidget(parent), grid_(new CTableListCtrlGroups(this)), transfer_(grid_->GetModel(), *this) {
     setObjectName(QString::number(IDD));
-    m_Grid->setObjectName(QString::number(IDC_LIST));
-    m_Grid->ModifyStyle(0, grid::LVS_SHOWSELALWAYS);
+    grid_->setObjectName(QString::number(IDC_LIST));
+    grid_->ModifyStyle(0, grid::LVS_SHOWSELALWAYS);
     // A heading without sort buttons: list row i stays model row i.
-    m_Grid->header()->setSectionsClickable(false);
+    grid_->header()->setSectionsClickable(false);
 
     for (std::size_t i = 0; i < kButtonTexts.size(); ++i) {
         auto* button = new QPushButton(platform::ControlText(kButtonTexts[i].chinese), this);
         button->setObjectName(QString::number(kButtonTexts[i].id));
         button->setAutoDefault(false);
-        m_Buttons[i] = {kButtonTexts[i].id, button};
+        buttons_[i] = {kButtonTexts[i].id, button};
     }
 
     // The template's row: Upload, Read, Save, Upload & Save, Factory Reset,
@@ -82,7 +82,7 @@ TAB_SUB_DIALOG_PARAM::TAB_SUB_DIALOG_PARAM(QWidget* parent)
     buttons->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 2);
-    layout->addWidget(m_Grid, 1);
+    layout->addWidget(grid_, 1);
     layout->addLayout(buttons);
 
     connect(Button(IDC_UPLOAD), &QPushButton::clicked, this, [this] { OnUploadClicked(); });
@@ -100,14 +100,14 @@ TAB_SUB_DIALOG_PARAM::TAB_SUB_DIALOG_PARAM(QWidget* parent)
 TAB_SUB_DIALOG_PARAM::~TAB_SUB_DIALOG_PARAM() { qApp->removeEventFilter(this); }
 
 QPushButton* TAB_SUB_DIALOG_PARAM::Button(int id) const {
-    for (const FlagButton& b : m_Buttons) {
+    for (const FlagButton& b : buttons_) {
         if (b.id == id) return b.button;
     }
     return nullptr;
 }
 
 QString TAB_SUB_DIALOG_PARAM::Text(const char* english, const char* chinese) const {
-    return QString::fromUtf8(m_LanguageIndex == 1 ? english : chinese);
+    return QString::fromUtf8(language_index_ == 1 ? english : chinese);
 }
 
 void TAB_SUB_DIALOG_PARAM::Tell(const char* captionEn, const char* captionZh, const char* textEn, const char* textZh) {
@@ -124,15 +124,15 @@ void TAB_SUB_DIALOG_PARAM::Tell(const QString& caption, const QString& text) {
 
 // ---- hooks ----------------------------------------------------------------------------------
 
-void TAB_SUB_DIALOG_PARAM::SetConnectionInfo(const ConnectionInfo* info) { m_ConnectionInfo = info; }
+void TAB_SUB_DIALOG_PARAM::SetConnectionInfo(const ConnectionInfo* info) { connection_info_ = info; }
 
 void TAB_SUB_DIALOG_PARAM::ApplyPageTexts(int tableType) {
-    m_LanguageIndex = m_ConnectionInfo ? m_ConnectionInfo->language_index : 0;
-    ParamTableModel& model = m_Grid->GetModel();
-    model.SetLanguage(m_LanguageIndex);
-    m_Transfer.SetLanguage(m_LanguageIndex);
+    language_index_ = connection_info_ ? connection_info_->language_index : 0;
+    ParamTableModel& model = grid_->GetModel();
+    model.SetLanguage(language_index_);
+    transfer_.SetLanguage(language_index_);
     for (std::size_t i = 0; i < kButtonTexts.size(); ++i) {
-        QPushButton* button = m_Buttons[i].button;
+        QPushButton* button = buttons_[i].button;
         button->setText(platform::ControlText(Text(kButtonTexts[i].english, kButtonTexts[i].chinese)));
         button->setToolTip(Text(kButtonTexts[i].tipEnglish, kButtonTexts[i].tipChinese));
         button->setToolTipDuration(kToolTipDurationMs);
@@ -141,102 +141,102 @@ void TAB_SUB_DIALOG_PARAM::ApplyPageTexts(int tableType) {
     model.SetTableType(tableType);
 }
 
-void TAB_SUB_DIALOG_PARAM::FillTable(modbus_base& link, platform::StopToken stop) { m_Transfer.FillTable(link, stop); }
+void TAB_SUB_DIALOG_PARAM::FillTable(modbus_base& link, platform::StopToken stop) { transfer_.FillTable(link, stop); }
 
 void TAB_SUB_DIALOG_PARAM::ReadCurrentValues(modbus_base& link, platform::StopToken stop) {
-    m_Transfer.ReadAndReport(link, stop);
+    transfer_.ReadAndReport(link, stop);
 }
 
 void TAB_SUB_DIALOG_PARAM::EnableButtons(platform::StopToken stop) {
     platform::RunOnUiThread(stop, [this] {
-        m_ButtonsEnabled = true;
+        buttons_enabled_ = true;
         UpdateEnabled();
     });
 }
 
 void TAB_SUB_DIALOG_PARAM::DisableButtons(platform::StopToken stop) {
-    m_Transfer.ConnectionLost();
+    transfer_.ConnectionLost();
     platform::RunOnUiThread(stop, [this] {
-        m_ButtonsEnabled = false;
+        buttons_enabled_ = false;
         UpdateEnabled();
     });
 }
 
 void TAB_SUB_DIALOG_PARAM::Serve(Request request, modbus_base& link, platform::StopToken stop) {
-    m_Transfer.Serve(request, link, stop);
+    transfer_.Serve(request, link, stop);
 }
 
 void TAB_SUB_DIALOG_PARAM::UpdateEnabled() {
-    const bool idle = m_ButtonsEnabled && !m_ServiceRunning;
-    for (const FlagButton& b : m_Buttons) {
+    const bool idle = buttons_enabled_ && !service_running_;
+    for (const FlagButton& b : buttons_) {
         const bool file = b.id == IDC_IMPORT || b.id == IDC_EXPORT;
-        b.button->setEnabled(file ? idle && !m_FileOperation : m_ButtonsEnabled);
+        b.button->setEnabled(file ? idle && !file_operation_ : buttons_enabled_);
     }
-    m_Grid->setEnabled(idle);
+    grid_->setEnabled(idle);
 }
 
 // ---- clicks ------------------------------------------------------------------------------------
 
 int TAB_SUB_DIALOG_PARAM::ValidateSetValues(Request request) {
-    if (!m_Transfer.TableFilled()) return -1;
-    const ParamTableModel& model = m_Grid->GetModel();
+    if (!transfer_.TableFilled()) return -1;
+    const ParamTableModel& model = grid_->GetModel();
     if (model.GetModelMode() != 1) std::abort();
     const params::SetValueCheck check =
-        params::CheckSetValues(model, m_Transfer.TableType(), ColumnTexts(5), ColumnTexts(6));
+        params::CheckSetValues(model, transfer_.TableType(), ColumnTexts(5), ColumnTexts(6));
     if (check.error != params::SetValueError::None) {
-        const params::SetValueMessage message = params::SetValueErrorMessage(check, m_LanguageIndex);
+        const params::SetValueMessage message = params::SetValueErrorMessage(check, language_index_);
         platform::BoxRequest box;
         box.caption = message.caption;
         box.text = message.text;
         platform::ShowMessageBox(box, this);
         return -1;
     }
-    m_Transfer.PrepareUpload(request, check.values);
+    transfer_.PrepareUpload(request, check.values);
     return 1;
 }
 
 void TAB_SUB_DIALOG_PARAM::OnUploadClicked() {
     if (ValidateSetValues(Request::Upload) == -1) return;
-    m_Transfer.Raise(Request::Upload);
+    transfer_.Raise(Request::Upload);
 }
 
 void TAB_SUB_DIALOG_PARAM::OnUploadAndSaveClicked() {
     if (ValidateSetValues(Request::UploadAndSave) == -1) return;
-    m_Transfer.Raise(Request::UploadAndSave);
+    transfer_.Raise(Request::UploadAndSave);
 }
 
-void TAB_SUB_DIALOG_PARAM::OnSaveClicked() { m_Transfer.Raise(Request::Save); }
-void TAB_SUB_DIALOG_PARAM::OnFactoryResetClicked() { m_Transfer.Raise(Request::FactoryReset); }
-void TAB_SUB_DIALOG_PARAM::OnRebootClicked() { m_Transfer.Raise(Request::Reboot); }
-void TAB_SUB_DIALOG_PARAM::OnReadClicked() { m_Transfer.Raise(Request::Read); }
+void TAB_SUB_DIALOG_PARAM::OnSaveClicked() { transfer_.Raise(Request::Save); }
+void TAB_SUB_DIALOG_PARAM::OnFactoryResetClicked() { transfer_.Raise(Request::FactoryReset); }
+void TAB_SUB_DIALOG_PARAM::OnRebootClicked() { transfer_.Raise(Request::Reboot); }
+void TAB_SUB_DIALOG_PARAM::OnReadClicked() { transfer_.Raise(Request::Read); }
 
 std::vector<std::string> TAB_SUB_DIALOG_PARAM::ColumnTexts(int column) const {
-    const int rows = std::min<int>(m_Grid->GetItemCount(), static_cast<int>(m_Grid->GetModel().GetRowCount()));
+    const int rows = std::min<int>(grid_->GetItemCount(), static_cast<int>(grid_->GetModel().GetRowCount()));
     std::vector<std::string> texts;
     texts.reserve(static_cast<std::size_t>(std::max(rows, 0)));
-    for (int i = 0; i < rows; ++i) texts.push_back(m_Grid->GetItemText(i, column).toStdString());
+    for (int i = 0; i < rows; ++i) texts.push_back(grid_->GetItemText(i, column).toStdString());
     return texts;
 }
 
 void TAB_SUB_DIALOG_PARAM::HighlightChangedRows() {
-    if (!m_Transfer.TableFilled()) return;
+    if (!transfer_.TableFilled()) return;
     MarkChangedRows();
-    if (m_Grid->GetItemCount() > 0) m_Grid->SetFocusRow(m_Grid->GetItemCount() - 1);
+    if (grid_->GetItemCount() > 0) grid_->SetFocusRow(grid_->GetItemCount() - 1);
 }
 
 void TAB_SUB_DIALOG_PARAM::MarkChangedRows() {
-    ParamTableModel& model = m_Grid->GetModel();
-    const int rows = std::min<int>(m_Grid->GetItemCount(), static_cast<int>(model.GetRowCount()));
+    ParamTableModel& model = grid_->GetModel();
+    const int rows = std::min<int>(grid_->GetItemCount(), static_cast<int>(model.GetRowCount()));
     for (int i = 0; i < rows; ++i) {
-        const bool unread = static_cast<std::size_t>(i) < m_Unread.size() && m_Unread[static_cast<std::size_t>(i)];
-        const bool changed = unread || m_Grid->GetItemText(i, 5) != m_Grid->GetItemText(i, 6);
+        const bool unread = static_cast<std::size_t>(i) < unread_.size() && unread_[static_cast<std::size_t>(i)];
+        const bool changed = unread || grid_->GetItemText(i, 5) != grid_->GetItemText(i, 6);
         model.SetRowState(static_cast<unsigned>(i), changed ? "highlight" : "");
     }
-    m_Grid->viewport()->update();
+    grid_->viewport()->update();
 }
 
 void TAB_SUB_DIALOG_PARAM::AutoSizeColumns() {
-    for (int c = 1; c < m_Grid->GetColumnCount(); ++c) m_Grid->SetColumnWidthAuto(c, true);
+    for (int c = 1; c < grid_->GetColumnCount(); ++c) grid_->SetColumnWidthAuto(c, true);
 }
 
 // ---- keys ------------------------------------------------------------------------------------------
@@ -258,74 +258,74 @@ bool TAB_SUB_DIALOG_PARAM::PrepareTable(platform::StopToken stop, const std::vec
                                         const std::vector<int>& widths) {
     return platform::RunOnUiThread(stop, [this, headings, widths] {
                // A table that an interrupted fill left behind goes first.
-               m_Grid->DeleteAllItems();
-               while (m_Grid->GetColumnCount() > 0) m_Grid->DeleteColumn(m_Grid->GetColumnCount() - 1);
-               m_ColumnTraits.fill(nullptr);
+               grid_->DeleteAllItems();
+               while (grid_->GetColumnCount() > 0) grid_->DeleteColumn(grid_->GetColumnCount() - 1);
+               column_traits_.fill(nullptr);
 
                auto rowTrait = std::make_unique<CRowTraitThemed>();
-               m_RowTrait = rowTrait.get();
-               m_Grid->SetDefaultRowTrait(std::move(rowTrait));
-               m_Grid->EnableVisualStyles(false);
-               m_Grid->InsertHiddenLabelColumn();
+               row_trait_ = rowTrait.get();
+               grid_->SetDefaultRowTrait(std::move(rowTrait));
+               grid_->EnableVisualStyles(false);
+               grid_->InsertHiddenLabelColumn();
                for (std::size_t c = 0; c < headings.size(); ++c) {
                    std::unique_ptr<CColumnTrait> trait;
                    if (c == SetValue) {
                        auto combo = std::make_unique<CColumnTraitCombo>();
                        combo->SetStyle(grid::CBS_DROPDOWNLIST);
                        for (int k = 0; k < kComboPlaceholderItems; ++k) combo->AddItem(k, QStringLiteral("text0"));
-                       m_ColumnTraits[c] = combo.get();
+                       column_traits_[c] = combo.get();
                        trait = std::move(combo);
                    }
-                   m_Grid->InsertColumnTrait(static_cast<int>(c) + 1, U(headings[c]), grid::LVCFMT_LEFT, widths[c],
-                                             static_cast<int>(c), std::move(trait));
+                   grid_->InsertColumnTrait(static_cast<int>(c) + 1, U(headings[c]), grid::LVCFMT_LEFT, widths[c],
+                                            static_cast<int>(c), std::move(trait));
                }
-               m_Grid->setVisible(false);
+               grid_->setVisible(false);
            }) == platform::UiCallStatus::Done;
 }
 
 bool TAB_SUB_DIALOG_PARAM::ShowTable(platform::StopToken stop, const std::vector<params::ShownRow>& rows) {
     return platform::RunOnUiThread(stop, [this, rows] {
                for (std::size_t r = 0; r < rows.size(); ++r) {
-                   const int item = m_Grid->InsertItem(m_Grid->GetItemCount(), U(rows[r][PN]));
-                   m_Grid->SetItemText(item, 0, QString::number(r));
+                   const int item = grid_->InsertItem(grid_->GetItemCount(), U(rows[r][PN]));
+                   grid_->SetItemText(item, 0, QString::number(r));
                    for (std::size_t c = 0; c < rows[r].size(); ++c) {
-                       m_Grid->SetItemText(item, static_cast<int>(c) + 1, U(rows[r][c]));
+                       grid_->SetItemText(item, static_cast<int>(c) + 1, U(rows[r][c]));
                    }
                }
-               m_Unread.assign(rows.size(), false);
+               unread_.assign(rows.size(), false);
                AutoSizeColumns();
-               m_Grid->setVisible(true);
+               grid_->setVisible(true);
                MarkChangedRows();
-               if (m_Grid->GetItemCount() > 0) m_Grid->SetFocusRow(m_Grid->GetItemCount() - 1);
+               if (grid_->GetItemCount() > 0) grid_->SetFocusRow(grid_->GetItemCount() - 1);
            }) == platform::UiCallStatus::Done;
 }
 
 bool TAB_SUB_DIALOG_PARAM::ShowReadValues(platform::StopToken stop, const std::vector<params::ReadRow>& rows) {
     return platform::RunOnUiThread(stop, [this, rows] {
-               const int focus = m_Grid->GetFocusRow();
-               m_Grid->setVisible(false);
-               const int count = std::min<int>(m_Grid->GetItemCount(), static_cast<int>(rows.size()));
-               m_Unread.resize(static_cast<std::size_t>(std::max(count, 0)), false);
+               const int focus = grid_->GetFocusRow();
+               grid_->setVisible(false);
+               const int count = std::min<int>(grid_->GetItemCount(), static_cast<int>(rows.size()));
+               unread_.resize(static_cast<std::size_t>(std::max(count, 0)), false);
                for (int i = 0; i < count; ++i) {
                    const params::ReadRow& row = rows[static_cast<std::size_t>(i)];
                    if (row.kind == params::ReadRow::Kind::Keep) continue;
                    // An unread row shows no value rather than an old one.
                    const QString text = row.kind == params::ReadRow::Kind::Value ? U(row.text) : QString();
-                   m_Grid->SetItemText(i, 5, text);
-                   m_Grid->SetItemText(i, 6, text);
-                   m_Unread[static_cast<std::size_t>(i)] = row.kind == params::ReadRow::Kind::Unread;
+                   grid_->SetItemText(i, 5, text);
+                   grid_->SetItemText(i, 6, text);
+                   unread_[static_cast<std::size_t>(i)] = row.kind == params::ReadRow::Kind::Unread;
                }
                // Rows whose values arrived are equal now; the others keep their mark.
                MarkChangedRows();
-               m_Grid->setVisible(true);
+               grid_->setVisible(true);
                AutoSizeColumns();
-               if (focus >= 0) m_Grid->SetFocusRow(focus);
+               if (focus >= 0) grid_->SetFocusRow(focus);
            }) == platform::UiCallStatus::Done;
 }
 
 bool TAB_SUB_DIALOG_PARAM::SetServiceRunning(platform::StopToken stop, bool running) {
     return platform::RunOnUiThread(stop, [this, running] {
-               m_ServiceRunning = running;
+               service_running_ = running;
                UpdateEnabled();
            }) == platform::UiCallStatus::Done;
 }

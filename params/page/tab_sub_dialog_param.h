@@ -46,13 +46,13 @@ public:
     QWidget* PageWidget() override { return this; }
     void SetConnectionInfo(const ConnectionInfo* info) override;
     void ApplyPageTexts(int tableType) override;
-    bool TableFilled() const override { return m_Transfer.TableFilled(); }
+    bool TableFilled() const override { return transfer_.TableFilled(); }
     void FillTable(modbus_base& link, platform::StopToken stop) override;
     void ReadCurrentValues(modbus_base& link, platform::StopToken stop) override;
     void EnableButtons(platform::StopToken stop) override;
     void DisableButtons(platform::StopToken stop) override;
-    bool IsRequested(Request request) const override { return m_Transfer.IsRequested(request); }
-    void Raise(Request request) override { m_Transfer.Raise(request); }
+    bool IsRequested(Request request) const override { return transfer_.IsRequested(request); }
+    void Raise(Request request) override { transfer_.Raise(request); }
     void Serve(Request request, modbus_base& link, platform::StopToken stop) override;
 
     // ---- page ---------------------------------------------------------------------
@@ -63,9 +63,9 @@ public:
     // UI: marks every row whose set value differs from its current value.
     void HighlightChangedRows();
 
-    int LanguageIndex() const { return m_LanguageIndex; }
-    CTableListCtrlGroups& Grid() { return *m_Grid; }
-    params::ParamTransfer& Transfer() { return m_Transfer; }
+    int LanguageIndex() const { return language_index_; }
+    CTableListCtrlGroups& Grid() { return *grid_; }
+    params::ParamTransfer& Transfer() { return transfer_; }
     QPushButton* Button(int id) const;
 
     // Button handlers (also what a click runs).
@@ -102,22 +102,22 @@ private:
     // Texts of one list column for every row, in row order.
     std::vector<std::string> ColumnTexts(int column) const;
 
-    const ConnectionInfo* m_ConnectionInfo = nullptr;
-    int m_LanguageIndex = 0;
-    CTableListCtrlGroups* m_Grid = nullptr;
-    CRowTraitThemed* m_RowTrait = nullptr;           // owned by the grid once installed
-    std::array<CColumnTrait*, 20> m_ColumnTraits{};  // owned by the grid
-    params::ParamTransfer m_Transfer;
+    const ConnectionInfo* connection_info_ = nullptr;
+    int language_index_ = 0;
+    CTableListCtrlGroups* grid_ = nullptr;
+    CRowTraitThemed* row_trait_ = nullptr;           // owned by the grid once installed
+    std::array<CColumnTrait*, 20> column_traits_{};  // owned by the grid
+    params::ParamTransfer transfer_;
 
     struct FlagButton {
         int id;
         QPushButton* button;
     };
-    std::array<FlagButton, 8> m_Buttons{};
+    std::array<FlagButton, 8> buttons_{};
 
     // UI thread only.
-    bool m_ButtonsEnabled = true;
-    bool m_ServiceRunning = false;
-    bool m_FileOperation = false;
-    std::vector<bool> m_Unread;  // per list row: its registers could not be read
+    bool buttons_enabled_ = true;
+    bool service_running_ = false;
+    bool file_operation_ = false;
+    std::vector<bool> unread_;  // per list row: its registers could not be read
 };

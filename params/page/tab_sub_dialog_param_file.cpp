@@ -12,17 +12,17 @@
 #include "params/page/tab_sub_dialog_param.h"
 
 QString TAB_SUB_DIALOG_PARAM::FileFilter() const {
-    const std::string deviceType = m_ConnectionInfo ? m_ConnectionInfo->device_type : std::string();
-    return QString::fromStdString(params::ParamFileFilter(deviceType, m_LanguageIndex));
+    const std::string deviceType = connection_info_ ? connection_info_->device_type : std::string();
+    return QString::fromStdString(params::ParamFileFilter(deviceType, language_index_));
 }
 
 void TAB_SUB_DIALOG_PARAM::OnExportClicked() {
-    if (m_ServiceRunning || m_FileOperation) return;
-    m_FileOperation = true;
+    if (service_running_ || file_operation_) return;
+    file_operation_ = true;
     UpdateEnabled();
     const QString path = params::AskFilePath(this, params::FileDialogKind::Save, FileFilter(), "parameter1");
     if (!path.isEmpty()) {
-        const params::ParamFileWords words = params::ExportWords(m_Grid->GetModel(), ColumnTexts(6));
+        const params::ParamFileWords words = params::ExportWords(grid_->GetModel(), ColumnTexts(6));
         const std::string bytes = params::EncodeParamFile(words.numbers, words.values);
         // The old file stays whole until the new one is complete.
         QSaveFile file(path);
@@ -40,13 +40,13 @@ void TAB_SUB_DIALOG_PARAM::OnExportClicked() {
             Tell("Export Failed", "导出失败", "Failed to create file.", "文件创建失败");
         }
     }
-    m_FileOperation = false;
+    file_operation_ = false;
     UpdateEnabled();
 }
 
 void TAB_SUB_DIALOG_PARAM::OnImportClicked() {
-    if (m_ServiceRunning || m_FileOperation) return;
-    m_FileOperation = true;
+    if (service_running_ || file_operation_) return;
+    file_operation_ = true;
     UpdateEnabled();
     const QString path = params::AskFilePath(this, params::FileDialogKind::Open, FileFilter(), QString());
     if (!path.isEmpty()) {
@@ -61,14 +61,14 @@ void TAB_SUB_DIALOG_PARAM::OnImportClicked() {
             entries = params::DecodeParamFile(std::string_view(bytes.constData(), bytes.size()), rows);
         }
         // A service that began while the dialog was open has the table now.
-        if (m_ServiceRunning) entries.reset();
+        if (service_running_) entries.reset();
         params::ImportResult result;
-        if (entries) result = params::ImportTexts(m_Grid->GetModel(), m_Transfer.TableType(), *entries, ColumnTexts(6));
+        if (entries) result = params::ImportTexts(grid_->GetModel(), transfer_.TableType(), *entries, ColumnTexts(6));
         const bool applied = entries && result.refusedRow < 0;
         if (applied) {
             for (std::size_t i = 0; i < result.texts.size(); ++i) {
                 if (result.texts[i])
-                    m_Grid->SetItemText(static_cast<int>(i), 5, QString::fromStdString(*result.texts[i]));
+                    grid_->SetItemText(static_cast<int>(i), 5, QString::fromStdString(*result.texts[i]));
             }
         }
         HighlightChangedRows();
@@ -77,11 +77,11 @@ void TAB_SUB_DIALOG_PARAM::OnImportClicked() {
         } else if (entries) {
             // The file is whole, but a value is one its row cannot take.
             Tell(Text("Import Failed", "导入失败"),
-                 QString::fromStdString(params::OutOfRangeText(result.refusedPn, m_LanguageIndex)));
+                 QString::fromStdString(params::OutOfRangeText(result.refusedPn, language_index_)));
         } else {
             Tell("Import Failed", "导入失败", "File error.", "文件出错");
         }
     }
-    m_FileOperation = false;
+    file_operation_ = false;
     UpdateEnabled();
 }

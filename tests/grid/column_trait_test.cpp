@@ -217,8 +217,8 @@ TEST_F(ColumnTraitTest, TextTraitPostPaintRestoresTheRecordsColours) {
     w.grid->InsertItem(0, QStringLiteral("0"));
     CColumnTraitText trait;
     for (bool coloured : {false, true}) {
-        trait.m_TextColor = coloured ? Rgb(1, 2, 3) : kColorUnset;
-        trait.m_BackColor = coloured ? Rgb(4, 5, 6) : kColorUnset;
+        trait.text_color_ = coloured ? Rgb(1, 2, 3) : kColorUnset;
+        trait.back_color_ = coloured ? Rgb(4, 5, 6) : kColorUnset;
         ListCustomDraw draw;
         draw.dwItemSpec = 0;
         draw.iSubItem = 1;

@@ -235,7 +235,7 @@ TEST_F(GridCoreTest, DividerDragsRespectMinMaxAndNonResizableColumns) {
     grid_test::BuildParamGrid(*w.grid, 1, 3);
     w.Show();
     CTableListCtrl& grid = *w.grid;
-    ColumnState& name = grid.GetColumnTrait(ListColumn(Name))->m_ColumnState;
+    ColumnState& name = grid.GetColumnTrait(ListColumn(Name))->column_state_;
     name.MinWidth = 50;
     name.MaxWidth = 120;
 
@@ -263,7 +263,7 @@ TEST_F(GridCoreTest, DividerDragsRespectMinMaxAndNonResizableColumns) {
     drag(ListColumn(Group), 40);
     EXPECT_EQ(grid.GetColumnWidth(ListColumn(Group)), group + 40);
 
-    grid.GetColumnTrait(ListColumn(Unit))->m_ColumnState.Resizable = false;
+    grid.GetColumnTrait(ListColumn(Unit))->column_state_.Resizable = false;
     const int unit = grid.GetColumnWidth(ListColumn(Unit));
     drag(ListColumn(Unit), 40);
     EXPECT_EQ(grid.GetColumnWidth(ListColumn(Unit)), unit);

@@ -80,8 +80,8 @@ TEST_F(GridEditTest, ClickOpensTheEditorShownAndFocusedOverTheCell) {
     EXPECT_EQ(editor->parentWidget(), grid().viewport());
     EXPECT_TRUE(editor->isEditable());
     EXPECT_EQ(editor->EditorText(), QStringLiteral("4"));
-    EXPECT_EQ(editor->m_MinText, QStringLiteral("0"));
-    EXPECT_EQ(editor->m_MaxText, QStringLiteral("255"));
+    EXPECT_EQ(editor->min_text_, QStringLiteral("0"));
+    EXPECT_EQ(editor->max_text_, QStringLiteral("255"));
     QRect cell;
     grid().GetCellRect(kFreeNumberRow, ListColumn(SetValue), LVIR_BOUNDS, cell);
     EXPECT_TRUE(cell.adjusted(-2, -2, 2, 2).contains(editor->geometry().topLeft()));
@@ -274,8 +274,8 @@ TEST_F(GridEditTest, ListOpensOnceAndIsAsWideAsItsWidestEntry) {
     const int widest = std::max(metrics.horizontalAdvance(QStringLiteral("0=OFF")),
                                 metrics.horizontalAdvance(QStringLiteral("1=Freeze")));
     EXPECT_EQ(editor->GetDroppedWidth(), widest + metrics.horizontalAdvance(QLatin1Char('0')));
-    EXPECT_EQ(editor->m_ShowDropDown, 0);
-    EXPECT_EQ(editor->m_InitialText, QStringLiteral("1=Freeze"));
+    EXPECT_EQ(editor->show_drop_down_, 0);
+    EXPECT_EQ(editor->initial_text_, QStringLiteral("1=Freeze"));
     editor->hidePopup();
     // Focus leaving into the popup and back does not reopen it.
     editor->setFocus();

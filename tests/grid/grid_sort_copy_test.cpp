@@ -113,7 +113,7 @@ TEST(GridSort, HeadingClicksSortByEachTraitKindAndMoveTheArrow) {
     }
 
     // A column that is not sortable ignores the click.
-    grid.GetColumnTrait(name)->m_ColumnState.Sortable = false;
+    grid.GetColumnTrait(name)->column_state_.Sortable = false;
     const QStringList before = ColumnTexts(grid, name);
     ClickHeading(grid, name);
     EXPECT_EQ(ColumnTexts(grid, name), before);
@@ -234,7 +234,7 @@ TEST(GridColumnMenu, HidesAndShowsColumnsBackAtTheirPlacesWithTheirWidths) {
     EXPECT_EQ(grid.GetColumnOrderArray(), order);
 
     // An always-visible column cannot be hidden; an always-hidden one not shown.
-    grid.GetColumnTrait(ListColumn(PN))->m_ColumnState.AlwaysVisible = true;
+    grid.GetColumnTrait(ListColumn(PN))->column_state_.AlwaysVisible = true;
     EXPECT_FALSE(grid.ShowColumn(ListColumn(PN), false));
     EXPECT_FALSE(grid.ShowColumn(0, true));
 }
@@ -270,8 +270,8 @@ TEST(GridColumnState, SavedLayoutsReloadAndHostileStoresAreTamed) {
     hostile.SetSetting("ColumnWidth_2", "-50");
     hostile.SetSetting("ColumnData_3", data(2));
     hostile.SetSetting("ColumnWidth_3", "1e9");
-    grid.GetColumnTrait(3)->m_ColumnState.MaxWidth = 300;
-    grid.GetColumnTrait(5)->m_ColumnState.MinWidth = 40;
+    grid.GetColumnTrait(3)->column_state_.MaxWidth = 300;
+    grid.GetColumnTrait(5)->column_state_.MinWidth = 40;
     const auto start = std::chrono::steady_clock::now();
     grid.LoadState(hostile);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));

@@ -271,15 +271,15 @@ TEST_F(TextTraitsTest, LinkCellsOpenAsEncodedWebLinksOnly) {
     std::vector<QUrl> opened;
     std::vector<QStringList> started;
     std::vector<QString> failures;
-    trait->m_OpenUrl = [&](const QUrl& url) {
+    trait->open_url_ = [&](const QUrl& url) {
         opened.push_back(url);
         return true;
     };
-    trait->m_StartProgram = [&](const QString& program, const QStringList& arguments) {
+    trait->start_program_ = [&](const QString& program, const QStringList& arguments) {
         started.push_back(QStringList{program} + arguments);
         return true;
     };
-    trait->m_ReportFailure = [&](CTableListCtrl&, const QString& link) { failures.push_back(link); };
+    trait->report_failure_ = [&](CTableListCtrl&, const QString& link) { failures.push_back(link); };
 
     // A click on the link text opens the encoded link.
     trait->SetShellFilePrefix(QStringLiteral("https://example.com/search?q="));
