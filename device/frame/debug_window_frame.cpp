@@ -1,7 +1,7 @@
 #include "device/frame/debug_window_frame.h"
 
 #include "device/frame/click_static.h"
-#include "device/pages/administrator_page.h"
+#include "device/link/device_registers.h"
 #include "platform/process.h"
 #include "platform/qt/control_text.h"
 #include "platform/qt/message_box.h"
@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <array>
 
 namespace device {
 
@@ -75,14 +76,11 @@ DebugWindowFrame::DebugWindowFrame(const ConnectionInfo& info, WindowProfile pro
     : QDialog(parent), info_(info), profile_(std::move(profile)), pages_(std::move(pages)) {
     setObjectName(QString::number(profile_.dialog_id));
     language_index_ = info_.language_index;
-    admin_page_ = new TAB_SUB_DIALOG_ADMINISTRATOR(nullptr);
     machine_host_ = std::make_unique<MachineHost>(*this);
 }
 
-DebugWindowFrame::~DebugWindowFrame() {
-    Teardown();
-    delete admin_page_;
-}
+// The administrator page outlives Teardown; it goes with the frame.
+DebugWindowFrame::~DebugWindowFrame() { Teardown(); }
 
 const StatusTexts& DebugWindowFrame::Texts() {
     if (!texts_) {
@@ -215,14 +213,17 @@ void DebugWindowFrame::SetupTabPages() {
     }
     // The administrator page lives on the tab control without a tab until
     // it is revealed.
-    admin_page_->setParent(tabs_);
-    admin_page_->hide();
+    if (pages_.administrator) {
+        QWidget* admin = pages_.administrator->PageWidget();
+        admin->setParent(tabs_);
+        admin->hide();
+    }
 
     const ConnectionInfo* info = &info_;
     if (pages_.param) pages_.param->SetConnectionInfo(info);
     if (pages_.recording) pages_.recording->SetConnectionInfo(info);
     if (pages_.firmware) pages_.firmware->SetConnectionInfo(info);
-    admin_page_->SetConnectionInfo(info);
+    if (pages_.administrator) pages_.administrator->SetConnectionInfo(info);
 
     if (profile_.apply_param_and_recording_texts) {
         if (pages_.param) pages_.param->ApplyPageTexts(profile_.table_type);
@@ -247,7 +248,7 @@ void DebugWindowFrame::StartSession() {
         pages_.firmware->SetConnectionInfo(info);
         pages_.firmware->SetAdapterTable(adapters_);
     }
-    admin_page_->SetConnectionInfo(info);
+    if (pages_.administrator) pages_.administrator->SetConnectionInfo(info);
 
     switch (profile_.caption) {
         case CaptionMode::Keep:
@@ -288,7 +289,7 @@ void DebugWindowFrame::RunOnUi(platform::StopToken stop, std::function<void()> s
 
 bool DebugWindowFrame::IsCommandAllowed() const {
     if (!link_) return false;
-    return static_cast<std::int16_t>(link_->Register(modbus_base::InputEntry(505))) == 0;
+    return static_cast<std::int16_t>(link_->Register(modbus_base::InputEntry(registers::kControlSource))) == 0;
 }
 
 int DebugWindowFrame::ProbeRead(modbus_base& link) {
@@ -354,7 +355,7 @@ void DebugWindowFrame::OnDisconnected(platform::StopToken stop) {
     OnDisconnectedWindow(stop);
     if (pages_.param) pages_.param->DisableButtons(stop);
     if (pages_.recording) pages_.recording->OnDeviceDisconnected(stop);
-    if (profile_.reset_admin_on_disconnect) admin_page_->Reset(stop);
+    if (profile_.reset_admin_on_disconnect && pages_.administrator) pages_.administrator->Reset(stop);
 }
 
 void DebugWindowFrame::ShowStatusText(platform::StopToken stop) { machine_host_->ShowStatus(stop); }
@@ -370,11 +371,14 @@ void DebugWindowFrame::StartTimers(platform::StopToken stop) {
 int DebugWindowFrame::Timer1Interval() const { return timer1_ && timer1_->isActive() ? timer1_->interval() : 0; }
 int DebugWindowFrame::Timer2Interval() const { return timer2_ && timer2_->isActive() ? timer2_->interval() : 0; }
 
-int DebugWindowFrame::ReadStatusBlock() { return link_->ReadInputRegisters(500, 12, modbus_base::InputEntry(500)); }
+int DebugWindowFrame::ReadStatusBlock() {
+    return link_->ReadInputRegisters(registers::kStatusFirst, registers::kStatusCount,
+                                     modbus_base::InputEntry(registers::kStatusFirst));
+}
 
 void DebugWindowFrame::StoreStatusValues() {
-    temperature_.Store(link_->Register(modbus_base::InputEntry(500)));
-    power_on_count_.Store(link_->Register32(modbus_base::InputEntry(501)));
+    temperature_.Store(link_->Register(modbus_base::InputEntry(registers::kDeviceTemperature)));
+    power_on_count_.Store(link_->Register32(modbus_base::InputEntry(registers::kPowerOnCount)));
 }
 
 void DebugWindowFrame::AddEditField(EditField& field) { edit_fields_.push_back(&field); }
@@ -426,12 +430,14 @@ int DebugWindowFrame::PollPages(platform::StopToken stop) {
 int DebugWindowFrame::RecordingFeed(platform::StopToken) {
     RecordingPageHooks* recording = pages_.recording.get();
     if (!recording || recording->RecordingState() != RecordingPageHooks::State::kRecording) return 0;
-    const int first = link_->ReadInputRegisters(100, 100, modbus_base::InputEntry(100));
-    const int second = link_->ReadInputRegisters(200, 100, modbus_base::InputEntry(200));
-    const int third = link_->ReadInputRegisters(300, 106, modbus_base::InputEntry(300));
+    std::array<int, registers::kTelegramReads.size()> reads{};
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        const registers::RegisterRun run = registers::kTelegramReads[i];
+        reads[i] = link_->ReadInputRegisters(run.first, run.count, modbus_base::InputEntry(run.first));
+    }
     // A telegram counts only when all three parts of it were read: one failed
     // read hands over -1, so that no half-stale telegram is kept.
-    const int result = first == -1 || second == -1 ? -1 : third;
+    const int result = reads[0] == -1 || reads[1] == -1 ? -1 : reads[2];
     recording->OnCommCycle(*link_, result);
     return result;
 }
@@ -465,9 +471,10 @@ void DebugWindowFrame::OnAdminStaticDblClk() {
 
 void DebugWindowFrame::RevealAdministrator() {
     if (admin_clicks_ < kAdminClicks) ++admin_clicks_;
-    if (admin_clicks_ != kAdminClicks || admin_revealed_ || closed_) return;
+    if (admin_clicks_ != kAdminClicks || admin_revealed_ || closed_ || !pages_.administrator) return;
     admin_revealed_ = true;
-    const int index = tabs_->insertTab(profile_.admin_tab_index, admin_page_, platform::ControlText(kAdminTabTitle));
+    const int index = tabs_->insertTab(profile_.admin_tab_index, pages_.administrator->PageWidget(),
+                                       platform::ControlText(kAdminTabTitle));
     tabs_->setCurrentIndex(index);
     if (profile_.unlock_log_button && pages_.firmware) pages_.firmware->EnableAdminMode();
 }
@@ -489,7 +496,7 @@ void DebugWindowFrame::Teardown() {
     // Then the pages' own workers.
     if (pages_.process_data) pages_.process_data->OnCancel();
     if (pages_.recording) pages_.recording->OnCancel();
-    if (admin_page_) admin_page_->OnCancel();
+    if (pages_.administrator) pages_.administrator->OnCancel();
     if (pages_.firmware) pages_.firmware->OnCancel();
 
     if (link_) link_->Disconnect();

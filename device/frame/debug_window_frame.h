@@ -33,21 +33,20 @@ class QGridLayout;
 class QLabel;
 class QTabWidget;
 class QTimer;
-class TAB_SUB_DIALOG_ADMINISTRATOR;
 namespace hostnet {
 class AdapterTable;
 }
 
 namespace device {
 
-// The pages a window hosts besides the administrator page, which the frame
-// makes itself. A window without a recording or process-data page leaves
-// them empty.
+// The pages a window hosts. A window without a recording or process-data
+// page leaves them empty.
 struct FramePages {
     std::unique_ptr<ParamPageHooks> param;
     std::unique_ptr<FirmwarePageHooks> firmware;
     std::unique_ptr<RecordingPageHooks> recording;
     std::unique_ptr<ProcessDataPageHooks> process_data;
+    std::unique_ptr<AdministratorPageHooks> administrator;
 };
 
 // Results of the full read on connecting.
@@ -104,7 +103,7 @@ public:
     bool AdminRevealed() const { return admin_revealed_; }
     int AdminClickCount() const { return admin_clicks_; }
     QTabWidget* Tabs() const { return tabs_; }
-    TAB_SUB_DIALOG_ADMINISTRATOR* AdminPage() const { return admin_page_; }
+    AdministratorPageHooks* AdminPage() const { return pages_.administrator.get(); }
     ParamPageHooks* ParamPage() const { return pages_.param.get(); }
     FirmwarePageHooks* FirmwarePage() const { return pages_.firmware.get(); }
     RecordingPageHooks* RecordingPage() const { return pages_.recording.get(); }
@@ -205,7 +204,6 @@ private:
     ConnectionInfo info_;
     WindowProfile profile_;
     FramePages pages_;
-    TAB_SUB_DIALOG_ADMINISTRATOR* admin_page_ = nullptr;
     std::unique_ptr<modbus_base> link_;
     std::unique_ptr<MachineHost> machine_host_;
     std::unique_ptr<StatusTexts> texts_;

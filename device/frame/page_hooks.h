@@ -147,4 +147,17 @@ public:
     virtual void OnCancel() = 0;  // UI, closing: stops and joins its worker
 };
 
+// The hidden administrator page (every window). The frame keeps it on the
+// tab control without a tab until the user reveals it.
+class AdministratorPageHooks {
+public:
+    virtual ~AdministratorPageHooks() = default;
+
+    virtual QWidget* PageWidget() = 0;
+    virtual void SetConnectionInfo(const ConnectionInfo* info) = 0;  // UI
+    // comm, a lost connection (encoder and motor-driver windows).
+    virtual void Reset(platform::StopToken stop) = 0;
+    virtual void OnCancel() = 0;  // UI, closing
+};
+
 }  // namespace device

@@ -1,5 +1,7 @@
 #include "device/frame/window_profile.h"
 
+#include "device/link/device_registers.h"
+
 namespace device {
 
 namespace {
@@ -54,9 +56,12 @@ WindowProfile WindowProfile::DigitalIo16() {
     p.tabs = IoTabs();
     p.poll_pages = IoPollPages();
     using A = BlockRead::Area;
-    p.full_read = {{A::HoldingRegisters, 50, 50, true}, {A::HoldingRegisters, 100, 100, true},
-                   {A::DiscreteInputs, 0, 16, false},   {A::Coils, 0, 16, true},
-                   {A::InputRegisters, 500, 12, false}, {A::HoldingRegisters, 500, 12, false}};
+    p.full_read = {{A::HoldingRegisters, 50, 50, true},
+                   {A::HoldingRegisters, 100, 100, true},
+                   {A::DiscreteInputs, 0, 16, false},
+                   {A::Coils, 0, 16, true},
+                   {A::InputRegisters, registers::kStatusFirst, registers::kStatusCount, false},
+                   {A::HoldingRegisters, 500, 12, false}};
     return p;
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 
+#include "device/frame/page_hooks.h"
 #include "platform/stop.h"
 
 class QLabel;
@@ -16,7 +17,7 @@ class QLineEdit;
 class QPushButton;
 struct ConnectionInfo;
 
-class TAB_SUB_DIALOG_ADMINISTRATOR : public QDialog {
+class TAB_SUB_DIALOG_ADMINISTRATOR : public QDialog, public device::AdministratorPageHooks {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 167;
@@ -30,17 +31,18 @@ public:
     explicit TAB_SUB_DIALOG_ADMINISTRATOR(QWidget* parent = nullptr);
     ~TAB_SUB_DIALOG_ADMINISTRATOR() override;
 
+    QWidget* PageWidget() override { return this; }
     bool OnInitDialog() { return true; }
-    void SetConnectionInfo(const ConnectionInfo* info) { info_ = info; }
+    void SetConnectionInfo(const ConnectionInfo* info) override { info_ = info; }
     const ConnectionInfo* GetConnectionInfo() const { return info_; }
 
     // The reset after a lost connection (encoder and motor-driver windows),
     // from the communication thread: empties the four edits, clears the two
     // numbers of their records and the buttons' images.
-    void Reset(platform::StopToken stop);
+    void Reset(platform::StopToken stop) override;
     // The same on the user-interface thread.
     void ResetNow();
-    void OnCancel();
+    void OnCancel() override;
 
     // The momentary buttons' pressed flags (1 while the left button is held
     // on the button); nothing reads them.

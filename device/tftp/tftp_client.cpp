@@ -55,7 +55,7 @@ void Client::ReplyUnknownTransfer(platform::Ipv4 address, std::uint16_t port) {
     socket_.SendTo(error.data(), error.size(), address, port);
 }
 
-Client::Wait Client::Await(Expected expected, Clock::time_point deadline, int wake_fd, bool upload, Packet* matched) {
+Client::Wait Client::Await(Expected expected, Clock::time_point deadline, int wake_fd, Packet* matched) {
     const int fds[2] = {socket_.Handle(), wake_fd};
     std::uint8_t ready[2] = {};
     for (;;) {
@@ -91,7 +91,7 @@ Client::Wait Client::Await(Expected expected, Clock::time_point deadline, int wa
             }
             switch (p.kind) {
                 case Packet::Kind::kShort:
-                    if (upload) report_.Console(Format("Bad packet: r_size=%d\n", static_cast<int>(d.bytes)));
+                    if (upload_) report_.Console(Format("Bad packet: r_size=%d\n", static_cast<int>(d.bytes)));
                     report_.Box(Format("Bad packet: r_size=%d\r\n", static_cast<int>(d.bytes)));
                     break;
                 case Packet::Kind::kError:
@@ -126,72 +126,81 @@ Client::Wait Client::Await(Expected expected, Clock::time_point deadline, int wa
     }
 }
 
-std::string Client::UploadLine(std::string_view remote, std::string_view detail) const {
-    return Format("upload %.*s, mode: %.*s, %.*s", static_cast<int>(remote.size()), remote.data(),
-                  static_cast<int>(kOctetMode.size()), kOctetMode.data(), static_cast<int>(detail.size()),
-                  detail.data());
-}
-
-Result Client::SendFile(std::string_view remote_name, const std::filesystem::path& local_path,
-                        platform::StopToken stop) {
+void Client::BeginTransfer(bool upload, std::string log_prefix) {
+    upload_ = upload;
+    log_prefix_ = std::move(log_prefix);
     byte_count_ = 0;
     elapsed_seconds_ = 0;
     locked_ = false;
     peer_port_ = 0;
     has_last_ack_ = false;
-    const std::string remote = LogSafe(remote_name);
+}
 
-    // A line of the transfer log that also goes to the log box.
-    auto log_line = [&](std::string_view level, const std::string& detail) {
-        report_.Box(log_.Write(level, UploadLine(remote, detail)));
-    };
-    auto fail = [&](const std::string& detail, bool console) {
-        if (console) report_.Console(detail + "\n");
-        report_.Box(detail + "\r\n");
-        log_line("ERROR", detail);
-        return Result::kFailed;
-    };
+void Client::LogLine(std::string_view level, std::string_view detail) {
+    std::string text = log_prefix_;
+    text += ", ";
+    text += detail;
+    const std::string line = log_.Write(level, text);
+    if (upload_) report_.Box(line);
+}
+
+Result Client::Fail(const std::string& detail, bool console) {
+    if (console) report_.Console(detail + "\n");
+    report_.Box(detail + "\r\n");
+    LogLine("ERROR", detail);
+    return Result::kFailed;
+}
+
+Result Client::FailWait(Wait wait, const std::string& timeout) {
+    switch (wait) {
+        case Wait::kTimeout:
+            return Fail(timeout, upload_);
+        case Wait::kPeerError:
+            return Fail(Format("Error from server: %u %s", unsigned{peer_error_code_}, peer_error_message_.c_str()),
+                        upload_);
+        case Wait::kStopped:
+            Fail("Transfer stopped.");
+            return Result::kStopped;
+        default:
+            return Fail(SocketErrorLine(), upload_);
+    }
+}
+
+std::string Client::SocketErrorLine() const {
+    return Format("Socket error: %s", platform::ErrorNumberText(socket_error_).c_str());
+}
+
+Result Client::SendFile(std::string_view remote_name, const std::filesystem::path& local_path,
+                        platform::StopToken stop) {
+    BeginTransfer(true, "upload " + LogSafe(remote_name) + ", mode: " + std::string(kOctetMode));
 
     // Never waits on the file: a named pipe or a folder is refused as unreadable.
     const int fd = OpenRegularFileForReading(local_path);
     std::FILE* file = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
     if (fd >= 0 && file == nullptr) ::close(fd);
     FileCloser closer{file};
-    if (file == nullptr) return fail(Format("Open file \"%s\" error.", PathText(local_path).c_str()), false);
+    if (file == nullptr) return Fail(Format("Open file \"%s\" error.", PathText(local_path).c_str()));
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(local_path, ec);
     const std::uint64_t total_blocks = ec ? 0 : (size + kBlockSize - 1) / kBlockSize;
 
     report_.Box("file format octet)\r\n");
     const auto request = BuildRequest(Opcode::kWriteRequest, remote_name, kOctetMode);
-    if (!request) return fail("Invalid file name!", false);
+    if (!request) return Fail("Invalid file name!");
 
     platform::WakeEvent wake;
     if (!wake.Valid()) {
         socket_error_ = errno;
-        return fail(Format("Socket error: %s", platform::ErrorNumberText(socket_error_).c_str()), false);
+        return Fail(SocketErrorLine());
     }
     platform::StopCallback on_stop(stop, [&wake] { wake.Signal(); });
 
-    auto fail_wait = [&](Wait w) {
-        switch (w) {
-            case Wait::kTimeout:
-                return fail("Could not receive from server.", true);
-            case Wait::kPeerError:
-                return fail(Format("Error from server: %u %s", unsigned{peer_error_code_}, peer_error_message_.c_str()),
-                            true);
-            case Wait::kStopped:
-                fail("Transfer stopped.", false);
-                return Result::kStopped;
-            default:
-                return fail(Format("Socket error: %s", platform::ErrorNumberText(socket_error_).c_str()), true);
-        }
-    };
+    const std::string no_answer = "Could not receive from server.";
 
     Send(*request);
     Packet answer;
-    Wait w = Await({Opcode::kAck, 0}, Clock::now() + timings_.ack_wait, wake.Fd(), true, &answer);
-    if (w != Wait::kMatched) return fail_wait(w);
+    Wait w = Await({Opcode::kAck, 0}, Clock::now() + timings_.ack_wait, wake.Fd(), &answer);
+    if (w != Wait::kMatched) return FailWait(w, no_answer);
 
     const auto start = Clock::now();
     std::array<std::uint8_t, kBlockSize> data{};
@@ -201,7 +210,7 @@ Result Client::SendFile(std::string_view remote_name, const std::filesystem::pat
     const int sends = std::max(1, timings_.data_sends);
     do {
         n = std::fread(data.data(), 1, data.size(), file);
-        if (std::ferror(file)) return fail(Format("Read file \"%s\" error.", PathText(local_path).c_str()), false);
+        if (std::ferror(file)) return Fail(Format("Read file \"%s\" error.", PathText(local_path).c_str()));
         byte_count_ += n;
         const auto packet = BuildData(block, std::span<const std::uint8_t>(data.data(), n));
         bool acknowledged = false;
@@ -210,15 +219,15 @@ Result Client::SendFile(std::string_view remote_name, const std::filesystem::pat
             report_.Console(Format("Send the %llu block\n", static_cast<unsigned long long>(ordinal)));
             report_.Box(Format("Send the %llu/%llu block \r\n", static_cast<unsigned long long>(ordinal),
                                static_cast<unsigned long long>(total_blocks)));
-            w = Await({Opcode::kAck, block}, Clock::now() + timings_.ack_wait, wake.Fd(), true, &answer);
+            w = Await({Opcode::kAck, block}, Clock::now() + timings_.ack_wait, wake.Fd(), &answer);
             if (w == Wait::kMatched) {
                 acknowledged = true;
                 break;
             }
-            if (w != Wait::kTimeout) return fail_wait(w);
-            if (send < sends) log_line("WARN", "Can't receive ACK, Retransmission");
+            if (w != Wait::kTimeout) return FailWait(w, no_answer);
+            if (send < sends) LogLine("WARN", "Can't receive ACK, Retransmission");
         }
-        if (!acknowledged) return fail("Could not receive from server.", true);
+        if (!acknowledged) return FailWait(Wait::kTimeout, no_answer);
         ++block;  // wraps from 65535 to 0
         ++ordinal;
     } while (n == kBlockSize);
@@ -236,30 +245,18 @@ Result Client::SendFile(std::string_view remote_name, const std::filesystem::pat
         report_.Console(speed_line + "\n");
         report_.Box(speed_line + "\r\n");
     }
-    log_line("INFO", Format("size: %.1f kB, consuming time: %.2f s", kb, elapsed_seconds_));
+    LogLine("INFO", Format("size: %.1f kB, consuming time: %.2f s", kb, elapsed_seconds_));
     return Result::kDone;
 }
 
 Result Client::ReceiveFile(std::string_view remote_name, const std::filesystem::path& local_path,
                            platform::StopToken stop) {
-    byte_count_ = 0;
-    elapsed_seconds_ = 0;
-    locked_ = false;
-    peer_port_ = 0;
-    has_last_ack_ = false;
-    const std::string remote = LogSafe(remote_name);
     const std::string local = PathText(local_path);
-
     // The lines of a read go to the transfer log only; the box gets its own.
-    auto fail = [&](const std::string& detail) {
-        report_.Box(detail + "\r\n");
-        log_.Write("ERROR", Format("download %s as %s, mode: %s, %s", remote.c_str(), local.c_str(),
-                                   std::string(kOctetMode).c_str(), detail.c_str()));
-        return Result::kFailed;
-    };
+    BeginTransfer(false, "download " + LogSafe(remote_name) + " as " + local + ", mode: " + std::string(kOctetMode));
 
     const auto request = BuildRequest(Opcode::kReadRequest, remote_name, kOctetMode);
-    if (!request) return fail("Invalid file name!");
+    if (!request) return Fail("Invalid file name!");
 
     // The data go to a temporary file beside the target.
     std::string temp_name = local_path.string() + ".XXXXXX";
@@ -267,7 +264,7 @@ Result Client::ReceiveFile(std::string_view remote_name, const std::filesystem::
     std::FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (fd >= 0 && file == nullptr) ::close(fd);
     FileCloser closer{file};
-    if (file == nullptr) return fail(Format("Create file \"%s\" error.", local.c_str()));
+    if (file == nullptr) return Fail(Format("Create file \"%s\" error.", local.c_str()));
     // The partial file goes unless the transfer completed; a failure to
     // remove it leaves a ".tmp" file beside the target, never the target.
     struct TempRemover {
@@ -279,7 +276,10 @@ Result Client::ReceiveFile(std::string_view remote_name, const std::filesystem::
     } remover{temp_name};
 
     platform::WakeEvent wake;
-    if (!wake.Valid()) return fail(Format("Socket error: %s", platform::ErrorNumberText(errno).c_str()));
+    if (!wake.Valid()) {
+        socket_error_ = errno;
+        return Fail(SocketErrorLine());
+    }
     platform::StopCallback on_stop(stop, [&wake] { wake.Signal(); });
 
     last_ack_ = *request;
@@ -293,7 +293,7 @@ Result Client::ReceiveFile(std::string_view remote_name, const std::filesystem::
         Wait w;
         for (;;) {
             const auto until = has_last_ack_ ? std::min(deadline, resend_at) : deadline;
-            w = Await({Opcode::kData, expected}, until, wake.Fd(), false, &p);
+            w = Await({Opcode::kData, expected}, until, wake.Fd(), &p);
             if (w == Wait::kTimeout && Clock::now() < deadline) {
                 Send(last_ack_);
                 resend_at = Clock::now() + timings_.ack_resend;
@@ -301,29 +301,16 @@ Result Client::ReceiveFile(std::string_view remote_name, const std::filesystem::
             }
             break;
         }
-        switch (w) {
-            case Wait::kMatched:
-                break;
-            case Wait::kTimeout:
-                return fail(Format("Wait for DATA #%u timeout.", unsigned{expected}));
-            case Wait::kPeerError:
-                return fail(
-                    Format("Error from server: %u %s", unsigned{peer_error_code_}, peer_error_message_.c_str()));
-            case Wait::kStopped:
-                fail("Transfer stopped.");
-                return Result::kStopped;
-            default:
-                return fail(Format("Socket error: %s", platform::ErrorNumberText(socket_error_).c_str()));
-        }
+        if (w != Wait::kMatched) return FailWait(w, Format("Wait for DATA #%u timeout.", unsigned{expected}));
         const std::size_t n = p.data.size();
         report_.Box(Format("DATA: block=%u, data_size=%zu\r\n", unsigned{expected}, n));
         if (byte_count_ + n > max_read_bytes_) {
             const auto error = BuildError(ErrorCode::kDiskFull, "File too large");
             Send(error);
-            return fail(Format("File larger than %llu bytes.", static_cast<unsigned long long>(max_read_bytes_)));
+            return Fail(Format("File larger than %llu bytes.", static_cast<unsigned long long>(max_read_bytes_)));
         }
         if (n > 0 && std::fwrite(p.data.data(), 1, n, file) != n) {
-            return fail(Format("Write file \"%s\" error.", local.c_str()));
+            return Fail(Format("Write file \"%s\" error.", local.c_str()));
         }
         byte_count_ += n;
         MakeAck(last_ack_, expected);
@@ -336,9 +323,9 @@ Result Client::ReceiveFile(std::string_view remote_name, const std::filesystem::
     const auto end = Clock::now();
     const bool closed = std::fclose(file) == 0;
     file = nullptr;
-    if (!closed) return fail(Format("Write file \"%s\" error.", local.c_str()));
+    if (!closed) return Fail(Format("Write file \"%s\" error.", local.c_str()));
     if (std::rename(temp_name.c_str(), local_path.c_str()) != 0) {
-        return fail(Format("Create file \"%s\" error.", local.c_str()));
+        return Fail(Format("Create file \"%s\" error.", local.c_str()));
     }
     remover.keep = true;
 
@@ -346,8 +333,7 @@ Result Client::ReceiveFile(std::string_view remote_name, const std::filesystem::
     const double kb = Kilobytes(byte_count_);
     report_.Box(Format("download file size: %.1f kB consuming time: %.2f s\r\n", kb, elapsed_seconds_));
     if (elapsed_seconds_ > 0) report_.Box(Format("download speed: %.1f kB/s\r\n", kb / elapsed_seconds_));
-    log_.Write("INFO", Format("download %s as %s, mode: %s, size: %.1f kB, consuming time: %.2f s", remote.c_str(),
-                              local.c_str(), std::string(kOctetMode).c_str(), kb, elapsed_seconds_));
+    LogLine("INFO", Format("size: %.1f kB, consuming time: %.2f s", kb, elapsed_seconds_));
     return Result::kDone;
 }
 

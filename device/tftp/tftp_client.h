@@ -86,10 +86,23 @@ private:
         std::uint16_t block;
     };
 
-    Wait Await(Expected expected, Clock::time_point deadline, int wake_fd, bool upload, Packet* matched);
+    Wait Await(Expected expected, Clock::time_point deadline, int wake_fd, Packet* matched);
     void Send(std::span<const std::uint8_t> bytes);
     void ReplyUnknownTransfer(platform::Ipv4 address, std::uint16_t port);
-    std::string UploadLine(std::string_view remote, std::string_view detail) const;
+
+    // Starts a transfer: forgets the last one's peer, counts and
+    // acknowledgement. `log_prefix` opens each of its transfer-log lines.
+    void BeginTransfer(bool upload, std::string log_prefix);
+    // A line of the transfer log; a write's also goes to the box.
+    void LogLine(std::string_view level, std::string_view detail);
+    // Reports a failed transfer to the box and the transfer log, and with
+    // `console` to standard output too.
+    Result Fail(const std::string& detail, bool console = false);
+    // Reports a wait that ended without its packet; `timeout` is the
+    // transfer's own line for a time-out. A write's lines go to standard
+    // output too, except the one of a stop.
+    Result FailWait(Wait wait, const std::string& timeout);
+    std::string SocketErrorLine() const;
 
     platform::UdpSocket& socket_;
     platform::Ipv4 server_;
@@ -99,6 +112,9 @@ private:
     Timings timings_;
     std::uint64_t max_read_bytes_ = kMaxLogBytes;
 
+    // Of the transfer in progress.
+    bool upload_ = false;
+    std::string log_prefix_;
     bool locked_ = false;
     std::uint16_t peer_port_ = 0;
     // Of a read: the last acknowledgement, sent again for a repeated block.

@@ -1,6 +1,7 @@
 #include "device/windows/page_set.h"
 
 #include "chart/waveform/tab_sub_dialog_chart_static.h"
+#include "device/pages/administrator_page.h"
 #include "device/pages/tab_sub_dialog_pelik_message.h"
 #include "device/pages/tab_sub_dialog_tftpclient.h"
 #include "device/pages/tab_sub_dialog_vor_message.h"
@@ -20,6 +21,10 @@ std::unique_ptr<ProcessDataPageHooks> MakeEncoderProcessDataPage() {
 
 std::unique_ptr<ProcessDataPageHooks> MakeMotorProcessDataPage() {
     return std::make_unique<TAB_SUB_DIALOG_VOR_MESSAGE>();
+}
+
+std::unique_ptr<AdministratorPageHooks> MakeAdministratorPage() {
+    return std::make_unique<TAB_SUB_DIALOG_ADMINISTRATOR>();
 }
 
 }  // namespace device

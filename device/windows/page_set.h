@@ -15,5 +15,6 @@ std::unique_ptr<RecordingPageHooks> MakeRecordingPage();
 std::unique_ptr<FirmwarePageHooks> MakeFirmwarePage();
 std::unique_ptr<ProcessDataPageHooks> MakeEncoderProcessDataPage();
 std::unique_ptr<ProcessDataPageHooks> MakeMotorProcessDataPage();
+std::unique_ptr<AdministratorPageHooks> MakeAdministratorPage();
 
 }  // namespace device

@@ -13,10 +13,12 @@
 #include <array>
 #include <cstdint>
 
+#include "device/link/device_registers.h"
+
 namespace waveform {
 
-inline constexpr int kTelegramFirstRegister = 100;
-inline constexpr int kTelegramRegisters = 306;  // 100 to 405
+inline constexpr int kTelegramFirstRegister = device::registers::kTelegramFirst;
+inline constexpr int kTelegramRegisters = device::registers::kTelegramCount;  // 100 to 405
 inline constexpr int kTelegramWords = kTelegramRegisters / 2;
 inline constexpr int kTraceCount = 6;
 inline constexpr int kSamplesPerTelegram = 25;

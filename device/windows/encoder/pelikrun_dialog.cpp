@@ -1,5 +1,6 @@
 #include "device/windows/encoder/pelikrun_dialog.h"
 
+#include "device/link/device_registers.h"
 #include "device/link/modbus_base.h"
 #include "device/windows/page_set.h"
 
@@ -21,6 +22,7 @@ device::FramePages EncoderPages() {
     device::FramePages pages;
     pages.param = device::MakeParamPage();
     pages.firmware = device::MakeFirmwarePage();
+    pages.administrator = device::MakeAdministratorPage();
     pages.recording = device::MakeRecordingPage();
     pages.process_data = device::MakeEncoderProcessDataPage();
     return pages;
@@ -31,9 +33,12 @@ device::WindowProfile EncoderProfile() {
     device::WindowProfile p = device::WindowProfile::Encoder();
     // Holding registers 0 to 9 go back every cycle and the parameter area
     // with an upload: a failed read of those fails the connection.
-    p.full_read = {{A::InputRegisters, 0, 32, false},     {A::InputRegisters, 500, 12, false},
-                   {A::HoldingRegisters, 0, 10, true},    {A::HoldingRegisters, 10, 100, true},
-                   {A::HoldingRegisters, 110, 100, true}, {A::HoldingRegisters, 210, 40, true},
+    p.full_read = {{A::InputRegisters, 0, 32, false},
+                   {A::InputRegisters, device::registers::kStatusFirst, device::registers::kStatusCount, false},
+                   {A::HoldingRegisters, 0, 10, true},
+                   {A::HoldingRegisters, 10, 100, true},
+                   {A::HoldingRegisters, 110, 100, true},
+                   {A::HoldingRegisters, 210, 40, true},
                    {A::HoldingRegisters, 500, 12, false}};
     return p;
 }

@@ -20,6 +20,7 @@ device::FramePages IoPages() {
     device::FramePages pages;
     pages.param = device::MakeParamPage();
     pages.firmware = device::MakeFirmwarePage();
+    pages.administrator = device::MakeAdministratorPage();
     return pages;
 }
 

@@ -2,6 +2,7 @@
 
 #include "device/frame/led_images.h"
 #include "device/link/dialog_set_value.h"
+#include "device/link/device_registers.h"
 #include "device/link/modbus_base.h"
 #include "device/pages/tab_sub_dialog_aio_calibration.h"
 #include "device/windows/page_set.h"
@@ -26,6 +27,7 @@ device::FramePages MixedPages() {
     device::FramePages pages;
     pages.param = device::MakeParamPage();
     pages.firmware = device::MakeFirmwarePage();
+    pages.administrator = device::MakeAdministratorPage();
     return pages;
 }
 
@@ -34,10 +36,14 @@ device::WindowProfile MixedProfile() {
     device::WindowProfile p = device::WindowProfile::MixedIo();
     // The analog outputs and coils go back every cycle and the parameter
     // area with an upload: a failed read of those fails the connection.
-    p.full_read = {{A::InputRegisters, 0, 4, false},    {A::HoldingRegisters, 0, 4, true},
-                   {A::HoldingRegisters, 50, 50, true}, {A::HoldingRegisters, 100, 100, true},
-                   {A::DiscreteInputs, 0, 16, false},   {A::Coils, 0, 16, true},
-                   {A::InputRegisters, 500, 12, false}, {A::HoldingRegisters, 500, 12, false}};
+    p.full_read = {{A::InputRegisters, 0, 4, false},
+                   {A::HoldingRegisters, 0, 4, true},
+                   {A::HoldingRegisters, 50, 50, true},
+                   {A::HoldingRegisters, 100, 100, true},
+                   {A::DiscreteInputs, 0, 16, false},
+                   {A::Coils, 0, 16, true},
+                   {A::InputRegisters, device::registers::kStatusFirst, device::registers::kStatusCount, false},
+                   {A::HoldingRegisters, 500, 12, false}};
     return p;
 }
 

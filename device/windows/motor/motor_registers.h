@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 
+#include "device/link/device_registers.h"
+
 namespace device::motor {
 
 // Input registers.
@@ -21,9 +23,9 @@ constexpr int kHomingRegister = 11;  // low byte: HomingState
 constexpr int kUnseenFirst = 14;     // seven 32-bit values, 14 to 27
 constexpr int kUnseenCount = 7;
 constexpr int kProcessInputCount = 30;  // input registers 0 to 29, read every cycle
-constexpr int kDeviceTemperature = 500;
-constexpr int kPowerOnCount = 501;  // 501:502
-constexpr int kControlSource = 505;
+constexpr int kDeviceTemperature = registers::kDeviceTemperature;
+constexpr int kPowerOnCount = registers::kPowerOnCount;  // 501:502
+constexpr int kControlSource = registers::kControlSource;
 constexpr int kDcBusVoltage = 506;       // 506:507, thousandths of a volt
 constexpr int kDriverTemperature = 508;  // 508:509
 

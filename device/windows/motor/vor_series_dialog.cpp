@@ -1,6 +1,7 @@
 #include "device/windows/motor/vor_series_dialog.h"
 
 #include "device/frame/scroll_box.h"
+#include "device/link/device_registers.h"
 #include "device/pages/tab_sub_dialog_vor_message.h"
 #include "device/windows/motor/motor_panel.h"
 #include "device/windows/motor/motor_port.h"
@@ -26,6 +27,7 @@ device::FramePages MotorPages() {
     device::FramePages pages;
     pages.param = device::MakeParamPage();
     pages.firmware = device::MakeFirmwarePage();
+    pages.administrator = device::MakeAdministratorPage();
     pages.recording = device::MakeRecordingPage();
     pages.process_data = device::MakeMotorProcessDataPage();
     return pages;
@@ -57,7 +59,7 @@ device::WindowProfile VOR_SERIES_DIALOG::ProfileFor(const ConnectionInfo& info) 
         return false;
     };
     p.full_read = {{A::InputRegisters, 0, 18, false},
-                   {A::InputRegisters, 500, 12, false},
+                   {A::InputRegisters, device::registers::kStatusFirst, device::registers::kStatusCount, false},
                    {A::HoldingRegisters, device::motor::kBlockFirst, device::motor::kBlockCount, true}};
     for (int first = 10; first < 510; first += 100) {
         p.full_read.push_back({A::HoldingRegisters, first, 100, param_block(first, first + 99)});

@@ -67,6 +67,9 @@ device::FramePages FrameFixture::StubPages(bool recording, bool process_data) {
     auto firmware = std::make_unique<StubFirmwarePage>(log_);
     firmware_ = firmware.get();
     pages.firmware = std::move(firmware);
+    auto administrator = std::make_unique<TAB_SUB_DIALOG_ADMINISTRATOR>();
+    admin_ = administrator.get();
+    pages.administrator = std::move(administrator);
     if (recording) {
         auto page = std::make_unique<StubRecordingPage>(log_);
         recording_ = page.get();

@@ -5,6 +5,7 @@
 // and recorded with the status line shown at that moment.
 
 #include "device/frame/debug_window_frame.h"
+#include "device/pages/administrator_page.h"
 #include "discovery/connection_info.h"
 #include "tests/device/frame/stub_pages.h"
 #include "tests/fakes/modbus/fake_modbus_device.h"
@@ -64,7 +65,7 @@ protected:
     void TearDown() override;
 
     ConnectionInfo Info() const;
-    // Stub pages sharing log_.
+    // Stub pages sharing log_, and a real administrator page.
     device::FramePages StubPages(bool recording = false, bool process_data = false);
 
     // Creates, shows and starts the window as the opener does.
@@ -92,6 +93,7 @@ protected:
     StubRecordingPage* recording_ = nullptr;
     StubFirmwarePage* firmware_ = nullptr;
     StubProcessDataPage* process_ = nullptr;
+    TAB_SUB_DIALOG_ADMINISTRATOR* admin_ = nullptr;
 };
 
 }  // namespace frame_test

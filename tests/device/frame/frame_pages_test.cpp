@@ -146,9 +146,10 @@ TEST_F(FramePages, PageHooksAtConnectingLosingTheLinkAndClosing) {
     EXPECT_EQ(log_->Count("recording.ProcessChartRequest"), 1);
 
     // Losing the link resets the administrator page.
-    W()->AdminPage()->Edit(0)->setText("7");
+    ASSERT_EQ(W()->AdminPage(), admin_);
+    admin_->Edit(0)->setText("7");
     device_->DropConnections();
-    ASSERT_TRUE(WaitUntil([this] { return W()->AdminPage()->Edit(0)->text().isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([this] { return admin_->Edit(0)->text().isEmpty(); }));
     EXPECT_EQ(log_->Count("recording.OnDeviceDisconnected"), 1);
     ASSERT_TRUE(WaitUntil([this] { return W()->State() == LinkState::Poll && device_->AcceptedConnections() == 2; }));
     EXPECT_EQ(log_->Count("param.ReadCurrentValues"), 1);

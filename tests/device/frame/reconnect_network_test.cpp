@@ -11,7 +11,7 @@
 #include "tests/device/frame/stub_pages.h"
 #include "tests/fakes/modbus/fake_modbus_device.h"
 #include "tests/fakes/netns/netns_gtest.h"
-#include "tests/device/network_breakers.h"
+#include "tests/device/link/network_breakers.h"
 #include "tests/support/qt_app.h"
 
 #include <QLabel>

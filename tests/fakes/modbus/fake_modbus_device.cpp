@@ -36,9 +36,9 @@ ModbusRegisterMap ModelRegisterMap(FakeModel model) {
     ModbusRegisterMap map;
     // Status block: temperature, power-on count, control source 0 (the tool
     // may command the device).
-    map.input_registers[500] = 36;
-    map.SetInput32(501, 1234);
-    map.input_registers[505] = 0;
+    map.input_registers[device::registers::kDeviceTemperature] = 36;
+    map.SetInput32(device::registers::kPowerOnCount, 1234);
+    map.input_registers[device::registers::kControlSource] = 0;
     switch (model) {
         case FakeModel::Io16:
             FillIo16Map(map);

@@ -35,6 +35,8 @@
 #include <string_view>
 #include <vector>
 
+#include "device/link/device_registers.h"
+
 namespace fakes {
 
 struct ModbusRegisterMap {
@@ -99,8 +101,8 @@ public:
     static constexpr std::uint16_t kCommandSave = 0x5555;
     static constexpr std::uint16_t kCommandFactory = 0xAAAA;
     static constexpr std::uint16_t kCommandReboot = 0xEEEE;
-    static constexpr int kTelegramFirst = 100;
-    static constexpr int kTelegramLast = 405;
+    static constexpr int kTelegramFirst = device::registers::kTelegramFirst;
+    static constexpr int kTelegramLast = device::registers::kTelegramLast;
     static constexpr int kSamplesPerTrace = 25;
 
     explicit FakeModbusDevice(const ModbusRegisterMap& map = {});

@@ -4,7 +4,7 @@
 #include "platform/worker.h"
 #include "tests/fakes/modbus/fake_modbus_device.h"
 #include "tests/fakes/netns/netns_gtest.h"
-#include "tests/device/network_breakers.h"
+#include "tests/device/link/network_breakers.h"
 
 #include <atomic>
 #include <functional>

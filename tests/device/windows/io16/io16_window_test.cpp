@@ -464,7 +464,7 @@ TEST_F(Io16Window, HiddenSpotRevealsTheAdministratorTabOnTheNinthClick) {
     ASSERT_EQ(W()->Tabs()->count(), 3);
     EXPECT_EQ(W()->Tabs()->tabText(2).toStdString(), "管理员设置");
     EXPECT_EQ(W()->Tabs()->currentIndex(), 2);
-    EXPECT_EQ(W()->Tabs()->currentWidget(), reinterpret_cast<QWidget*>(W()->AdminPage()));
+    EXPECT_EQ(W()->Tabs()->currentWidget(), W()->AdminPage()->PageWidget());
     // The I/O windows do not unlock the log button.
     EXPECT_EQ(log_->Count("firmware.EnableAdminMode"), 0);
     W()->OnAdminStaticClicked();
