@@ -32,7 +32,8 @@ class IpAddressEdit;
 struct ConnectionInfo;
 namespace opening {
 class WindowOpening;
-}
+struct OpeningHost;
+}  // namespace opening
 
 // Time limits of the command thread.
 struct CommandTimings {
@@ -105,7 +106,7 @@ public:
     void OnDebugDeviceClicked();
     void OnDeviceListDblClk(int row);
 
-    // Opening the selected device's debug window (window_opening.cpp).
+    // Opening the selected device's debug window (varnel_dlg_opening.cpp).
     void OpenDebugWindow();
     // User-interface thread, the opening's last step: the window of the
     // device's family in the first free place; null when none is created.
@@ -170,8 +171,9 @@ protected:
 
 private:
     friend void CommandWorkerThread(platform::StopToken stop, CVarnelDlg* dlg);
-    friend class opening::WindowOpening;
 
+    // What the opening's worker may use of this window.
+    opening::OpeningHost MakeOpeningHost();
     void BuildControls();
     void ConnectHandlers();
     static void NetworkInitThread(platform::StopToken stop, CVarnelDlg* dlg);
