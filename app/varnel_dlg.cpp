@@ -17,6 +17,7 @@
 #include "platform/qt/locale.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"
+#include "platform/qt/qt_helpers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,18 +37,13 @@
 #include <QVBoxLayout>
 #include <iostream>
 
-namespace {
+using platform::Named;
+using platform::U;
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+namespace {
 
 constexpr unsigned kAboutCommand = 0x10;
 constexpr int kDeviceColumnWidths[8] = {60, 160, 140, 140, 140, 200, 200, 200};
-
-template <class W>
-W* Named(W* widget, int id) {
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
 
 }  // namespace
 

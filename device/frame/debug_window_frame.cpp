@@ -6,6 +6,7 @@
 #include "platform/qt/control_text.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"
+#include "platform/qt/qt_helpers.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -22,17 +23,8 @@
 
 namespace device {
 
-namespace {
-
-QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
-
-template <class W>
-W* Named(W* widget, int id) {
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
-
-}  // namespace
+using platform::Named;
+using platform::U;
 
 // The state machine's view of the window.
 class DebugWindowFrame::MachineHost : public LinkStateMachineHost {

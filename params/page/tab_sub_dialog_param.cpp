@@ -15,10 +15,11 @@
 #include "platform/qt/control_text.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"
+#include "platform/qt/qt_helpers.h"
+
+using platform::U;
 
 namespace {
-
-QString U(const std::string& text) { return QString::fromStdString(text); }
 
 struct ButtonText {
     int id;

@@ -6,6 +6,7 @@
 #include "grid/table_list_ctrl_groups.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"
+#include "platform/qt/qt_helpers.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -16,9 +17,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+using platform::U;
 
-QString U(const std::string& text) { return QString::fromStdString(text); }
+namespace {
 
 const char* const kTimeScaleTexts[live::kTimeScaleCount] = {"50us /格", "100us/格", "200us/格", "500us/格",
                                                             "1ms  /格", "2ms  /格", "5ms  /格", "10ms /格",

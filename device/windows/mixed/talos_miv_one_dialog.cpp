@@ -5,6 +5,7 @@
 #include "device/link/modbus_base.h"
 #include "device/pages/tab_sub_dialog_aio_calibration.h"
 #include "device/windows/page_set.h"
+#include "platform/qt/qt_helpers.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -18,9 +19,9 @@
 
 namespace mio = device::mixed_io;
 
-namespace {
+using platform::U;
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+namespace {
 
 device::FramePages MixedPages() {
     device::FramePages pages;
