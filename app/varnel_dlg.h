@@ -7,6 +7,7 @@
 #include "app/language_file.h"
 #include "discovery/arp_check.h"
 #include "discovery/discovery_exchange.h"
+#include "platform/language.h"
 #include "platform/firewall_zones.h"
 #include "platform/worker.h"
 #include "platform/stop.h"
@@ -139,8 +140,8 @@ public:
     // answers for the device's address.
     bool CheckArpTable(platform::StopToken stop, int adapter_index, platform::Ipv4 source, platform::Ipv4 target);
 
-    int LanguageIndex() const { return language_index_; }
-    int AppliedLanguage() const { return applied_language_; }
+    Language LanguageIndex() const { return language_index_; }
+    Language AppliedLanguage() const { return applied_language_; }
     WindowPlace& Place(WindowClass cls, int index) { return window_places_[cls][static_cast<size_t>(index)]; }
     bool ThreadsRunning() const { return network_init_thread_.Joinable() || command_thread_.Joinable(); }
 
@@ -212,8 +213,8 @@ private:
     std::atomic<int> adapter_count_{0};
     platform::Worker network_init_thread_;
     platform::Worker command_thread_;
-    std::atomic<int> language_index_{0};
-    int applied_language_ = 0;
+    std::atomic<Language> language_index_{Language::Chinese};
+    Language applied_language_ = Language::Chinese;
     bool closing_ = false;
     bool controls_owed_ = false;                         // command thread only
     std::unique_ptr<platform::FirewallZones> firewall_;  // command thread only

@@ -60,7 +60,7 @@ bool CVarnelDlg::OpeningBusy() const { return opening_ && opening_->Busy(); }
 
 void CVarnelDlg::OpenDebugWindow() {
     if (closing_ || OpeningBusy()) return;
-    const int l = language_index_;
+    const Language l = language_index_;
 
     // The device of the row that is current while this click is handled.
     const int row = GetSelectedDeviceRow();

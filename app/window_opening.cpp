@@ -71,7 +71,7 @@ void WindowOpening::Run(const Request& request, platform::StopToken stop) {
 }
 
 bool WindowOpening::MakeReachable(const Request& request, platform::StopToken stop) {
-    const int l = request.info.language_index;
+    const Language l = request.info.language_index;
     const std::optional<platform::Ipv4> source = request.adapter.LastAddress();
     if (!source) return false;
     const std::uint8_t own_host = Bytes(*source)[3];

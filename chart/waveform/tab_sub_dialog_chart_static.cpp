@@ -194,7 +194,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::BuildControls() {
 }
 
 QString TAB_SUB_DIALOG_CHART_STATIC::Text(const char* english, const char* chinese) const {
-    return QString::fromUtf8(m_LanguageIndex == 1 ? english : chinese);
+    return QString::fromUtf8(Pick(m_LanguageIndex, english, chinese));
 }
 
 bool TAB_SUB_DIALOG_CHART_STATIC::Inert() const {
@@ -246,7 +246,7 @@ QLabel* TAB_SUB_DIALOG_CHART_STATIC::TraceCaption(int trace) const {
 
 void TAB_SUB_DIALOG_CHART_STATIC::ApplyPageTexts(int tableType) {
     if (tableType > 6) std::abort();  // no window has such a table type
-    m_LanguageIndex = m_ConnectionInfo ? m_ConnectionInfo->language_index : 0;
+    m_LanguageIndex = m_ConnectionInfo ? m_ConnectionInfo->language_index : Language::Chinese;
     ParamTableModel& model = m_TraceList->GetModel();
     model.SetLanguage(m_LanguageIndex);
     UpdateControlTexts();
@@ -323,7 +323,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::UpdateControlTexts() {
     for (int c = 0; c < kChannelCount; ++c) {
         const ChannelControls& controls = m_ChannelControls[static_cast<std::size_t>(c)];
         const QString n = QString::number(c + 1);
-        controls.check->setText(m_LanguageIndex == 1 ? QStringLiteral("Ch") + n : QString::fromUtf8("波形") + n);
+        controls.check->setText(QString::fromUtf8(Pick(m_LanguageIndex, "Ch", "波形")) + n);
         controls.record->setText(Text("Record", "录制"));
     }
     m_ExportButton->setText(Text("Export Waveform", "导出波形"));

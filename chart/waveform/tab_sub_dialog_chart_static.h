@@ -27,6 +27,7 @@
 #include "chart/waveform/feed/sample_store.h"
 #include "chart/waveform/feed/telegram_feed.h"
 #include "device/frame/page_hooks.h"
+#include "platform/language.h"
 #include "platform/worker.h"
 
 #include <QWidget>
@@ -106,7 +107,7 @@ public:
     void ExportWaveformCsv();
 
     // ---- state for the window and tests ------------------------------------------------------
-    int LanguageIndex() const { return m_LanguageIndex; }
+    Language LanguageIndex() const { return m_LanguageIndex; }
     int TableType() const { return m_TableType.load(); }
     int TracesPerChannel() const { return m_TracesPerChannel.load(); }
     bool Ready() const { return m_Ready.load(); }
@@ -195,7 +196,7 @@ private:
     TraceSetting Setting(int row) const;
 
     const ConnectionInfo* m_ConnectionInfo = nullptr;
-    int m_LanguageIndex = 0;
+    Language m_LanguageIndex = Language::Chinese;
     std::atomic<int> m_TableType{0};
     std::atomic<int> m_TracesPerChannel{6};
     std::atomic<bool> m_Ready{false};

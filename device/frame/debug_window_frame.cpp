@@ -202,7 +202,7 @@ void DebugWindowFrame::SetupTabPages() {
     for (const TabSpec& tab : profile_.tabs) {
         QWidget* page = PageWidget(tab.page);
         if (!page) continue;
-        const char* title = profile_.bilingual_tabs && language_index_ == 1 ? tab.en : tab.zh;
+        const char* title = profile_.bilingual_tabs ? Pick(language_index_, tab.en, tab.zh) : tab.zh;
         tabs_->addTab(page, platform::ControlText(title));
     }
     // The administrator page lives on the tab control without a tab until
@@ -249,7 +249,7 @@ void DebugWindowFrame::StartSession() {
             break;
         case CaptionMode::DeviceTypeLanguage:
             setWindowTitle(U(info_.device_type) +
-                           QString::fromUtf8(language_index_ == 1 ? " Debug Window" : " 调试窗口"));
+                           QString::fromUtf8(Pick(language_index_, " Debug Window", " 调试窗口")));
             break;
     }
 

@@ -85,7 +85,7 @@ QLabel* TAB_SUB_DIALOG_VOR_MESSAGE::Led(int slot, int bit) const {
 }
 
 void TAB_SUB_DIALOG_VOR_MESSAGE::ApplyPageTexts() {
-    language_ = info_ ? info_->language_index : 0;
+    language_ = info_ ? info_->language_index : Language::Chinese;
     for (std::size_t h = 0; h < Headings().size(); ++h) {
         headings_[h]->setText(U(TextOf(Headings()[h].en, Headings()[h].zh, language_)));
     }

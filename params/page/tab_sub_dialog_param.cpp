@@ -108,7 +108,7 @@ QPushButton* TAB_SUB_DIALOG_PARAM::Button(int id) const {
 }
 
 QString TAB_SUB_DIALOG_PARAM::Text(const char* english, const char* chinese) const {
-    return QString::fromUtf8(m_LanguageIndex == 1 ? english : chinese);
+    return QString::fromUtf8(Pick(m_LanguageIndex, english, chinese));
 }
 
 void TAB_SUB_DIALOG_PARAM::Tell(const char* captionEn, const char* captionZh, const char* textEn, const char* textZh) {
@@ -128,7 +128,7 @@ void TAB_SUB_DIALOG_PARAM::Tell(const QString& caption, const QString& text) {
 void TAB_SUB_DIALOG_PARAM::SetConnectionInfo(const ConnectionInfo* info) { m_ConnectionInfo = info; }
 
 void TAB_SUB_DIALOG_PARAM::ApplyPageTexts(int tableType) {
-    m_LanguageIndex = m_ConnectionInfo ? m_ConnectionInfo->language_index : 0;
+    m_LanguageIndex = m_ConnectionInfo ? m_ConnectionInfo->language_index : Language::Chinese;
     ParamTableModel& model = m_Grid->GetModel();
     model.SetLanguage(m_LanguageIndex);
     m_Transfer.SetLanguage(m_LanguageIndex);

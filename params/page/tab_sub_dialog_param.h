@@ -19,6 +19,7 @@
 #include "device/frame/page_hooks.h"
 #include "grid/table_list_ctrl_groups.h"
 #include "params/page/param_transfer.h"
+#include "platform/language.h"
 
 class QPushButton;
 class CRowTraitThemed;
@@ -63,7 +64,7 @@ public:
     // UI: marks every row whose set value differs from its current value.
     void HighlightChangedRows();
 
-    int LanguageIndex() const { return m_LanguageIndex; }
+    Language LanguageIndex() const { return m_LanguageIndex; }
     CTableListCtrlGroups& Grid() { return *m_Grid; }
     params::ParamTransfer& Transfer() { return m_Transfer; }
     QPushButton* Button(int id) const;
@@ -103,7 +104,7 @@ private:
     std::vector<std::string> ColumnTexts(int column) const;
 
     const ConnectionInfo* m_ConnectionInfo = nullptr;
-    int m_LanguageIndex = 0;
+    Language m_LanguageIndex = Language::Chinese;
     CTableListCtrlGroups* m_Grid = nullptr;
     CRowTraitThemed* m_RowTrait = nullptr;           // owned by the grid once installed
     std::array<CColumnTrait*, 20> m_ColumnTraits{};  // owned by the grid

@@ -20,6 +20,7 @@
 #include "chart/waveform/live/live_control.h"
 #include "chart/waveform/live/live_receiver.h"
 #include "chart/waveform/live/live_sample_store.h"
+#include "platform/language.h"
 #include "platform/stop.h"
 
 #include <QTimer>
@@ -57,7 +58,7 @@ public:
     // Fills the trace list from the model's chart presets (from any thread;
     // the list is built on the user-interface thread).
     void FillTraceList(platform::StopToken stop = {});
-    void SetLanguageIndex(int language) { m_Language = language; }
+    void SetLanguageIndex(Language language) { m_Language = language; }
     // Enable or disable the monitor button and the chart.
     void OnDeviceConnected(platform::StopToken stop = {});
     void OnDeviceDisconnected(platform::StopToken stop = {});
@@ -111,7 +112,7 @@ private:
     QTimer m_Timer;
     CRowTraitThemed* m_RowTrait = nullptr;
 
-    int m_Language = 0;
+    Language m_Language = Language::Chinese;
     int m_TableType = 0;
     std::array<CPlotLineSeries*, live::kTraceRows> m_Series{};
     bool m_Monitoring = false;

@@ -320,7 +320,7 @@ void TALOSMIVONE_DIALOG::OnAnalogOutputSet(int button_id) {
     ao_pending_[i].store(true);
 }
 
-std::optional<int> TALOSMIVONE_DIALOG::ConfirmAnalogValue(int value, int language_index) {
+std::optional<int> TALOSMIVONE_DIALOG::ConfirmAnalogValue(int value, Language language_index) {
     DIALOG_SET_VALUE dialog(QStringLiteral("0"), QString::number(mio::kAnalogOutputMax), QString::number(value), this);
     dialog.SetLanguageIndex(language_index);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;

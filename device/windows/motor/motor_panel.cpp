@@ -28,7 +28,7 @@ constexpr const char* kLedProperty = "rigsetLed";
 
 }  // namespace
 
-MotorPanel::MotorPanel(MotorExchange& exchange, int language, QWidget* parent)
+MotorPanel::MotorPanel(MotorExchange& exchange, Language language, QWidget* parent)
     : QWidget(parent), exchange_(exchange), language_(language) {
     Build();
 }
@@ -167,7 +167,7 @@ void MotorPanel::OnCancelTaskClicked() {
 
 void MotorPanel::OnTransferModeClicked() { exchange_.SetTransferMode(transfer_check_->isChecked()); }
 
-std::int32_t MotorPanel::ConfirmValue(std::int32_t current, int language) {
+std::int32_t MotorPanel::ConfirmValue(std::int32_t current, Language language) {
     DIALOG_SET_VALUE dialog(QString(), QString(), QString::number(current));
     dialog.SetLanguageIndex(language);
     return dialog.exec() == QDialog::Accepted ? dialog.Result() : current;

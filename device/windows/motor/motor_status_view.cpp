@@ -36,7 +36,7 @@ QColor ColourOf(Rgb rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
 
 }  // namespace
 
-MotorStatusView::MotorStatusView(int language, QWidget* parent) : QWidget(parent), language_(language) { Build(); }
+MotorStatusView::MotorStatusView(Language language, QWidget* parent) : QWidget(parent), language_(language) { Build(); }
 
 void MotorStatusView::Build() {
     auto* grid = new QGridLayout(this);
@@ -77,7 +77,7 @@ void MotorStatusView::Build() {
         auto* led = Named(new QLabel(this), s.led_id);
         SetLed(led, Led::Grey);
         leds_[static_cast<std::size_t>(s.bit)] = led;
-        auto* caption = Named(new QLabel(QString::fromUtf8(language_ == 1 ? s.en : s.zh), this), s.caption_id);
+        auto* caption = Named(new QLabel(QString::fromUtf8(Pick(language_, s.en, s.zh)), this), s.caption_id);
         grid->addWidget(led, row, column * 2);
         grid->addWidget(caption, row, column * 2 + 1);
         if (s.bit < 16 && column == 0) {
