@@ -18,7 +18,7 @@ platform::BoxRequest Warning(const std::string& text, const char* caption) {
 bool CheckNewDeviceAddress(const ApplyCheckInput& input, const hostnet::ArpProbe& probe, const BoxService& box,
                            platform::StopToken stop) {
     if (input.new_ip == input.device_ip) return true;
-    const int l = input.language;
+    const Language l = input.language;
 
     // The address fields hold four numbers; a number that is missing reads 0.
     int n[4] = {0, 0, 0, 0};

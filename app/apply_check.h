@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "discovery/arp_check.h"
+#include "platform/language.h"
 #include "platform/qt/message_box.h"
 #include "platform/stop.h"
 
@@ -21,7 +22,7 @@ struct ApplyCheckInput {
     std::vector<platform::Ipv4> adapter_addresses;  // every address of every adapter
     int interface_index = 0;                        // the chosen adapter
     platform::Ipv4 source = 0;                      // its last listed address
-    int language = 0;
+    Language language = Language::Chinese;
     std::chrono::milliseconds probe_timeout{1000};
 };
 

@@ -17,6 +17,7 @@
 #include "platform/qt/locale.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"
+#include "platform/qt/qt_helpers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,18 +37,13 @@
 #include <QVBoxLayout>
 #include <iostream>
 
-namespace {
+using platform::Named;
+using platform::U;
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+namespace {
 
 constexpr unsigned kAboutCommand = 0x10;
 constexpr int kDeviceColumnWidths[8] = {60, 160, 140, 140, 140, 200, 200, 200};
-
-template <class W>
-W* Named(W* widget, int id) {
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
 
 }  // namespace
 
@@ -154,13 +150,13 @@ bool CVarnelDlg::OnInitDialog() {
     // Enter and Escape are swallowed for every control of this window.
     qApp->installEventFilter(this);
 
-    language_index_ = AccessLanguageFile(false, 0);
+    // The file's index: 1 English, any other value Chinese.
+    language_index_ = LanguageFromIndex(AccessLanguageFile(false, 0));
 
     language_combo_->clear();
-    language_combo_->insertItem(0, U(main_texts::kLanguageChinese));
-    language_combo_->insertItem(1, U(main_texts::kLanguageEnglish));
-    if (language_index_ != 0 && language_index_ != 1) language_index_ = 0;
-    language_combo_->setCurrentIndex(language_index_);
+    language_combo_->insertItem(LanguageIndexOf(Language::Chinese), U(main_texts::kLanguageChinese));
+    language_combo_->insertItem(LanguageIndexOf(Language::English), U(main_texts::kLanguageEnglish));
+    language_combo_->setCurrentIndex(LanguageIndexOf(language_index_));
     applied_language_ = language_index_;
 
     ApplyTexts();
@@ -196,7 +192,7 @@ int CVarnelDlg::AccessLanguageFile(bool write, int language) {
 bool CVarnelDlg::IsProcessElevated() const { return env_.is_elevated ? env_.is_elevated() : false; }
 
 void CVarnelDlg::ApplyTexts() {
-    const int l = language_index_;
+    const Language l = language_index_;
     setWindowTitle(U(main_texts::WindowTitle(l)));
     SetupDeviceListColumns();
     network_group_->setTitle(U(main_texts::NetworkGroup(l)));
@@ -236,9 +232,9 @@ void CVarnelDlg::OnSysCommand(unsigned command_id) {
 }
 
 void CVarnelDlg::OnLanguageChanged() {
-    language_index_ = language_combo_->currentIndex();
+    language_index_ = LanguageFromIndex(language_combo_->currentIndex());
     if (language_index_ != applied_language_) {
-        AccessLanguageFile(true, language_index_);
+        AccessLanguageFile(true, LanguageIndexOf(language_index_));
         applied_language_ = language_index_;
     }
     ApplyTexts();
@@ -306,14 +302,14 @@ void CVarnelDlg::StartSearch() {
 }
 
 void CVarnelDlg::OnApplySettingsClicked() {
-    const int l = language_index_;
+    const Language l = language_index_;
     const platform::BoxRequest ask{main_texts::ApplyConfirmText(l), main_texts::ApplyConfirmCaption(l),
                                    platform::BoxButtons::YesNo, platform::BoxIcon::None, 0};
     if (platform::ShowMessageBox(ask, this) == platform::BoxResult::Yes) PrepareNetworkCommand(1);
 }
 
 void CVarnelDlg::OnResetNetworkClicked() {
-    const int l = language_index_;
+    const Language l = language_index_;
     const platform::BoxRequest ask{main_texts::RestoreConfirmText(l), main_texts::RestoreConfirmCaption(l),
                                    platform::BoxButtons::YesNo, platform::BoxIcon::None, 0};
     if (platform::ShowMessageBox(ask, this) == platform::BoxResult::Yes) PrepareNetworkCommand(2);
@@ -328,7 +324,7 @@ void CVarnelDlg::PrepareNetworkCommand(int command) {
         return;
     }
     if (command != 1) return;
-    const int l = language_index_;
+    const Language l = language_index_;
     if (GetSelectedDeviceRow() < 0) {
         platform::ShowMessageBox({main_texts::NoDeviceText(l), main_texts::NoDeviceCaption(l), platform::BoxButtons::Ok,
                                   platform::BoxIcon::Warning, 0},
@@ -441,7 +437,7 @@ bool CVarnelDlg::EnsureFirewallRule(platform::StopToken stop, const std::string&
 }
 
 bool CVarnelDlg::AddSecondaryAddress(platform::StopToken stop, int adapter_index, platform::Ipv4 candidate) {
-    const int l = language_index_;
+    const Language l = language_index_;
     const int error = hostnet::AddSecondaryAddress(hostnet::ProcessAdapterTable(), adapter_index, candidate);
     if (error != 0) {
         std::cerr << "add " << platform::FormatIpv4(candidate) << "/24: " << platform::ErrorNumberText(error)
@@ -458,7 +454,7 @@ bool CVarnelDlg::AddSecondaryAddress(platform::StopToken stop, int adapter_index
 
 bool CVarnelDlg::CheckArpTable(platform::StopToken stop, int adapter_index, platform::Ipv4 source,
                                platform::Ipv4 target) {
-    const int l = language_index_;
+    const Language l = language_index_;
     const ConnectionInfo info = ProcessConnectionInfo().Get();
     hostnet::ArpTableCheckRequest request;
     if (auto record = hostnet::ProcessAdapterTable().Record(adapter_index)) {

@@ -7,6 +7,7 @@
 #include "app/language_file.h"
 #include "discovery/arp_check.h"
 #include "discovery/discovery_exchange.h"
+#include "platform/language.h"
 #include "platform/firewall_zones.h"
 #include "platform/worker.h"
 #include "platform/stop.h"
@@ -32,7 +33,8 @@ class IpAddressEdit;
 struct ConnectionInfo;
 namespace opening {
 class WindowOpening;
-}
+struct OpeningHost;
+}  // namespace opening
 
 // Time limits of the command thread.
 struct CommandTimings {
@@ -105,7 +107,7 @@ public:
     void OnDebugDeviceClicked();
     void OnDeviceListDblClk(int row);
 
-    // Opening the selected device's debug window (window_opening.cpp).
+    // Opening the selected device's debug window (varnel_dlg_opening.cpp).
     void OpenDebugWindow();
     // User-interface thread, the opening's last step: the window of the
     // device's family in the first free place; null when none is created.
@@ -138,8 +140,8 @@ public:
     // answers for the device's address.
     bool CheckArpTable(platform::StopToken stop, int adapter_index, platform::Ipv4 source, platform::Ipv4 target);
 
-    int LanguageIndex() const { return language_index_; }
-    int AppliedLanguage() const { return applied_language_; }
+    Language LanguageIndex() const { return language_index_; }
+    Language AppliedLanguage() const { return applied_language_; }
     WindowPlace& Place(WindowClass cls, int index) { return window_places_[cls][static_cast<size_t>(index)]; }
     bool ThreadsRunning() const { return network_init_thread_.Joinable() || command_thread_.Joinable(); }
 
@@ -170,8 +172,9 @@ protected:
 
 private:
     friend void CommandWorkerThread(platform::StopToken stop, CVarnelDlg* dlg);
-    friend class opening::WindowOpening;
 
+    // What the opening's worker may use of this window.
+    opening::OpeningHost MakeOpeningHost();
     void BuildControls();
     void ConnectHandlers();
     static void NetworkInitThread(platform::StopToken stop, CVarnelDlg* dlg);
@@ -210,8 +213,8 @@ private:
     std::atomic<int> adapter_count_{0};
     platform::Worker network_init_thread_;
     platform::Worker command_thread_;
-    std::atomic<int> language_index_{0};
-    int applied_language_ = 0;
+    std::atomic<Language> language_index_{Language::Chinese};
+    Language applied_language_ = Language::Chinese;
     bool closing_ = false;
     bool controls_owed_ = false;                         // command thread only
     std::unique_ptr<platform::FirewallZones> firewall_;  // command thread only

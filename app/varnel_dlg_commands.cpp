@@ -261,7 +261,7 @@ ssdp::ExchangeResult CVarnelDlg::RunDiscovery(platform::StopToken stop, int time
     if (stop.stop_requested()) return result;
     // A blink waits for one pass only and reports nothing.
     if (result.Failed() && settings.arguments.Command() != 2) {
-        const int l = language_index_;
+        const Language l = language_index_;
         platform::ShowMessageBoxFromWorker(stop, {main_texts::SearchFailedText(l), main_texts::SearchFailedCaption(l),
                                                   platform::BoxButtons::Ok, platform::BoxIcon::Warning, 0});
     }

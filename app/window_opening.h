@@ -13,6 +13,7 @@
 // family.
 
 #include "discovery/adapter_table.h"
+#include "discovery/arp_check.h"
 #include "discovery/connection_info.h"
 #include "platform/arp_probe.h"
 #include "platform/worker.h"
@@ -20,10 +21,10 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
-
-class CVarnelDlg;
+#include <utility>
 
 namespace opening {
 
@@ -54,10 +55,30 @@ using ProbeTarget = std::function<int(platform::Ipv4 target, platform::StopToken
 FreeHost FindFreeHost(const Ipv4Bytes& device, std::uint8_t own_host, const ProbeTarget& probe,
                       platform::StopToken stop);
 
+// What the opening takes from the main window, handed over when the
+// opening is made.
+struct OpeningHost {
+    hostnet::ArpProbe arp_probe;
+    std::chrono::milliseconds arp_timeout{1000};
+    // The pauses before and after the box that tells the user a secondary
+    // address has been added.
+    std::chrono::milliseconds secondary_box_pause{200};
+    std::chrono::milliseconds secondary_settle{2800};
+    // Worker thread. Adds `candidate` (prefix 24) to the adapter; false (with
+    // a box) when the kernel refuses it.
+    std::function<bool(platform::StopToken stop, int adapter_index, platform::Ipv4 candidate)> add_secondary_address;
+    // Worker thread. False (with a box) when the ARP table cannot be read or
+    // another station answers for the device's address.
+    std::function<bool(platform::StopToken stop, int adapter_index, platform::Ipv4 source, platform::Ipv4 target)>
+        check_arp_table;
+    // User-interface thread, the opening's last step: the device's window.
+    std::function<void(const ConnectionInfo& info)> create_window;
+};
+
 // The opening's worker, one per main window.
 class WindowOpening {
 public:
-    explicit WindowOpening(CVarnelDlg& dlg) : dlg_(dlg) {}
+    explicit WindowOpening(OpeningHost host) : host_(std::move(host)) {}
     ~WindowOpening() { Stop(); }
     WindowOpening(const WindowOpening&) = delete;
     WindowOpening& operator=(const WindowOpening&) = delete;
@@ -79,7 +100,7 @@ private:
     // The free-host search and the secondary address; false ends the opening.
     bool MakeReachable(const Request& request, platform::StopToken stop);
 
-    CVarnelDlg& dlg_;
+    const OpeningHost host_;
     std::atomic<bool> busy_{false};
     platform::Worker worker_;
 };

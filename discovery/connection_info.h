@@ -13,6 +13,7 @@
 #include <string>
 
 #include "discovery/device_table.h"
+#include "platform/language.h"
 #include "platform/udp_socket.h"
 
 struct ConnectionInfo {
@@ -31,7 +32,7 @@ struct ConnectionInfo {
     std::string USER_ARGUMENT3;                 // new gateway
     std::string USER_ARGUMENT4;                 // new subnet mask
     std::string USER_ARGUMENT5;                 // DiscoveryCommand
-    int language_index = 0;
+    Language language_index = Language::Chinese;
 
     static constexpr std::size_t kMaxArgumentLength = 63;
 

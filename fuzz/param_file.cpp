@@ -19,7 +19,7 @@ const ParamTableModel& Model(int tableType) {
     auto& model = models[static_cast<std::size_t>(tableType)];
     if (!model) {
         model = std::make_unique<ParamTableModel>();
-        model->SetLanguage(tableType % 2);
+        model->SetLanguage(LanguageFromIndex(tableType % 2));
         model->SetModelMode(1);
         model->SetTableType(tableType);
         if (tableType != 0) model->FillRows();

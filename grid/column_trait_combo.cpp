@@ -74,7 +74,7 @@ void CColumnTraitCombo::LoadList(const ItemList& items, int select, CTableListCt
     editor_->setUpdatesEnabled(false);
     const auto [modelRow, kind] = ModelRowAndKind(grid, row, column);
     const ParamTableModel& model = grid.GetModel();
-    const int language = model.GetLanguage();
+    const Language language = model.GetLanguage();
     // Each entry carries the key of the item at its position, which nothing reads.
     auto key = items.begin();
     int position = 0;

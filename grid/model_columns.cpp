@@ -11,7 +11,7 @@ constexpr int kPlaceholderItems = 100;
 int InsertModelColumns(CTableListCtrl& grid, std::span<const int> widths) {
     const ParamTableModel& model = grid.GetModel();
     const int mode = model.GetModelMode();
-    const int language = model.GetLanguage();
+    const Language language = model.GetLanguage();
     const int columns = ParamTableModel::GetColumnCount(mode);
     const int keys = model.GetKeyColumnCount();
     int inserted = 0;

@@ -90,28 +90,28 @@ bool WriteCell(std::vector<ParamRow>& rows, unsigned row, int cell, const std::s
 
 }  // namespace
 
-std::string LanguageSide(const std::string& text, int language) {
+std::string LanguageSide(const std::string& text, Language language) {
     const auto split = text.find(';');
     if (split == std::string::npos) return text;
-    return language == 0 ? text.substr(0, split) : text.substr(split + 1);
+    return language == Language::Chinese ? text.substr(0, split) : text.substr(split + 1);
 }
 
 ParamRow::ParamRow(const std::array<std::string, kParamCellCount>& params) : Params(params) {}
 
 ParamRow::ParamRow(const std::array<std::string, kTraceCellCount>& trace) : Trace(trace) {}
 
-std::string ParamRow::GetText(int column, int header, int language, int mode) const {
+std::string ParamRow::GetText(int column, int header, Language language, int mode) const {
     if (mode == 1 && column >= 0 && column < kParamColumnCount) {
         if (header != 0) {
             const auto& h = kParamHeaders[static_cast<size_t>(column)];
-            return language == 0 ? h.chinese : h.english;
+            return Pick(language, h.english, h.chinese);
         }
         return Params[static_cast<size_t>(column)];
     }
     if (mode == 2 && column >= 0 && column < kTraceColumnCount) {
         if (header != 0) {
             const auto& h = kTraceHeaders[static_cast<size_t>(column)];
-            return language == 0 ? h.chinese : h.english;
+            return Pick(language, h.english, h.chinese);
         }
         return Trace[static_cast<size_t>(column)];
     }
@@ -128,8 +128,8 @@ int ParamTableModel::GetModelMode() const { return modelMode_.load(); }
 void ParamTableModel::SetModelMode(int mode) { modelMode_.store(mode); }
 int ParamTableModel::GetTableType() const { return tableType_.load(); }
 void ParamTableModel::SetTableType(int tableType) { tableType_.store(tableType); }
-int ParamTableModel::GetLanguage() const { return language_.load(); }
-void ParamTableModel::SetLanguage(int language) { language_.store(language); }
+Language ParamTableModel::GetLanguage() const { return language_.load(); }
+void ParamTableModel::SetLanguage(Language language) { language_.store(language); }
 int ParamTableModel::PassCount() const { return passCount_; }
 int ParamTableModel::RowRepeatCount() const { return rowRepeatCount_; }
 
@@ -144,7 +144,7 @@ int ParamTableModel::GetColumnCount(int mode) {
     return 0;
 }
 
-std::string ParamTableModel::GetColumnHeader(int column, int language, int mode) {
+std::string ParamTableModel::GetColumnHeader(int column, Language language, int mode) {
     return ParamRow().GetText(column, 1, language, mode);
 }
 
@@ -152,13 +152,13 @@ std::string ParamTableModel::GetCellText(unsigned row, int column) const {
     const int mode = GetModelMode();
     std::lock_guard lock(mutex_);
     if (row >= rows_.size()) return kOutOfBound;
-    return rows_[row].GetText(column, 0, 0, mode);
+    return rows_[row].GetText(column, 0, Language::Chinese, mode);
 }
 
 void ParamTableModel::FillRows() {
     const int mode = GetModelMode();
     const int tableType = GetTableType();
-    const int language = GetLanguage();
+    const Language language = GetLanguage();
 
     std::vector<ParamRow> rows;
     if (mode == 1) {
@@ -250,7 +250,7 @@ int ParamTableModel::OptionIndexLookup(const std::string& kind, const std::strin
 }
 
 std::string ParamTableModel::OptionTextByIndex(const std::string& kind, int index) const {
-    const int language = GetLanguage();
+    const Language language = GetLanguage();
     std::lock_guard lock(mutex_);
     const ValueKind* entry = FirstKindNamed(catalogue_, kind);
     if (entry == nullptr || index < 0 || static_cast<size_t>(index) >= entry->options.size()) return {};

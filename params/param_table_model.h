@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "catalogue/param_catalogue.h"
+#include "platform/language.h"
 
 // Order of the five texts of a chart trace row and of a chart preset record.
 enum TraceColumn {
@@ -36,9 +37,9 @@ enum TraceColumn {
 inline constexpr int kTraceCellCount = 5;
 
 // The shown side of a catalogue text: a text without ";" is used whole; else
-// the part before the first ";" for language 0 and the part after it for any
-// other language (later semicolons stay in that part).
-std::string LanguageSide(const std::string& text, int language);
+// the part before the first ";" for Chinese and the part after it for
+// English (later semicolons stay in that part).
+std::string LanguageSide(const std::string& text, Language language);
 
 // One table row: 13 parameter cells in ParamColumn order, then 5 trace cells
 // in TraceColumn order. A row built from a parameter row has empty trace
@@ -55,7 +56,7 @@ struct ParamRow {
     // otherwise English). header == 0: the cell shown in that column of the
     // mode (parameter cells 0..11 in mode 1, trace cells 0..3 in mode 2); the
     // language is not used. Anything else gives an empty text.
-    std::string GetText(int column, int header, int language, int mode) const;
+    std::string GetText(int column, int header, Language language, int mode) const;
 
     bool operator==(const ParamRow&) const = default;
 };
@@ -79,8 +80,8 @@ public:
     void SetModelMode(int mode);
     int GetTableType() const;
     void SetTableType(int tableType);
-    int GetLanguage() const;
-    void SetLanguage(int language);
+    Language GetLanguage() const;
+    void SetLanguage(Language language);
 
     // Constant counters: PassCount is 1, RowRepeatCount 0.
     int PassCount() const;
@@ -90,7 +91,7 @@ public:
     unsigned GetRowCount() const;
     // 12 for mode 1, 4 for mode 2, 0 otherwise.
     static int GetColumnCount(int mode);
-    static std::string GetColumnHeader(int column, int language, int mode);
+    static std::string GetColumnHeader(int column, Language language, int mode);
     // The shown text of a cell in the model's mode; "Out of Bound" for a row
     // at or past the end.
     std::string GetCellText(unsigned row, int column) const;
@@ -143,7 +144,7 @@ private:
     ParamCatalogue catalogue_;
     const int passCount_ = 1;
     const int rowRepeatCount_ = 0;
-    std::atomic<int> language_{0};
+    std::atomic<Language> language_{Language::Chinese};
     std::atomic<int> modelMode_{0};
     std::atomic<int> tableType_{0};
 };

@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int kTableType = 4;  // first motor-driver family: 113 rows
-constexpr int kLanguage = 1;
+constexpr Language kLanguage = Language::English;
 constexpr int kColumns = 12;
 constexpr QSize kSize(1700, 2600);  // every row on screen
 

@@ -53,7 +53,7 @@ WindowKind Io16Kind() {
     kind.info.device_type = "TALOS_GRA_ONE_A";
     kind.info.firmware_version = "1.0.3";
     kind.info.mac = "00:1A:2B:3C:4D:5E";
-    kind.info.language_index = 0;
+    kind.info.language_index = Language::Chinese;
     kind.port = 50002;
     kind.timer_periods = {10};
     kind.parameters_first = 50;
@@ -121,7 +121,7 @@ WindowKind MotorKind() {
     kind.info.firmware_version = "1.0.3";  // port 50002
     kind.info.motor_sub_model = 1;         // first family, table type 4
     kind.info.mac = "00:1A:2B:3C:4D:60";
-    kind.info.language_index = 1;
+    kind.info.language_index = Language::English;
     kind.port = 50002;
     kind.timer_periods = {100, 100};
     kind.parameters_first = motor::kBlockFirst + motor::kBlockCount;

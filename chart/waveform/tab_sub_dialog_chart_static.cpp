@@ -191,7 +191,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::BuildControls() {
 }
 
 QString TAB_SUB_DIALOG_CHART_STATIC::Text(const char* english, const char* chinese) const {
-    return QString::fromUtf8(language_index_ == 1 ? english : chinese);
+    return QString::fromUtf8(Pick(language_index_, english, chinese));
 }
 
 bool TAB_SUB_DIALOG_CHART_STATIC::Inert() const {
@@ -243,7 +243,7 @@ QLabel* TAB_SUB_DIALOG_CHART_STATIC::TraceCaption(int trace) const {
 
 void TAB_SUB_DIALOG_CHART_STATIC::ApplyPageTexts(int tableType) {
     if (tableType > 6) std::abort();  // no window has such a table type
-    language_index_ = connection_info_ ? connection_info_->language_index : 0;
+    language_index_ = connection_info_ ? connection_info_->language_index : Language::Chinese;
     ParamTableModel& model = trace_list_->GetModel();
     model.SetLanguage(language_index_);
     UpdateControlTexts();
@@ -320,7 +320,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::UpdateControlTexts() {
     for (int c = 0; c < kChannelCount; ++c) {
         const ChannelControls& controls = channel_controls_[static_cast<std::size_t>(c)];
         const QString n = QString::number(c + 1);
-        controls.check->setText(language_index_ == 1 ? QStringLiteral("Ch") + n : QString::fromUtf8("波形") + n);
+        controls.check->setText(QString::fromUtf8(Pick(language_index_, "Ch", "波形")) + n);
         controls.record->setText(Text("Record", "录制"));
     }
     export_button_->setText(Text("Export Waveform", "导出波形"));

@@ -28,6 +28,7 @@
 #include "chart/waveform/feed/sample_store.h"
 #include "chart/waveform/feed/telegram_feed.h"
 #include "device/frame/page_hooks.h"
+#include "platform/language.h"
 #include "platform/worker.h"
 
 #include <QWidget>
@@ -105,7 +106,7 @@ public:
     void ExportWaveformCsv();
 
     // ---- state for the window and tests ------------------------------------------------------
-    int LanguageIndex() const { return language_index_; }
+    Language LanguageIndex() const { return language_index_; }
     int TableType() const { return table_type_.load(); }
     int TracesPerChannel() const { return traces_per_channel_.load(); }
     bool Ready() const { return ready_.load(); }
@@ -209,7 +210,7 @@ private:
     TraceSetting Setting(int row) const;
 
     const ConnectionInfo* connection_info_ = nullptr;
-    int language_index_ = 0;
+    Language language_index_ = Language::Chinese;
     std::atomic<int> table_type_{0};
     std::atomic<int> traces_per_channel_{6};
     std::atomic<bool> ready_{false};

@@ -17,7 +17,7 @@ constexpr int kChartMode = 2;
 
 }  // namespace
 
-void FillTraceList(CTableListCtrlGroups& list, int language, TraceRowData row_data) {
+void FillTraceList(CTableListCtrlGroups& list, Language language, TraceRowData row_data) {
     ParamTableModel& model = list.GetModel();
     list.DeleteAllItems();
     while (list.GetColumnCount() > 0) list.DeleteColumn(list.GetColumnCount() - 1);

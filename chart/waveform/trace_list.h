@@ -4,6 +4,8 @@
 // chart table, with the show, Y-scale and Y-offset columns edited through
 // drop-down lists of their value kinds.
 
+#include "platform/language.h"
+
 class CTableListCtrlGroups;
 
 namespace waveform {
@@ -17,6 +19,6 @@ enum class TraceRowData {
 // User-interface thread: builds the list's columns from the chart columns of
 // its model and fills one row per model row, the headers and texts in
 // `language`. The list's model holds its TableType and mode beforehand.
-void FillTraceList(CTableListCtrlGroups& list, int language, TraceRowData row_data);
+void FillTraceList(CTableListCtrlGroups& list, Language language, TraceRowData row_data);
 
 }  // namespace waveform

@@ -6,6 +6,7 @@
 #include "platform/qt/control_text.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"
+#include "platform/qt/qt_helpers.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -23,17 +24,8 @@
 
 namespace device {
 
-namespace {
-
-QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
-
-template <class W>
-W* Named(W* widget, int id) {
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
-
-}  // namespace
+using platform::Named;
+using platform::U;
 
 // The state machine's view of the window.
 class DebugWindowFrame::MachineHost : public LinkStateMachineHost {
@@ -208,7 +200,7 @@ void DebugWindowFrame::SetupTabPages() {
     for (const TabSpec& tab : profile_.tabs) {
         QWidget* page = PageWidget(tab.page);
         if (!page) continue;
-        const char* title = profile_.bilingual_tabs && language_index_ == 1 ? tab.en : tab.zh;
+        const char* title = profile_.bilingual_tabs ? Pick(language_index_, tab.en, tab.zh) : tab.zh;
         tabs_->addTab(page, platform::ControlText(title));
     }
     // The administrator page lives on the tab control without a tab until
@@ -258,7 +250,7 @@ void DebugWindowFrame::StartSession() {
             break;
         case CaptionMode::DeviceTypeLanguage:
             setWindowTitle(U(info_.device_type) +
-                           QString::fromUtf8(language_index_ == 1 ? " Debug Window" : " 调试窗口"));
+                           QString::fromUtf8(Pick(language_index_, " Debug Window", " 调试窗口")));
             break;
     }
 

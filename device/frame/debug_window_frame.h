@@ -22,6 +22,7 @@
 #include "device/frame/page_hooks.h"
 #include "device/frame/window_profile.h"
 #include "discovery/connection_info.h"
+#include "platform/language.h"
 #include "platform/worker.h"
 #include "platform/stop.h"
 
@@ -92,7 +93,7 @@ public:
 
     // --- state for tests and the window classes ---
     const ConnectionInfo& Info() const { return info_; }
-    int LanguageIndex() const { return language_index_; }
+    Language LanguageIndex() const { return language_index_; }
     const WindowProfile& Profile() const { return profile_; }
     void SetTiming(Timing timing) { timing_ = std::move(timing); }
     LinkState State() const { return link_ ? link_->State() : LinkState::Stop; }
@@ -210,7 +211,7 @@ private:
     platform::Worker comm_thread_;
     Timing timing_;
     const hostnet::AdapterTable* adapters_ = nullptr;
-    int language_index_ = 0;
+    Language language_index_ = Language::Chinese;
     bool initialised_ = false;
     bool placed_ = false;  // fitted again once shown
     bool closed_ = false;

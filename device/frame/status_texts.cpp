@@ -4,11 +4,9 @@ namespace device {
 
 namespace {
 
-const char* Pick(int language, const char* en, const char* zh) { return language == 1 ? en : zh; }
+std::string IoRetrying(int attempt, Language) { return "连接失败 尝试重连 .." + std::to_string(attempt) + " 次"; }
 
-std::string IoRetrying(int attempt, int) { return "连接失败 尝试重连 .." + std::to_string(attempt) + " 次"; }
-
-std::string BilingualRetrying(int attempt, int language) {
+std::string BilingualRetrying(int attempt, Language language) {
     return std::string(Pick(language, "Connection failed. Retrying", "连接失败，正在重连")) + " (" +
            std::to_string(attempt) + Pick(language, " attempts)", " 次)");
 }
@@ -26,7 +24,7 @@ StatusTexts StatusTexts::IoWindow() {
     return t;
 }
 
-StatusTexts StatusTexts::Bilingual(int language) {
+StatusTexts StatusTexts::Bilingual(Language language) {
     StatusTexts t;
     t.language = language;
     t.connected = Pick(language, "Connected", "已连接");

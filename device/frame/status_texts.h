@@ -4,6 +4,8 @@
 // bilingual in the encoder and motor-driver windows, Chinese in the two I/O
 // windows whatever the language.
 
+#include "platform/language.h"
+
 #include <string>
 
 namespace device {
@@ -15,8 +17,8 @@ struct StatusTexts {
     std::string box_caption;
     std::string stopped;
     // The retry line for attempt n (1 to 5).
-    std::string (*retrying)(int attempt, int language) = nullptr;
-    int language = 0;
+    std::string (*retrying)(int attempt, Language language) = nullptr;
+    Language language = Language::Chinese;
 
     std::string Retrying(int attempt) const { return retrying(attempt, language); }
 
@@ -24,7 +26,7 @@ struct StatusTexts {
     static StatusTexts IoWindow();
     // The encoder's and motor driver's texts in the window's language
     // (1 English, any other value Chinese).
-    static StatusTexts Bilingual(int language);
+    static StatusTexts Bilingual(Language language);
 };
 
 }  // namespace device

@@ -86,7 +86,7 @@ void DIALOG_SET_VALUE::OnInitDialog() {
     edit_->setFocus();
     edit_->selectAll();
 
-    const bool english = language_ == 1;
+    const bool english = language_ == Language::English;
     setWindowTitle(english ? QStringLiteral("Confirm Set Value") : QStringLiteral("设定值确认"));
     set_value_label_->setText(english ? QStringLiteral("Set Value") : QStringLiteral("设定值"));
     range_label_->setText(english ? QStringLiteral("Set Range") : QStringLiteral("设定范围"));

@@ -6,6 +6,8 @@
 // the typed value when that is a well-formed 32-bit integer, else the value
 // the edit had when it last got the focus.
 
+#include "platform/language.h"
+
 #include <QDialog>
 #include <QString>
 #include <cstdint>
@@ -24,8 +26,8 @@ public:
                      QWidget* parent = nullptr);
 
     // 1 English, any other value Chinese; set before the dialog is shown.
-    void SetLanguageIndex(int language) { language_ = language; }
-    int LanguageIndex() const { return language_; }
+    void SetLanguageIndex(Language language) { language_ = language; }
+    Language LanguageIndex() const { return language_; }
     // The confirmed value: 0 until OK.
     std::int32_t Result() const { return result_; }
     CEditEx* ValueEdit() const { return edit_; }
@@ -52,6 +54,6 @@ private:
     QString max_text_;
     QString start_text_;
     std::int32_t result_ = 0;
-    int language_ = 0;
+    Language language_ = Language::Chinese;
     bool initialised_ = false;
 };

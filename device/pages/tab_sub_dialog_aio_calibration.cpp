@@ -1,6 +1,7 @@
 #include "device/pages/tab_sub_dialog_aio_calibration.h"
 
 #include "grid/table_list_ctrl_groups.h"
+#include "platform/qt/qt_helpers.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -9,11 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
-}  // namespace
+using platform::U;
 
 TAB_SUB_DIALOG_AIO_CALIBRATION::TAB_SUB_DIALOG_AIO_CALIBRATION(QWidget* parent) : QWidget(parent) {
     setObjectName(QString::number(kDialogId));

@@ -5,6 +5,7 @@
 #include "device/frame/value_box_width.h"
 #include "device/link/modbus_base.h"
 #include "platform/qt/ui_call.h"
+#include "platform/qt/qt_helpers.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,9 +16,9 @@
 
 namespace pm = device::pelik_message;
 
-namespace {
+using platform::U;
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+namespace {
 
 // A row of 32 lamps, bit 0 on the right as on the device's sheet, with the
 // bit numbers of each byte's ends above it.

@@ -86,7 +86,7 @@ struct TAB_SUB_DIALOG_TFTPCLIENT::Shared {
     std::atomic<const ConnectionInfo*> info{nullptr};
     std::atomic<const hostnet::AdapterTable*> adapters{nullptr};
     std::atomic<int> admin_mode{0};
-    std::atomic<int> language_index{0};
+    std::atomic<Language> language_index{Language::Chinese};
     std::atomic<int> upload_state{0};
     std::atomic<int> log_state{0};
 
@@ -218,11 +218,11 @@ void TAB_SUB_DIALOG_TFTPCLIENT::SetTimings(const device::tftp::Timings& timings)
 
 int TAB_SUB_DIALOG_TFTPCLIENT::AdminMode() const { return shared_->admin_mode.load(); }
 
-int TAB_SUB_DIALOG_TFTPCLIENT::LanguageIndex() const { return shared_->language_index.load(); }
+Language TAB_SUB_DIALOG_TFTPCLIENT::LanguageIndex() const { return shared_->language_index.load(); }
 
 void TAB_SUB_DIALOG_TFTPCLIENT::ApplyPageTexts() {
     const ConnectionInfo* info = shared_->info.load();
-    shared_->language_index.store(info ? info->language_index : 0);
+    shared_->language_index.store(info ? info->language_index : Language::Chinese);
     upload_button_->setText(QString::fromStdString(texts::UploadButton(shared_->language_index.load())));
 }
 
@@ -384,7 +384,7 @@ void TAB_SUB_DIALOG_TFTPCLIENT::FlushBox() {
 void TAB_SUB_DIALOG_TFTPCLIENT::ShowLogFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        const int lang = shared_->language_index.load();
+        const Language lang = shared_->language_index.load();
         platform::BoxRequest box;
         box.text = texts::OpenFileFailedText(lang);
         box.caption = texts::OpenFileFailedCaption(lang);

@@ -24,6 +24,7 @@
 
 #include "device/frame/page_hooks.h"
 #include "device/tftp/firmware_transfer.h"
+#include "platform/language.h"
 #include "platform/worker.h"
 #include "platform/stop.h"
 
@@ -58,7 +59,7 @@ public:
 
     RequestState State(Transfer transfer) const;
     int AdminMode() const;
-    int LanguageIndex() const;
+    Language LanguageIndex() const;
     QPlainTextEdit* LogBox() const { return log_box_; }
 
     // The open-file dialog: returns the chosen path, or an empty text when

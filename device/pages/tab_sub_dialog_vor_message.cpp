@@ -6,6 +6,7 @@
 #include "device/pages/led_bit_grid.h"
 #include "discovery/connection_info.h"
 #include "platform/qt/ui_call.h"
+#include "platform/qt/qt_helpers.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,11 +16,11 @@
 
 using namespace device::vor_message;
 
+using platform::U;
+
 namespace {
 
 constexpr auto kPassPeriod = std::chrono::milliseconds(100);
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -84,12 +85,12 @@ QLabel* TAB_SUB_DIALOG_VOR_MESSAGE::Led(int slot, int bit) const {
 }
 
 void TAB_SUB_DIALOG_VOR_MESSAGE::ApplyPageTexts() {
-    language_ = info_ ? info_->language_index : 0;
+    language_ = info_ ? info_->language_index : Language::Chinese;
     for (std::size_t h = 0; h < Headings().size(); ++h) {
-        headings_[h]->setText(Q(TextOf(Headings()[h].en, Headings()[h].zh, language_)));
+        headings_[h]->setText(U(TextOf(Headings()[h].en, Headings()[h].zh, language_)));
     }
     for (std::size_t i = 0; i < Slots().size(); ++i) {
-        labels_[i]->setText(Q(TextOf(Slots()[i].en, Slots()[i].zh, language_)));
+        labels_[i]->setText(U(TextOf(Slots()[i].en, Slots()[i].zh, language_)));
     }
 }
 

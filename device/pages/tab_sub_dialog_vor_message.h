@@ -14,6 +14,7 @@
 
 #include "device/frame/page_hooks.h"
 #include "device/pages/vor_message_layout.h"
+#include "platform/language.h"
 #include "platform/worker.h"
 
 #include <QWidget>
@@ -49,7 +50,7 @@ public:
     QLabel* Label(int slot) const { return labels_[static_cast<std::size_t>(slot)]; }
     QLabel* Led(int slot, int bit) const;
     device::vor_message::Registers Copy() const;
-    int LanguageIndex() const { return language_; }
+    Language LanguageIndex() const { return language_; }
 
 private:
     void DisplayWorker(platform::StopToken stop);
@@ -57,7 +58,7 @@ private:
     void ShowValues(const device::vor_message::Values& values);
 
     const ConnectionInfo* info_ = nullptr;
-    int language_ = 0;
+    Language language_ = Language::Chinese;
 
     mutable std::mutex copy_mutex_;
     device::vor_message::Registers copy_{};

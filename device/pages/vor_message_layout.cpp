@@ -61,7 +61,7 @@ int LedId(int slot, int bit) {
     }
 }
 
-std::string TextOf(const char* en, const char* zh, int language) { return language == 1 ? en : zh; }
+std::string TextOf(const char* en, const char* zh, Language language) { return Pick(language, en, zh); }
 
 Values Decode(const Registers& registers) {
     Values values{};

@@ -7,6 +7,8 @@
 // the two output control words) also as 32 LEDs. Control ids, labels in both
 // languages and the decoding.
 
+#include "platform/language.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -41,7 +43,7 @@ struct Heading {
 const std::array<Heading, 6>& Headings();
 
 // 1 English, any other value Chinese.
-std::string TextOf(const char* en, const char* zh, int language);
+std::string TextOf(const char* en, const char* zh, Language language);
 
 // One copy of the registers the page shows: input registers 0 to 29, then
 // holding registers 0 to 9.

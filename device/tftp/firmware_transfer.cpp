@@ -48,7 +48,7 @@ std::optional<platform::Ipv4> ChooseLocalAddress(const hostnet::AdapterRecord& a
 
 TransferOutcome RunTransfer(const TransferSetup& setup, TransferReport& report, platform::StopToken stop) {
     TransferOutcome outcome;
-    const int lang = setup.language_index;
+    const Language lang = setup.language_index;
     const bool upload = setup.kind == TransferKind::kUpload;
     report.ClearBox();
 

@@ -15,6 +15,7 @@
 
 #include "device/tftp/tftp_client.h"
 #include "discovery/adapter_table.h"
+#include "platform/language.h"
 #include "platform/stop.h"
 
 namespace device::tftp {
@@ -32,7 +33,7 @@ struct TransferSetup {
     // The adapter at the ConnectionInfo's index (a copy; nothing is written back).
     std::optional<hostnet::AdapterRecord> adapter;
     // The page's LanguageIndex.
-    int language_index = 0;
+    Language language_index = Language::Chinese;
     // Upload: the chosen file.
     std::filesystem::path firmware_path;
     // Where tp.log and sys.log go (created when missing).

@@ -1,33 +1,32 @@
 #pragma once
 
-// The firmware page's texts that exist in both languages (1 English, any
-// other value Chinese), UTF-8.
+// The firmware page's texts that exist in both languages, UTF-8.
+
+#include "platform/language.h"
 
 #include <string>
 
 namespace device::tftp::texts {
 
-inline bool English(int language) { return language == 1; }
-
-inline std::string UploadButton(int l) { return English(l) ? "Upload Firmware" : "上传固件"; }
+inline std::string UploadButton(Language l) { return Pick(l, "Upload Firmware", "上传固件"); }
 inline std::string GetLogButton() { return "获取日志"; }
-inline std::string TabTitle(int l) { return English(l) ? "Firmware Upgrade" : "固件升级"; }
+inline std::string TabTitle(Language l) { return Pick(l, "Firmware Upgrade", "固件升级"); }
 // The open-file filter follows the device-type text without a blank.
-inline std::string FileFilter(int l) { return English(l) ? "Firmware (*.rbl)" : "固件(*.rbl)"; }
-inline std::string TimeHeader(int l) { return English(l) ? "Current Local Time and Date:" : "当前的本地时间和日期："; }
-inline std::string InvalidFileName(int l) { return English(l) ? "Invalid file name!\r\n" : "文件名称出错！\r\n"; }
-inline std::string LogCompleted(int l) {
-    return English(l) ? "\r\n\r\n\r\n\r\n\r\n\r\n**** Log Retrieval Completed ****\r\n"
-                      : "\r\n\r\n\r\n\r\n\r\n\r\n****日志获取完成****\r\n";
+inline std::string FileFilter(Language l) { return Pick(l, "Firmware (*.rbl)", "固件(*.rbl)"); }
+inline std::string TimeHeader(Language l) { return Pick(l, "Current Local Time and Date:", "当前的本地时间和日期："); }
+inline std::string InvalidFileName(Language l) { return Pick(l, "Invalid file name!\r\n", "文件名称出错！\r\n"); }
+inline std::string LogCompleted(Language l) {
+    return Pick(l, "\r\n\r\n\r\n\r\n\r\n\r\n**** Log Retrieval Completed ****\r\n",
+                "\r\n\r\n\r\n\r\n\r\n\r\n****日志获取完成****\r\n");
 }
-inline std::string LogFailed(int l) {
-    return English(l) ? "\r\n**** Log Retrieval Failed ****\r\n" : "\r\n****日志获取失败****\r\n";
+inline std::string LogFailed(Language l) {
+    return Pick(l, "\r\n**** Log Retrieval Failed ****\r\n", "\r\n****日志获取失败****\r\n");
 }
-inline std::string NoLocalAddress(int l) {
-    return English(l) ? "No local address in the device's network!" : "本机没有与设备同一网段的地址！";
+inline std::string NoLocalAddress(Language l) {
+    return Pick(l, "No local address in the device's network!", "本机没有与设备同一网段的地址！");
 }
-inline std::string InvalidServer(int l) { return English(l) ? "Invalid server IP: " : "无效的服务器IP："; }
-inline std::string OpenFileFailedText(int l) { return English(l) ? "Could not open the file." : "无法打开文件"; }
-inline std::string OpenFileFailedCaption(int l) { return English(l) ? "Failed to Open File" : "打开文件失败"; }
+inline std::string InvalidServer(Language l) { return Pick(l, "Invalid server IP: ", "无效的服务器IP："); }
+inline std::string OpenFileFailedText(Language l) { return Pick(l, "Could not open the file.", "无法打开文件"); }
+inline std::string OpenFileFailedCaption(Language l) { return Pick(l, "Failed to Open File", "打开文件失败"); }
 
 }  // namespace device::tftp::texts

@@ -113,8 +113,8 @@ ImportResult ImportTexts(const ParamTableModel& model, int tableType, std::span<
     return result;
 }
 
-std::string ParamFileFilter(std::string_view deviceType, int language) {
-    const std::string title = language == 1 ? "Parameter Files (*." : "参数文件(*.";
+std::string ParamFileFilter(std::string_view deviceType, Language language) {
+    const std::string title = Pick(language, "Parameter Files (*.", "参数文件(*.");
     bool usable = !deviceType.empty() && deviceType.size() <= 32;
     for (char c : deviceType) usable = usable && IsDeviceTypeCharacter(c);
     if (!usable) return title.substr(0, title.size() - 1) + ")";

@@ -6,6 +6,8 @@
 // A free number is stored as its number, an option as its position in the
 // kind's list (-1 when the shown text matches no option).
 
+#include "platform/language.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -67,6 +69,6 @@ ImportResult ImportTexts(const ParamTableModel& model, int tableType, std::span<
 // The file dialogs' name filter: "Parameter Files (*.X)" ("参数文件(*.X)")
 // for a device type X of 1 to 32 letters, digits, '_' and '-'; any other
 // text offers every file.
-std::string ParamFileFilter(std::string_view deviceType, int language);
+std::string ParamFileFilter(std::string_view deviceType, Language language);
 
 }  // namespace params

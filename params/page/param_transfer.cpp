@@ -48,7 +48,7 @@ std::optional<std::vector<std::optional<std::int32_t>>> ParamTransfer::TakeUploa
 }
 
 std::string ParamTransfer::Text(const char* english, const char* chinese) const {
-    return language_.load() == 1 ? english : chinese;
+    return Pick(language_.load(), english, chinese);
 }
 
 platform::BoxResult ParamTransfer::Show(platform::StopToken stop, const std::string& caption, const std::string& text,
@@ -82,7 +82,7 @@ void ParamTransfer::FillTable(modbus_base& link, platform::StopToken stop) {
         return;
     }
     tableType_.store(tableType);
-    const int language = language_.load();
+    const ::Language language = language_.load();
     const int mode = model_.GetModelMode();
 
     const auto& widthSet = model_.Catalogue().ColumnWidthSets[static_cast<std::size_t>(WidthSet(tableType))];
@@ -111,7 +111,7 @@ void ParamTransfer::FillTable(modbus_base& link, platform::StopToken stop) {
             const auto warn = [&] {
                 const std::string number = std::to_string(DecimalConversion(pn));
                 const std::string text =
-                    language != 0
+                    language == ::Language::English
                         ? "Parameter [P" + number +
                               "] is of a type or format not supported by the current software version.\r\n Please "
                               "reconfigure this parameter or upgrade to the latest debugging software for full "

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "device/frame/page_hooks.h"
+#include "platform/language.h"
 #include "platform/qt/message_box.h"
 #include "platform/stop.h"
 
@@ -75,8 +76,8 @@ public:
     ParamTransfer(ParamTableModel& model, ParamSheet& sheet);
 
     // Set once when the page's texts are applied (UI thread).
-    void SetLanguage(int language) { language_.store(language); }
-    int Language() const { return language_.load(); }
+    void SetLanguage(::Language language) { language_.store(language); }
+    ::Language Language() const { return language_.load(); }
     int TableType() const { return tableType_.load(); }
     bool TableFilled() const { return tableFilled_.load(); }
 
@@ -138,7 +139,7 @@ private:
     ParamTableModel& model_;
     ParamSheet& sheet_;
     Sleeper sleep_;
-    std::atomic<int> language_{0};
+    std::atomic<::Language> language_{::Language::Chinese};
     std::atomic<int> tableType_{0};
     std::atomic<bool> tableFilled_{false};
     std::array<std::atomic<int>, 6> requests_{};

@@ -22,8 +22,8 @@ std::string RowCell(const ParamTableModel& model, int row, int cell) {
 
 }  // namespace
 
-std::string PlaceholderText(std::int64_t value, int language) {
-    return std::to_string(value) + std::string(language != 0 ? kUnknownEnglish : kUnknownChinese);
+std::string PlaceholderText(std::int64_t value, Language language) {
+    return std::to_string(value) + std::string(language == Language::English ? kUnknownEnglish : kUnknownChinese);
 }
 
 std::optional<std::int64_t> ParsePlaceholder(std::string_view text) {
@@ -58,7 +58,7 @@ RenderedCells RenderValueCell(ParamTableModel& model, int row, std::int32_t imag
         return cells;
     }
     if (warn) warn();
-    const int language = model.GetLanguage();
+    const Language language = model.GetLanguage();
     if (position >= static_cast<std::uint64_t>(kPlaceholderOptionLimit)) {
         // Too far for the option list: the number itself, in both cells.
         const std::int64_t shown = IsWideTableType(tableType) ? imageValue : static_cast<std::int64_t>(position);
@@ -134,8 +134,8 @@ SetValueCheck CheckSetValues(const ParamTableModel& model, int tableType, const 
     return check;
 }
 
-SetValueMessage SetValueErrorMessage(const SetValueCheck& check, int language) {
-    const bool english = language == 1;
+SetValueMessage SetValueErrorMessage(const SetValueCheck& check, Language language) {
+    const bool english = language == Language::English;
     SetValueMessage message;
     message.caption = english ? "Write Value Error" : "写入值错误";
     switch (check.error) {
@@ -157,8 +157,9 @@ SetValueMessage SetValueErrorMessage(const SetValueCheck& check, int language) {
     return message;
 }
 
-std::string OutOfRangeText(const std::string& pn, int language) {
-    return language == 1 ? "Register " + pn + " value is out of range!" : "寄存器 " + pn + " 的值超出范围！";
+std::string OutOfRangeText(const std::string& pn, Language language) {
+    return language == Language::English ? "Register " + pn + " value is out of range!"
+                                         : "寄存器 " + pn + " 的值超出范围！";
 }
 
 }  // namespace params

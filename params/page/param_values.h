@@ -11,6 +11,8 @@
 // kPlaceholderOptionLimit options; a value beyond it is shown as its number
 // with the placeholder text and is not added to the list.
 
+#include "platform/language.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -29,8 +31,8 @@ inline constexpr const char* kNoValueText = "---";
 // Option lists are extended with placeholders only below this many options.
 inline constexpr std::int64_t kPlaceholderOptionLimit = 256;
 
-// "n=(Unknown parameter)" for language 1 (any non-zero), "n=(未知参数)" otherwise.
-std::string PlaceholderText(std::int64_t value, int language);
+// "n=(Unknown parameter)" in English, "n=(未知参数)" in Chinese.
+std::string PlaceholderText(std::int64_t value, Language language);
 // The number of a placeholder text in either language; nothing for any other text.
 std::optional<std::int64_t> ParsePlaceholder(std::string_view text);
 
@@ -77,13 +79,13 @@ SetValueCheck CheckSetValues(const ParamTableModel& model, int tableType, const 
                              const std::vector<std::string>& currentTexts);
 
 // "Register PN value is out of range!" in the language.
-std::string OutOfRangeText(const std::string& pn, int language);
+std::string OutOfRangeText(const std::string& pn, Language language);
 
 // The message of a failed check: caption and text in the language.
 struct SetValueMessage {
     std::string caption;
     std::string text;
 };
-SetValueMessage SetValueErrorMessage(const SetValueCheck& check, int language);
+SetValueMessage SetValueErrorMessage(const SetValueCheck& check, Language language);
 
 }  // namespace params

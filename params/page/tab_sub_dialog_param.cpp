@@ -15,10 +15,11 @@
 #include "platform/qt/control_text.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"
+#include "platform/qt/qt_helpers.h"
+
+using platform::U;
 
 namespace {
-
-QString U(const std::string& text) { return QString::fromStdString(text); }
 
 struct ButtonText {
     int id;
@@ -107,7 +108,7 @@ QPushButton* TAB_SUB_DIALOG_PARAM::Button(int id) const {
 }
 
 QString TAB_SUB_DIALOG_PARAM::Text(const char* english, const char* chinese) const {
-    return QString::fromUtf8(language_index_ == 1 ? english : chinese);
+    return QString::fromUtf8(Pick(language_index_, english, chinese));
 }
 
 void TAB_SUB_DIALOG_PARAM::Tell(const char* captionEn, const char* captionZh, const char* textEn, const char* textZh) {
@@ -127,7 +128,7 @@ void TAB_SUB_DIALOG_PARAM::Tell(const QString& caption, const QString& text) {
 void TAB_SUB_DIALOG_PARAM::SetConnectionInfo(const ConnectionInfo* info) { connection_info_ = info; }
 
 void TAB_SUB_DIALOG_PARAM::ApplyPageTexts(int tableType) {
-    language_index_ = connection_info_ ? connection_info_->language_index : 0;
+    language_index_ = connection_info_ ? connection_info_->language_index : Language::Chinese;
     ParamTableModel& model = grid_->GetModel();
     model.SetLanguage(language_index_);
     transfer_.SetLanguage(language_index_);

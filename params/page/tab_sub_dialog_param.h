@@ -19,6 +19,7 @@
 #include "device/frame/page_hooks.h"
 #include "grid/table_list_ctrl_groups.h"
 #include "params/page/param_transfer.h"
+#include "platform/language.h"
 
 class QPushButton;
 class CRowTraitThemed;
@@ -63,7 +64,7 @@ public:
     // UI: marks every row whose set value differs from its current value.
     void HighlightChangedRows();
 
-    int LanguageIndex() const { return language_index_; }
+    Language LanguageIndex() const { return language_index_; }
     CTableListCtrlGroups& Grid() { return *grid_; }
     params::ParamTransfer& Transfer() { return transfer_; }
     QPushButton* Button(int id) const;
@@ -103,7 +104,7 @@ private:
     std::vector<std::string> ColumnTexts(int column) const;
 
     const ConnectionInfo* connection_info_ = nullptr;
-    int language_index_ = 0;
+    Language language_index_ = Language::Chinese;
     CTableListCtrlGroups* grid_ = nullptr;
     CRowTraitThemed* row_trait_ = nullptr;           // owned by the grid once installed
     std::array<CColumnTrait*, 20> column_traits_{};  // owned by the grid

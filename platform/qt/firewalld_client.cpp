@@ -6,15 +6,10 @@
 #include <chrono>
 #include <iostream>
 
+#include "platform/qt/qt_helpers.h"
 #include "platform/worker.h"
 
 namespace platform {
-
-namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-}  // namespace
 
 std::unique_ptr<FirewalldClient> FirewalldClient::OnSystemBus(int timeout_ms) {
     return std::unique_ptr<FirewalldClient>(new FirewalldClient(QDBusConnection::systemBus(), QString(), timeout_ms));
@@ -79,7 +74,7 @@ std::optional<QVariantList> FirewalldClient::CallService(const QString& service,
 
 std::optional<std::string> FirewalldClient::ZoneOfInterface(const std::string& interface_name) {
     if (!interface_name.empty()) {
-        auto zone = Call(kZoneInterface, "getZoneOfInterface", {Q(interface_name)});
+        auto zone = Call(kZoneInterface, "getZoneOfInterface", {U(interface_name)});
         if (!zone || zone->isEmpty()) return std::nullopt;
         const QString name = zone->first().toString();
         if (!name.isEmpty()) return name.toStdString();
@@ -93,13 +88,13 @@ std::optional<std::string> FirewalldClient::ZoneOfInterface(const std::string& i
 
 std::optional<bool> FirewalldClient::QueryPort(const std::string& zone, const std::string& port,
                                                const std::string& protocol) {
-    auto answer = Call(kZoneInterface, "queryPort", {Q(zone), Q(port), Q(protocol)});
+    auto answer = Call(kZoneInterface, "queryPort", {U(zone), U(port), U(protocol)});
     if (!answer || answer->isEmpty() || answer->first().typeId() != QMetaType::Bool) return std::nullopt;
     return answer->first().toBool();
 }
 
 bool FirewalldClient::AddPort(const std::string& zone, const std::string& port, const std::string& protocol) {
-    return Call(kZoneInterface, "addPort", {Q(zone), Q(port), Q(protocol), QVariant::fromValue(0)}).has_value();
+    return Call(kZoneInterface, "addPort", {U(zone), U(port), U(protocol), QVariant::fromValue(0)}).has_value();
 }
 
 }  // namespace platform

@@ -27,7 +27,7 @@ Outcome Check(const std::string& new_ip, int probe_code, int language = 1) {
     input.adapter_addresses = {Ip("192.0.2.1"), Ip("192.0.2.7"), Ip("198.51.100.1")};
     input.interface_index = 4;
     input.source = Ip("192.0.2.7");
-    input.language = language;
+    input.language = LanguageFromIndex(language);
     Outcome out;
     auto probe = [&](const platform::ArpProbeRequest& r, platform::StopToken) {
         out.probe = r;

@@ -537,7 +537,7 @@ TEST_F(MainWindowNetworkTest, FocusStaysOffTheLanguageComboWhileControlsAreDisab
     ASSERT_TRUE(WaitIdle());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     EXPECT_EQ(dlg_->language_combo_->currentIndex(), 1);
-    EXPECT_EQ(dlg_->LanguageIndex(), 1);
+    EXPECT_EQ(dlg_->LanguageIndex(), Language::English);
     EXPECT_EQ(test_support::ReadFile(dir_.path() / "bin" / "language.cfg"), "en");
     EXPECT_EQ(dlg_->device_list_->rowCount(), 1);
 }

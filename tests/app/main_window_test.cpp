@@ -97,7 +97,7 @@ TEST_F(MainWindowTest, TextsFollowTheLanguageFile) {
         ASSERT_EQ(language->count(), 2);
         EXPECT_EQ(language->itemText(0), QString::fromUtf8("中文"));
         EXPECT_EQ(language->itemText(1), "English");
-        EXPECT_EQ(language->currentIndex(), dlg.LanguageIndex());
+        EXPECT_EQ(language->currentIndex(), LanguageIndexOf(dlg.LanguageIndex()));
         dlg.OnCancel();
     }
 }
@@ -144,7 +144,7 @@ TEST_F(MainWindowTest, LanguageSwitchWritesOnlyOnChangeAndAlwaysEmptiesTheList) 
     dlg.OnLanguageChanged();
     EXPECT_EQ(list->rowCount(), 0);
     EXPECT_EQ(ReadFile(LanguageFile()), "en");
-    EXPECT_EQ(dlg.AppliedLanguage(), 1);
+    EXPECT_EQ(dlg.AppliedLanguage(), Language::English);
     EXPECT_EQ(dlg.windowTitle(), "NRKD Rigset V1.3.7 - Tesmar Norvik Kelda Technology Co., Ltd.");
     dlg.OnCancel();
 }

@@ -279,7 +279,7 @@ TEST_F(WindowOpeningTest, SameNetworkOpensWithoutAQuestionConnectsAndReusesPlace
     // The window's own copy: the device, the main window's language.
     EXPECT_EQ(first->Info().device_ip, "192.0.2.2");
     EXPECT_EQ(first->Info().mac, "00:11:22:33:44:01");
-    EXPECT_EQ(first->LanguageIndex(), 1);
+    EXPECT_EQ(first->LanguageIndex(), Language::English);
     EXPECT_EQ(first->Link()->IpText(), "192.0.2.2");
     EXPECT_EQ(first->Link()->DeviceTypeText(), "TALOS_GRA_ONE");
     // The 16/16 window captions itself in Chinese whatever the language.

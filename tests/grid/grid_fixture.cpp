@@ -40,7 +40,7 @@ int WidthSet(int tableType) { return tableType <= 2 ? 0 : (tableType == 3 ? 1 : 
 
 void BuildParamGrid(CTableListCtrl& grid, int tableType, int rows, int language) {
     ParamTableModel& model = grid.GetModel();
-    model.SetLanguage(language);
+    model.SetLanguage(LanguageFromIndex(language));
     model.SetModelMode(1);
     model.SetTableType(tableType);
     grid.SetDefaultRowTrait(std::make_unique<CRowTraitThemed>());
@@ -59,7 +59,7 @@ void BuildParamGrid(CTableListCtrl& grid, int tableType, int rows, int language)
 
 void BuildTraceGrid(CTableListCtrl& grid, int tableType, int language) {
     ParamTableModel& model = grid.GetModel();
-    model.SetLanguage(language);
+    model.SetLanguage(LanguageFromIndex(language));
     model.SetModelMode(2);
     model.SetTableType(tableType);
     grid.SetDefaultRowTrait(std::make_unique<CRowTraitThemed>());

@@ -14,7 +14,7 @@ std::unique_ptr<ParamTableModel> MakeModel(int mode, int tableType, int language
     auto model = std::make_unique<ParamTableModel>();
     model->SetModelMode(mode);
     model->SetTableType(tableType);
-    model->SetLanguage(language);
+    model->SetLanguage(LanguageFromIndex(language));
     return model;
 }
 
@@ -23,7 +23,7 @@ TEST(ParamTableModel, StartsEmptyWithModeAndTypeZero) {
     EXPECT_EQ(model.GetRowCount(), 0u);
     EXPECT_EQ(model.GetModelMode(), 0);
     EXPECT_EQ(model.GetTableType(), 0);
-    EXPECT_EQ(model.GetLanguage(), 0);
+    EXPECT_EQ(model.GetLanguage(), Language::Chinese);
     EXPECT_EQ(model.PassCount(), 1);
     EXPECT_EQ(model.RowRepeatCount(), 0);
     EXPECT_EQ(ParamTableModel::GetColumnCount(model.GetModelMode()), 0);
@@ -43,9 +43,8 @@ TEST(ParamTableModel, LanguageSideSplitsAtTheFirstSemicolon) {
         {"left;", "left", ""},          {"", "", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(LanguageSide(c.text, 0), c.chinese) << c.text;
-        EXPECT_EQ(LanguageSide(c.text, 1), c.english) << c.text;
-        EXPECT_EQ(LanguageSide(c.text, 7), c.english) << c.text;
+        EXPECT_EQ(LanguageSide(c.text, Language::Chinese), c.chinese) << c.text;
+        EXPECT_EQ(LanguageSide(c.text, Language::English), c.english) << c.text;
     }
 }
 
@@ -166,7 +165,7 @@ TEST(ParamTableModel, TwoSemicolonsKeepTheSecondInTheEnglishSide) {
     chinese.SetTableType(1);
     english.SetModelMode(1);
     english.SetTableType(1);
-    english.SetLanguage(1);
+    english.SetLanguage(Language::English);
     chinese.FillRows();
     english.FillRows();
     EXPECT_EQ(chinese.GetCellText(0, Description), "中文");
@@ -217,18 +216,18 @@ TEST(ParamTableModel, ColumnCountsAndHeaders) {
                                                                     {"Y轴刻度", "Y-Axis Scale"},
                                                                     {"Y轴偏移", "Y-Axis Offset"}};
     for (int c = 0; c < 12; ++c) {
-        EXPECT_EQ(ParamTableModel::GetColumnHeader(c, 0, 1), parameter[static_cast<size_t>(c)].first);
-        EXPECT_EQ(ParamTableModel::GetColumnHeader(c, 1, 1), parameter[static_cast<size_t>(c)].second);
+        EXPECT_EQ(ParamTableModel::GetColumnHeader(c, Language::Chinese, 1), parameter[static_cast<size_t>(c)].first);
+        EXPECT_EQ(ParamTableModel::GetColumnHeader(c, Language::English, 1), parameter[static_cast<size_t>(c)].second);
     }
     for (int c = 0; c < 4; ++c) {
-        EXPECT_EQ(ParamTableModel::GetColumnHeader(c, 0, 2), chart[static_cast<size_t>(c)].first);
-        EXPECT_EQ(ParamTableModel::GetColumnHeader(c, 1, 2), chart[static_cast<size_t>(c)].second);
+        EXPECT_EQ(ParamTableModel::GetColumnHeader(c, Language::Chinese, 2), chart[static_cast<size_t>(c)].first);
+        EXPECT_EQ(ParamTableModel::GetColumnHeader(c, Language::English, 2), chart[static_cast<size_t>(c)].second);
     }
-    EXPECT_EQ(ParamTableModel::GetColumnHeader(4, 1, 2), "");
-    EXPECT_EQ(ParamTableModel::GetColumnHeader(12, 1, 1), "");
-    EXPECT_EQ(ParamTableModel::GetColumnHeader(-1, 0, 1), "");
-    EXPECT_EQ(ParamTableModel::GetColumnHeader(0, 1, 0), "");
-    EXPECT_EQ(ParamTableModel::GetColumnHeader(0, 1, 3), "");
+    EXPECT_EQ(ParamTableModel::GetColumnHeader(4, Language::English, 2), "");
+    EXPECT_EQ(ParamTableModel::GetColumnHeader(12, Language::English, 1), "");
+    EXPECT_EQ(ParamTableModel::GetColumnHeader(-1, Language::Chinese, 1), "");
+    EXPECT_EQ(ParamTableModel::GetColumnHeader(0, Language::English, 0), "");
+    EXPECT_EQ(ParamTableModel::GetColumnHeader(0, Language::English, 3), "");
 }
 
 TEST(ParamTableModel, RowCellAccessorsCheckBounds) {
@@ -298,7 +297,7 @@ TEST(ParamTableModel, OptionTextByIndex) {
     EXPECT_EQ(model.OptionTextByIndex("io_hold", -1), "");
     EXPECT_EQ(model.OptionTextByIndex("io_hold", INT_MIN), "");
     EXPECT_EQ(model.OptionTextByIndex("no_such_kind", 0), "");
-    model.SetLanguage(1);
+    model.SetLanguage(Language::English);
     EXPECT_EQ(model.OptionTextByIndex("io_hold", 1), "1=Freeze");
     EXPECT_EQ(model.OptionTextByIndex("io_filter", 6), "6=128ms");
     EXPECT_EQ(model.OptionTextByIndex("enc_auto_cal_freq", 3), "3=400 ≤速度< 800");

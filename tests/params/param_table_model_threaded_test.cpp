@@ -13,7 +13,7 @@ namespace {
 
 TEST(ParamTableModelThreads, FillAndEditWhileAnotherThreadReads) {
     ParamTableModel model;
-    model.SetLanguage(1);
+    model.SetLanguage(Language::English);
     model.SetModelMode(1);
     model.SetTableType(2);
     model.FillRows();

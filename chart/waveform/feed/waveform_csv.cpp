@@ -46,21 +46,21 @@ ChannelCopy CopyChannel(const ChannelSampleStores& stores, int channel) {
 
 }  // namespace
 
-std::string WaveformCsvHeader(int language) {
+std::string WaveformCsvHeader(Language language) {
     std::string header;
     for (int c = 0; c < kChannelCount; ++c) {
         if (c > 0) header += ",,";
-        const std::string channel = (language == 1 ? "Ch" : "波形") + std::to_string(c + 1);
+        const std::string channel = std::string(Pick(language, "Ch", "波形")) + std::to_string(c + 1);
         header += channel + " X";
         for (int t = 0; t < kTraceCount; ++t) {
-            header +=
-                ',' + channel + ' ' + (language == 1 ? kTraceNamesEn : kTraceNamesZh)[static_cast<std::size_t>(t)];
+            header += ',' + channel + ' ' +
+                      (language == Language::English ? kTraceNamesEn : kTraceNamesZh)[static_cast<std::size_t>(t)];
         }
     }
     return header;
 }
 
-bool WriteWaveformCsv(const ChannelSampleStores& stores, int language,
+bool WriteWaveformCsv(const ChannelSampleStores& stores, Language language,
                       const std::function<bool(std::string_view)>& sink) {
     // One consistent copy per channel: a recording published meanwhile does
     // not tear a line.

@@ -8,6 +8,7 @@
 // their headings. Values are the stored ones, truncated to integers.
 
 #include "chart/waveform/feed/sample_store.h"
+#include "platform/language.h"
 
 #include <functional>
 #include <string>
@@ -15,13 +16,13 @@
 
 namespace waveform {
 
-// English for language 1, Chinese otherwise (no line end).
-std::string WaveformCsvHeader(int language);
+// In the page's language (no line end).
+std::string WaveformCsvHeader(Language language);
 
 // Writes the file's bytes through `sink` in pieces, reading each channel
 // under the stores' lock. Stops at the first piece the sink refuses; false
 // then.
-bool WriteWaveformCsv(const ChannelSampleStores& stores, int language,
+bool WriteWaveformCsv(const ChannelSampleStores& stores, Language language,
                       const std::function<bool(std::string_view)>& sink);
 
 }  // namespace waveform

@@ -5,6 +5,7 @@
 #include "grid/table_list_ctrl_groups.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"
+#include "platform/qt/qt_helpers.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
+
+using platform::U;
 
 namespace {
 

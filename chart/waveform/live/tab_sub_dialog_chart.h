@@ -20,6 +20,7 @@
 #include "chart/waveform/live/live_control.h"
 #include "chart/waveform/live/live_receiver.h"
 #include "chart/waveform/live/live_sample_store.h"
+#include "platform/language.h"
 #include "platform/stop.h"
 
 #include <QTimer>
@@ -56,7 +57,7 @@ public:
     // Fills the trace list from the model's chart presets (from any thread;
     // the list is built on the user-interface thread).
     void FillTraceList(platform::StopToken stop = {});
-    void SetLanguageIndex(int language) { language_ = language; }
+    void SetLanguageIndex(Language language) { language_ = language; }
     // Enable or disable the monitor button and the chart.
     void OnDeviceConnected(platform::StopToken stop = {});
     void OnDeviceDisconnected(platform::StopToken stop = {});
@@ -109,7 +110,7 @@ private:
     live::LiveControl control_;
     QTimer timer_;
 
-    int language_ = 0;
+    Language language_ = Language::Chinese;
     int table_type_ = 0;
     std::array<CPlotLineSeries*, live::kTraceRows> series_{};
     bool monitoring_ = false;

@@ -3,6 +3,7 @@
 #include "device/link/device_registers.h"
 #include "device/link/modbus_base.h"
 #include "device/windows/page_set.h"
+#include "platform/qt/qt_helpers.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -14,9 +15,9 @@
 
 namespace enc = device::encoder;
 
-namespace {
+using platform::U;
 
-QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
+namespace {
 
 device::FramePages EncoderPages() {
     device::FramePages pages;

@@ -6,6 +6,7 @@
 #include "device/link/modbus_base.h"
 #include "device/pages/tab_sub_dialog_aio_calibration.h"
 #include "device/windows/page_set.h"
+#include "platform/qt/qt_helpers.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -19,9 +20,9 @@
 
 namespace mio = device::mixed_io;
 
-namespace {
+using platform::U;
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+namespace {
 
 device::FramePages MixedPages() {
     device::FramePages pages;
@@ -325,7 +326,7 @@ void TALOSMIVONE_DIALOG::OnAnalogOutputSet(int button_id) {
     ao_pending_[i].store(true);
 }
 
-std::optional<int> TALOSMIVONE_DIALOG::ConfirmAnalogValue(int value, int language_index) {
+std::optional<int> TALOSMIVONE_DIALOG::ConfirmAnalogValue(int value, Language language_index) {
     DIALOG_SET_VALUE dialog(QStringLiteral("0"), QString::number(mio::kAnalogOutputMax), QString::number(value), this);
     dialog.SetLanguageIndex(language_index);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -54,7 +54,7 @@ public:
     void OnAnalogOutputSet(int button_id);
     // The set-value dialog starting at `value`: the entered value on OK,
     // nothing on any other end.
-    std::optional<int> ConfirmAnalogValue(int value, int language_index);
+    std::optional<int> ConfirmAnalogValue(int value, Language language_index);
 
 protected:
     void BuildModelControls() override;

@@ -3,6 +3,7 @@
 #include "device/link/dialog_set_value.h"
 #include "device/windows/motor/motor_commands.h"
 #include "device/windows/motor/motor_texts.h"
+#include "platform/qt/qt_helpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,21 +19,16 @@
 
 namespace device::motor {
 
+using platform::Named;
+using platform::U;
+
 namespace {
 
 constexpr const char* kLedProperty = "rigsetLed";
 
-template <class W>
-W* Named(W* widget, int id) {
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
 }  // namespace
 
-MotorPanel::MotorPanel(MotorExchange& exchange, int language, QWidget* parent)
+MotorPanel::MotorPanel(MotorExchange& exchange, Language language, QWidget* parent)
     : QWidget(parent), exchange_(exchange), language_(language) {
     Build();
 }
@@ -40,10 +36,10 @@ MotorPanel::MotorPanel(MotorExchange& exchange, int language, QWidget* parent)
 void MotorPanel::Build() {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    auto label = [this](Text text, int id) { return Named(new QLabel(Q(TextOf(text, language_)), this), id); };
+    auto label = [this](Text text, int id) { return Named(new QLabel(U(TextOf(text, language_)), this), id); };
 
     mode_list_ = Named(new QComboBox(this), kModeList);
-    for (int mode = 0; mode < kModeCount; ++mode) mode_list_->addItem(Q(MotionModeText(mode, language_)));
+    for (int mode = 0; mode < kModeCount; ++mode) mode_list_->addItem(U(MotionModeText(mode, language_)));
     mode_list_->setCurrentIndex(-1);
     grid->addWidget(label(Text::MotionModeLabel, 1178), 0, 0);
     grid->addWidget(mode_list_, 0, 1, 1, 2);
@@ -52,8 +48,8 @@ void MotorPanel::Build() {
     position_edit_->setReadOnly(true);
     velocity_edit_ = Named(new QLineEdit(this), kTargetVelocityEdit);
     velocity_edit_->setReadOnly(true);
-    set_position_ = Named(new QPushButton(Q(TextOf(Text::SetPosition, language_)), this), kSetPosition);
-    set_velocity_ = Named(new QPushButton(Q(TextOf(Text::SetVelocity, language_)), this), kSetVelocity);
+    set_position_ = Named(new QPushButton(U(TextOf(Text::SetPosition, language_)), this), kSetPosition);
+    set_velocity_ = Named(new QPushButton(U(TextOf(Text::SetVelocity, language_)), this), kSetVelocity);
     grid->addWidget(label(Text::TargetPositionLabel, 1176), 1, 0);
     grid->addWidget(position_edit_, 1, 1);
     grid->addWidget(set_position_, 1, 2);
@@ -61,13 +57,13 @@ void MotorPanel::Build() {
     grid->addWidget(velocity_edit_, 2, 1);
     grid->addWidget(set_velocity_, 2, 2);
 
-    jog_plus_ = Named(new QPushButton(Q(TextOf(Text::JogPlus, language_)), this), kJogPlus);
-    jog_minus_ = Named(new QPushButton(Q(TextOf(Text::JogMinus, language_)), this), kJogMinus);
-    start_ = Named(new QPushButton(Q(TextOf(Text::Start, language_)), this), kStart);
-    pause_ = Named(new QPushButton(Q(TextOf(Text::Pause, language_)), this), kPause);
-    cancel_ = Named(new QPushButton(Q(TextOf(Text::Cancel, language_)), this), kCancel);
-    ack_error_ = Named(new QPushButton(Q(TextOf(Text::AckError, language_)), this), kAckError);
-    transfer_check_ = Named(new QCheckBox(Q(TextOf(Text::TransferMode, language_)), this), kTransferMode);
+    jog_plus_ = Named(new QPushButton(U(TextOf(Text::JogPlus, language_)), this), kJogPlus);
+    jog_minus_ = Named(new QPushButton(U(TextOf(Text::JogMinus, language_)), this), kJogMinus);
+    start_ = Named(new QPushButton(U(TextOf(Text::Start, language_)), this), kStart);
+    pause_ = Named(new QPushButton(U(TextOf(Text::Pause, language_)), this), kPause);
+    cancel_ = Named(new QPushButton(U(TextOf(Text::Cancel, language_)), this), kCancel);
+    ack_error_ = Named(new QPushButton(U(TextOf(Text::AckError, language_)), this), kAckError);
+    transfer_check_ = Named(new QCheckBox(U(TextOf(Text::TransferMode, language_)), this), kTransferMode);
     auto* jogs = new QHBoxLayout;
     jogs->addWidget(jog_plus_);
     jogs->addWidget(jog_minus_);
@@ -171,7 +167,7 @@ void MotorPanel::OnCancelTaskClicked() {
 
 void MotorPanel::OnTransferModeClicked() { exchange_.SetTransferMode(transfer_check_->isChecked()); }
 
-std::int32_t MotorPanel::ConfirmValue(std::int32_t current, int language) {
+std::int32_t MotorPanel::ConfirmValue(std::int32_t current, Language language) {
     DIALOG_SET_VALUE dialog(QString(), QString(), QString::number(current));
     dialog.SetLanguageIndex(language);
     return dialog.exec() == QDialog::Accepted ? dialog.Result() : current;

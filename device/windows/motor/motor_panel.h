@@ -9,6 +9,7 @@
 
 #include "device/frame/led_images.h"
 #include "device/windows/motor/motor_exchange.h"
+#include "platform/language.h"
 
 #include <QWidget>
 #include <array>
@@ -44,14 +45,14 @@ public:
     static constexpr int kVelocitySlider = 1384;
     static constexpr int kAccelSlider = 1385;
 
-    MotorPanel(MotorExchange& exchange, int language, QWidget* parent = nullptr);
+    MotorPanel(MotorExchange& exchange, Language language, QWidget* parent = nullptr);
 
     // The set-value dialog, replaceable by tests: gets the current value and
     // returns the confirmed one (the current one when the user cancels).
-    using ConfirmFunction = std::function<std::int32_t(std::int32_t current, int language)>;
+    using ConfirmFunction = std::function<std::int32_t(std::int32_t current, Language language)>;
     void SetConfirmFunction(ConfirmFunction confirm) { confirm_ = std::move(confirm); }
     // Runs the set-value dialog modally without a range.
-    static std::int32_t ConfirmValue(std::int32_t current, int language);
+    static std::int32_t ConfirmValue(std::int32_t current, Language language);
 
     // --- handlers ---
     void OnMotionModeChanged();
@@ -93,7 +94,7 @@ private:
     static void SetButtonLed(QAbstractButton* button, Led led);
 
     MotorExchange& exchange_;
-    const int language_;
+    const Language language_;
     ConfirmFunction confirm_;
     bool read_back_ = false;
 

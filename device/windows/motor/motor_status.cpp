@@ -103,11 +103,11 @@ LedColour LedColourFor(std::uint32_t status_word, int bit) {
     return ((status_word >> bit) & 1u) != 0 ? OnColourOfBit(bit) : LedColour::Grey;
 }
 
-std::string HomingText(int code, int language) {
+std::string HomingText(int code, Language language) {
     const HomingTexts& t = code >= 0 && code < static_cast<int>(kHoming.size())
                                ? kHoming[static_cast<std::size_t>(code)]
                                : kHomingOutOfRange;
-    return language == 1 ? t.en : t.zh;
+    return Pick(language, t.en, t.zh);
 }
 
 HomingPaint PaintOf(HomingColour colour) {

@@ -5,6 +5,8 @@
 // texts and colours with the blink on homing errors, and the smoothing of
 // the DC bus voltage.
 
+#include "platform/language.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -56,8 +58,8 @@ LedColour OnColourOfBit(int bit);
 LedColour LedColourFor(std::uint32_t status_word, int bit);
 
 // Homing state: 0 to 14 have texts; any other code gets the out-of-range
-// text. 1 English, any other language value Chinese.
-std::string HomingText(int code, int language);
+// text.
+std::string HomingText(int code, Language language);
 
 // How the homing edit is painted.
 enum class HomingColour { White = 0, Green = 1, Amber = 2, Orange = 3, Red = 4 };

@@ -2,6 +2,7 @@
 
 #include "device/frame/led_images.h"
 #include "device/windows/motor/motor_texts.h"
+#include "platform/qt/qt_helpers.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -10,15 +11,10 @@
 
 namespace device::motor {
 
+using platform::Named;
+using platform::U;
+
 namespace {
-
-template <class W>
-W* Named(W* widget, int id) {
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 Led ImageOf(LedColour colour) {
     switch (colour) {
@@ -40,12 +36,12 @@ QColor ColourOf(Rgb rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
 
 }  // namespace
 
-MotorStatusView::MotorStatusView(int language, QWidget* parent) : QWidget(parent), language_(language) { Build(); }
+MotorStatusView::MotorStatusView(Language language, QWidget* parent) : QWidget(parent), language_(language) { Build(); }
 
 void MotorStatusView::Build() {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    auto label = [this](Text text, int id) { return Named(new QLabel(Q(TextOf(text, language_)), this), id); };
+    auto label = [this](Text text, int id) { return Named(new QLabel(U(TextOf(text, language_)), this), id); };
     auto edit = [this](int id) {
         auto* e = Named(new QLineEdit(this), id);
         e->setReadOnly(true);
@@ -81,7 +77,7 @@ void MotorStatusView::Build() {
         auto* led = Named(new QLabel(this), s.led_id);
         SetLed(led, Led::Grey);
         leds_[static_cast<std::size_t>(s.bit)] = led;
-        auto* caption = Named(new QLabel(QString::fromUtf8(language_ == 1 ? s.en : s.zh), this), s.caption_id);
+        auto* caption = Named(new QLabel(QString::fromUtf8(Pick(language_, s.en, s.zh)), this), s.caption_id);
         grid->addWidget(led, row, column * 2);
         grid->addWidget(caption, row, column * 2 + 1);
         if (s.bit < 16 && column == 0) {
@@ -97,7 +93,7 @@ void MotorStatusView::Build() {
     label(Text::Do1Active, 1241)->hide();
 
     homing_edit_ = edit(kHomingEdit);
-    homing_edit_->setText(Q(HomingText(0, language_)));
+    homing_edit_->setText(U(HomingText(0, language_)));
     homing_edit_->setMinimumHeight(32);
     grid->addWidget(homing_edit_, row++, 0, 1, 4);
     PaintHoming(HomingColour::White);
@@ -116,7 +112,7 @@ void MotorStatusView::ShowLeds(std::uint32_t word) {
 }
 
 void MotorStatusView::ShowHomingText(int state) {
-    homing_edit_->setText(Q(HomingText(state, language_)));
+    homing_edit_->setText(U(HomingText(state, language_)));
     homing_shown_ = state;
 }
 
@@ -138,14 +134,14 @@ void MotorStatusView::ShowConnected(const MotorStatus& status) {
     following_error_.Store(status.following_error);
     for (EditField* f : {&actual_position_, &actual_velocity_, &actual_load_, &following_error_}) f->ShowNow();
     // The connect value is shown at once; the smoothing starts from it.
-    dc_bus_static_->setText(Q(dc_bus_.Start(status.dc_bus_millivolts)));
+    dc_bus_static_->setText(U(dc_bus_.Start(status.dc_bus_millivolts)));
     ShowLeds(status.drive_status_word);
     ShowHomingText(status.homing_state);
 }
 
 void MotorStatusView::Tick(const MotorStatus& status) {
     if (const std::optional<std::string> text = dc_bus_.Tick(status.dc_bus_millivolts)) {
-        dc_bus_static_->setText(Q(*text));
+        dc_bus_static_->setText(U(*text));
     }
     driver_temperature_.Store(status.driver_temperature);
     actual_position_.Store(status.actual_position);

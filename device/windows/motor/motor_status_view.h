@@ -8,6 +8,7 @@
 
 #include "device/frame/edit_field.h"
 #include "device/windows/motor/motor_status.h"
+#include "platform/language.h"
 
 #include <QWidget>
 #include <array>
@@ -28,7 +29,7 @@ public:
     static constexpr int kDcBusStatic = 1127;
     static constexpr int kDriverTemperatureStatic = 1128;
 
-    MotorStatusView(int language, QWidget* parent = nullptr);
+    MotorStatusView(Language language, QWidget* parent = nullptr);
 
     // Once after every connection: every value shown as it is.
     void ShowConnected(const MotorStatus& status);
@@ -47,7 +48,7 @@ private:
     void ShowHomingText(int state);
     void PaintHoming(HomingColour colour);
 
-    const int language_;
+    const Language language_;
     EditField actual_position_;
     EditField actual_velocity_;
     EditField actual_load_;

@@ -54,17 +54,17 @@ constexpr std::array<const char*, 9> kModesZh = {"电机失能",   "相对位置
 
 }  // namespace
 
-std::string TextOf(Text text, int language) {
+std::string TextOf(Text text, Language language) {
     for (const Pair& p : kTexts) {
-        if (p.id == text) return language == 1 ? p.en : p.zh;
+        if (p.id == text) return Pick(language, p.en, p.zh);
     }
     return {};
 }
 
-std::string MotionModeText(int mode, int language) {
+std::string MotionModeText(int mode, Language language) {
     if (mode < 0 || mode >= static_cast<int>(kModesEn.size())) return {};
     const auto i = static_cast<std::size_t>(mode);
-    return language == 1 ? kModesEn[i] : kModesZh[i];
+    return Pick(language, kModesEn[i], kModesZh[i]);
 }
 
 }  // namespace device::motor

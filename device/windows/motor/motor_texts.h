@@ -1,9 +1,10 @@
 #pragma once
 
-// Every text the motor-driver window sets, English when the language is 1,
-// Chinese for any other value. The status lines, the reconnect question and
+// Every text the motor-driver window sets, in the window's language. The status lines, the reconnect question and
 // the tab titles are the frame's bilingual texts; the homing and LED texts
 // are in motor_status.h.
+
+#include "platform/language.h"
 
 #include <string>
 
@@ -40,9 +41,9 @@ enum class Text {
     DriverTemperatureLabel,  // 1422
 };
 
-std::string TextOf(Text text, int language);
+std::string TextOf(Text text, Language language);
 // Motion modes 0 to 8 as the drop-down list shows them.
-std::string MotionModeText(int mode, int language);
+std::string MotionModeText(int mode, Language language);
 
 // The box for a sub-model without a table type (Chinese only).
 constexpr const char* kUndefinedModel = "未定义型号";

@@ -41,7 +41,7 @@ device::WindowProfile VOR_SERIES_DIALOG::ProfileFor(const ConnectionInfo& info) 
     const int table_type = device::motor::TableTypeForSubModel(info.motor_sub_model);
     device::WindowProfile p =
         device::WindowProfile::MotorDriver(table_type, device::motor::PortForFirmware(info.firmware_version));
-    const int language = info.language_index;
+    const Language language = info.language_index;
     p.info_labels = {device::motor::TextOf(Text::MacLabel, language), device::motor::TextOf(Text::IpLabel, language),
                      device::motor::TextOf(Text::ConnectionLabel, language),
                      device::motor::TextOf(Text::TemperatureLabel, language),
@@ -77,7 +77,7 @@ VOR_SERIES_DIALOG::VOR_SERIES_DIALOG(const ConnectionInfo& info, device::FramePa
 VOR_SERIES_DIALOG::~VOR_SERIES_DIALOG() { Teardown(); }
 
 void VOR_SERIES_DIALOG::BuildModelControls() {
-    const int language = LanguageIndex();
+    const Language language = LanguageIndex();
     QWidget* area = ModelArea();
     auto* row = new QHBoxLayout(area);
     row->setContentsMargins(0, 0, 0, 0);

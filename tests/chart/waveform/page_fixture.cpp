@@ -52,7 +52,7 @@ void RecordingPageTest::TearDown() {
 }
 
 void RecordingPageTest::MakePage(int table_type, int language) {
-    info_.language_index = language;
+    info_.language_index = LanguageFromIndex(language);
     info_.device_type = table_type == 3 ? "PELIK_RUNAR" : "VOR_K";
     page_ = std::make_unique<TAB_SUB_DIALOG_CHART_STATIC>();
     auto clock = std::make_shared<SteppingClock>();

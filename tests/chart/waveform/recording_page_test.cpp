@@ -277,7 +277,7 @@ TEST_F(RecordingPageTest, StepsBackAndAStepOfFiftyStoreAndDrawOnlyTheDevicesSamp
 
     // The file carries the same samples: X column and trace 1 of Ch2.
     std::string csv;
-    ASSERT_TRUE(waveform::WriteWaveformCsv(page_->Stores(), 1, [&](std::string_view piece) {
+    ASSERT_TRUE(waveform::WriteWaveformCsv(page_->Stores(), Language::English, [&](std::string_view piece) {
         csv.append(piece);
         return true;
     }));
@@ -402,7 +402,7 @@ TEST_F(RecordingPageTest, EncoderPageShowsTwoTracesPerChannel) {
 }
 
 TEST_F(RecordingPageTest, APageOfAnUnknownModelStaysInert) {
-    info_.language_index = 1;
+    info_.language_index = Language::English;
     page_ = std::make_unique<Page>();
     page_->SetConnectionInfo(&info_);
     // A motor driver of unknown sub-model calls no ApplyPageTexts.
@@ -446,7 +446,7 @@ TEST_F(RecordingPageTest, ExportWritesTheFileAndReportsAnUnwritableTarget) {
         EXPECT_EQ(boxes_->Boxes().back().caption, c.caption);
     }
     std::string expected;
-    waveform::WriteWaveformCsv(page_->Stores(), 1, [&](std::string_view piece) {
+    waveform::WriteWaveformCsv(page_->Stores(), Language::English, [&](std::string_view piece) {
         expected += piece;
         return true;
     });

@@ -64,7 +64,7 @@ protected:
         info.mac = "00:1A:2B:3C:4D:5E";
         info.device_type = GetParam().table_type == 3 ? "PELIK_RUNAR" : "VOR_K";
         info.firmware_version = "1.0.3";
-        info.language_index = 1;
+        info.language_index = Language::English;
 
         device::WindowProfile profile = GetParam().table_type == 3
                                             ? device::WindowProfile::Encoder()

@@ -55,7 +55,7 @@ ConnectionInfo FrameFixture::Info() const {
     info.mac = "00:1A:2B:3C:4D:5E";
     info.device_type = "TALOS_GRA_ONE_A";
     info.firmware_version = "1.0.3";
-    info.language_index = 0;
+    info.language_index = Language::Chinese;
     return info;
 }
 

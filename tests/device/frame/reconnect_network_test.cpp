@@ -74,7 +74,7 @@ TEST(ReconnectAcrossTheNetwork, FiveAttemptsWithinTheTimeOutEachThenTheQuestion)
         ConnectionInfo info;
         info.device_ip = "192.0.2.2";
         info.device_type = "VOR_K_A";
-        info.language_index = 1;
+        info.language_index = Language::English;
         auto log = std::make_shared<frame_test::CallLog>();
         device::FramePages pages;
         pages.param = std::make_unique<frame_test::StubParamPage>(log);

@@ -124,7 +124,7 @@ TEST(SetValueDialog, RangeStaticsAndTextsFollowTheMinimumAndTheLanguage) {
     }
     {
         DIALOG_SET_VALUE dialog(QString(), QString(), QStringLiteral("-3"));
-        dialog.SetLanguageIndex(1);
+        dialog.SetLanguageIndex(Language::English);
         dialog.show();
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Confirm Set Value"));
         EXPECT_EQ(Child<QLabel>(dialog, "1452")->text(), QStringLiteral("Set Value"));

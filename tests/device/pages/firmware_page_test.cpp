@@ -188,7 +188,7 @@ TEST_F(FirmwarePageTest, FailedLogReadKeepsThePreviousLogAndSaysSo) {
 }
 
 TEST_F(FirmwarePageTest, EnglishTextsOnlyAfterApplyPageTexts) {
-    info_.language_index = 1;
+    info_.language_index = Language::English;
     StartPeer({});
     test_support::WriteFile(files_.path() / "固件.rbl", "x");
     page_->ApplyPageTexts();

@@ -147,7 +147,7 @@ TEST_F(VorMessagePage, LabelsFollowTheWindowsLanguage) {
     };
     for (auto [language, first, last, heading] : cases) {
         ConnectionInfo info;
-        info.language_index = language;
+        info.language_index = LanguageFromIndex(language);
         TAB_SUB_DIALOG_VOR_MESSAGE page;
         page.SetConnectionInfo(&info);
         page.ApplyPageTexts();

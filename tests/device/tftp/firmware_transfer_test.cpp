@@ -88,7 +88,7 @@ TEST_F(FirmwareTransferTest, UploadReportsEachSetUpStep) {
 TEST_F(FirmwareTransferTest, LogReadShowsTheBannerAndGivesTheFile) {
     Capture report;
     TransferSetup setup = Setup(TransferKind::kLog);
-    setup.language_index = 1;
+    setup.language_index = Language::English;
     const TransferOutcome outcome = RunTransfer(setup, report, stop_.get_token());
     ASSERT_EQ(outcome.result, Result::kDone) << report.box;
     EXPECT_EQ(outcome.log_file, state_.path() / "rigset" / "sys.log");
@@ -142,7 +142,7 @@ TEST_F(FirmwareTransferTest, SetUpFailureTable) {
         {"English texts",
          [](auto& s) {
              s.device_ipv4 = {127, 0, 0, 255};
-             s.language_index = 1;
+             s.language_index = Language::English;
          },
          "Invalid server IP: 127.0.0.255\r\n", "Invalid server IP: 127.0.0.255"},
         {"no adapter at the index", [](auto& s) { s.adapter.reset(); }, "本机没有与设备同一网段的地址！\r\n",
@@ -159,7 +159,7 @@ TEST_F(FirmwareTransferTest, SetUpFailureTable) {
          [this](auto& s) {
              test_support::WriteFile(files_.path() / " ", "x");
              s.firmware_path = files_.path() / " ";
-             s.language_index = 1;
+             s.language_index = Language::English;
          },
          "Invalid file name!\r\n", "Invalid file name!"},
         {"unreadable file", [this](auto& s) { s.firmware_path = files_.path() / "gone.rbl"; }, "Open file \"",

@@ -93,7 +93,7 @@ struct OpenWindow {
         info.device_type = "DEVICE";
         info.firmware_version = "1.0.3";
         info.motor_sub_model = 1;
-        info.language_index = language;
+        info.language_index = LanguageFromIndex(language);
         window = device::FindWindowClass(kind.family)->make(info);
         window->setScreen(screen);
         window->Create(nullptr);

@@ -19,7 +19,7 @@ using namespace params;
 
 std::unique_ptr<ParamTableModel> FilledModel(int tableType, int language = 1) {
     auto model = std::make_unique<ParamTableModel>();
-    model->SetLanguage(language);
+    model->SetLanguage(LanguageFromIndex(language));
     model->SetModelMode(1);
     model->SetTableType(tableType);
     model->FillRows();
@@ -220,14 +220,14 @@ TEST(ParamSetValues, MessagesNameTheRegister) {
     SetValueCheck check;
     check.pn = "50";
     check.error = SetValueError::NoValue;
-    EXPECT_EQ(SetValueErrorMessage(check, 1).text, "Register 50 has no value to write!");
-    EXPECT_EQ(SetValueErrorMessage(check, 1).caption, "Write Value Error");
-    EXPECT_EQ(SetValueErrorMessage(check, 0).text, "寄存器 50 未写入值！");
-    EXPECT_EQ(SetValueErrorMessage(check, 0).caption, "写入值错误");
+    EXPECT_EQ(SetValueErrorMessage(check, Language::English).text, "Register 50 has no value to write!");
+    EXPECT_EQ(SetValueErrorMessage(check, Language::English).caption, "Write Value Error");
+    EXPECT_EQ(SetValueErrorMessage(check, Language::Chinese).text, "寄存器 50 未写入值！");
+    EXPECT_EQ(SetValueErrorMessage(check, Language::Chinese).caption, "写入值错误");
     check.error = SetValueError::NotNumber;
-    EXPECT_EQ(SetValueErrorMessage(check, 1).text, "Register 50 has an invalid value!");
+    EXPECT_EQ(SetValueErrorMessage(check, Language::English).text, "Register 50 has an invalid value!");
     check.error = SetValueError::OutOfRange;
-    EXPECT_EQ(SetValueErrorMessage(check, 1).text, "Register 50 value is out of range!");
+    EXPECT_EQ(SetValueErrorMessage(check, Language::English).text, "Register 50 value is out of range!");
 }
 
 TEST(ParamFile, CheckWordExamples) {
@@ -328,13 +328,13 @@ TEST(ParamFile, ExportAndImportWords) {
 }
 
 TEST(ParamFile, FilterUsesOnlyAPlainDeviceType) {
-    EXPECT_EQ(ParamFileFilter("VOR_K", 1), "Parameter Files (*.VOR_K)");
-    EXPECT_EQ(ParamFileFilter("VOR_K", 0), "参数文件(*.VOR_K)");
-    EXPECT_EQ(ParamFileFilter("TALOS-GRA_ONE2", 1), "Parameter Files (*.TALOS-GRA_ONE2)");
+    EXPECT_EQ(ParamFileFilter("VOR_K", Language::English), "Parameter Files (*.VOR_K)");
+    EXPECT_EQ(ParamFileFilter("VOR_K", Language::Chinese), "参数文件(*.VOR_K)");
+    EXPECT_EQ(ParamFileFilter("TALOS-GRA_ONE2", Language::English), "Parameter Files (*.TALOS-GRA_ONE2)");
     for (const char* bad : {"", "VOR K", "a;b", "*.*", "x)|*", "../x", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456"}) {
-        EXPECT_EQ(ParamFileFilter(bad, 1), "Parameter Files (*)") << bad;
+        EXPECT_EQ(ParamFileFilter(bad, Language::English), "Parameter Files (*)") << bad;
     }
-    EXPECT_EQ(ParamFileFilter("", 0), "参数文件(*)");
+    EXPECT_EQ(ParamFileFilter("", Language::Chinese), "参数文件(*)");
 }
 
 }  // namespace

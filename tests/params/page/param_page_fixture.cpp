@@ -79,7 +79,7 @@ void ParamPageFixture::Start(int tableType, int language) {
         return answer;
     });
 
-    info_.language_index = language;
+    info_.language_index = LanguageFromIndex(language);
     info_.device_type = "VOR_K";
     page_ = std::make_unique<TAB_SUB_DIALOG_PARAM>();
     page_->SetConnectionInfo(&info_);

@@ -398,7 +398,7 @@ TEST(ParamPageTexts, ButtonTextsShowTheirAmpersands) {
     test_support::App();
     for (const int language : {1, 0}) {
         ConnectionInfo info;
-        info.language_index = language;
+        info.language_index = LanguageFromIndex(language);
         TAB_SUB_DIALOG_PARAM page;
         page.SetConnectionInfo(&info);
         page.ApplyPageTexts(4);

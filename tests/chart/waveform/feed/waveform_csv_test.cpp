@@ -29,7 +29,7 @@ void Publish(waveform::ChannelSampleStores& stores, int channel, int count, int 
 
 std::string Csv(const waveform::ChannelSampleStores& stores, int language) {
     std::string bytes;
-    EXPECT_TRUE(waveform::WriteWaveformCsv(stores, language, [&](std::string_view piece) {
+    EXPECT_TRUE(waveform::WriteWaveformCsv(stores, LanguageFromIndex(language), [&](std::string_view piece) {
         bytes += piece;
         return true;
     }));
@@ -113,6 +113,6 @@ TEST(WaveformCsv, ARefusedPieceStopsTheWriting) {
     waveform::ChannelSampleStores stores;
     Publish(stores, 0, 20000, 1);
     int pieces = 0;
-    EXPECT_FALSE(waveform::WriteWaveformCsv(stores, 1, [&](std::string_view) { return ++pieces < 2; }));
+    EXPECT_FALSE(waveform::WriteWaveformCsv(stores, Language::English, [&](std::string_view) { return ++pieces < 2; }));
     EXPECT_EQ(pieces, 2);
 }

@@ -9,7 +9,7 @@
 #include "platform/qt/message_box.h"
 #include "tests/device/frame/attempt_timeline.h"
 #include "tests/device/frame/frame_fixture.h"
-#include "tests/device/network_breakers.h"
+#include "tests/device/link/network_breakers.h"
 #include "tests/fakes/modbus/fake_modbus_device.h"
 #include "tests/fakes/netns/netns_gtest.h"
 #include "tests/params/page/param_page_fixture.h"
@@ -64,7 +64,7 @@ TEST(MotorWindowReconnect, FiveAttemptsWithinTheTimeOutEachThenTheQuestionWhatev
         info.mac = "00:1A:2B:3C:4D:5E";
         info.device_type = "VOR_K_A";
         info.motor_sub_model = 1;
-        info.language_index = 1;
+        info.language_index = Language::English;
         const device::WindowClassEntry* entry = device::FindWindowClass(device::WindowFamily::MotorDriver);
         ASSERT_NE(entry, nullptr);
         QPointer<device::DebugWindowFrame> window = entry->make(info);

@@ -91,9 +91,8 @@ TEST(MotorStatus, HomingTextsAndColoursInBothLanguages) {
          HomingColour::White},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(HomingText(c.code, 1), c.en) << c.code;
-        EXPECT_EQ(HomingText(c.code, 0), c.zh) << c.code;
-        EXPECT_EQ(HomingText(c.code, 7), c.zh) << c.code;
+        EXPECT_EQ(HomingText(c.code, Language::English), c.en) << c.code;
+        EXPECT_EQ(HomingText(c.code, Language::Chinese), c.zh) << c.code;
         EXPECT_EQ(TargetColour(c.code), c.colour) << c.code;
     }
     EXPECT_EQ(PaintOf(HomingColour::Green).background, (Rgb{0, 200, 80}));
@@ -170,22 +169,22 @@ TEST(MotorStatus, DcBusStartsAtTheConnectValueAndSmoothsInSinglePrecision) {
 }
 
 TEST(MotorTexts, EveryTextInBothLanguages) {
-    EXPECT_EQ(TextOf(Text::MotionModeLabel, 1), "Motion Mode");
-    EXPECT_EQ(TextOf(Text::MotionModeLabel, 0), "运动模式");
-    EXPECT_EQ(TextOf(Text::TransferLegend, 1), "0=Trigger 1=Continuous");
-    EXPECT_EQ(TextOf(Text::TransferLegend, 2), "0=单步 1=连续");
-    EXPECT_EQ(TextOf(Text::DcBusLabel, 1), "DC Bus V:");
-    EXPECT_EQ(TextOf(Text::DriverTemperatureLabel, 0), "驱动芯片温度:");
-    EXPECT_EQ(MotionModeText(7, 1), "Jog Mode");
-    EXPECT_EQ(MotionModeText(8, 0), "寸动模式");
-    EXPECT_EQ(MotionModeText(9, 1), "");
+    EXPECT_EQ(TextOf(Text::MotionModeLabel, Language::English), "Motion Mode");
+    EXPECT_EQ(TextOf(Text::MotionModeLabel, Language::Chinese), "运动模式");
+    EXPECT_EQ(TextOf(Text::TransferLegend, Language::English), "0=Trigger 1=Continuous");
+    EXPECT_EQ(TextOf(Text::TransferLegend, Language::Chinese), "0=单步 1=连续");
+    EXPECT_EQ(TextOf(Text::DcBusLabel, Language::English), "DC Bus V:");
+    EXPECT_EQ(TextOf(Text::DriverTemperatureLabel, Language::Chinese), "驱动芯片温度:");
+    EXPECT_EQ(MotionModeText(7, Language::English), "Jog Mode");
+    EXPECT_EQ(MotionModeText(8, Language::Chinese), "寸动模式");
+    EXPECT_EQ(MotionModeText(9, Language::English), "");
     // Every text exists in both; only Jog+ and Jog- are the same.
     for (int t = 0; t <= static_cast<int>(Text::DriverTemperatureLabel); ++t) {
         const auto text = static_cast<Text>(t);
-        EXPECT_FALSE(TextOf(text, 1).empty()) << t;
-        EXPECT_FALSE(TextOf(text, 0).empty()) << t;
+        EXPECT_FALSE(TextOf(text, Language::English).empty()) << t;
+        EXPECT_FALSE(TextOf(text, Language::Chinese).empty()) << t;
         if (text != Text::JogPlus && text != Text::JogMinus) {
-            EXPECT_NE(TextOf(text, 1), TextOf(text, 0)) << t;
+            EXPECT_NE(TextOf(text, Language::English), TextOf(text, Language::Chinese)) << t;
         }
     }
 }

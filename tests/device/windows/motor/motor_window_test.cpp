@@ -89,7 +89,7 @@ protected:
         ConnectionInfo info = Info();
         info.device_type = "VOR_K_A";
         info.motor_sub_model = sub_model;
-        info.language_index = language;
+        info.language_index = LanguageFromIndex(language);
         return info;
     }
 
@@ -318,7 +318,7 @@ TEST_F(MotorWindow, TogglesTransferModeAndSetPointsReachTheDevice) {
     ASSERT_TRUE(WaitWrites());
     std::int32_t answer = INT32_MIN;
     std::int32_t asked = 0;
-    P()->SetConfirmFunction([&](std::int32_t current, int) {
+    P()->SetConfirmFunction([&](std::int32_t current, Language) {
         asked = current;
         return answer;
     });
@@ -473,7 +473,8 @@ TEST_F(MotorWindow, StatusShowsLiveInBothLanguages) {
                    W()->findChild<QLineEdit*>("1151")->text() == "-2" &&
                    view->HomingColourShown() == device::motor::HomingColour::Red;
         }));
-        EXPECT_EQ(view->HomingEdit()->text().toStdString(), device::motor::HomingText(7, c.language));
+        EXPECT_EQ(view->HomingEdit()->text().toStdString(),
+                  device::motor::HomingText(7, LanguageFromIndex(c.language)));
         // The error blinks: white within the period.
         EXPECT_TRUE(WaitUntil([&] { return view->HomingColourShown() == device::motor::HomingColour::White; }));
         device_->SetRegisterMap(fakes::ModelRegisterMap(fakes::FakeModel::MotorDriver));
