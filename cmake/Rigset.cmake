@@ -4,12 +4,23 @@ if(RIGSET_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# The sanitizers' reports need file and line of every frame: line tables are
+# enough (-g1), full debug information (-g) is for stepping through in a
+# debugger.
+set(RIGSET_SANITIZE_DEBUG "-g" CACHE STRING "Debug information of the sanitizer builds: -g or -g1")
 if(RIGSET_SANITIZE)
-  add_compile_options(-fsanitize=${RIGSET_SANITIZE} -fno-omit-frame-pointer -g)
+  add_compile_options(-fsanitize=${RIGSET_SANITIZE} -fno-omit-frame-pointer ${RIGSET_SANITIZE_DEBUG})
   add_link_options(-fsanitize=${RIGSET_SANITIZE})
   if(RIGSET_SANITIZE MATCHES "undefined")
     add_compile_options(-fno-sanitize-recover=undefined)
   endif()
+endif()
+
+# lld, where installed, links the many test programs several times faster
+# than the default linker.
+find_program(RIGSET_LLD ld.lld)
+if(RIGSET_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 # Warnings are errors on our own code only (not on generated moc files).
