@@ -90,7 +90,9 @@ function(rigset_gtest name)
   rigset_warnings(${name})
   set(props TIMEOUT ${ARG_TIMEOUT}
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+  # Listing a program's tests starts it once; on a loaded two-core machine a
+  # sanitizer build can take longer than the default five seconds for that.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
   # Labels are set after discovery, from the list of discovered tests, so
   # that a test can carry several of them (a list does not survive the
   # PROPERTIES of gtest_discover_tests).
