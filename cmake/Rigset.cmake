@@ -4,12 +4,23 @@ if(RIGSET_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# The sanitizers' reports need file and line of every frame: line tables are
+# enough (-g1), full debug information (-g) is for stepping through in a
+# debugger.
+set(RIGSET_SANITIZE_DEBUG "-g" CACHE STRING "Debug information of the sanitizer builds: -g or -g1")
 if(RIGSET_SANITIZE)
-  add_compile_options(-fsanitize=${RIGSET_SANITIZE} -fno-omit-frame-pointer -g)
+  add_compile_options(-fsanitize=${RIGSET_SANITIZE} -fno-omit-frame-pointer ${RIGSET_SANITIZE_DEBUG})
   add_link_options(-fsanitize=${RIGSET_SANITIZE})
   if(RIGSET_SANITIZE MATCHES "undefined")
     add_compile_options(-fno-sanitize-recover=undefined)
   endif()
+endif()
+
+# lld, where installed, links the many test programs several times faster
+# than the default linker.
+find_program(RIGSET_LLD ld.lld)
+if(RIGSET_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 # Warnings are errors on our own code only (not on generated moc files).
@@ -79,7 +90,9 @@ function(rigset_gtest name)
   rigset_warnings(${name})
   set(props TIMEOUT ${ARG_TIMEOUT}
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+  # Listing a program's tests starts it once; on a loaded two-core machine a
+  # sanitizer build can take longer than the default five seconds for that.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
   # Labels are set after discovery, from the list of discovered tests, so
   # that a test can carry several of them (a list does not survive the
   # PROPERTIES of gtest_discover_tests).
