@@ -248,6 +248,37 @@ TEST_F(TextTraitsTest, DatePickerOpensAtTheCellsTimeOrAt1970) {
     EXPECT_EQ(grid().GetItemText(2, kWhen), QString());
 }
 
+TEST_F(TextTraitsTest, TypedTextIsReadByTheOpeningTraitsOwnParse) {
+    // A trait of a derived kind reads texts its own way; its picker does too,
+    // with the trait's settings of the moment.
+    class NamedDays : public CColumnTraitDateTime {
+    public:
+        bool ParseDateTime(const QString& text, QDateTime& value) const override {
+            if (text == QStringLiteral("launch")) {
+                value = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9));
+                return true;
+            }
+            return CColumnTraitDateTime::ParseDateTime(text, value);
+        }
+    };
+    constexpr int kNamed = kLink + 1;
+    auto named = std::make_unique<NamedDays>();
+    NamedDays* trait = named.get();
+    trait->SetFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    grid().InsertColumnTrait(kNamed, QStringLiteral("Named"), LVCFMT_LEFT, 200, -1, std::move(named));
+    grid().SetItemText(0, kNamed, QStringLiteral("2024-05-06 07:08:09"));
+
+    auto* picker = Open<CCellEditorDateTimeCtrl>(0, kNamed);
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->OnUserString(QStringLiteral("launch")));
+    EXPECT_EQ(picker->dateTime(), QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    trait->SetParseDateTime(CColumnTraitDateTime::kParseDateOnly, QLocale::c());
+    ASSERT_TRUE(picker->OnUserString(QStringLiteral("2025-01-02 03:04:05")));
+    EXPECT_EQ(picker->dateTime(), QDateTime(QDate(2025, 1, 2), QTime(0, 0)));
+    QTest::keyClick(picker, Qt::Key_Escape);
+    Settle();
+}
+
 TEST_F(TextTraitsTest, OpeningTheCalendarDoesNotEndTheEditClosingItAwayDoes) {
     auto* picker = Open<CCellEditorDateTimeCtrl>(0, kWhen);
     ASSERT_NE(picker, nullptr);
