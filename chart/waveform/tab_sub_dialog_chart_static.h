@@ -156,6 +156,9 @@ private:
         QPushButton* record = nullptr;
         QLabel* icon = nullptr;
     };
+    // A trace row's settings as the chart last applied them and as the list
+    // shows them now: shown unless its show option is Hide, the Y-scale and
+    // Y-offset option indices, and the values of the current ones.
     struct TraceSetting {
         bool shownApplied = true;
         int scaleApplied = 0, offsetApplied = 0;
