@@ -107,6 +107,7 @@ void LiveReceiver::Run(platform::StopToken stop) {
             if (!platform::Wait(wake_, lock, stop, [this] { return receiving_.load() && !store_.IsFull(); })) break;
         }
         const platform::UdpSocket::Wait wait = socket_.WaitReadable(kPollTimeoutMs);
+        waits_.fetch_add(1, std::memory_order_relaxed);
         if (stop.stop_requested()) break;
         if (wait == platform::UdpSocket::Wait::kReady && receiving_.load()) ReceiveOne();
         if (wait == platform::UdpSocket::Wait::kError) break;

@@ -60,6 +60,8 @@ public:
     std::uint16_t BoundPort() const { return bound_port_.load(); }
     unsigned long AcceptedCount() const { return accepted_.load(); }
     unsigned long DroppedCount() const { return dropped_.load(); }
+    // Waits in poll() so far: an idle receiver makes one per time-out.
+    unsigned long WaitCount() const { return waits_.load(); }
 
     // The longest single wait in poll(): a stop ends it sooner.
     static constexpr int kPollTimeoutMs = 200;
@@ -86,6 +88,7 @@ private:
     std::atomic<std::uint16_t> bound_port_{0};
     std::atomic<unsigned long> accepted_{0};
     std::atomic<unsigned long> dropped_{0};
+    std::atomic<unsigned long> waits_{0};
 
     platform::Worker thread_;
 };

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 #include <mutex>
 #include <thread>
 
@@ -107,11 +106,14 @@ TEST(LiveReceiver, StopEndsAtOnceAndIdleCostsNothing) {
     LiveReceiver receiver(store, Loopback(peer.Port()), {});
     StartAndProbe(receiver, peer);
     receiver.SetReceiving(true);
-    // Idle with receiving on: waits in poll(), not in a loop.
-    const std::clock_t cpu0 = std::clock();
+    // Idle with receiving on: waits in poll() for its whole time-out, not in
+    // a loop (at most one wait per time-out, and one under way).
+    const unsigned long waits = receiver.WaitCount();
+    const auto idle_start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const double cpuMs = double(std::clock() - cpu0) * 1000 / CLOCKS_PER_SEC;
-    EXPECT_LT(cpuMs, 50);
+    const auto idle = std::chrono::steady_clock::now() - idle_start;
+    EXPECT_LE(receiver.WaitCount() - waits,
+              static_cast<unsigned long>(idle / std::chrono::milliseconds(LiveReceiver::kPollTimeoutMs)) + 2);
     const auto t0 = std::chrono::steady_clock::now();
     receiver.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(LiveReceiver::kPollTimeoutMs / 2));
