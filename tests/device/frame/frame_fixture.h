@@ -54,6 +54,21 @@ private:
     std::vector<Entry> entries_;
 };
 
+// One request of the fake's log without its time and values.
+struct Call {
+    int function;
+    int address;
+    int count;
+    bool operator==(const Call&) const = default;
+};
+
+inline std::vector<Call> Calls(const std::vector<fakes::ModbusRequest>& requests) {
+    std::vector<Call> out;
+    out.reserve(requests.size());
+    for (const auto& r : requests) out.push_back({r.function, r.address, r.count});
+    return out;
+}
+
 // Processes events until `done` holds or `timeout` passes.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 // Processes events for `duration`.

@@ -17,19 +17,8 @@
 
 namespace window_test {
 
-// One request of the fake's log without its time and values.
-struct Call {
-    int function;
-    int address;
-    int count;
-    bool operator==(const Call&) const = default;
-};
-
-inline std::vector<Call> Calls(const std::vector<fakes::ModbusRequest>& requests) {
-    std::vector<Call> out;
-    for (const auto& r : requests) out.push_back({r.function, r.address, r.count});
-    return out;
-}
+using frame_test::Call;
+using frame_test::Calls;
 
 // The values of every write of `function` at `address` in the log.
 inline std::vector<std::vector<std::uint16_t>> Writes(const std::vector<fakes::ModbusRequest>& requests, int function,

@@ -5,6 +5,7 @@
 #include "device/frame/led_images.h"
 #include "device/windows/io16/talos_gra_one_dialog.h"
 #include "tests/device/frame/frame_fixture.h"
+#include "tests/device/windows/io16/io16_fixture.h"
 #include "tests/support/qt_app.h"
 
 #include <QApplication>
@@ -72,14 +73,8 @@ private:
     int layout_requests_ = 0;
 };
 
-class Io16Refresh : public FrameFixture {
+class Io16Refresh : public io16_test::Io16Fixture {
 protected:
-    TALOSGRAONE_DIALOG* Open() {
-        auto* w = new TALOSGRAONE_DIALOG(Info(), StubPages());
-        Start(w);
-        return w;
-    }
-    TALOSGRAONE_DIALOG* W() { return static_cast<TALOSGRAONE_DIALOG*>(window_.data()); }
     // Every LED and number shows the device.
     bool Settled() {
         for (int k = 0; k < 16; ++k) {

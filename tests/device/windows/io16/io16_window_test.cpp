@@ -4,6 +4,7 @@
 #include "device/windows/io16/talos_gra_one_dialog.h"
 #include "platform/qt/message_box.h"
 #include "tests/device/frame/frame_fixture.h"
+#include "tests/device/windows/io16/io16_fixture.h"
 #include "tests/device/frame/hand_back.h"
 
 #include <QCheckBox>
@@ -31,18 +32,8 @@ namespace {
 constexpr const char* kConnectFailed = "连接失败，请检查设备电源或网线！";
 constexpr const char* kStopped = "用户取消重连，请关闭当前窗口";
 
-struct Call {
-    int function;
-    int address;
-    int count;
-    bool operator==(const Call&) const = default;
-};
-
-std::vector<Call> Calls(const std::vector<ModbusRequest>& requests) {
-    std::vector<Call> out;
-    for (const auto& r : requests) out.push_back({r.function, r.address, r.count});
-    return out;
-}
+using frame_test::Call;
+using frame_test::Calls;
 
 // Coil writes (function 15) in the log, as 16 states each.
 std::vector<std::vector<std::uint16_t>> CoilWrites(const std::vector<ModbusRequest>& requests) {
@@ -58,14 +49,8 @@ std::vector<std::uint16_t> DeviceCoils(const fakes::FakeModbusDevice& device) {
     return out;
 }
 
-class Io16Window : public FrameFixture {
+class Io16Window : public io16_test::Io16Fixture {
 protected:
-    TALOSGRAONE_DIALOG* Open() {
-        auto* w = new TALOSGRAONE_DIALOG(Info(), StubPages());
-        Start(w);
-        return w;
-    }
-    TALOSGRAONE_DIALOG* W() { return static_cast<TALOSGRAONE_DIALOG*>(window_.data()); }
     bool WaitPolling() {
         return WaitUntil([this] { return W()->State() == LinkState::Poll && device_->RequestCount() > 12; });
     }

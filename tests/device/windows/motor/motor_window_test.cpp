@@ -36,19 +36,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Call {
-    int function;
-    int address;
-    int count;
-    bool operator==(const Call&) const = default;
-};
-
-std::vector<Call> Calls(const std::vector<ModbusRequest>& requests) {
-    std::vector<Call> out;
-    out.reserve(requests.size());
-    for (const auto& r : requests) out.push_back({r.function, r.address, r.count});
-    return out;
-}
+using frame_test::Call;
+using frame_test::Calls;
 
 // Blocks of holding registers 0 to 9 the window wrote.
 std::vector<HoldingBlock> BlockWrites(const std::vector<ModbusRequest>& requests) {
