@@ -1,5 +1,7 @@
 #include "device/frame/debug_window_frame.h"
 
+#include "device/frame/scroll_box.h"
+
 #include "device/frame/click_static.h"
 #include "device/link/device_registers.h"
 #include "platform/process.h"
@@ -111,6 +113,8 @@ void DebugWindowFrame::PlaceOnScreen() {
     const QRect area = screen->availableGeometry();
     const QWindow* handle = windowHandle();
     const QSize room = area.size().shrunkBy(handle ? handle->frameMargins() : QMargins());
+    // The pages and the model's controls came after the box was laid out.
+    if (scroll_box_) scroll_box_->updateGeometry();
     resize(std::min(sizeHint().width(), room.width()), room.height());
     move(area.topLeft());
 }
@@ -125,7 +129,14 @@ void DebugWindowFrame::showEvent(QShowEvent* event) {
 }
 
 void DebugWindowFrame::BuildFrameControls() {
-    auto* root = new QVBoxLayout(this);
+    // Everything lies on one content widget in a box that scrolls where the
+    // screen is smaller than the window's least size; with room to spare the
+    // content takes the whole window.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget;
+    auto* root = new QVBoxLayout(content);
+    root_ = root;
 
     auto* info = new QGridLayout;
     QLabel** statics[5] = {&mac_static_, &ip_static_, &status_static_, &temperature_static_, &power_on_static_};
@@ -175,6 +186,8 @@ void DebugWindowFrame::BuildFrameControls() {
         bottom->addWidget(admin_static_);
         root->addLayout(bottom);
     }
+    scroll_box_ = new ScrollBox(content, Qt::Horizontal | Qt::Vertical, this);
+    outer->addWidget(scroll_box_);
 
     timer1_ = new QTimer(this);
     connect(timer1_, &QTimer::timeout, this, [this] { OnTimer(1); });

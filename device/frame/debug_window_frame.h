@@ -30,6 +30,7 @@
 #include <atomic>
 #include <memory>
 
+class QBoxLayout;
 class QGridLayout;
 class QLabel;
 class QTabWidget;
@@ -148,6 +149,9 @@ protected:
 
     // --- steps the window classes use ---
     QWidget* ModelArea() const { return model_area_; }
+    // The layout of the window's content: the information rows, the model's
+    // area and the tab control.
+    QBoxLayout* RootLayout() const { return root_; }
     modbus_base& LinkRef() const { return *link_; }
     // Communication thread: pauses through the injected sleeper.
     bool Pause(platform::StopToken stop, std::chrono::milliseconds duration);
@@ -217,6 +221,8 @@ private:
     bool closed_ = false;
 
     QTabWidget* tabs_ = nullptr;
+    QBoxLayout* root_ = nullptr;
+    QWidget* scroll_box_ = nullptr;
     QWidget* model_area_ = nullptr;
     QLabel* mac_static_ = nullptr;
     QLabel* ip_static_ = nullptr;

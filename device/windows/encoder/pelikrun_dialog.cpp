@@ -1,5 +1,7 @@
 #include "device/windows/encoder/pelikrun_dialog.h"
 
+#include "device/frame/value_box_width.h"
+
 #include "device/link/device_registers.h"
 #include "device/link/modbus_base.h"
 #include "device/windows/page_set.h"
@@ -71,6 +73,7 @@ void PELIKRUN_DIALOG::BuildModelControls() {
         edit->setObjectName(QString::number(kValueEditIds[i]));
         edit->setReadOnly(true);
         edit->setText(QStringLiteral("0"));
+        device::ReserveInt32Width(edit);
         value_edits_[i] = edit;
         values_[i].SetControl(edit);
         value_grid->addWidget(new QLabel(QString::fromUtf8(kLabels[i]), values), j, 0);

@@ -1,5 +1,7 @@
 #include "device/windows/mixed/talos_miv_one_dialog.h"
 
+#include "device/frame/value_box_width.h"
+
 #include "device/frame/led_images.h"
 #include "device/link/dialog_set_value.h"
 #include "device/link/device_registers.h"
@@ -105,6 +107,7 @@ void TALOSMIVONE_DIALOG::BuildModelControls() {
         auto* ai = new QLineEdit(inputs);
         ai->setObjectName(QString::number(mio::kAnalogInputEditIds[i]));
         ai->setReadOnly(true);
+        device::ReserveInt32Width(ai);
         ai_edits_[i] = ai;
         input_grid->addWidget(new QLabel(QStringLiteral("AI%1").arg(k), inputs), k, 0);
         input_grid->addWidget(ai, k, 1);
@@ -113,6 +116,7 @@ void TALOSMIVONE_DIALOG::BuildModelControls() {
         ao->setObjectName(QString::number(mio::kAnalogOutputEditIds[i]));
         ao->setReadOnly(true);
         ao->setEnabled(false);
+        device::ReserveInt32Width(ao);
         ao_edits_[i] = ao;
         auto* set = new QPushButton(U("设定"), outputs);
         const int id = mio::kSetButtonIds[i];

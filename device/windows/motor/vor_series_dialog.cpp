@@ -93,9 +93,9 @@ void VOR_SERIES_DIALOG::BuildModelControls() {
     left->addStretch(1);
     row->addWidget(new device::ScrollBox(column, Qt::Vertical, area));
     // The tab control fills the right side.
-    if (QLayout* root = layout()) {
+    if (QBoxLayout* root = RootLayout()) {
         root->removeWidget(Tabs());
-        if (auto* box = qobject_cast<QBoxLayout*>(root)) box->setStretchFactor(area, 1);
+        root->setStretchFactor(area, 1);
     }
     row->addWidget(Tabs(), 1);
 

@@ -25,6 +25,7 @@
 #include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTemporaryFile>
+#include <QScrollArea>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -39,8 +40,8 @@ struct ScreenSize {
     int width;
     int height;
 };
-// Side by side, left to right.
-constexpr ScreenSize kScreens[] = {{1600, 900}, {1366, 768}};
+// Side by side, left to right: two where every window fits, two smaller.
+constexpr ScreenSize kScreens[] = {{1600, 900}, {1366, 768}, {1280, 720}, {1024, 768}};
 
 // The application, on offscreen screens of the sizes above (made once, before
 // the first window).
@@ -134,7 +135,20 @@ TEST(DebugWindowLayout, EveryWindowOpensInsideTheAvailableAreaOfItsScreen) {
                 EXPECT_TRUE(area.contains(frame))
                     << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
                 EXPECT_EQ(frame.topLeft(), area.topLeft());
-                // The grid and the log box lie wholly inside the area.
+                // Where the window's least size fits the area, the grid and the
+                // log box lie wholly inside it; where it does not, the window's
+                // content scrolls to show what lies beyond.
+                const auto* scroll = open.window->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+                ASSERT_NE(scroll, nullptr);
+                const QSize least = scroll->widget()->minimumSizeHint();
+                const QSize view = scroll->viewport()->size();
+                if (least.width() > view.width()) {
+                    EXPECT_GE(scroll->horizontalScrollBar()->maximum(), least.width() - view.width());
+                }
+                if (least.height() > view.height()) {
+                    EXPECT_GE(scroll->verticalScrollBar()->maximum(), least.height() - view.height());
+                }
+                if (least.width() > view.width() || least.height() > view.height()) continue;
                 for (QWidget* page :
                      {open.window->ParamPage()->PageWidget(), open.window->FirmwarePage()->PageWidget()}) {
                     open.ShowPage(page);
