@@ -77,10 +77,14 @@ file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/test_paths/rigset_test_paths.h CONTE
 # A GoogleTest program from the given sources; its tests are registered with
 # ctest one by one. LABELS: ctest labels (use "threaded" for tests that the
 # ThreadSanitizer run must cover, "netns" for tests that need a network
-# namespace).
-#   rigset_gtest(<name> SOURCES s... LIBS l... [LABELS l...] [TIMEOUT s])
+# namespace). REAL_DISPLAY runs each test on its own Xvfb screen of that size
+# (WIDTHxHEIGHT) under the openbox window manager, through
+# tests/support/real_display.sh, instead of Qt's offscreen platform: windows
+# get frames and placement, and boxes are real windows.
+#   rigset_gtest(<name> SOURCES s... LIBS l... [LABELS l...] [TIMEOUT s]
+#                [REAL_DISPLAY WxH])
 function(rigset_gtest name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;REAL_DISPLAY" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -90,6 +94,12 @@ function(rigset_gtest name)
   rigset_warnings(${name})
   set(props TIMEOUT ${ARG_TIMEOUT}
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_REAL_DISPLAY)
+    # The test programs' runner: gtest_discover_tests puts it before both the
+    # listing and every run.
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
+      ${PROJECT_SOURCE_DIR}/tests/support/real_display.sh ${ARG_REAL_DISPLAY})
+  endif()
   # Listing a program's tests starts it once; on a loaded two-core machine a
   # sanitizer build can take longer than the default five seconds for that.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})

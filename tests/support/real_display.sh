@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Runs a test program on a real X display with a window manager: its own Xvfb
+# server (a free display number, the screen size given first) and openbox, so
+# that windows get frames, placement and close requests as on a desktop, and
+# boxes are real windows. Listing the program's tests needs no display.
+#   real_display.sh WIDTHxHEIGHT program [arguments...]
+# Fails (never skips) when the server or the window manager cannot start.
+set -euo pipefail
+geometry=$1
+shift
+for arg in "$@"; do
+  if [ "$arg" = --gtest_list_tests ]; then exec "$@"; fi
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The server writes its display number to the pipe once it accepts clients.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 "${geometry}x24" -nolisten tcp -noreset \
+  3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+if ! read -r -t 60 number <"$work/display"; then
+  echo "real_display: Xvfb did not start" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$number"
+
+# openbox runs its start-up command once it manages the screen.
+HOME="$work" openbox --sm-disable --startup "touch $work/wm-ready" >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 600); do
+  [ -e "$work/wm-ready" ] && break
+  sleep 0.1
+done
+if [ ! -e "$work/wm-ready" ]; then
+  echo "real_display: openbox did not start" >&2
+  cat "$work/openbox.log" >&2
+  exit 1
+fi
+
+export QT_QPA_PLATFORM=xcb
+export RIGSET_REAL_DISPLAY="$geometry"
+rc=0
+"$@" || rc=$?
+exit $rc
