@@ -38,6 +38,14 @@ extern "C" const char* __tsan_default_suppressions() {
         // made under our own lock (README, "Test it").
         "called_from_lib:libQt6Core.so.6\n"
         "called_from_lib:libQt6Gui.so.6\n"
+        // On a real X screen (tests/support/real_display.sh) Qt's xcb
+        // plugin reads the server's events on a thread of its own: libxcb
+        // allocates each event there under its own lock, and the plugin
+        // hands it over through a queue of uninstrumented atomics and frees
+        // it on the user-interface thread, which reads as a race of that
+        // malloc with that free.
+        "called_from_lib:libQt6XcbQpa.so.6\n"
+        "called_from_lib:libxcb.so.1\n"
         "called_from_lib:libQt6DBus.so.6\n"
         "called_from_lib:libdbus-1.so.3\n"
         "called_from_lib:libglib-2.0.so.0\n";
