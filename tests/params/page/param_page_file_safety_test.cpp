@@ -256,6 +256,22 @@ TEST_P(UnreadExport, IsRefusedWritingNothingUntilTheRowsAreRead) {
     EXPECT_EQ((*entries)[kSecondBlockRow].value, std::stoi(CurrentText(kSecondBlockRow)));
 }
 
+TEST_F(ParamPageFileSafety, ARowLeftUnreadWhileTheDialogIsOpenStopsTheExport) {
+    StartFilled();
+    path_ = dir_.path() / "p.VOR_K";
+    // The read of a reconnection ends while the person chooses the file, and
+    // its second block does not arrive.
+    params::SetFileDialogSeam([this](QWidget*, params::FileDialogKind, const QString&, const QString&) {
+        device_.AddExceptionReply(kRead, 110, kIllegalValue);
+        EXPECT_TRUE(RunOnHarnessThread([this](platform::StopToken stop) { page_->ReadCurrentValues(link_, stop); }));
+        return QString::fromStdString(path_.string());
+    });
+    page_->OnExportClicked();
+    EXPECT_EQ(Captions(), (Boxes{"Read Incomplete", "Export Failed"}));
+    EXPECT_EQ(boxes_.back().text, "Some parameters have not been read; read them before exporting.");
+    EXPECT_FALSE(std::filesystem::exists(path_));
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, UnreadExport, ::testing::ValuesIn(kUnread),
                          [](const ::testing::TestParamInfo<UnreadCase>& info) { return std::string(info.param.name); });
 
