@@ -4,8 +4,7 @@
 #include "chart/waveform/tab_sub_dialog_chart_static.h"
 #include "params/page/param_file_dialog.h"
 #include "platform/qt/message_box.h"
-
-#include <QSaveFile>
+#include "platform/regular_file.h"
 
 void TAB_SUB_DIALOG_CHART_STATIC::ExportWaveformCsv() {
     const QString filter = Text("Norvik Device Waveform Files (*.csv)", "诺维设备波形文件(*.csv)");
@@ -23,20 +22,15 @@ void TAB_SUB_DIALOG_CHART_STATIC::ExportWaveformCsv() {
     };
 
     // Written beside the target and put in its place only when every byte
-    // arrived: a failed export leaves an existing file as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // arrived: a failed export leaves an existing file as it was. Only a
+    // missing or regular file is a target; a pipe, a device or a folder is
+    // refused without waiting on it and left as it is.
+    platform::ReplacingFileWriter file(params::LocalFilePath(path));
+    if (!file.Open()) {
         tell(false);
         return;
     }
-    const bool written = waveform::WriteWaveformCsv(stores_, language_index_, [&file](std::string_view piece) {
-        return file.write(piece.data(), static_cast<qint64>(piece.size())) == static_cast<qint64>(piece.size());
-    });
-    if (!written) {
-        file.cancelWriting();
-        file.commit();
-        tell(false);
-        return;
-    }
-    tell(file.commit());
+    const bool written = waveform::WriteWaveformCsv(stores_, language_index_,
+                                                    [&file](std::string_view piece) { return file.Write(piece); });
+    tell(written && file.Commit());
 }

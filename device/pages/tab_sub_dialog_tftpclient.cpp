@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@
 #include "platform/paths.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"
+#include "platform/regular_file.h"
 
 namespace texts = device::tftp::texts;
 using device::tftp::TransferKind;
@@ -382,8 +384,11 @@ void TAB_SUB_DIALOG_TFTPCLIENT::FlushBox() {
 }
 
 void TAB_SUB_DIALOG_TFTPCLIENT::ShowLogFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Read on the user-interface thread: only a regular file, opened without
+    // waiting (a pipe put in the log's place is refused at once).
+    const std::optional<std::string> bytes = platform::ReadRegularFile(
+        std::filesystem::path(QFile::encodeName(path).toStdString()), std::numeric_limits<std::size_t>::max());
+    if (!bytes) {
         const Language lang = shared_->language_index.load();
         platform::BoxRequest box;
         box.text = texts::OpenFileFailedText(lang);
@@ -394,9 +399,7 @@ void TAB_SUB_DIALOG_TFTPCLIENT::ShowLogFile(const QString& path) {
     }
     // Every line of the file, each followed by a line end; the box repaints
     // once at the end.
-    const QByteArray bytes = file.readAll();
-    const std::string shown =
-        device::tftp::DeviceLogText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const std::string shown = device::tftp::DeviceLogText(*bytes);
     const QString text = QString::fromLocal8Bit(shown.data(), static_cast<qsizetype>(shown.size()));
     log_box_->setUpdatesEnabled(false);
     AppendToBox(log_box_, text);

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "device/tftp/regular_file.h"
+#include "platform/regular_file.h"
 #include "platform/socket_control.h"
 
 namespace device::tftp {
@@ -175,7 +175,7 @@ Result Client::SendFile(std::string_view remote_name, const std::filesystem::pat
     BeginTransfer(true, "upload " + LogSafe(remote_name) + ", mode: " + std::string(kOctetMode));
 
     // Never waits on the file: a named pipe or a folder is refused as unreadable.
-    const int fd = OpenRegularFileForReading(local_path);
+    const int fd = platform::OpenRegularFileForReading(local_path);
     std::FILE* file = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
     if (fd >= 0 && file == nullptr) ::close(fd);
     FileCloser closer{file};

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <unistd.h>
 
-#include "device/tftp/regular_file.h"
+#include "platform/regular_file.h"
 
 namespace device::tftp {
 
@@ -55,7 +55,7 @@ std::string Format(const char* format, ...) {
 
 bool TransferLog::Open(const std::filesystem::path& path) {
     Close();
-    fd_ = OpenRegularFileForAppending(path);
+    fd_ = platform::OpenRegularFileForAppending(path);
     return fd_ >= 0;
 }
 

@@ -1,5 +1,6 @@
 #include "params/page/param_file_dialog.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <mutex>
 
@@ -24,6 +25,10 @@ QString AskFilePath(QWidget* owner, FileDialogKind kind, const QString& filter, 
     if (seam) return seam(owner, kind, filter, defaultName);
     if (kind == FileDialogKind::Save) return QFileDialog::getSaveFileName(owner, QString(), defaultName, filter);
     return QFileDialog::getOpenFileName(owner, QString(), QString(), filter);
+}
+
+std::filesystem::path LocalFilePath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
 }  // namespace params

@@ -4,6 +4,7 @@
 // path instead of a person.
 
 #include <QString>
+#include <filesystem>
 #include <functional>
 
 class QWidget;
@@ -22,5 +23,8 @@ void SetFileDialogSeam(FileDialogSeam seam);
 
 // Save: asks before overwriting a file; Open: an existing file.
 QString AskFilePath(QWidget* owner, FileDialogKind kind, const QString& filter, const QString& defaultName);
+
+// A chosen path as the file system names it.
+std::filesystem::path LocalFilePath(const QString& path);
 
 }  // namespace params

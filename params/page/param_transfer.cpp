@@ -28,6 +28,36 @@ int WidthSet(int tableType) {
 constexpr const char* kConnectionErrorEn = "Device connection error.";
 constexpr const char* kConnectionErrorZh = "设备连接异常";
 
+// The boxes of Upload and of Upload & Save.
+struct UploadTexts {
+    const char* confirmCaptionEn;
+    const char* confirmCaptionZh;
+    const char* confirmTextEn;
+    const char* confirmTextZh;
+    const char* successCaptionEn;
+    const char* successCaptionZh;
+    const char* successTextEn;
+    const char* successTextZh;
+    const char* failureCaptionEn;
+    const char* failureCaptionZh;
+};
+
+constexpr UploadTexts kUploadTexts{
+    "Upload Confirmation", "上传确认", "Do you want to upload the settings?",        "是否上传设定值？",
+    "Upload Successful",   "上传成功", "Settings have been uploaded to the device.", "设定值已上传到设备",
+    "Upload Failed",       "上传失败"};
+
+constexpr UploadTexts kUploadAndSaveTexts{"Upload and Save Confirmation",
+                                          "上传并保存确认",
+                                          "Do you want to apply and save the current settings to the device?",
+                                          "是否将当前值应用并保存到设备？",
+                                          "Upload and Save Successful",
+                                          "上传并保存成功",
+                                          "Uploaded and saved successfully.",
+                                          "已上传并保存。",
+                                          "Upload and Save Failed",
+                                          "上传并保存失败"};
+
 }  // namespace
 
 ParamTransfer::ParamTransfer(ParamTableModel& model, ParamSheet& sheet)
@@ -241,12 +271,13 @@ int ParamTransfer::StoreSetValues(modbus_base& link, const std::vector<std::opti
 bool ParamTransfer::WriteBlocks(modbus_base& link) {
     // From the first write on, the image is no longer what the device holds.
     MarkAllStale();
+    // A refused block does not keep the later ones from the device.
+    bool all = true;
     for (const RegisterBlock& block : ParamRegisterBlocks(tableType_.load())) {
-        if (link.WriteRegisters(block.start, block.count, modbus_base::HoldingEntry(block.start)) != block.count) {
-            return false;
-        }
+        all =
+            link.WriteRegisters(block.start, block.count, modbus_base::HoldingEntry(block.start)) == block.count && all;
     }
-    return true;
+    return all;
 }
 
 bool ParamTransfer::SendCommand(modbus_base& link, platform::StopToken stop, std::uint16_t code) {
@@ -287,30 +318,7 @@ void ParamTransfer::Serve(Request request, modbus_base& link, platform::StopToke
     sheet_.SetServiceRunning(stop, false);
 }
 
-void ParamTransfer::DoUpload(modbus_base& link, platform::StopToken stop) {
-    if (!Confirm(stop, "Upload Confirmation", "上传确认", "Do you want to upload the settings?", "是否上传设定值？")) {
-        return;
-    }
-    const auto values = TakeUpload(Request::Upload);
-    if (!values || !tableFilled_.load()) {
-        Tell(stop, "Upload Failed", "上传失败", "Parameter validation failed.", "参数校验异常");
-        return;
-    }
-    // Stale blocks are read first, so that no register is written with
-    // words the device did not send.
-    if (!RefreshStaleBlocks(link) || StoreSetValues(link, *values) != 1) {
-        Tell(stop, "Upload Failed", "上传失败", kConnectionErrorEn, kConnectionErrorZh);
-        return;
-    }
-    // A failed write may have changed some blocks: read them all again.
-    const bool written = WriteBlocks(link);
-    const bool readBack = ReadCurrentValues(link, stop);
-    if (!written || !readBack) {
-        Tell(stop, "Upload Failed", "上传失败", kConnectionErrorEn, kConnectionErrorZh);
-        return;
-    }
-    Tell(stop, "Upload Successful", "上传成功", "Settings have been uploaded to the device.", "设定值已上传到设备");
-}
+void ParamTransfer::DoUpload(modbus_base& link, platform::StopToken stop) { Upload(Request::Upload, link, stop); }
 
 void ParamTransfer::DoSave(modbus_base& link, platform::StopToken stop) {
     if (!Confirm(stop, "Save Confirmation", "保存确认", "Do you want to save the current settings to the device?",
@@ -329,29 +337,34 @@ void ParamTransfer::DoSave(modbus_base& link, platform::StopToken stop) {
 }
 
 void ParamTransfer::DoUploadAndSave(modbus_base& link, platform::StopToken stop) {
-    if (!Confirm(stop, "Upload and Save Confirmation", "上传并保存确认",
-                 "Do you want to apply and save the current settings to the device?",
-                 "是否将当前值应用并保存到设备？")) {
+    Upload(Request::UploadAndSave, link, stop);
+}
+
+void ParamTransfer::Upload(Request request, modbus_base& link, platform::StopToken stop) {
+    const bool save = request == Request::UploadAndSave;
+    const UploadTexts& texts = save ? kUploadAndSaveTexts : kUploadTexts;
+    if (!Confirm(stop, texts.confirmCaptionEn, texts.confirmCaptionZh, texts.confirmTextEn, texts.confirmTextZh)) {
         return;
     }
-    const auto values = TakeUpload(Request::UploadAndSave);
-    if (!values || !tableFilled_.load()) {
-        Tell(stop, "Upload and Save Failed", "上传并保存失败", "Parameter validation failed.", "参数校验异常");
-        return;
+    const auto values = TakeUpload(request);
+    const bool checked = values && tableFilled_.load();
+    bool done = false;
+    // Stale blocks are read first, so that no register is written with
+    // words the device did not send. Every block is written, and the table
+    // is read again after a failed write as well. Nothing is saved unless
+    // every write and the read-back went through.
+    if (checked && RefreshStaleBlocks(link) && StoreSetValues(link, *values) == 1) {
+        const bool written = WriteBlocks(link);
+        const bool readBack = ReadCurrentValues(link, stop);
+        done = written && readBack && (!save || SendCommand(link, stop, kCommandSave));
     }
-    // Nothing is saved unless every write and the read-back went through;
-    // the table is read again after a failed write as well.
-    if (!RefreshStaleBlocks(link) || StoreSetValues(link, *values) != 1) {
-        Tell(stop, "Upload and Save Failed", "上传并保存失败", kConnectionErrorEn, kConnectionErrorZh);
-        return;
+    if (done) {
+        Tell(stop, texts.successCaptionEn, texts.successCaptionZh, texts.successTextEn, texts.successTextZh);
+    } else if (!checked) {
+        Tell(stop, texts.failureCaptionEn, texts.failureCaptionZh, "Parameter validation failed.", "参数校验异常");
+    } else {
+        Tell(stop, texts.failureCaptionEn, texts.failureCaptionZh, kConnectionErrorEn, kConnectionErrorZh);
     }
-    const bool written = WriteBlocks(link);
-    const bool readBack = ReadCurrentValues(link, stop);
-    if (!written || !readBack || !SendCommand(link, stop, kCommandSave)) {
-        Tell(stop, "Upload and Save Failed", "上传并保存失败", kConnectionErrorEn, kConnectionErrorZh);
-        return;
-    }
-    Tell(stop, "Upload and Save Successful", "上传并保存成功", "Uploaded and saved successfully.", "已上传并保存。");
 }
 
 void ParamTransfer::DoFactoryReset(modbus_base& link, platform::StopToken stop) {

@@ -10,10 +10,10 @@
 // An upload writes the values that the click checked and copied, never the
 // texts of the moment. It writes nothing unless every block of the type was
 // read successfully since the connection or the last write (a stale block is
-// read first); success means every block wrote its full count, and the
-// values are read back. A save is sent after an upload only when every write
-// and the read-back succeeded. After a write or a command, failed or not, the
-// table is read again, so that it shows what the device holds.
+// read first); every block is written, a refused one included, success
+// means every block wrote its full count, and the values are read back. A save is sent after an upload only when every
+// write and the read-back succeeded. After a write or a command, failed or not, the table is read again, so that it
+// shows what the device holds.
 
 #include <array>
 #include <atomic>
@@ -117,6 +117,10 @@ private:
     void DoUpload(modbus_base& link, platform::StopToken stop);
     void DoSave(modbus_base& link, platform::StopToken stop);
     void DoUploadAndSave(modbus_base& link, platform::StopToken stop);
+    // Upload and Upload & Save: confirmation, the checked values written,
+    // the table read back, for Upload & Save the save command, and one
+    // result box.
+    void Upload(Request request, modbus_base& link, platform::StopToken stop);
     void DoFactoryReset(modbus_base& link, platform::StopToken stop);
     void DoRead(modbus_base& link, platform::StopToken stop);
     void DoReboot(modbus_base& link, platform::StopToken stop);
@@ -127,8 +131,8 @@ private:
     // Stores the checked values (nothing: the row keeps its image words)
     // into the image: 1, or -1 while the table is not filled.
     int StoreSetValues(modbus_base& link, const std::vector<std::optional<std::int32_t>>& values);
-    // Writes every block of the type from the image; true when every block
-    // wrote its full count. Stops at the first failure.
+    // Writes every block of the type from the image, in order, whatever the
+    // earlier blocks' results; true when every block wrote its full count.
     bool WriteBlocks(modbus_base& link);
     // 0, a pause, then the code, on the command register; true when both
     // writes went through.

@@ -10,7 +10,8 @@
 // itself is ParamTransfer's). Upload and Upload & Save check the set values
 // when clicked and keep the converted values for the service. Import and
 // export run in their click handlers and are refused while a request is
-// being served.
+// being served; an export is also refused while the last read left rows
+// without a value.
 
 #include <QWidget>
 #include <array>
@@ -100,6 +101,10 @@ private:
     // differ, and on every row that the last read could not fill.
     void MarkChangedRows();
     QString FileFilter() const;
+    // Whether the last read left any row without a value; an export then
+    // says so instead of writing.
+    bool AnyRowUnread() const;
+    void TellExportUnread();
     // Texts of one list column for every row, in row order.
     std::vector<std::string> ColumnTexts(int column) const;
 

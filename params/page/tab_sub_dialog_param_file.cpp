@@ -1,43 +1,56 @@
 // The parameter page's Import and Export buttons: the parameter file on the
-// user-interface thread.
+// user-interface thread. The chosen file is taken only when it is a regular
+// file, and opened without waiting: a pipe, a device or a folder is refused
+// at once with the failure box and left as it is.
 
-#include <QFile>
 #include <QPushButton>
-#include <QSaveFile>
+#include <algorithm>
 
 #include "discovery/connection_info.h"
 #include "params/page/param_file.h"
 #include "params/page/param_file_dialog.h"
 #include "params/page/param_values.h"
 #include "params/page/tab_sub_dialog_param.h"
+#include "platform/regular_file.h"
 
 QString TAB_SUB_DIALOG_PARAM::FileFilter() const {
     const std::string deviceType = connection_info_ ? connection_info_->device_type : std::string();
     return QString::fromStdString(params::ParamFileFilter(deviceType, language_index_));
 }
 
+bool TAB_SUB_DIALOG_PARAM::AnyRowUnread() const {
+    return std::find(unread_.begin(), unread_.end(), true) != unread_.end();
+}
+
+void TAB_SUB_DIALOG_PARAM::TellExportUnread() {
+    Tell("Export Failed", "导出失败", "Some parameters have not been read; read them before exporting.",
+         "部分参数未读取，请先读取再导出。");
+}
+
 void TAB_SUB_DIALOG_PARAM::OnExportClicked() {
     if (service_running_ || file_operation_) return;
+    // A file holds only values that were read: an unread row has none.
+    if (AnyRowUnread()) {
+        TellExportUnread();
+        return;
+    }
     file_operation_ = true;
     UpdateEnabled();
     const QString path = params::AskFilePath(this, params::FileDialogKind::Save, FileFilter(), "parameter1");
     if (!path.isEmpty()) {
-        const params::ParamFileWords words = params::ExportWords(grid_->GetModel(), ColumnTexts(6));
-        const std::string bytes = params::EncodeParamFile(words.numbers, words.values);
-        // The old file stays whole until the new one is complete.
-        QSaveFile file(path);
-        bool written = file.open(QIODevice::WriteOnly);
-        written =
-            written && file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
-        // The file's own flush first: a short write that it reports is not
-        // always reported again by the commit.
-        written = written && file.flush() && file.error() == QFileDevice::NoError;
-        written = written && file.commit();
-        if (!written) file.cancelWriting();
-        if (written) {
-            Tell("Export Successful", "导出成功", "Current settings have been exported.", "当前值已导出。");
+        if (AnyRowUnread()) {
+            // A read that ended while the dialog was open left rows unread.
+            TellExportUnread();
         } else {
-            Tell("Export Failed", "导出失败", "Failed to create file.", "文件创建失败");
+            const params::ParamFileWords words = params::ExportWords(grid_->GetModel(), ColumnTexts(6));
+            const std::string bytes = params::EncodeParamFile(words.numbers, words.values);
+            // The old file stays whole until the new one is complete.
+            platform::ReplacingFileWriter file(params::LocalFilePath(path));
+            if (file.Open() && file.Write(bytes) && file.Commit()) {
+                Tell("Export Successful", "导出成功", "Current settings have been exported.", "当前值已导出。");
+            } else {
+                Tell("Export Failed", "导出失败", "Failed to create file.", "文件创建失败");
+            }
         }
     }
     file_operation_ = false;
@@ -51,14 +64,10 @@ void TAB_SUB_DIALOG_PARAM::OnImportClicked() {
     const QString path = params::AskFilePath(this, params::FileDialogKind::Open, FileFilter(), QString());
     if (!path.isEmpty()) {
         const std::size_t rows = ColumnTexts(0).size();
-        const qint64 words = static_cast<qint64>(rows) * 8 + 4;
-        QFile file(path);
         std::optional<std::vector<params::ParamFileEntry>> entries;
-        if (file.open(QIODevice::ReadOnly)) {
-            // Bytes after the words are not read.
-            const QByteArray bytes = file.read(words);
-            file.close();
-            entries = params::DecodeParamFile(std::string_view(bytes.constData(), bytes.size()), rows);
+        // Bytes after the words are not read.
+        if (const auto bytes = platform::ReadRegularFile(params::LocalFilePath(path), rows * 8 + 4)) {
+            entries = params::DecodeParamFile(*bytes, rows);
         }
         // A service that began while the dialog was open has the table now.
         if (service_running_) entries.reset();

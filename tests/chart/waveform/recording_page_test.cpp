@@ -8,6 +8,7 @@
 #include "params/page/param_file_dialog.h"
 #include "tests/chart/waveform/page_fixture.h"
 #include "tests/chart/waveform/telegram_source.h"
+#include "tests/support/fifo.h"
 #include "tests/support/temp_dir.h"
 
 #include <QCheckBox>
@@ -453,6 +454,36 @@ TEST_F(RecordingPageTest, ExportWritesTheFileAndReportsAnUnwritableTarget) {
     const std::string written = test_support::ReadFile(good);
     EXPECT_EQ(written, expected);
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1001);
+}
+
+TEST_F(RecordingPageTest, ExportToANamedPipeIsRefusedAtOnceAndLeavesThePipe) {
+    MakePage(4);
+    ASSERT_TRUE(Record(1, 1));
+    test_support::TempDir dir;
+    // Code that waits on the pipe is let go after this long.
+    constexpr auto kRelease = std::chrono::seconds(5);
+    test_support::Fifo fifo(dir.path() / "pipe.csv", kRelease);
+    ASSERT_TRUE(fifo.Made());
+    const auto link = dir.path() / "link.csv";
+    std::filesystem::create_symlink(fifo.path(), link);
+    for (const auto& path : {fifo.path(), link}) {
+        SCOPED_TRACE(path.string());
+        params::SetFileDialogSeam([&](QWidget*, params::FileDialogKind, const QString&, const QString&) {
+            return QString::fromStdString(path.string());
+        });
+        const std::size_t before = boxes_->Boxes().size();
+        const auto start = std::chrono::steady_clock::now();
+        page_->ExportWaveformCsv();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kRelease);
+        params::SetFileDialogSeam({});
+        ASSERT_EQ(boxes_->Boxes().size(), before + 1);
+        EXPECT_EQ(boxes_->Boxes().back().caption, "Export Failed");
+        EXPECT_EQ(boxes_->Boxes().back().text, "Unable to create export file.");
+        EXPECT_EQ(std::filesystem::status(fifo.path()).type(), std::filesystem::file_type::fifo);
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+    }
+    // Nothing was left beside the pipe.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 2);
 }
 
 TEST_F(RecordingPageTest, ClosingWhileABoxIsOpenReturnsPromptly) {

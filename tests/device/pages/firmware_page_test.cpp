@@ -321,17 +321,28 @@ TEST_F(FirmwarePageTest, ClosingWhileANamedPipeIsChosenReturnsAtOnce) {
     EXPECT_TRUE(peer_.Received().empty());
 }
 
-TEST_F(FirmwarePageTest, ShowLogFileOfAMissingFileShowsTheErrorBox) {
-    std::vector<platform::BoxRequest> boxes;
-    platform::ScopedMessageBoxScript script([&](const platform::BoxRequest& r) {
-        boxes.push_back(r);
-        return platform::BoxResult::Ok;
-    });
-    page_->ShowLogFile(QString::fromStdString((files_.path() / "none.log").string()));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "无法打开文件");
-    EXPECT_EQ(boxes[0].caption, "打开文件失败");
-    EXPECT_EQ(boxes[0].icon, platform::BoxIcon::Error);
+// The log is read on the user-interface thread: a pipe in its place is
+// refused without waiting for a writer (the pipe lets a waiting reader go
+// after 5 s).
+TEST_F(FirmwarePageTest, ShowLogFileOfAMissingFileOrAPipeShowsTheErrorBox) {
+    fifo_ = std::make_unique<test_support::Fifo>(files_.path() / "pipe.log", 5s);
+    ASSERT_TRUE(fifo_->Made());
+    for (const char* name : {"none.log", "pipe.log"}) {
+        SCOPED_TRACE(name);
+        std::vector<platform::BoxRequest> boxes;
+        platform::ScopedMessageBoxScript script([&](const platform::BoxRequest& r) {
+            boxes.push_back(r);
+            return platform::BoxResult::Ok;
+        });
+        const auto started = std::chrono::steady_clock::now();
+        page_->ShowLogFile(QString::fromStdString((files_.path() / name).string()));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "无法打开文件");
+        EXPECT_EQ(boxes[0].caption, "打开文件失败");
+        EXPECT_EQ(boxes[0].icon, platform::BoxIcon::Error);
+    }
+    EXPECT_TRUE(Box().isEmpty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <QKeySequence>
 #include <QPushButton>
+#include <map>
 #include <set>
 
 #include "params/page/param_file.h"
@@ -159,6 +160,103 @@ TEST_P(FailedWrite, TheTableIsReadAgainAndShowsTheDevice) {
 
 INSTANTIATE_TEST_SUITE_P(Services, FailedWrite, ::testing::ValuesIn(kFailedWrites),
                          [](const ::testing::TestParamInfo<FailedWriteCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// One refused block write does not keep the later blocks from being written:
+// every block is written once, in order, the user's edits in the other
+// blocks reach the device, and the upload still fails.
+struct RefusedBlockCase {
+    const char* name;
+    Request request;
+    int tableType;
+    int refusedBlock;
+};
+
+const RefusedBlockCase kRefusedBlocks[] = {
+    {"UploadFirstOfThree", Request::Upload, 4, 10},
+    {"UploadSecondOfThree", Request::Upload, 4, 110},
+    {"UploadFirstOfFour", Request::Upload, 6, 100},
+    {"UploadFirstOfTwo", Request::Upload, 2, 50},
+    {"UploadAndSaveFirstOfThree", Request::UploadAndSave, 4, 10},
+    {"UploadAndSaveSecondOfFour", Request::UploadAndSave, 6, 200},
+};
+
+void PrintTo(const RefusedBlockCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusedBlock : public Recovery, public ::testing::WithParamInterface<RefusedBlockCase> {};
+
+TEST_P(RefusedBlock, EveryOtherBlockIsStillWritten) {
+    const RefusedBlockCase& c = GetParam();
+    StartFilled(c.tableType);
+    const auto blocks = params::ParamRegisterBlocks(c.tableType);
+    // One writable row per block, edited to a value that the device does not
+    // hold (a free number inside its limits, or another option).
+    const ParamTableModel& model = page_->Grid().GetModel();
+    const int width = params::ParamRegisterCount(c.tableType);
+    struct Edit {
+        int pn;
+        std::int32_t value;
+    };
+    std::map<int, Edit> edits;  // by block start
+    for (unsigned r = 0; r < model.GetRowCount(); ++r) {
+        const int row = static_cast<int>(r);
+        if (model.GetRowAccessText(row, SetValue) != params::kWritable) continue;
+        const int pn = std::stoi(model.GetParamCell(r, PN));
+        const std::string kind = model.GetRowKindText(row, SetValue);
+        std::int32_t value = 0;
+        std::string text;
+        if (kind == params::kEditStyle) {
+            const auto low = params::ParseWholeNumber(model.GetParamCell(r, MinValue)).value_or(0);
+            const auto high = params::ParseWholeNumber(model.GetParamCell(r, MaxValue)).value_or(low);
+            if (high <= low) continue;
+            value = static_cast<std::int32_t>(DeviceValue(pn) == low ? low + 1 : low);
+            text = std::to_string(value);
+        } else {
+            const int count = model.KindOptionCount(kind);
+            if (count < 2) continue;
+            value = (DeviceValue(pn) + 1) % count;
+            text = model.OptionTextByIndex(kind, value);
+        }
+        for (const params::RegisterBlock& b : blocks) {
+            if (!params::BlockCovers(b, pn, width) || edits.contains(b.start)) continue;
+            EditSetValue(row, text);
+            edits[b.start] = {pn, value};
+        }
+    }
+    ASSERT_EQ(edits.size(), blocks.size());
+
+    ClickUpload(c.request);
+    device_.AddExceptionReply(kWrite, c.refusedBlock, kIllegalValue);
+    Serve(c.request);
+
+    const bool save = c.request == Request::UploadAndSave;
+    EXPECT_EQ(Captions(), save ? (Boxes{"Upload and Save Confirmation", "Upload and Save Failed"})
+                               : (Boxes{"Upload Confirmation", "Upload Failed"}));
+    EXPECT_EQ(boxes_.back().text, "Device connection error.");
+    // Each block written once, in the order of the blocks.
+    std::vector<int> written;
+    for (const auto& w : Logged(kWrite)) {
+        if (w.address != params::kCommandRegister) written.push_back(w.address);
+    }
+    std::vector<int> starts;
+    for (const params::RegisterBlock& b : blocks) starts.push_back(b.start);
+    EXPECT_EQ(written, starts);
+    for (const auto& [start, edit] : edits) {
+        SCOPED_TRACE("block " + std::to_string(start) + ", PN " + std::to_string(edit.pn));
+        if (start == c.refusedBlock) {
+            EXPECT_NE(DeviceValue(edit.pn), edit.value);
+        } else {
+            EXPECT_EQ(DeviceValue(edit.pn), edit.value);
+        }
+    }
+    // The table is read again and shows the device; nothing was saved.
+    ExpectTableShowsDevice();
+    for (const auto& w : Logged(kWrite, params::kCommandRegister)) EXPECT_NE(w.values.at(0), 0x5555);
+}
+
+INSTANTIATE_TEST_SUITE_P(Services, RefusedBlock, ::testing::ValuesIn(kRefusedBlocks),
+                         [](const ::testing::TestParamInfo<RefusedBlockCase>& info) {
                              return std::string(info.param.name);
                          });
 
