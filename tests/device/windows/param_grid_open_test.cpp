@@ -8,7 +8,9 @@
 #include "params/page/tab_sub_dialog_param.h"
 #include "tests/device/windows/model_window_fixture.h"
 #include "tests/support/offscreen_screens.h"
+#include "tests/support/qt_app.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -23,7 +25,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The screens: offscreen ones of these sizes, or the one real screen of the
+// size the program was built for (RIGSET_REAL_SCREEN_WIDTH and _HEIGHT).
+#ifdef RIGSET_REAL_SCREEN_WIDTH
+constexpr bool kRealDisplay = true;
+const std::vector<QSize> kScreens{{RIGSET_REAL_SCREEN_WIDTH, RIGSET_REAL_SCREEN_HEIGHT}};
+#else
+constexpr bool kRealDisplay = false;
 const std::vector<QSize> kScreens{{1366, 768}, {1280, 720}, {1600, 900}};
+#endif
 
 struct Case {
     const char* name;
@@ -45,7 +55,12 @@ class ParamGridOpen : public window_test::ModelWindowFixture, public ::testing::
 protected:
     void SetUp() override {
         // The screens first: the fixture makes the application.
-        test_support::AppWithScreens(kScreens);
+        if (kRealDisplay) {
+            test_support::App();
+            ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        } else {
+            test_support::AppWithScreens(kScreens);
+        }
         ModelWindowFixture::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         UseModel(GetParam().model);
