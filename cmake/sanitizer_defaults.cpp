@@ -40,5 +40,12 @@ extern "C" const char* __tsan_default_suppressions() {
         "called_from_lib:libQt6Gui.so.6\n"
         "called_from_lib:libQt6DBus.so.6\n"
         "called_from_lib:libdbus-1.so.3\n"
-        "called_from_lib:libglib-2.0.so.0\n";
+        "called_from_lib:libglib-2.0.so.0\n"
+        // The same for Qt's X11 platform plugin and libxcb under it, which
+        // the tests on a real X screen load: libxcb allocates each event on
+        // the plugin's reader thread, the plugin hands it to the
+        // user-interface thread through its own uninstrumented lock and
+        // frees it there.
+        "called_from_lib:libQt6XcbQpa.so.6\n"
+        "called_from_lib:libxcb.so.1\n";
 }
