@@ -135,6 +135,8 @@ public:
 
     // ---- rows, focus and selection ----------------------------------------------
     int GetFocusRow() const;
+    // Moves the focus to the row without scrolling the list, now or when it
+    // is next shown; a caller that wants the row in view calls EnsureVisible.
     void SetFocusRow(int row);
     bool IsRowSelected(int row) const;
     // Row -1: every row.

@@ -25,8 +25,13 @@ void CTableListCtrl::SetFocusRow(int row) {
     GRID_UI_THREAD();
     if (!items_->IsRow(row)) return;
     const int previous = GetFocusRow();
+    // The view scrolls to a new current index (a hidden view when it is next
+    // shown) unless auto-scrolling is off while the index changes.
+    const bool autoScrolling = hasAutoScroll();
+    setAutoScroll(false);
     selectionModel()->setCurrentIndex(IndexOf(row, std::max(GetFirstVisibleColumn(), 0)),
                                       QItemSelectionModel::NoUpdate);
+    setAutoScroll(autoScrolling);
     if (previous >= 0) viewport()->update(GetItemRect(previous));
     viewport()->update(GetItemRect(row));
 }

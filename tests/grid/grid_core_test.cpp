@@ -6,6 +6,7 @@
 #include "tests/grid/grid_fixture.h"
 #include "tests/support/qt_app.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QScrollBar>
@@ -14,6 +15,7 @@
 #include <thread>
 
 using namespace grid;
+using grid_test::BuildParamGrid;
 using grid_test::GridWindow;
 using grid_test::ListColumn;
 
@@ -150,6 +152,33 @@ TEST_F(GridCoreTest, EmptyTextShowsUntilTheFirstRowAndReturnsAfterTheLast) {
 
     w.grid->SetEmptyMarkupText(QString());
     EXPECT_EQ(CountPixels(GrabClient(*w.grid), middle(), IsDark), 0);
+}
+
+// Giving a row the focus leaves the list where it is, whether the list is
+// shown at that moment or shown afterwards (as the parameter page fills its
+// grid hidden and puts the focus on the last row): the first row stays at
+// the top until the user or EnsureVisible scrolls.
+TEST_F(GridCoreTest, TheFocusRowMovesWithoutScrollingTheList) {
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "focus set while hidden" : "focus set while shown");
+        GridWindow w;
+        BuildParamGrid(*w.grid, 1, -1);
+        w.window->resize(1400, 200);
+        w.Show();
+        QScrollBar* bar = w.grid->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), bar->minimum());  // more rows than shown
+        const int last = w.grid->GetItemCount() - 1;
+        if (hidden) w.grid->setVisible(false);
+        w.grid->SetFocusRow(last);
+        if (hidden) w.grid->setVisible(true);
+        QApplication::processEvents();
+        EXPECT_EQ(w.grid->GetFocusRow(), last);
+        EXPECT_EQ(bar->value(), bar->minimum());
+        EXPECT_EQ(w.grid->indexAt(QPoint(1, 1)).row(), 0);
+
+        EXPECT_TRUE(w.grid->EnsureVisible(last, false));
+        EXPECT_EQ(bar->value(), bar->maximum());
+    }
 }
 
 TEST_F(GridCoreTest, ColumnInsertionsAndDeletionsKeepOneTraitPerColumn) {

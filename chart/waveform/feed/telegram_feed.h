@@ -10,8 +10,15 @@
 // ahead of the one before it. A recording of N telegrams is complete when
 // N + 2 telegrams are kept; the two oldest are not used.
 //
-// The feed counts consecutive reads without a forward step (index unchanged
-// or behind); above kUnchangedLimit of them the recording has timed out.
+// The feed counts the telegrams without a forward step (index unchanged or
+// behind) since the last kept one: a read that brings none counts one, and
+// where the device's index moved on since the read before, every telegram
+// it moved on counts, also those that no read saw (the device sends faster
+// than the window reads, or a read came within the same millisecond). Above
+// kUnchangedLimit of them the recording has timed out. So a device whose
+// index went back by the limit's number of telegrams or more (its count
+// restarted) always times out before it could pass the recording again,
+// however its telegrams and the window's reads interleave.
 //
 // Plain C++; one thread at a time (the page hands it from thread to thread
 // through its recording state).
@@ -58,13 +65,17 @@ public:
     int UnchangedCount() const { return unchanged_; }
 
 private:
-    FeedResult NoStep();
+    // A read without a forward step that brought running index `index`, the
+    // read examined before it `previous_index`.
+    FeedResult NoStep(std::uint32_t previous_index, std::uint32_t index);
 
     Clock clock_;
     TelegramHistory history_;
     std::chrono::steady_clock::time_point last_call_{};
     int telegrams_ = 0;
     int unchanged_ = 0;
+    // Running index of the telegram that the last examined read brought.
+    std::uint32_t last_index_ = 0;
 };
 
 }  // namespace waveform

@@ -212,6 +212,71 @@ TEST_P(RecordingWindow, ATimeOutLeavesThePageUsable) {
     EXPECT_EQ(page_->SampleCount(1), 1000);
 }
 
+// The device restarts its index count in the middle of a recording: its next
+// telegram lies 1200 telegrams behind the last one, and from there it runs on
+// again, one or more telegrams per read of the window (a device whose
+// telegrams follow faster than the window reads). Such a recording never
+// comes past its last kept telegram before the time-out: every run ends with
+// the "Recording Timeout" box, and the channel keeps the recording it held
+// before, untouched, with its button back at "Record".
+TEST_P(RecordingWindow, ARestartOfTheDevicesIndexCountAlwaysEndsWithTheTimeOutBox) {
+    struct Case {
+        int restart_at;  // telegram number of the first telegram after the restart
+        int pace;        // telegrams the device moves on per read after it
+    };
+    const Case cases[] = {{5, 1}, {5, 2}, {30, 2}, {20, 3}, {41, 2}};
+    constexpr std::int32_t kBehind = -1200 * 25;
+
+    ChooseDuration(1);
+    ASSERT_TRUE(WaitUntil([&] { return page_->RecordButton(0)->isEnabled(); }));
+    page_->RecordButton(0)->click();
+    ASSERT_TRUE(WaitUntil([&] { return page_->ChannelStatus(0) == Page::kRecorded; }, std::chrono::seconds(20)));
+    // What the channel holds: its samples, as the previous recording left them.
+    auto samples = [this] {
+        std::vector<double> out;
+        page_->Stores().Read(0, [&](const waveform::ChannelSampleStore& s, int count) {
+            for (int n = 0; n < count; ++n) out.push_back(s.Trace(0)[n]);
+        });
+        return out;
+    };
+    const std::vector<double> previous = samples();
+    ASSERT_EQ(previous.size(), 1000u);
+
+    // Each case on its own: a failed assertion ends only its case.
+    auto check = [&](const Case& test) {
+        ASSERT_TRUE(WaitUntil(
+            [&] { return page_->RecordingState() == Page::State::kIdle && page_->RecordButton(0)->isEnabled(); }));
+        const std::size_t boxes_before = boxes_->Boxes().size();
+        device_->EnableTelegrams(500000, [](int trace, std::uint32_t n) { return SampleValue(trace, n); });
+        device_->SetTelegramSteps([test](int n) {
+            if (n < test.restart_at) return 25;
+            return n == test.restart_at ? kBehind : 25 * test.pace;
+        });
+        page_->RecordButton(0)->click();  // the overwrite question is answered OK
+        ASSERT_TRUE(WaitUntil([&] { return page_->RecordingState() == Page::State::kRecording; }));
+        // The recording ends, one way or the other.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return page_->RecordingState() == Page::State::kIdle && page_->RecordButton(0)->isEnabled() &&
+                       page_->RecordButton(0)->text() == "Record";
+            },
+            std::chrono::seconds(60)));
+        ASSERT_TRUE(WaitUntil([&] { return boxes_->Boxes().size() > boxes_before + 1; }, std::chrono::seconds(5)))
+            << "the recording ended without a box";
+        const std::vector<platform::BoxRequest> boxes = boxes_->Boxes();
+        EXPECT_EQ(boxes[boxes_before].caption, "Tip");
+        EXPECT_EQ(boxes.back().caption, "Recording Timeout");
+        EXPECT_EQ(page_->ChannelStatus(0), Page::kRecorded);
+        EXPECT_EQ(samples(), previous) << "the channel took samples of the failed recording";
+        EXPECT_EQ(device::LedOf(page_->StatusIcon(0)), device::Led::Green);
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE("restart at telegram " + std::to_string(test.restart_at) + ", " + std::to_string(test.pace) +
+                     " telegram(s) per read");
+        check(test);
+    }
+}
+
 TEST_P(RecordingWindow, ACycleWithAFailedTelegramReadKeepsNothing) {
     ChooseDuration(1);
     // The middle one of the three telegram reads fails in every cycle.

@@ -8,7 +8,7 @@
 #include "device/windows/mixed/mixed_io_values.h"
 #include "device/windows/window_registry.h"
 #include "discovery/connection_info.h"
-#include "tests/support/qt_app.h"
+#include "tests/support/offscreen_screens.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -24,7 +24,6 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTabWidget>
-#include <QTemporaryFile>
 #include <QScrollArea>
 #include <gtest/gtest.h>
 #include <memory>
@@ -46,35 +45,12 @@ constexpr ScreenSize kScreens[] = {{1600, 900}, {1366, 768}, {1280, 720}, {1024,
 // The application, on offscreen screens of the sizes above (made once, before
 // the first window).
 QApplication& AppWithScreens() {
-    static const bool configured = [] {
-        QString screens;
-        int x = 0;
-        for (const ScreenSize& s : kScreens) {
-            if (!screens.isEmpty()) screens += QLatin1Char(',');
-            screens += QStringLiteral(R"({"name":"screen%1","x":%1,"y":0,"width":%2,"height":%3,)"
-                                      R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1})")
-                           .arg(x)
-                           .arg(s.width)
-                           .arg(s.height);
-            x += s.width;
-        }
-        // Removed when the program ends.
-        static QTemporaryFile file;
-        if (!file.open()) return false;
-        file.write(QStringLiteral(R"({"screens":[%1]})").arg(screens).toUtf8());
-        file.flush();
-        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file.fileName()).toUtf8());
-        return true;
-    }();
-    EXPECT_TRUE(configured);
-    return test_support::App();
+    std::vector<QSize> sizes;
+    for (const ScreenSize& s : kScreens) sizes.emplace_back(s.width, s.height);
+    return test_support::AppWithScreens(sizes);
 }
 
-QScreen* ScreenOf(const ScreenSize& size) {
-    for (QScreen* screen : QGuiApplication::screens())
-        if (screen->geometry().size() == QSize(size.width, size.height)) return screen;
-    return nullptr;
-}
+QScreen* ScreenOf(const ScreenSize& size) { return test_support::ScreenOfSize(QSize(size.width, size.height)); }
 
 struct Kind {
     WindowFamily family;

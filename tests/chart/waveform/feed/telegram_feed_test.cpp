@@ -11,6 +11,17 @@
 #include <memory>
 #include <vector>
 
+namespace waveform {
+
+// Names in failure messages.
+void PrintTo(FeedResult r, std::ostream* os) {
+    constexpr const char* kNames[] = {"ReadFailed", "SameMillisecond", "Kept",    "Complete",
+                                      "Unchanged",  "WentBack",        "TimedOut"};
+    *os << kNames[static_cast<int>(r)];
+}
+
+}  // namespace waveform
+
 using waveform::FeedResult;
 using waveform::TelegramFeed;
 using waveform_test::SampleValue;
@@ -239,6 +250,67 @@ TEST(TelegramFeed, AfterARestartOfTheDeviceNothingIsStoredUntilTheIndexPassesThe
     EXPECT_EQ(f.feed.History().Slot(1).RunningIndex(), 900025u);
     EXPECT_EQ(f.Feed(900050), FeedResult::Kept);
     EXPECT_EQ(f.Feed(900075), FeedResult::Complete);
+}
+
+// The device's index goes back by some telegrams in the middle of a
+// recording and runs on from there, one or more telegrams per read (or one
+// per read, with every other read coming within the same millisecond as the
+// one before, so the feed looks at every second telegram only). Whether the
+// recording times out or goes on past its last kept telegram depends on how
+// far the index went back, never on how fast the device's telegrams follow
+// one another between the reads: one that went back the time-out's limit of
+// telegrams or more times out before it passes the recording again.
+TEST(TelegramFeed, AnIndexGoneBackTimesOutOrGoesOnByHowFarItWentBackWhateverThePaceOfTheDevice) {
+    struct Case {
+        int behind;  // telegrams behind the last kept one
+        int pace;    // telegrams the device moves on from read to read
+        bool every_other_read_in_the_same_millisecond;
+        bool times_out;
+    };
+    const Case cases[] = {
+        {1200, 1, false, true}, {1200, 2, false, true}, {1200, 5, false, true}, {1200, 1, true, true},
+        {1000, 1, false, true}, {1000, 2, false, true}, {999, 1, false, false}, {999, 2, false, false},
+        {40, 3, false, false},  {40, 1, true, false},
+    };
+    auto check = [](const Case& c) {
+        Fixture f;
+        f.feed.Begin(4);
+        constexpr std::uint32_t kLastKept = 1000050;
+        for (std::uint32_t index : {1000000u, 1000025u, kLastKept}) ASSERT_EQ(f.Feed(index), FeedResult::Kept);
+        std::uint32_t index = kLastKept - 25u * static_cast<std::uint32_t>(c.behind);
+        ASSERT_EQ(f.Feed(index), FeedResult::WentBack);
+        FeedResult r = FeedResult::WentBack;
+        // The device must move on `behind` + 1 telegrams to pass the last kept one.
+        for (int read = 0; read < 5000 && (r == FeedResult::WentBack || r == FeedResult::Unchanged ||
+                                           r == FeedResult::SameMillisecond);
+             ++read) {
+            const bool same_millisecond = c.every_other_read_in_the_same_millisecond && read % 2 == 0;
+            f.clock->SetStep(same_millisecond ? std::chrono::microseconds(300) : std::chrono::milliseconds(25));
+            index += 25u * static_cast<std::uint32_t>(c.pace);
+            r = f.Feed(index);
+            // Nothing behind or at the last kept telegram is stored.
+            if (r != FeedResult::Kept) {
+                ASSERT_EQ(f.feed.History().KeptCount(), 3) << "read " << read;
+            }
+        }
+        if (c.times_out) {
+            EXPECT_EQ(r, FeedResult::TimedOut) << "last index " << index;
+            EXPECT_LE(index, kLastKept);
+            return;
+        }
+        ASSERT_EQ(r, FeedResult::Kept);
+        EXPECT_GT(index, kLastKept);
+        EXPECT_EQ(f.feed.History().Slot(1).RunningIndex(), index);
+        EXPECT_EQ(f.feed.History().Slot(2).RunningIndex(), kLastKept);
+        EXPECT_EQ(f.feed.UnchangedCount(), 0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.behind << " telegrams back, " << c.pace << " per read"
+                                        << (c.every_other_read_in_the_same_millisecond
+                                                ? ", every other read in the same millisecond"
+                                                : ""));
+        check(c);
+    }
 }
 
 TEST(TelegramFeed, AnIndexPastTwoToTheThirtyFirstStartsARecording) {
