@@ -63,8 +63,8 @@ bool RunTool(const QString& program, const QStringList& args) {
 
 // A person's click at a point of the screen.
 bool ClickAt(QPoint global) {
-    return RunTool("xdotool", {"mousemove", "--sync", QString::number(global.x()), QString::number(global.y()), "click",
-                           "1"});
+    return RunTool("xdotool",
+                   {"mousemove", "--sync", QString::number(global.x()), QString::number(global.y()), "click", "1"});
 }
 
 // Visible boxes, oldest first (in the order the script first saw them).
@@ -92,20 +92,25 @@ private:
     std::vector<QPointer<QMessageBox>> seen_;
 };
 
-// Steps run one after the other from a timer; a step that does not end
-// within its limit fails the script. Afterwards the script answers every
-// visible box (No, or its only button) until none is left.
+// Steps run one after the other from a timer. A check that does not hold
+// within its limit is reported and the script goes on; a step that the rest
+// needs ends the script when it does not. Afterwards the script answers
+// every visible box (No, or its only button) until none is left.
 class Script {
 public:
     struct Step {
         std::string name;
         std::function<bool()> done;
         milliseconds limit;
+        bool needed;
     };
     void Add(std::string name, std::function<bool()> done, milliseconds limit = 5s) {
-        steps_.push_back({std::move(name), std::move(done), limit});
+        steps_.push_back({std::move(name), std::move(done), limit, true});
     }
-    // Runs the steps; returns the failure ("" when all ended in time).
+    void Check(std::string name, std::function<bool()> done, milliseconds limit = 5s) {
+        steps_.push_back({std::move(name), std::move(done), limit, false});
+    }
+    // Runs the steps; returns the failures ("" when all ended in time).
     std::string Run() {
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, [this] { Tick(); });
@@ -139,8 +144,10 @@ private:
             ++next_;
             step_start_ = std::chrono::steady_clock::now();
         } else if (std::chrono::steady_clock::now() - step_start_ > step.limit) {
-            failure_ = step.name + ": not within " + std::to_string(step.limit.count()) + " ms";
-            finished_ = true;
+            failure_ += step.name + ": not within " + std::to_string(step.limit.count()) + " ms; ";
+            finished_ = step.needed;
+            ++next_;
+            step_start_ = std::chrono::steady_clock::now();
         }
     }
 
@@ -269,8 +276,8 @@ TEST_F(WindowBoxes, MotorAndEncoderWindowsAskAfterTheFifthFailedAttemptWhateverB
         const char* breaker;
     };
     const std::vector<Case> cases = {
-        {&kMotor, "host link down"},  {&kEncoder, "host link down"},    {&kMotor, "route removed"},
-        {&kEncoder, "device link down"}, {&kMotor, "host drops SYNs"}, {&kEncoder, "reset"},
+        {&kMotor, "host link down"},     {&kEncoder, "host link down"}, {&kMotor, "route removed"},
+        {&kEncoder, "device link down"}, {&kMotor, "host drops SYNs"},  {&kEncoder, "reset"},
     };
     std::map<std::string, network_breakers::Breaker> breakers;
     for (const auto& [name, breaker] : network_breakers::All()) breakers[name] = breaker;
@@ -294,22 +301,27 @@ TEST_F(WindowBoxes, MotorAndEncoderWindowsAskAfterTheFifthFailedAttemptWhateverB
         Script script;
         QMessageBox* question = nullptr;
         QString status_at_question;
-        script.Add("polling", [&] { return Polling(window, device); }, 20s);
+        script.Add(
+            "polling", [&] { return Polling(window, device); }, 20s);
         script.Add("link broken", [&] {
             breakers.at(c.breaker)(*net_, device);
             return true;
         });
         // Five attempts one second apart, each within the response time-out.
-        script.Add("question up", [&] {
-            question = script.Boxes().NewQuestion({});
-            if (question) status_at_question = window->StatusStatic()->text();
-            return question != nullptr;
-        }, 15s);
+        script.Add(
+            "question up",
+            [&] {
+                question = script.Boxes().NewQuestion({});
+                if (question) status_at_question = window->StatusStatic()->text();
+                return question != nullptr;
+            },
+            15s);
         script.Add("answered No", [&] {
             question->button(QMessageBox::No)->click();
             return true;
         });
-        script.Add("stopped", [&] { return window->StatusStatic()->text() == kStopped; }, 5s);
+        script.Check(
+            "stopped", [&] { return window->StatusStatic()->text() == kStopped; }, 5s);
         EXPECT_EQ(script.Run(), "");
         EXPECT_EQ(status_at_question.toStdString(), "Connection failed. Retrying (5 attempts)");
         ASSERT_TRUE(window);
@@ -395,28 +407,34 @@ TEST_F(TwoWindows, WhileOneWindowAsksTheMainWindowAndTheOtherWindowTakeInputAndC
         searches = SearchCount();
         return ClickAt(dlg_->search_button_->mapToGlobal(dlg_->search_button_->rect().center()));
     });
-    script.Add("search sent", [&] {
-        return SearchCount() > searches; }, 5s);
-    script.Add("search over", [&] { return dlg_->search_button_->isEnabled(); }, 10s);
+    script.Check(
+        "search sent", [&] { return SearchCount() > searches; }, 5s);
+    script.Add(
+        "search over", [&] { return dlg_->search_button_->isEnabled(); }, 10s);
     // A click and a key reach the other debug window.
     script.Add("B clicked", [&] {
         presses = b_input.presses;
         keys = b_input.keys;
         return ClickAt(FreePoint(b_));
     });
-    script.Add("B got the click", [&] { return b_input.presses > presses; }, 3s);
-    script.Add("B got a key", [&] {
-        RunTool("xdotool", {"key", "--clearmodifiers", "Right"});
-        return b_input.keys > keys;
-    }, 3s);
+    script.Check(
+        "B got the click", [&] { return b_input.presses > presses; }, 3s);
+    script.Check(
+        "B got a key",
+        [&] {
+            RunTool("xdotool", {"key", "--clearmodifiers", "Right"});
+            return b_input.keys > keys;
+        },
+        3s);
     // The desktop's close request closes the other window at once.
     std::chrono::steady_clock::time_point asked;
     script.Add("B asked to close", [&] {
         asked = std::chrono::steady_clock::now();
         return RunTool("wmctrl", {"-i", "-c", QString::number(b_->winId())});
     });
-    script.Add("B closed in a second", [&] { return !b_ || b_->Closed(); }, 1s);
-    script.Add("A still asks", [&] { return question->isVisible() && a_->State() == LinkState::AskUser; });
+    script.Check(
+        "B closed in a second", [&] { return !b_ || b_->Closed(); }, 1s);
+    script.Check("A still asks", [&] { return question->isVisible() && a_->State() == LinkState::AskUser; });
     EXPECT_EQ(script.Run(), "");
 }
 
@@ -433,17 +451,21 @@ TEST_F(TwoWindows, AnAnswerInOneWindowGoesOnWhileTheOtherWindowsBoxIsOpen) {
         DeviceGone(*encoder_);
         return true;
     });
-    script.Add("B asks", [&] {
-        question_b = script.Boxes().NewQuestion({question_a});
-        return question_b != nullptr;
-    }, 15s);
+    script.Add(
+        "B asks",
+        [&] {
+            question_b = script.Boxes().NewQuestion({question_a});
+            return question_b != nullptr;
+        },
+        15s);
     // A's No ends A's reconnecting while B's question stays open.
     script.Add("A answered No", [&] {
         question_a->button(QMessageBox::No)->click();
         return true;
     });
-    script.Add("A stopped", [&] { return a_->StatusStatic()->text() == kStopped; }, 5s);
-    script.Add("B still asks", [&] { return question_b->isVisible() && b_->State() == LinkState::AskUser; });
+    script.Check(
+        "A stopped", [&] { return a_->StatusStatic()->text() == kStopped; }, 5s);
+    script.Check("B still asks", [&] { return question_b->isVisible() && b_->State() == LinkState::AskUser; });
     // Closing B with its box open closes the box too, at once.
     std::chrono::steady_clock::time_point closing;
     script.Add("B closed with its box open", [&] {
@@ -451,7 +473,8 @@ TEST_F(TwoWindows, AnAnswerInOneWindowGoesOnWhileTheOtherWindowsBoxIsOpen) {
         b_->OnCancel();
         return std::chrono::steady_clock::now() - closing < 1s;
     });
-    script.Add("B's box gone", [&] { return script.Boxes().Visible().empty(); }, 1s);
+    script.Check(
+        "B's box gone", [&] { return script.Boxes().Visible().empty(); }, 1s);
     EXPECT_EQ(script.Run(), "");
     // The main window's closing closes A at once.
     const auto t0 = std::chrono::steady_clock::now();
