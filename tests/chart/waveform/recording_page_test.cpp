@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <algorithm>
@@ -464,7 +465,8 @@ TEST_F(RecordingPageTest, ClosingWhileABoxIsOpenReturnsPromptly) {
     bool box_was_open = false;
     std::chrono::steady_clock::duration took{};
     QTimer::singleShot(300, [&] {
-        box_was_open = QApplication::activeModalWidget() != nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            box_was_open = box_was_open || (qobject_cast<QMessageBox*>(w) && w->isVisible());
         const auto t0 = std::chrono::steady_clock::now();
         page_->OnCancel();
         took = std::chrono::steady_clock::now() - t0;
