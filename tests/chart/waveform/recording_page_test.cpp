@@ -9,6 +9,7 @@
 #include "tests/chart/waveform/page_fixture.h"
 #include "tests/chart/waveform/telegram_source.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/visible_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -465,8 +466,7 @@ TEST_F(RecordingPageTest, ClosingWhileABoxIsOpenReturnsPromptly) {
     bool box_was_open = false;
     std::chrono::steady_clock::duration took{};
     QTimer::singleShot(300, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            box_was_open = box_was_open || (qobject_cast<QMessageBox*>(w) && w->isVisible());
+        box_was_open = test_support::VisibleWindow<QMessageBox>() != nullptr;
         const auto t0 = std::chrono::steady_clock::now();
         page_->OnCancel();
         took = std::chrono::steady_clock::now() - t0;
