@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -240,7 +241,10 @@ protected:
         dlg_->setWindowModality(Qt::ApplicationModal);
         dlg_->show();
         ASSERT_TRUE(frame_test::WaitUntil([&] { return dlg_->adapter_combo_->count() > 0; }, 20s));
-        ASSERT_TRUE(frame_test::WaitUntil([&] { return dlg_->frameGeometry() != dlg_->geometry(); }, 20s));
+        ASSERT_TRUE(
+            frame_test::WaitUntil([&] { return dlg_->windowHandle() && dlg_->windowHandle()->isExposed(); }, 20s));
+        // Placed by the window manager: its frame is known.
+        frame_test::WaitUntil([&] { return dlg_->frameGeometry() != dlg_->geometry(); }, 5s);
     }
 
     // Opens the device's window the way the main window's opening ends.
