@@ -16,6 +16,7 @@
 #include "platform/qt/firewalld_client.h"
 #include "platform/qt/locale.h"
 #include "platform/qt/message_box.h"
+#include "platform/qt/window_modality.h"
 #include "platform/qt/ui_call.h"
 #include "platform/qt/qt_helpers.h"
 
@@ -227,7 +228,7 @@ void CVarnelDlg::SetupDeviceListColumns() {
 void CVarnelDlg::OnSysCommand(unsigned command_id) {
     if ((command_id & 0xFFF0) == kAboutCommand) {
         CAboutDlg about(this);
-        about.exec();
+        platform::RunOwnedDialog(about, this);
     }
 }
 
@@ -412,8 +413,10 @@ void CVarnelDlg::EnumerateAdapters(platform::StopToken stop) {
     if (error != 0) {
         std::cerr << "adapter list: " << platform::NetlinkErrorText(error) << std::endl;
         platform::ShowMessageBoxFromWorker(
-            stop, {main_texts::FillNumbers(main_texts::kAdapterListFailedPattern, {error < 0 ? -error : error}), "",
-                   platform::BoxButtons::Ok, platform::BoxIcon::None, 0});
+            stop,
+            {main_texts::FillNumbers(main_texts::kAdapterListFailedPattern, {error < 0 ? -error : error}), "",
+             platform::BoxButtons::Ok, platform::BoxIcon::None, 0},
+            this);
         return;
     }
     QStringList lines;
@@ -442,13 +445,16 @@ bool CVarnelDlg::AddSecondaryAddress(platform::StopToken stop, int adapter_index
     if (error != 0) {
         std::cerr << "add " << platform::FormatIpv4(candidate) << "/24: " << platform::ErrorNumberText(error)
                   << std::endl;
-        platform::ShowMessageBoxFromWorker(stop, {main_texts::AddFailedText(l), main_texts::AddFailedCaption(l),
-                                                  platform::BoxButtons::Ok, platform::BoxIcon::Error, 0});
+        platform::ShowMessageBoxFromWorker(stop,
+                                           {main_texts::AddFailedText(l), main_texts::AddFailedCaption(l),
+                                            platform::BoxButtons::Ok, platform::BoxIcon::Error, 0},
+                                           this);
         return false;
     }
-    platform::ShowMessageBoxFromWorker(
-        stop, {main_texts::SecondaryAddressText(l), main_texts::SecondaryAddressCaption(l), platform::BoxButtons::Ok,
-               platform::BoxIcon::None, 0});
+    platform::ShowMessageBoxFromWorker(stop,
+                                       {main_texts::SecondaryAddressText(l), main_texts::SecondaryAddressCaption(l),
+                                        platform::BoxButtons::Ok, platform::BoxIcon::None, 0},
+                                       this);
     return true;
 }
 
@@ -469,13 +475,16 @@ bool CVarnelDlg::CheckArpTable(platform::StopToken stop, int adapter_index, plat
         case hostnet::ArpTableVerdict::kPass:
             return true;
         case hostnet::ArpTableVerdict::kUnreadable:
-            platform::ShowMessageBoxFromWorker(
-                stop, {main_texts::ArpTableFailedText(l), main_texts::DebugFailedCaption(l), platform::BoxButtons::Ok,
-                       platform::BoxIcon::Error, 0});
+            platform::ShowMessageBoxFromWorker(stop,
+                                               {main_texts::ArpTableFailedText(l), main_texts::DebugFailedCaption(l),
+                                                platform::BoxButtons::Ok, platform::BoxIcon::Error, 0},
+                                               this);
             return false;
         case hostnet::ArpTableVerdict::kConflict:
-            platform::ShowMessageBoxFromWorker(stop, {main_texts::ArpConflictText(l), main_texts::DebugErrorCaption(l),
-                                                      platform::BoxButtons::Ok, platform::BoxIcon::Error, 0});
+            platform::ShowMessageBoxFromWorker(stop,
+                                               {main_texts::ArpConflictText(l), main_texts::DebugErrorCaption(l),
+                                                platform::BoxButtons::Ok, platform::BoxIcon::Error, 0},
+                                               this);
             return false;
     }
     return false;

@@ -92,8 +92,10 @@ void CVarnelDlg::IdlePass(platform::StopToken stop, int& last_row, BlinkTimer& b
         blink.pending = false;
     } else if (!blink.pending && view->led_checked) {
         if (view->row < 0) {
-            platform::ShowMessageBoxFromWorker(stop, {main_texts::kLedNoDeviceText, main_texts::kLedNoDeviceCaption,
-                                                      platform::BoxButtons::Ok, platform::BoxIcon::None, 0});
+            platform::ShowMessageBoxFromWorker(stop,
+                                               {main_texts::kLedNoDeviceText, main_texts::kLedNoDeviceCaption,
+                                                platform::BoxButtons::Ok, platform::BoxIcon::None, 0},
+                                               this);
             platform::RunOnUiThread(stop, [this] { led_check_->setChecked(false); });
         } else {
             blink.last_request = now;
@@ -237,7 +239,7 @@ bool CVarnelDlg::CheckApply(platform::StopToken stop) {
     input.probe_timeout = env_.timings.arp_timeout;
     return CheckNewDeviceAddress(
         input, env_.arp_probe,
-        [stop](const platform::BoxRequest& box) { platform::ShowMessageBoxFromWorker(stop, box); }, stop);
+        [this, stop](const platform::BoxRequest& box) { platform::ShowMessageBoxFromWorker(stop, box, this); }, stop);
 }
 
 ssdp::ExchangeResult CVarnelDlg::RunDiscovery(platform::StopToken stop, int timeout_ms, const char* command) {
@@ -262,8 +264,10 @@ ssdp::ExchangeResult CVarnelDlg::RunDiscovery(platform::StopToken stop, int time
     // A blink waits for one pass only and reports nothing.
     if (result.Failed() && settings.arguments.Command() != 2) {
         const Language l = language_index_;
-        platform::ShowMessageBoxFromWorker(stop, {main_texts::SearchFailedText(l), main_texts::SearchFailedCaption(l),
-                                                  platform::BoxButtons::Ok, platform::BoxIcon::Warning, 0});
+        platform::ShowMessageBoxFromWorker(stop,
+                                           {main_texts::SearchFailedText(l), main_texts::SearchFailedCaption(l),
+                                            platform::BoxButtons::Ok, platform::BoxIcon::Warning, 0},
+                                           this);
     }
     return result;
 }

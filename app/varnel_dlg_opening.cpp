@@ -129,6 +129,7 @@ opening::OpeningHost CVarnelDlg::MakeOpeningHost() {
     host.check_arp_table = [this](platform::StopToken stop, int adapter_index, platform::Ipv4 source,
                                   platform::Ipv4 target) { return CheckArpTable(stop, adapter_index, source, target); };
     host.create_window = [this](const ConnectionInfo& info) { CreateDebugWindow(info); };
+    host.box_owner = this;
     return host;
 }
 

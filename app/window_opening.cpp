@@ -96,13 +96,17 @@ bool WindowOpening::MakeReachable(const Request& request, platform::StopToken st
         return platform::SleepFor(stop, host_.secondary_settle);
     }
     if (found.code == platform::kArpAnswered) {
-        platform::ShowMessageBoxFromWorker(stop, {main_texts::AddFailedText(l), main_texts::AddFailedCaption(l),
-                                                  platform::BoxButtons::Ok, platform::BoxIcon::Error, 0});
+        platform::ShowMessageBoxFromWorker(stop,
+                                           {main_texts::AddFailedText(l), main_texts::AddFailedCaption(l),
+                                            platform::BoxButtons::Ok, platform::BoxIcon::Error, 0},
+                                           host_.box_owner);
         return false;
     }
     platform::ShowMessageBoxFromWorker(
-        stop, {main_texts::FillNumbers(main_texts::SendArpFailedPattern(l), {found.code}),
-               main_texts::ConfigErrorCaption(l), platform::BoxButtons::Ok, platform::BoxIcon::None, 0});
+        stop,
+        {main_texts::FillNumbers(main_texts::SendArpFailedPattern(l), {found.code}), main_texts::ConfigErrorCaption(l),
+         platform::BoxButtons::Ok, platform::BoxIcon::None, 0},
+        host_.box_owner);
     return false;
 }
 

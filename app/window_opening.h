@@ -19,6 +19,8 @@
 #include "platform/worker.h"
 #include "platform/stop.h"
 
+class QWidget;
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -73,6 +75,9 @@ struct OpeningHost {
         check_arp_table;
     // User-interface thread, the opening's last step: the device's window.
     std::function<void(const ConnectionInfo& info)> create_window;
+    // The window the opening's boxes belong to (used on the user-interface
+    // thread only); none: boxes modal to the whole program.
+    QWidget* box_owner = nullptr;
 };
 
 // The opening's worker, one per main window.

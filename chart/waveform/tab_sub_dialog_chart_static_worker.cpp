@@ -158,11 +158,9 @@ bool TAB_SUB_DIALOG_CHART_STATIC::ServeRecordRequest(platform::StopToken stop) {
             box.text = Text("Buffer already contains data. Overwrite?", "当前缓冲区已有数据，是否覆盖？").toStdString();
             box.buttons = platform::BoxButtons::OkCancel;
             box.icon = platform::BoxIcon::Question;
-            const void* owner = this;
-            const auto answer = platform::CallOnUiThread<platform::BoxResult>(
-                stop, [owner, box] { return platform::ShowOwnedMessageBox(owner, box); });
-            if (!answer) return false;
-            if (*answer == platform::BoxResult::Ok) {
+            const platform::BoxResult answer = platform::ShowMessageBoxFromWorker(stop, box, this, this);
+            if (stop.stop_requested()) return false;
+            if (answer == platform::BoxResult::Ok) {
                 // The old samples stay until the new recording is unpacked.
                 recording_channel_ = c;
                 SetState(State::kIdle, State::kStart);
@@ -321,9 +319,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::EndTimedOutRecording(platform::StopToken stop)
     box.text = Text("Please restart the device or update the firmware.", "请重启设备或更新固件").toStdString();
     box.buttons = platform::BoxButtons::Ok;
     box.icon = platform::BoxIcon::Error;
-    const void* owner = this;
-    platform::CallOnUiThread<platform::BoxResult>(stop,
-                                                  [owner, box] { return platform::ShowOwnedMessageBox(owner, box); });
+    platform::ShowMessageBoxFromWorker(stop, box, this, this);
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::EnableRecordingControls(bool enable) {

@@ -46,11 +46,10 @@ public:
         const StatusTexts& t = frame_.Texts();
         const platform::BoxRequest request{t.box_text, t.box_caption, platform::BoxButtons::YesNo,
                                            platform::BoxIcon::None, 0};
-        const void* owner = &frame_;
-        const auto answer = platform::CallOnUiThread<platform::BoxResult>(
-            stop, [owner, request] { return platform::ShowOwnedMessageBox(owner, request); });
-        if (!answer || stop.stop_requested()) return ReconnectAnswer::Cancelled;
-        switch (*answer) {
+        // Modal to this window only; the window's closing closes it.
+        const platform::BoxResult answer = platform::ShowMessageBoxFromWorker(stop, request, &frame_, &frame_);
+        if (stop.stop_requested()) return ReconnectAnswer::Cancelled;
+        switch (answer) {
             case platform::BoxResult::Yes:
                 return ReconnectAnswer::Yes;
             case platform::BoxResult::No:

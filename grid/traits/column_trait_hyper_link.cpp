@@ -1,10 +1,10 @@
 #include "grid/traits/column_trait_hyper_link.h"
 
 #include "grid/table_list_ctrl.h"
+#include "platform/qt/message_box.h"
 
 #include <QDesktopServices>
 #include <QFontMetrics>
-#include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
 
@@ -16,7 +16,9 @@ CColumnTraitHyperLink::CColumnTraitHyperLink()
           return QProcess::startDetached(program, arguments);
       }),
       report_failure_([](CTableListCtrl& grid, const QString& link) {
-          QMessageBox::warning(&grid, QStringLiteral("Link"), QStringLiteral("The link cannot be opened:\n") + link);
+          platform::ShowMessageBox({"The link cannot be opened:\n" + link.toStdString(), "Link",
+                                    platform::BoxButtons::Ok, platform::BoxIcon::Warning, 0},
+                                   &grid);
       }),
       shell_file_prefix_(QStringLiteral("https://duckduckgo.com/?q=")) {}
 

@@ -250,9 +250,7 @@ bool TAB_SUB_DIALOG_PARAM::eventFilter(QObject* watched, QEvent* event) {
 // ---- sheet: the communication thread's widget steps ----------------------------------------------
 
 platform::BoxResult TAB_SUB_DIALOG_PARAM::ShowBox(platform::StopToken stop, const platform::BoxRequest& request) {
-    const auto answer = platform::CallOnUiThread<platform::BoxResult>(
-        stop, [this, request] { return platform::ShowMessageBox(request, this); });
-    return answer.value_or(platform::BoxResult::Cancelled);
+    return platform::ShowMessageBoxFromWorker(stop, request, this);
 }
 
 bool TAB_SUB_DIALOG_PARAM::PrepareTable(platform::StopToken stop, const std::vector<std::string>& headings,

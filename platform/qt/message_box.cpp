@@ -1,6 +1,7 @@
 #include "platform/qt/message_box.h"
 
 #include "platform/qt/ui_call.h"
+#include "platform/qt/window_modality.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,8 +9,11 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -73,59 +77,123 @@ void SetMessageBoxScript(BoxScript script) {
 
 namespace {
 
-// Boxes shown for an owner, so that the owner can close them.
+// Boxes opened for a closer, so that the closer can close them.
 std::mutex g_owned_mutex;
 std::multimap<const void*, QPointer<QMessageBox>> g_owned;
 
-BoxResult ShowBox(const BoxRequest& request, QWidget* parent, const void* owner) {
-    if (auto script = CurrentScript()) return script(request);
+void File(const void* closer, QMessageBox* box) {
+    if (closer == nullptr) return;
+    std::lock_guard lock(g_owned_mutex);
+    g_owned.emplace(closer, QPointer<QMessageBox>(box));
+}
 
-    QMessageBox box(parent);
-    box.setIcon(IconOf(request.icon));
-    box.setText(QString::fromStdString(request.text));
-    box.setWindowTitle(request.caption.empty() ? QApplication::applicationDisplayName()
-                                               : QString::fromStdString(request.caption));
+void Unfile(const QMessageBox* box) {
+    std::lock_guard lock(g_owned_mutex);
+    for (auto it = g_owned.begin(); it != g_owned.end();) {
+        if (it->second.isNull() || it->second.data() == box) {
+            it = g_owned.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// A box with the request's texts, buttons, icon and default button, modal to
+// `owner`'s window (to the program without an owner). Not shown yet.
+QMessageBox* MakeBox(const BoxRequest& request, QWidget* owner) {
+    auto* box = new QMessageBox(owner ? owner->window() : nullptr);
+    box->setIcon(IconOf(request.icon));
+    box->setText(QString::fromStdString(request.text));
+    box->setWindowTitle(request.caption.empty() ? QApplication::applicationDisplayName()
+                                                : QString::fromStdString(request.caption));
     const auto buttons = ButtonsOf(request.buttons);
-    for (const auto& [sb, result] : buttons) box.addButton(sb);
+    for (const auto& [sb, result] : buttons) box->addButton(sb);
     const auto& def = buttons[static_cast<size_t>(request.default_button) < buttons.size()
                                   ? static_cast<size_t>(request.default_button)
                                   : 0];
-    box.setDefaultButton(def.first);
-    SwallowEscape swallow_escape;
+    box->setDefaultButton(def.first);
     if (request.buttons == BoxButtons::YesNo) {
-        box.setWindowFlag(Qt::WindowCloseButtonHint, false);
-        box.installEventFilter(&swallow_escape);
-        for (QAbstractButton* button : box.buttons()) button->installEventFilter(&swallow_escape);
+        auto* swallow_escape = new SwallowEscape;
+        swallow_escape->setParent(box);
+        box->setWindowFlag(Qt::WindowCloseButtonHint, false);
+        box->installEventFilter(swallow_escape);
+        for (QAbstractButton* button : box->buttons()) button->installEventFilter(swallow_escape);
     }
-    std::multimap<const void*, QPointer<QMessageBox>>::iterator filed;
-    if (owner) {
-        std::lock_guard lock(g_owned_mutex);
-        filed = g_owned.emplace(owner, QPointer<QMessageBox>(&box));
-    }
-    // The close box answers like Cancel (or like the only button, or No).
-    const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
-    if (owner) {
-        std::lock_guard lock(g_owned_mutex);
-        g_owned.erase(filed);
-    }
-    for (const auto& [sb, result] : buttons)
-        if (sb == clicked) return result;
-    if (request.buttons == BoxButtons::Ok) return BoxResult::Ok;
-    if (request.buttons == BoxButtons::YesNo) return BoxResult::No;
+    box->setWindowModality(owner ? Qt::NonModal : Qt::ApplicationModal);
+    return box;
+}
+
+// What a box's close box means: Cancel, or the only button, or No.
+BoxResult CloseBoxAnswer(BoxButtons buttons) {
+    if (buttons == BoxButtons::Ok) return BoxResult::Ok;
+    if (buttons == BoxButtons::YesNo) return BoxResult::No;
     return BoxResult::Cancel;
+}
+
+// The answer of a finished box: its button, or what its close box means.
+BoxResult AnswerOf(const QMessageBox& box, BoxButtons buttons) {
+    const QMessageBox::StandardButton clicked =
+        box.clickedButton() ? box.standardButton(box.clickedButton()) : QMessageBox::NoButton;
+    for (const auto& [sb, result] : ButtonsOf(buttons))
+        if (sb == clicked) return result;
+    return CloseBoxAnswer(buttons);
+}
+
+// The answer a worker waits for.
+struct PendingAnswer {
+    std::mutex m;
+    std::condition_variable cv;
+    std::optional<BoxResult> answer;
+    QPointer<QMessageBox> box;  // user-interface thread only
+
+    void Set(BoxResult result) {
+        std::lock_guard lock(m);
+        if (!answer) answer = result;
+        cv.notify_all();
+    }
+};
+
+// User-interface thread: opens the box and returns; the answer goes to
+// `pending` when the box finishes (Cancelled when it goes unanswered).
+void OpenBox(const BoxRequest& request, QWidget* owner, const void* closer,
+             const std::shared_ptr<PendingAnswer>& pending) {
+    QMessageBox* box = MakeBox(request, owner);
+    pending->box = box;
+    File(closer, box);
+    BlockWindowWhileOpen(box, owner, false);
+    const BoxButtons buttons = request.buttons;
+    QObject::connect(box, &QDialog::finished, box, [box, buttons, pending] {
+        pending->Set(AnswerOf(*box, buttons));
+        Unfile(box);
+        box->deleteLater();
+    });
+    QObject::connect(box, &QObject::destroyed, qApp, [box, pending] {
+        pending->Set(BoxResult::Cancelled);
+        Unfile(box);
+    });
+    box->show();
+    box->raise();
+    box->activateWindow();
 }
 
 }  // namespace
 
-BoxResult ShowMessageBox(const BoxRequest& request, QWidget* parent) { return ShowBox(request, parent, nullptr); }
+BoxResult ShowMessageBox(const BoxRequest& request, QWidget* owner) {
+    if (auto script = CurrentScript()) return script(request);
+    QPointer<QMessageBox> box = MakeBox(request, owner);
+    RunOwnedDialog(*box, owner);
+    // The owner's window went while the box was open.
+    if (!box) return CloseBoxAnswer(request.buttons);
+    const BoxResult answer = AnswerOf(*box, request.buttons);
+    delete box.data();
+    return answer;
+}
 
-BoxResult ShowOwnedMessageBox(const void* owner, const BoxRequest& request) { return ShowBox(request, nullptr, owner); }
-
-void CloseOwnedMessageBoxes(const void* owner) {
+void CloseOwnedMessageBoxes(const void* closer) {
     std::vector<QPointer<QMessageBox>> boxes;
     {
         std::lock_guard lock(g_owned_mutex);
-        auto [first, last] = g_owned.equal_range(owner);
+        auto [first, last] = g_owned.equal_range(closer);
         for (auto it = first; it != last; ++it) boxes.push_back(it->second);
     }
     for (const QPointer<QMessageBox>& box : boxes) {
@@ -133,9 +201,25 @@ void CloseOwnedMessageBoxes(const void* owner) {
     }
 }
 
-BoxResult ShowMessageBoxFromWorker(platform::StopToken stop, const BoxRequest& request) {
-    auto answer = CallOnUiThread<BoxResult>(stop, [request] { return ShowMessageBox(request); });
-    return answer.value_or(BoxResult::Cancelled);
+BoxResult ShowMessageBoxFromWorker(platform::StopToken stop, const BoxRequest& request, QWidget* owner,
+                                   const void* closer) {
+    auto pending = std::make_shared<PendingAnswer>();
+    const UiCallStatus opened = RunOnUiThread(stop, [pending, request, owner, closer] {
+        if (auto script = CurrentScript()) {
+            pending->Set(script(request));
+            return;
+        }
+        OpenBox(request, owner, closer, pending);
+    });
+    if (opened == UiCallStatus::Cancelled) return BoxResult::Cancelled;
+    std::unique_lock lock(pending->m);
+    if (Wait(pending->cv, lock, stop, [&] { return pending->answer.has_value(); })) return *pending->answer;
+    lock.unlock();
+    // The worker stops: its box goes.
+    PostToUiThread([pending] {
+        if (pending->box) pending->box->done(-1);
+    });
+    return BoxResult::Cancelled;
 }
 
 }  // namespace platform

@@ -25,19 +25,27 @@ struct BoxRequest {
     int default_button = 0;  // 0 the first button, 1 the second, 2 the third
 };
 
-// On the user-interface thread: shows the box modally and returns the answer.
-BoxResult ShowMessageBox(const BoxRequest& request, QWidget* parent = nullptr);
+// A box is modal to its owner's window only (see window_modality.h): that
+// window takes no input while the box is open, every other window works on.
+// Without an owner a box is modal to the whole program.
 
-// From a worker: shows the box on the user-interface thread and waits for the
-// answer; Cancelled at once when the worker's stop is requested.
-BoxResult ShowMessageBoxFromWorker(platform::StopToken stop, const BoxRequest& request);
+// On the user-interface thread: shows the box and returns the answer. The
+// caller waits in a nested event loop.
+BoxResult ShowMessageBox(const BoxRequest& request, QWidget* owner = nullptr);
 
-// On the user-interface thread: shows the box like ShowMessageBox, without a
-// parent, and files it under `owner`, so that the owner can close it when it
-// goes away while the box is open (CloseOwnedMessageBoxes: the box then
-// answers like its close box).
-BoxResult ShowOwnedMessageBox(const void* owner, const BoxRequest& request);
-void CloseOwnedMessageBoxes(const void* owner);
+// From a worker: opens the box on the user-interface thread and waits for the
+// answer there, without a nested event loop, so that boxes of other windows
+// are answered independently. The wait ends with Cancelled at once when the
+// worker's stop is requested, and the box then closes. `owner` is used on the
+// user-interface thread only and must outlive the worker's wait (a window
+// stops and joins its workers before it goes). A box opened with a
+// `closer` is closed by CloseOwnedMessageBoxes(closer).
+BoxResult ShowMessageBoxFromWorker(platform::StopToken stop, const BoxRequest& request, QWidget* owner = nullptr,
+                                   const void* closer = nullptr);
+
+// Closes every box opened for `closer` that is still open; each answers like
+// its close box.
+void CloseOwnedMessageBoxes(const void* closer);
 
 // Tests: while a script is installed every box is answered by it (on the
 // user-interface thread) and nothing is shown. An empty function removes it.

@@ -96,6 +96,16 @@ UiCallStatus RunOnUiThread(platform::StopToken stop, std::function<void()> step)
     return UiCallStatus::Cancelled;
 }
 
+void PostToUiThread(std::function<void()> step) {
+    UiWaker* const waker = g_waker.load(std::memory_order_acquire);
+    if (!QCoreApplication::instance() || !waker) return;
+    {
+        std::lock_guard queue_lock(g_queue_mutex);
+        g_queue.emplace_back(std::move(step));
+    }
+    QMetaObject::invokeMethod(waker, "RunQueuedStep", Qt::QueuedConnection);
+}
+
 }  // namespace platform
 
 #include "ui_call.moc"

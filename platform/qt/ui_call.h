@@ -22,6 +22,11 @@ bool IsUiThread();
 // On the user-interface thread the step runs directly.
 UiCallStatus RunOnUiThread(platform::StopToken stop, std::function<void()> step);
 
+// Queues `step` for the user-interface thread and returns at once; the step
+// runs there later unless the application has gone. It must capture by value
+// whatever it uses.
+void PostToUiThread(std::function<void()> step);
+
 template <class R>
 std::optional<R> CallOnUiThread(platform::StopToken stop, std::function<R()> step) {
     auto result = std::make_shared<std::optional<R>>();

@@ -40,9 +40,9 @@ TAB_SUB_DIALOG_CHART::TAB_SUB_DIALOG_CHART(QWidget* parent, live::LiveEndpoints 
     : QWidget(parent),
       store_(capacity),
       receiver_(store_, endpoints,
-                [](platform::StopToken stop, const std::string& text) {
+                [this](platform::StopToken stop, const std::string& text) {
                     platform::ShowMessageBoxFromWorker(
-                        stop, {text, "", platform::BoxButtons::Ok, platform::BoxIcon::None, 0});
+                        stop, {text, "", platform::BoxButtons::Ok, platform::BoxIcon::None, 0}, this);
                 }),
       chart_(new CPlotCtrl(this)),
       list_(new CTableListCtrlGroups(this)),

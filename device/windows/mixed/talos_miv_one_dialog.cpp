@@ -9,6 +9,7 @@
 #include "device/pages/tab_sub_dialog_aio_calibration.h"
 #include "device/windows/page_set.h"
 #include "platform/qt/qt_helpers.h"
+#include "platform/qt/window_modality.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -333,7 +334,7 @@ void TALOSMIVONE_DIALOG::OnAnalogOutputSet(int button_id) {
 std::optional<int> TALOSMIVONE_DIALOG::ConfirmAnalogValue(int value, Language language_index) {
     DIALOG_SET_VALUE dialog(QStringLiteral("0"), QString::number(mio::kAnalogOutputMax), QString::number(value), this);
     dialog.SetLanguageIndex(language_index);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (platform::RunOwnedDialog(dialog, this) != QDialog::Accepted) return std::nullopt;
     return dialog.Result();
 }
 

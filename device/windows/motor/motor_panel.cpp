@@ -4,6 +4,7 @@
 #include "device/windows/motor/motor_commands.h"
 #include "device/windows/motor/motor_texts.h"
 #include "platform/qt/qt_helpers.h"
+#include "platform/qt/window_modality.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -167,14 +168,14 @@ void MotorPanel::OnCancelTaskClicked() {
 
 void MotorPanel::OnTransferModeClicked() { exchange_.SetTransferMode(transfer_check_->isChecked()); }
 
-std::int32_t MotorPanel::ConfirmValue(std::int32_t current, Language language) {
-    DIALOG_SET_VALUE dialog(QString(), QString(), QString::number(current));
+std::int32_t MotorPanel::ConfirmValue(std::int32_t current, Language language, QWidget* owner) {
+    DIALOG_SET_VALUE dialog(QString(), QString(), QString::number(current), owner ? owner->window() : nullptr);
     dialog.SetLanguageIndex(language);
-    return dialog.exec() == QDialog::Accepted ? dialog.Result() : current;
+    return platform::RunOwnedDialog(dialog, owner) == QDialog::Accepted ? dialog.Result() : current;
 }
 
 std::int32_t MotorPanel::Confirm(std::int32_t current) {
-    return confirm_ ? confirm_(current, language_) : ConfirmValue(current, language_);
+    return confirm_ ? confirm_(current, language_) : ConfirmValue(current, language_, this);
 }
 
 void MotorPanel::OnSetTargetPosition() {

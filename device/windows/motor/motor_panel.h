@@ -52,7 +52,8 @@ public:
     using ConfirmFunction = std::function<std::int32_t(std::int32_t current, Language language)>;
     void SetConfirmFunction(ConfirmFunction confirm) { confirm_ = std::move(confirm); }
     // Runs the set-value dialog modally without a range.
-    static std::int32_t ConfirmValue(std::int32_t current, Language language);
+    // The set-value dialog, modal to `owner`'s window.
+    static std::int32_t ConfirmValue(std::int32_t current, Language language, QWidget* owner);
 
     // --- handlers ---
     void OnMotionModeChanged();

@@ -10,6 +10,7 @@
 #include "tests/chart/waveform/telegram_source.h"
 #include "tests/support/fifo.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/visible_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <algorithm>
@@ -495,7 +497,7 @@ TEST_F(RecordingPageTest, ClosingWhileABoxIsOpenReturnsPromptly) {
     bool box_was_open = false;
     std::chrono::steady_clock::duration took{};
     QTimer::singleShot(300, [&] {
-        box_was_open = QApplication::activeModalWidget() != nullptr;
+        box_was_open = test_support::VisibleWindow<QMessageBox>() != nullptr;
         const auto t0 = std::chrono::steady_clock::now();
         page_->OnCancel();
         took = std::chrono::steady_clock::now() - t0;

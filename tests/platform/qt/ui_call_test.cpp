@@ -4,11 +4,14 @@
 #include "tests/support/qt_app.h"
 
 #include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QApplication>
 #include <QTimer>
 #include <QTest>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -102,4 +105,101 @@ TEST(MessageBox, EscapeCancelsAnOkCancelBox) {
     });
     EXPECT_EQ(platform::ShowMessageBox({"text", "caption", platform::BoxButtons::OkCancel, platform::BoxIcon::None, 0}),
               platform::BoxResult::Cancel);
+}
+
+// --- boxes that belong to a window ---
+
+namespace {
+
+// The visible box with `text`, or null.
+QMessageBox* VisibleBox(const QString& text) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box && box->isVisible() && box->text() == text) return box;
+    }
+    return nullptr;
+}
+
+// A worker that asks one question of its owner's window.
+struct Asker {
+    platform::Worker worker;
+    std::atomic<int> answer{-1};
+    void Ask(QWidget* owner, const char* text, platform::BoxButtons buttons = platform::BoxButtons::YesNo) {
+        worker.Start([this, owner, text, buttons](platform::StopToken st) {
+            answer = static_cast<int>(platform::ShowMessageBoxFromWorker(
+                st, {text, "caption", buttons, platform::BoxIcon::Warning, 1}, owner));
+        });
+    }
+};
+
+}  // namespace
+
+TEST(OwnedBox, EachWindowsAnswerReachesItsWorkerWhileAnotherWindowsBoxIsOpen) {
+    App();
+    QWidget a, b;
+    a.show();
+    b.show();
+    Asker first, second;
+    first.Ask(&a, "first");
+    ASSERT_TRUE(QTest::qWaitFor([] { return VisibleBox("first") != nullptr; }, 5000));
+    second.Ask(&b, "second");
+    ASSERT_TRUE(QTest::qWaitFor([] { return VisibleBox("second") != nullptr; }, 5000));
+    QMessageBox* box = VisibleBox("first");
+    // The request's look: caption, icon, buttons, default button, owner.
+    EXPECT_EQ(box->windowTitle(), "caption");
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+    EXPECT_EQ(box->parentWidget(), &a);
+    // Escape does not answer a Yes/No question.
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_TRUE(box->isVisible());
+    box->button(QMessageBox::Yes)->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.answer.load() != -1; }, 5000));
+    EXPECT_EQ(first.answer, static_cast<int>(platform::BoxResult::Yes));
+    EXPECT_EQ(second.answer, -1);
+    VisibleBox("second")->button(QMessageBox::No)->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.answer.load() != -1; }, 5000));
+    EXPECT_EQ(second.answer, static_cast<int>(platform::BoxResult::No));
+    first.worker.Stop();
+    second.worker.Stop();
+}
+
+TEST(OwnedBox, OnlyTheOwnersWindowIsBlockedWhileItsBoxIsOpen) {
+    App();
+    QWidget owner, other;
+    auto* owner_button = new QPushButton("a", &owner);
+    auto* other_button = new QPushButton("b", &other);
+    int owner_clicks = 0, other_clicks = 0;
+    QObject::connect(owner_button, &QPushButton::clicked, [&] { ++owner_clicks; });
+    QObject::connect(other_button, &QPushButton::clicked, [&] { ++other_clicks; });
+    owner.show();
+    other.show();
+    Asker asker;
+    asker.Ask(&owner, "blocking", platform::BoxButtons::Ok);
+    ASSERT_TRUE(QTest::qWaitFor([] { return VisibleBox("blocking") != nullptr; }, 5000));
+    QTest::mouseClick(owner_button, Qt::LeftButton);
+    QTest::mouseClick(other_button, Qt::LeftButton);
+    EXPECT_EQ(owner_clicks, 0);
+    EXPECT_EQ(other_clicks, 1);
+    VisibleBox("blocking")->button(QMessageBox::Ok)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asker.answer.load() != -1; }, 5000));
+    EXPECT_EQ(asker.answer, static_cast<int>(platform::BoxResult::Ok));
+    QTest::mouseClick(owner_button, Qt::LeftButton);
+    EXPECT_EQ(owner_clicks, 1);
+    asker.worker.Stop();
+}
+
+TEST(OwnedBox, AStopEndsTheWaitAtOnceAndClosesTheBox) {
+    App();
+    QWidget owner;
+    owner.show();
+    Asker asker;
+    asker.Ask(&owner, "stopped");
+    ASSERT_TRUE(QTest::qWaitFor([] { return VisibleBox("stopped") != nullptr; }, 5000));
+    const auto t0 = std::chrono::steady_clock::now();
+    asker.worker.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
+    EXPECT_EQ(asker.answer, static_cast<int>(platform::BoxResult::Cancelled));
+    EXPECT_TRUE(QTest::qWaitFor([] { return VisibleBox("stopped") == nullptr; }, 5000));
 }

@@ -5,6 +5,7 @@
 #include "platform/qt/message_box.h"
 #include "tests/device/frame/frame_fixture.h"
 #include "tests/device/windows/io16/io16_fixture.h"
+#include "tests/support/visible_window.h"
 #include "tests/device/frame/hand_back.h"
 
 #include <QCheckBox>
@@ -423,7 +424,7 @@ TEST_F(Io16Window, ClosingWhileTheQuestionIsOpenIsPrompt) {
     bool closed_from_box = false;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (closed_from_box || !qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) return;
+        if (closed_from_box || !test_support::VisibleWindow<QMessageBox>()) return;
         closed_from_box = true;
         took = CloseTimed();
     });
@@ -433,7 +434,7 @@ TEST_F(Io16Window, ClosingWhileTheQuestionIsOpenIsPrompt) {
     EXPECT_LT(took, 1000ms);
     EXPECT_FALSE(W()->SessionRunning());
     // The question went with the window.
-    EXPECT_TRUE(WaitUntil([] { return QApplication::activeModalWidget() == nullptr; }, 2s));
+    EXPECT_TRUE(WaitUntil([] { return test_support::VisibleWindow<QMessageBox>() == nullptr; }, 2s));
 }
 
 TEST_F(Io16Window, HiddenSpotRevealsTheAdministratorTabOnTheNinthClick) {

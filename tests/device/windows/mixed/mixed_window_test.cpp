@@ -10,6 +10,7 @@
 #include "device/windows/mixed/talos_miv_one_dialog.h"
 #include "tests/device/frame/hand_back.h"
 #include "tests/device/windows/model_window_fixture.h"
+#include "tests/support/visible_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,7 +40,7 @@ public:
     explicit DialogAnswer(const char* typed) : DialogAnswer(typed ? End::Ok : End::CancelButton, typed) {}
     explicit DialogAnswer(End end, const char* typed = nullptr) : end_(end), typed_(typed) {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<DIALOG_SET_VALUE*>(QApplication::activeModalWidget());
+            auto* dialog = test_support::VisibleWindow<DIALOG_SET_VALUE>();
             if (!dialog || answered_) return;
             answered_ = true;
             start_text = dialog->ValueEdit()->text().toStdString();
