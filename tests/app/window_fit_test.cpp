@@ -196,8 +196,7 @@ TEST_F(WindowFitTest, TheMainWindowLiesInsideTheAreaWithItsButtonsAndItsListScro
         OpenMainWindow(language);
         std::string seen;
         EXPECT_TRUE(WaitFor([&] { return FramedInside(dlg_.get(), false, seen); })) << seen;
-        EXPECT_TRUE(Area().contains(dlg_->frameGeometry()))
-            << Text(dlg_->frameGeometry()) << " on the server " << seen;
+        EXPECT_TRUE(Area().contains(dlg_->frameGeometry())) << Text(dlg_->frameGeometry()) << " on the server " << seen;
         for (QPushButton* button :
              {dlg_->debug_button_, dlg_->search_button_, dlg_->apply_button_, dlg_->reset_button_}) {
             EXPECT_TRUE(Area().contains(GlobalRect(button)))
@@ -214,9 +213,8 @@ TEST_F(WindowFitTest, TheMainWindowLiesInsideTheAreaWithItsButtonsAndItsListScro
             list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
             return header->sectionViewportPosition(last) + header->sectionSize(last) <= list->viewport()->width();
         };
-        EXPECT_TRUE(WaitFor(last_column_shows))
-            << header->length() << " wide in " << list->viewport()->width() << ", last column at "
-            << header->sectionViewportPosition(last);
+        EXPECT_TRUE(WaitFor(last_column_shows)) << header->length() << " wide in " << list->viewport()->width()
+                                                << ", last column at " << header->sectionViewportPosition(last);
         EXPECT_TRUE(Area().contains(GlobalRect(list))) << Text(GlobalRect(list));
         dlg_->OnCancel();
         dlg_.reset();
@@ -263,6 +261,10 @@ TEST_F(WindowFitTest, EveryDebugWindowLiesInsideTheAreaAndItsControlsCanBeReache
                 auto* scroll = window->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
                 ASSERT_NE(scroll, nullptr);
                 QScrollBar* bar = scroll->horizontalScrollBar();
+                // Wherever the window is narrower than its content.
+                if (scroll->widget()->minimumSizeHint().width() > scroll->viewport()->width()) {
+                    EXPECT_TRUE(bar->isVisible());
+                }
                 if (bar->isVisible()) {
                     EXPECT_TRUE(Area().contains(GlobalRect(bar))) << "scroll bar " << Text(GlobalRect(bar));
                 }
