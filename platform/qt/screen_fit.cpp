@@ -68,7 +68,8 @@ void ScreenFit::Fit() {
     QPoint corner = area.topLeft();
     if (place_ == Place::Centre) {
         const QSize outer = window_->size().grownBy(frame);
-        corner += QPoint(std::max(0, (area.width() - outer.width()) / 2), std::max(0, (area.height() - outer.height()) / 2));
+        corner +=
+            QPoint(std::max(0, (area.width() - outer.width()) / 2), std::max(0, (area.height() - outer.height()) / 2));
     }
     window_->move(corner);
 }
