@@ -40,5 +40,16 @@ extern "C" const char* __tsan_default_suppressions() {
         "called_from_lib:libQt6Gui.so.6\n"
         "called_from_lib:libQt6DBus.so.6\n"
         "called_from_lib:libdbus-1.so.3\n"
-        "called_from_lib:libglib-2.0.so.0\n";
+        "called_from_lib:libglib-2.0.so.0\n"
+        // The same holds for Qt's X11 platform plugin and libxcb, which the
+        // tests on a real X display load: an event that libxcb's reader
+        // thread allocates is freed by the plugin on the user-interface
+        // thread, and the hand-over between them is invisible.
+        "called_from_lib:libQt6XcbQpa.so.6\n"
+        "called_from_lib:libxcb.so.1\n";
 }
+
+// The tests on a real X display start the desktop's own programs (xwininfo,
+// wmctrl, xdotool) through QProcess from a process that runs threads; the
+// child only replaces itself with the program, so it is not ended for that.
+extern "C" const char* __tsan_default_options() { return "die_after_fork=0"; }
