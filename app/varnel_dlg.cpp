@@ -5,6 +5,7 @@
 #include "app/ip_address_edit.h"
 #include "app/main_texts.h"
 #include "app/window_opening.h"
+#include "device/frame/scroll_box.h"
 #include "discovery/adapter_table.h"
 #include "discovery/connection_info.h"
 #include "discovery/device_name_codec.h"
@@ -19,6 +20,7 @@
 #include "platform/qt/window_modality.h"
 #include "platform/qt/ui_call.h"
 #include "platform/qt/qt_helpers.h"
+#include "platform/qt/screen_fit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -45,6 +47,10 @@ namespace {
 
 constexpr unsigned kAboutCommand = 0x10;
 constexpr int kDeviceColumnWidths[8] = {60, 160, 140, 140, 140, 200, 200, 200};
+// The device list shows every column where the screen has room, and no
+// less than a few columns and rows where it has not.
+constexpr QSize kDeviceListSize(1262, 380);
+constexpr QSize kDeviceListLeast(400, 150);
 
 }  // namespace
 
@@ -95,7 +101,7 @@ void CVarnelDlg::BuildControls() {
     device_list_->setShowGrid(true);
     device_list_->verticalHeader()->setVisible(false);
     device_list_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    device_list_->setMinimumSize(1262, 380);
+    device_list_->setMinimumSize(kDeviceListSize);
 
     network_group_ = Named(new QGroupBox(U("网络参数"), this), 1007);
     ip_label_ = Named(new QLabel(U("IP地址"), network_group_), 1410);
@@ -113,8 +119,13 @@ void CVarnelDlg::BuildControls() {
     net->addWidget(gateway_edit_, 0, 3);
     net->addWidget(mask_label_, 0, 4);
     net->addWidget(mask_edit_, 0, 5);
-    net->addWidget(apply_button_, 0, 6);
-    net->addWidget(reset_button_, 0, 7);
+    // The buttons under the addresses, so that the row fits a narrow screen
+    // beside the device's own controls.
+    auto* net_buttons = new QHBoxLayout;
+    net_buttons->addStretch(1);
+    net_buttons->addWidget(apply_button_);
+    net_buttons->addWidget(reset_button_);
+    net->addLayout(net_buttons, 1, 0, 1, 6);
 
     device_group_ = Named(new QGroupBox(this), 1009);
     led_check_ = Named(new QCheckBox(U("LED闪烁"), device_group_), 1027);
@@ -132,10 +143,16 @@ void CVarnelDlg::BuildControls() {
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(network_group_, 1);
     bottom->addWidget(device_group_);
-    auto* root = new QVBoxLayout(this);
+    // The controls lie on one content widget in a box that scrolls only
+    // where the screen is smaller than even the rows around the device list.
+    content_ = new QWidget;
+    auto* root = new QVBoxLayout(content_);
     root->addLayout(top);
     root->addWidget(device_list_, 1);
     root->addLayout(bottom);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new device::ScrollBox(content_, Qt::Horizontal | Qt::Vertical, this));
 }
 
 void CVarnelDlg::ConnectHandlers() {
@@ -182,8 +199,31 @@ bool CVarnelDlg::OnInitDialog() {
     // Caption, system menu and minimise box; no maximise box, no sizing border.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(sizeHint());
+    // As large as the layout asks, the frame included no larger than the
+    // screen's available area, in the middle of it.
+    if (!screen_fit_) {
+        screen_fit_ =
+            new platform::ScreenFit(this, platform::ScreenFit::Place::Centre, [this](QSize room) { FitToRoom(room); });
+    }
+    screen_fit_->Fit();
     return false;
+}
+
+void CVarnelDlg::FitToRoom(QSize room) {
+    // Where the window would be larger than the room, the device list gives
+    // way first (and scrolls its columns); the rows around it keep their
+    // size, and only where even they do not fit does the content scroll.
+    const auto relayout = [this] {
+        content_->layout()->invalidate();
+        content_->updateGeometry();
+        layout()->invalidate();
+    };
+    device_list_->setMinimumSize(kDeviceListSize);
+    relayout();
+    const QSize over = (sizeHint() - room).expandedTo(QSize(0, 0));
+    device_list_->setMinimumSize((kDeviceListSize - over).expandedTo(kDeviceListLeast));
+    relayout();
+    setFixedSize(sizeHint().boundedTo(room));
 }
 
 int CVarnelDlg::AccessLanguageFile(bool write, int language) {

@@ -30,6 +30,9 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 class IpAddressEdit;
+namespace platform {
+class ScreenFit;
+}
 struct ConnectionInfo;
 namespace opening {
 class WindowOpening;
@@ -176,6 +179,9 @@ private:
     // What the opening's worker may use of this window.
     opening::OpeningHost MakeOpeningHost();
     void BuildControls();
+    // Sizes the window for `room`, the screen's available area less the
+    // window's frame.
+    void FitToRoom(QSize room);
     void ConnectHandlers();
     static void NetworkInitThread(platform::StopToken stop, CVarnelDlg* dlg);
 
@@ -216,6 +222,8 @@ private:
     std::atomic<Language> language_index_{Language::Chinese};
     Language applied_language_ = Language::Chinese;
     bool closing_ = false;
+    platform::ScreenFit* screen_fit_ = nullptr;          // owned by the window
+    QWidget* content_ = nullptr;                         // every control, in a box that scrolls
     bool controls_owed_ = false;                         // command thread only
     std::unique_ptr<platform::FirewallZones> firewall_;  // command thread only
     bool firewall_made_ = false;

@@ -50,3 +50,8 @@ extern "C" const char* __tsan_default_suppressions() {
         "called_from_lib:libdbus-1.so.3\n"
         "called_from_lib:libglib-2.0.so.0\n";
 }
+
+// The tests on a real X display start the desktop's own programs (xwininfo,
+// wmctrl, xdotool) through QProcess from a process that runs threads; the
+// child only replaces itself with the program, so it is not ended for that.
+extern "C" const char* __tsan_default_options() { return "die_after_fork=0"; }

@@ -9,6 +9,7 @@
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"
 #include "platform/qt/qt_helpers.h"
+#include "platform/qt/screen_fit.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -20,7 +21,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <algorithm>
 #include <array>
 
@@ -104,23 +104,24 @@ void DebugWindowFrame::OnInitDialog() {
 }
 
 void DebugWindowFrame::PlaceOnScreen() {
-    // The top-left corner of the screen's available area; as wide as the
-    // layout asks and as high as the area, never larger than the area.
-    // Grids and log boxes take what the rest leaves them.
-    const QScreen* screen = this->screen();
-    if (screen == nullptr) return;
-    const QRect area = screen->availableGeometry();
-    const QWindow* handle = windowHandle();
-    const QSize room = area.size().shrunkBy(handle ? handle->frameMargins() : QMargins());
-    // The pages and the model's controls came after the box was laid out.
-    if (scroll_box_) scroll_box_->updateGeometry();
-    resize(std::min(sizeHint().width(), room.width()), room.height());
-    move(area.topLeft());
+    // The frame's top-left corner at the top-left of the screen's available
+    // area; as wide as the layout asks and, frame included, as high as the
+    // area, never larger than the area. Grids and log boxes take what the
+    // rest leaves them. The window is fitted again once the window manager
+    // has framed it.
+    if (!screen_fit_) {
+        screen_fit_ = new platform::ScreenFit(this, platform::ScreenFit::Place::TopLeft, [this](QSize room) {
+            // The pages and the model's controls came after the box was laid out.
+            if (scroll_box_) scroll_box_->updateGeometry();
+            resize(std::min(sizeHint().width(), room.width()), room.height());
+        });
+    }
+    screen_fit_->Fit();
 }
 
 void DebugWindowFrame::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // The frame of the window is known once it is shown.
+    // The caption and the layout may have changed since the window was built.
     if (!placed_ && initialised_) {
         placed_ = true;
         PlaceOnScreen();

@@ -35,6 +35,9 @@ class QGridLayout;
 class QLabel;
 class QTabWidget;
 class QTimer;
+namespace platform {
+class ScreenFit;
+}
 namespace hostnet {
 class AdapterTable;
 }
@@ -194,7 +197,8 @@ private:
     friend class MachineHost;
 
     void OnInitDialog();
-    // Fits the window into its screen's available area, at its top-left.
+    // Fits the window, with its frame, into its screen's available area, at
+    // its top-left.
     void PlaceOnScreen();
     void BuildFrameControls();
     void SetupTabPages();
@@ -218,6 +222,7 @@ private:
     Language language_index_ = Language::Chinese;
     bool initialised_ = false;
     bool placed_ = false;  // fitted again once shown
+    platform::ScreenFit* screen_fit_ = nullptr;
     bool closed_ = false;
 
     QTabWidget* tabs_ = nullptr;

@@ -7,6 +7,7 @@
 #include "tests/device/windows/io16/io16_fixture.h"
 #include "tests/support/visible_window.h"
 #include "tests/device/frame/hand_back.h"
+#include "tests/device/frame/take_over_clicks.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -282,6 +283,17 @@ TEST_F(Io16Window, OutputsSetByTheDeviceAreKeptWhenItHandsControlBackInOneStep) 
     const bool was = device_->Coil(9);
     QTest::mouseClick(W()->OutputCheck(9), Qt::LeftButton);
     EXPECT_TRUE(WaitUntil([&] { return device_->Coil(9) == !was; }, 30s));
+}
+
+// A click on an output at every point of the three cycles around the
+// take-over: the one that reads the word not 0 (status, coil and input
+// reads, requests 0 to 2), the one that takes the outputs over (3 to 5)
+// and the first that writes again (6 to 9).
+TEST_F(Io16Window, AClickAroundTheTakeOverIsWrittenOrUndone) {
+    Open();
+    ASSERT_TRUE(WaitPolling());
+    frame_test::ClickAroundTheTakeOver(
+        *device_, *W(), [this] { return W()->OutputCheck(5); }, 5, 9);
 }
 
 TEST_F(Io16Window, RefusedConnectionAskedNoStopsTheThread) {

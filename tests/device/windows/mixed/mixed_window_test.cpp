@@ -9,6 +9,7 @@
 #include "device/pages/tab_sub_dialog_aio_calibration.h"
 #include "device/windows/mixed/talos_miv_one_dialog.h"
 #include "tests/device/frame/hand_back.h"
+#include "tests/device/frame/take_over_clicks.h"
 #include "tests/device/windows/model_window_fixture.h"
 #include "tests/support/visible_window.h"
 
@@ -209,6 +210,17 @@ TEST_F(MixedWindow, OutputsSetByTheDeviceAreKeptWhenItHandsControlBackInOneStep)
     QTest::mouseClick(M()->SetButton(0), Qt::LeftButton);
     ASSERT_TRUE(answer.answered());
     EXPECT_TRUE(WaitUntil([this] { return device_->HoldingRegister(0) == 777; }, 30s));
+}
+
+// A click on an output at every point of the three cycles around the
+// take-over: the one that reads the word not 0 (status, coil, input and
+// analog reads, requests 0 to 4), the one that takes the outputs over (5 to
+// 9) and the first that writes again (10 to 16).
+TEST_F(MixedWindow, AClickAroundTheTakeOverIsWrittenOrUndone) {
+    Open();
+    ASSERT_TRUE(WaitCommanding());
+    frame_test::ClickAroundTheTakeOver(
+        *device_, *M(), [this] { return M()->OutputCheck(2); }, 2, 16);
 }
 
 TEST_F(MixedWindow, OutputsFollowTheCheckBoxesAndCoilsEightToFifteenGoBackAsRead) {

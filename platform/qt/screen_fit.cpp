@@ -1,0 +1,118 @@
+#include "platform/qt/screen_fit.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// How often, and for how long after each show, the frame is looked at
+// besides the window's own events.
+constexpr int kRecheckMs = 100;
+constexpr int kRechecks = 30;
+
+QMargins Larger(const QMargins& a, const QMargins& b) {
+    return {std::max(a.left(), b.left()), std::max(a.top(), b.top()), std::max(a.right(), b.right()),
+            std::max(a.bottom(), b.bottom())};
+}
+
+}  // namespace
+
+ScreenFit::ScreenFit(QWidget* window, Place place, Sizer sizer)
+    : QObject(window), window_(window), place_(place), sizer_(std::move(sizer)) {
+    window_->installEventFilter(this);
+    recheck_.setInterval(kRecheckMs);
+    connect(&recheck_, &QTimer::timeout, this, [this] {
+        if (--rechecks_left_ <= 0) recheck_.stop();
+        FitIfFrameChanged();
+    });
+    WatchWindowHandle();
+}
+
+QMargins ScreenFit::KnownFrame(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    if (handle == nullptr || !handle->isVisible()) return {};
+    return handle->frameMargins();
+}
+
+QMargins ScreenFit::EstimatedFrame(const QWidget* window) {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return {};
+    // A title bar of one line of text with room around it, a thin border
+    // and a grip along the bottom: larger than most window managers draw.
+    const int line = window->fontMetrics().height();
+    QMargins frame(4, line + 16, 4, 8);
+    for (const QWindow* other : QGuiApplication::topLevelWindows()) {
+        if (other->isVisible()) frame = Larger(frame, other->frameMargins());
+    }
+    return frame;
+}
+
+void ScreenFit::Fit() {
+    const QScreen* screen = window_->screen();
+    if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
+    const QMargins known = KnownFrame(window_);
+    const QMargins frame = known.isNull() ? EstimatedFrame(window_) : known;
+    fitted_frame_ = frame;
+    fitted_ = true;
+    sizer_(area.size().shrunkBy(frame).expandedTo(QSize(1, 1)));
+
+    // Where the frame's top-left corner goes: a window placed by the program
+    // from the start keeps one way of placing (the frame's corner) with the
+    // window manager, so a later move lands where it is meant to.
+    QPoint corner = area.topLeft();
+    if (place_ == Place::Centre) {
+        const QSize outer = window_->size().grownBy(frame);
+        corner +=
+            QPoint(std::max(0, (area.width() - outer.width()) / 2), std::max(0, (area.height() - outer.height()) / 2));
+    }
+    window_->move(corner);
+}
+
+void ScreenFit::FitIfFrameChanged() {
+    if (!fitted_) return;
+    WatchWindowHandle();
+    const QMargins known = KnownFrame(window_);
+    if (known.isNull() || known == fitted_frame_) return;
+    Fit();
+}
+
+void ScreenFit::WatchWindowHandle() {
+    QWindow* handle = window_->windowHandle();
+    if (handle == nullptr || handle == watched_handle_) return;
+    if (watched_handle_) watched_handle_->removeEventFilter(this);
+    watched_handle_ = handle;
+    handle->installEventFilter(this);
+}
+
+bool ScreenFit::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_) {
+        switch (event->type()) {
+            case QEvent::Show:
+                rechecks_left_ = kRechecks;
+                recheck_.start();
+                FitIfFrameChanged();
+                break;
+            case QEvent::Hide:
+                recheck_.stop();
+                break;
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::WinIdChange:
+                FitIfFrameChanged();
+                break;
+            default:
+                break;
+        }
+    } else if (watched == watched_handle_ && event->type() == QEvent::Expose) {
+        FitIfFrameChanged();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace platform

@@ -1,0 +1,285 @@
+// On a real X screen under a window manager (the program runs once per
+// screen size): the main window and every debug window it opens lie with
+// their frames inside the screen's available area, and what the user needs
+// of them can be reached there: the main window's "Config Devices" button,
+// every debug window's administrator dot, the mixed I/O window's scroll bar
+// and its set buttons. The frames are taken from the X server itself.
+
+#include "app/varnel_app.h"
+#include "app/varnel_dlg.h"
+#include "device/frame/debug_window_frame.h"
+#include "device/windows/mixed/mixed_io_values.h"
+#include "discovery/connection_info.h"
+#include "platform/qt/message_box.h"
+#include "tests/fakes/modbus/fake_modbus_device.h"
+#include "tests/fakes/netns/netns_gtest.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/temp_dir.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+std::string Text(const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+}
+
+// What xwininfo says about `window`; empty when it fails.
+QString XWinInfo(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("xwininfo"), arguments);
+    if (!process.waitForFinished(20000) || process.exitCode() != 0) return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+std::optional<qulonglong> WindowIdAfter(const QString& info, const QString& label) {
+    const QRegularExpression pattern(label + QStringLiteral(R"(:\s*(0x[0-9a-fA-F]+))"));
+    const auto match = pattern.match(info);
+    if (!match.hasMatch()) return std::nullopt;
+    bool ok = false;
+    const qulonglong id = match.captured(1).toULongLong(&ok, 16);
+    return ok ? std::optional(id) : std::nullopt;
+}
+
+// The window on the screen that holds `window`: the window manager's frame
+// around it (the child of the root window among its ancestors), with its
+// place and size as the X server has them.
+std::optional<QRect> FrameOnServer(WId window) {
+    qulonglong current = window;
+    for (int depth = 0; depth < 16; ++depth) {
+        const QString tree = XWinInfo({QStringLiteral("-tree"), QStringLiteral("-id"), QString::number(current)});
+        const auto root = WindowIdAfter(tree, QStringLiteral("Root window id"));
+        const auto parent = WindowIdAfter(tree, QStringLiteral("Parent window id"));
+        if (!root || !parent) return std::nullopt;
+        if (*parent == *root) break;
+        current = *parent;
+    }
+    const QString info = XWinInfo({QStringLiteral("-id"), QString::number(current)});
+    auto number = [&](const char* label) -> std::optional<int> {
+        const QRegularExpression pattern(QString::fromLatin1(label) + QStringLiteral(R"(:\s*(-?\d+))"));
+        const auto match = pattern.match(info);
+        if (!match.hasMatch()) return std::nullopt;
+        return match.captured(1).toInt();
+    };
+    const auto x = number("Absolute upper-left X");
+    const auto y = number("Absolute upper-left Y");
+    const auto w = number("Width");
+    const auto h = number("Height");
+    if (!x || !y || !w || !h) return std::nullopt;
+    return QRect(*x, *y, *w, *h);
+}
+
+QRect Area() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+QRect GlobalRect(const QWidget* widget) { return {widget->mapToGlobal(QPoint(0, 0)), widget->size()}; }
+
+// Whether the window manager has framed `window` and the frame, as the X
+// server has it and as the window sees it, lies inside the available area;
+// `whole_height`: and is as high as the area.
+bool FramedInside(const QWidget* window, bool whole_height, std::string& seen) {
+    if (window->frameGeometry().height() <= window->geometry().height()) {
+        seen = "no frame yet";
+        return false;
+    }
+    const std::optional<QRect> frame = FrameOnServer(window->winId());
+    if (!frame) {
+        seen = "xwininfo failed";
+        return false;
+    }
+    seen = "frame " + Text(*frame) + " (the window's own view " + Text(window->frameGeometry()) + ") in area " +
+           Text(Area());
+    return Area().contains(*frame) && window->frameGeometry() == *frame &&
+           (!whole_height || frame->height() == Area().height());
+}
+
+// Shows `widget` through the window's scroll area where it has one, and
+// whether it then lies inside the available area and, in a window that
+// scrolls, inside the scroll area's view.
+bool Reachable(QWidget* window, QWidget* widget, std::string& seen) {
+    auto* scroll = window->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    if (scroll) scroll->ensureWidgetVisible(widget, 0, 0);
+    const bool done = WaitFor([&] {
+        const QRect rect = GlobalRect(widget);
+        const bool in_view = !scroll || GlobalRect(scroll->viewport()).contains(rect);
+        return widget->isVisible() && in_view && Area().contains(rect);
+    });
+    seen = Text(GlobalRect(widget)) + (scroll ? " view " + Text(GlobalRect(scroll->viewport())) : "");
+    return done;
+}
+
+class WindowFitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test_support::App();
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs the real-display runner";
+        CVarnelApp::SetUpApplication(QLocale(QLocale::English));
+        std::string error;
+        ns_ = netns_fixture::CreateNamespace(&error);
+        RIGSET_NETNS_REQUIRE(ns_, error);
+        scope_ = std::make_unique<platform::NetNamespace::Scope>(*ns_);
+        ASSERT_TRUE(scope_->Entered());
+        // Every window connects to this device: a window that polls shows
+        // what a user sees.
+        device_ = std::make_unique<fakes::FakeModbusDevice>(fakes::ModelRegisterMap(fakes::FakeModel::Io16));
+        ASSERT_TRUE(device_->Start("127.0.0.1", 50002)) << device_->ErrorText();
+        // No box belongs to opening a window; one that comes anyway is
+        // answered, so that it cannot hold the test, and fails it.
+        box_script_ = std::make_unique<platform::ScopedMessageBoxScript>([this](const platform::BoxRequest& r) {
+            boxes_.push_back(r.caption + ": " + r.text);
+            return r.buttons == platform::BoxButtons::YesNo ? platform::BoxResult::No : platform::BoxResult::Ok;
+        });
+    }
+
+    void TearDown() override {
+        if (dlg_) dlg_->OnCancel();
+        dlg_.reset();
+        device_.reset();
+        scope_.reset();
+        ns_.reset();
+        box_script_.reset();
+        for (const std::string& box : boxes_) ADD_FAILURE() << "box: " << box;
+    }
+
+    // The main window in `language` ("en", "zh"), started and shown as the
+    // program does.
+    void OpenMainWindow(const char* language) {
+        std::filesystem::create_directories(dir_.path() / "bin");
+        test_support::WriteFile(dir_.path() / "bin" / "language.cfg", language);
+        MainWindowEnvironment env;
+        env.is_elevated = [] { return true; };
+        env.language_file = {dir_.path() / "bin", dir_.path() / "config", [] { return std::string("en-US"); }};
+        env.exit_process = [](int) {};
+        env.raise_priority = [] {};
+        dlg_ = std::make_unique<CVarnelDlg>(env);
+        dlg_->OnInitDialog();
+        dlg_->show();
+    }
+
+    test_support::TempDir dir_;
+    std::unique_ptr<platform::NetNamespace> ns_;
+    std::unique_ptr<platform::NetNamespace::Scope> scope_;
+    std::unique_ptr<fakes::FakeModbusDevice> device_;
+    std::unique_ptr<CVarnelDlg> dlg_;
+    std::unique_ptr<platform::ScopedMessageBoxScript> box_script_;
+    std::vector<std::string> boxes_;
+};
+
+TEST_F(WindowFitTest, TheMainWindowLiesInsideTheAreaWithItsButtonsAndItsListScrolls) {
+    for (const char* language : {"zh", "en"}) {
+        SCOPED_TRACE(language);
+        OpenMainWindow(language);
+        std::string seen;
+        EXPECT_TRUE(WaitFor([&] { return FramedInside(dlg_.get(), false, seen); })) << seen;
+        EXPECT_TRUE(Area().contains(dlg_->frameGeometry())) << Text(dlg_->frameGeometry()) << " on the server " << seen;
+        for (QPushButton* button :
+             {dlg_->debug_button_, dlg_->search_button_, dlg_->apply_button_, dlg_->reset_button_}) {
+            EXPECT_TRUE(Area().contains(GlobalRect(button)))
+                << button->text().toStdString() << " at " << Text(GlobalRect(button));
+            // Not squeezed below what it needs to show its text.
+            EXPECT_GE(button->width(), button->minimumSizeHint().width()) << button->text().toStdString();
+        }
+        // The device list shows every column, scrolling where the window is
+        // narrower than they are.
+        QTableWidget* list = dlg_->device_list_;
+        QHeaderView* header = list->horizontalHeader();
+        const int last = header->count() - 1;
+        const auto last_column_shows = [&] {
+            list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+            return header->sectionViewportPosition(last) + header->sectionSize(last) <= list->viewport()->width();
+        };
+        EXPECT_TRUE(WaitFor(last_column_shows)) << header->length() << " wide in " << list->viewport()->width()
+                                                << ", last column at " << header->sectionViewportPosition(last);
+        EXPECT_TRUE(Area().contains(GlobalRect(list))) << Text(GlobalRect(list));
+        dlg_->OnCancel();
+        dlg_.reset();
+    }
+}
+
+struct Kind {
+    const char* device_type;
+    fakes::FakeModel model;
+    const char* name;
+};
+constexpr Kind kKinds[] = {{"TALOS_GRA_ONE", fakes::FakeModel::Io16, "16/16 I/O"},
+                           {"TALOS_MIV_ONE", fakes::FakeModel::MixedIo, "mixed I/O"},
+                           {"PELIK_RUNAR", fakes::FakeModel::Encoder, "encoder"},
+                           {"VOR_K42_MBTCP", fakes::FakeModel::MotorDriver, "motor driver"}};
+
+TEST_F(WindowFitTest, EveryDebugWindowLiesInsideTheAreaAndItsControlsCanBeReached) {
+    for (const char* language : {"zh", "en"}) {
+        OpenMainWindow(language);
+        std::string seen;
+        ASSERT_TRUE(WaitFor([&] { return FramedInside(dlg_.get(), false, seen); })) << seen;
+        int n = 0;
+        for (const Kind& kind : kKinds) {
+            SCOPED_TRACE(std::string(kind.name) + " " + language);
+            device_->SetRegisterMap(fakes::ModelRegisterMap(kind.model));
+            ConnectionInfo info;
+            info.device_ip = "127.0.0.1";
+            info.device_ipv4 = {127, 0, 0, 1};
+            info.mac = "00:11:22:33:44:0" + std::to_string(++n);
+            info.device_type = kind.device_type;
+            info.firmware_version = "1.0.3";
+            info.language_index = dlg_->LanguageIndex();
+            auto* window = qobject_cast<device::DebugWindowFrame*>(dlg_->CreateDebugWindow(info));
+            ASSERT_NE(window, nullptr);
+            // As high as the area, frame included, and inside it.
+            ASSERT_TRUE(WaitFor([&] { return FramedInside(window, true, seen); })) << seen;
+            EXPECT_TRUE(Area().contains(window->frameGeometry())) << Text(window->frameGeometry());
+            EXPECT_EQ(window->frameGeometry().topLeft(), Area().topLeft());
+
+            QWidget* dot = window->findChild<QWidget*>(QString::number(device::DebugWindowFrame::kAdminStaticId));
+            ASSERT_NE(dot, nullptr);
+            EXPECT_TRUE(Reachable(window, dot, seen)) << "administrator dot " << seen;
+            if (std::string(kind.device_type) == "TALOS_MIV_ONE") {
+                auto* scroll = window->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+                ASSERT_NE(scroll, nullptr);
+                QScrollBar* bar = scroll->horizontalScrollBar();
+                // Wherever the window is narrower than its content.
+                if (scroll->widget()->minimumSizeHint().width() > scroll->viewport()->width()) {
+                    EXPECT_TRUE(bar->isVisible());
+                }
+                if (bar->isVisible()) {
+                    EXPECT_TRUE(Area().contains(GlobalRect(bar))) << "scroll bar " << Text(GlobalRect(bar));
+                }
+                for (int id : device::mixed_io::kSetButtonIds) {
+                    auto* button = window->findChild<QPushButton*>(QString::number(id));
+                    ASSERT_NE(button, nullptr) << id;
+                    EXPECT_TRUE(Reachable(window, button, seen)) << "set button " << id << " " << seen;
+                }
+            }
+            window->close();
+            EXPECT_TRUE(WaitFor([&] { return !window->isVisible(); }));
+        }
+        dlg_->OnCancel();
+        dlg_.reset();
+    }
+}
+
+}  // namespace
