@@ -75,7 +75,7 @@ int CColumnTraitText::GetCellFontHeight(CTableListCtrl& grid) {
 QRect CColumnTraitText::GetCellEditRect(CTableListCtrl& grid, int row, int column) {
     QRect rect;
     grid.GetCellRect(row, column, LVIR_LABEL, rect);
-    // The rectangle's right and bottom edges are exclusive, as the original's were.
+    // The rectangle's right and bottom edges are exclusive.
     int left = rect.left();
     int top = rect.top();
     int right = rect.left() + rect.width();

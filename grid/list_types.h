@@ -16,7 +16,7 @@ class QPainter;
 
 namespace grid {
 
-// Colours: 0x00BBGGRR as the original used them. CLR_DEFAULT and CLR_NONE are
+// Colours are 0x00BBGGRR (red in the low byte). CLR_DEFAULT and CLR_NONE are
 // the two non-colours; a trait colour of -1 (kColorUnset) means "not set".
 using COLORREF = std::uint32_t;
 inline constexpr COLORREF CLR_DEFAULT = 0xFF000000u;
@@ -142,7 +142,7 @@ struct ListDisplayInfo {
     ListItemRecord item;
 };
 
-// System metrics that the original read from the window system.
+// Border and edge widths in pixels that the grid measures its cells with.
 inline constexpr int SM_CXBORDER = 1;
 inline constexpr int SM_CXEDGE = 2;
 inline constexpr int SM_CYEDGE = 2;

@@ -28,7 +28,7 @@ bool HasNetworkCapabilities() {
 }
 
 void RaiseProcessPriority() {
-    // The high priority class of the original: a nice value of -10.
+    // High priority is a nice value of -10.
     (void)setpriority(PRIO_PROCESS, 0, -10);
 }
 

@@ -1,7 +1,5 @@
 #include "device/frame/window_profile.h"
 
-#include "device/link/device_registers.h"
-
 namespace device {
 
 namespace {
@@ -50,18 +48,10 @@ WindowProfile WindowProfile::Encoder() {
 
 WindowProfile WindowProfile::DigitalIo16() {
     WindowProfile p;
-    p.dialog_id = 107;
     p.table_type = 1;
     p.caption = CaptionMode::DeviceTypeChinese;
     p.tabs = IoTabs();
     p.poll_pages = IoPollPages();
-    using A = BlockRead::Area;
-    p.full_read = {{A::HoldingRegisters, 50, 50, true},
-                   {A::HoldingRegisters, 100, 100, true},
-                   {A::DiscreteInputs, 0, 16, false},
-                   {A::Coils, 0, 16, true},
-                   {A::InputRegisters, registers::kStatusFirst, registers::kStatusCount, false},
-                   {A::HoldingRegisters, 500, 12, false}};
     return p;
 }
 

@@ -82,8 +82,8 @@ struct WindowProfile {
     std::vector<PageStep> poll_pages;
     std::vector<BlockRead> full_read;
 
-    // The table of the four windows (the full reads of the encoder, mixed
-    // I/O and motor-driver windows are theirs to fill).
+    // The table of the four windows. Each window fills in its own full read;
+    // the 16/16 window also its dialog id.
     static WindowProfile Encoder();
     static WindowProfile DigitalIo16();
     static WindowProfile MixedIo();

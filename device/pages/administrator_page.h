@@ -50,7 +50,7 @@ public:
     QPushButton* Button(int index) const { return buttons_[static_cast<size_t>(index)].button; }
     QLineEdit* Edit(int index) const { return values_[static_cast<size_t>(index)].edit; }
 
-    // Operations of the original that set one pressed flag each (buttons
+    // Operations that set one pressed flag each (buttons
     // 1035 and 1028 to 1034) and one that does nothing; nothing calls them.
     void OnReserved1035Down() { SetPressed(0); }
     void OnReserved1028Down() { SetPressed(1); }

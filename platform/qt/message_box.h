@@ -1,7 +1,7 @@
 #pragma once
 
-// Message boxes with the original's captions, buttons, icons and default
-// button. Tests answer them from a script instead of showing them.
+// Message boxes with the caption, buttons, icon and default button that
+// each caller names. Tests answer them from a script instead of showing them.
 
 #include <functional>
 #include <string>

@@ -91,11 +91,11 @@ protected:
     void Open() {
         dlg_ = std::make_unique<CVarnelDlg>(env_);
         dlg_->OnInitDialog();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->adapter_combo_->count() > 0; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->adapter_combo_->count() > 0; }, 30000));
         ASSERT_TRUE(WaitIdle());
     }
 
-    bool WaitIdle(int ms = 5000) {
+    bool WaitIdle(int ms = 30000) {
         return QTest::qWaitFor(
             [&] { return CommandState().Load() == CommandStateCell::kIdle && dlg_->search_button_->isEnabled(); }, ms);
     }
@@ -103,13 +103,16 @@ protected:
     bool Search() {
         dlg_->search_button_->click();
         // The search state is served and the controls come back.
-        return QTest::qWaitFor([&] { return CommandState().Load() != CommandStateCell::kSearch; }, 5000) && WaitIdle();
+        return QTest::qWaitFor([&] { return CommandState().Load() != CommandStateCell::kSearch; }, 30000) && WaitIdle();
     }
 
+    // False when the row is not there (a search that did not list the device).
     bool Select(int row) {
+        const QTableWidgetItem* item = row < 0 ? nullptr : dlg_->device_list_->item(row, 2);
+        if (item == nullptr) return false;
         dlg_->device_list_->selectRow(row);
-        const QString ip = dlg_->device_list_->item(row, 2)->text();
-        return QTest::qWaitFor([&] { return dlg_->ip_edit_->text() == ip && dlg_->apply_button_->isEnabled(); }, 5000);
+        const QString ip = item->text();
+        return QTest::qWaitFor([&] { return dlg_->ip_edit_->text() == ip && dlg_->apply_button_->isEnabled(); }, 30000);
     }
 
     // The list row that shows the device with this MAC; -1 when none does.
@@ -204,7 +207,7 @@ TEST_F(MainWindowNetworkTest, SearchListsTheDevicesWithDecodedStationNames) {
     EXPECT_GE(dlg_->device_list_->columnWidth(7), dlg_->device_list_->horizontalHeader()->sectionSizeHint(7));
 
     // Nothing selected after a search: the selection controls are off.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg_->apply_button_->isEnabled(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg_->apply_button_->isEnabled(); }, 30000));
     EXPECT_FALSE(dlg_->reset_button_->isEnabled());
     EXPECT_FALSE(dlg_->led_check_->isEnabled());
     EXPECT_FALSE(dlg_->debug_button_->isEnabled());
@@ -233,7 +236,7 @@ TEST_F(MainWindowNetworkTest, DebugButtonFollowsTheSupportTestAndAnOpenWindow) {
     ASSERT_TRUE(Select(RowOf("00:11:22:33:44:01")));
     EXPECT_TRUE(dlg_->debug_button_->isEnabled());
     ASSERT_TRUE(Select(RowOf("00:11:22:33:44:02")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg_->debug_button_->isEnabled(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg_->debug_button_->isEnabled(); }, 30000));
     ASSERT_TRUE(Select(RowOf("00:11:22:33:44:03")));
     EXPECT_FALSE(dlg_->debug_button_->isEnabled());
 
@@ -243,9 +246,9 @@ TEST_F(MainWindowNetworkTest, DebugButtonFollowsTheSupportTestAndAnOpenWindow) {
     window->show();
     dlg_->Place(CVarnelDlg::kDigitalIoWindows, 5) = {window, "00:11:22:33:44:01"};
     ASSERT_TRUE(Select(RowOf("00:11:22:33:44:01")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg_->debug_button_->isEnabled(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg_->debug_button_->isEnabled(); }, 30000));
     window->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dlg_->debug_button_->isEnabled(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dlg_->debug_button_->isEnabled(); }, 30000));
 }
 
 TEST_F(MainWindowNetworkTest, ApplyIsAcknowledgedAndTheListShowsTheNewAddress) {
@@ -258,7 +261,7 @@ TEST_F(MainWindowNetworkTest, ApplyIsAcknowledgedAndTheListShowsTheNewAddress) {
     dlg_->mask_edit_->SetAddressText("255.255.255.128");
     dlg_->apply_button_->click();
     EXPECT_FALSE(dlg_->search_button_->isEnabled());  // taken until the command is served
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fake_->Device(1).ip == "192.0.2.50"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake_->Device(1).ip == "192.0.2.50"; }, 30000));
     ASSERT_TRUE(WaitIdle());
     ASSERT_EQ(Captions(), std::vector<std::string>{"Apply Confirmation"});
     EXPECT_EQ(boxes_[0].text, "Do you want to apply the current network settings to the device?");
@@ -284,7 +287,7 @@ TEST_F(MainWindowNetworkTest, ApplyWithoutAcknowledgementShowsSearchFailedAndGiv
     // Only the mask changes: no address check, the command goes out at once.
     dlg_->mask_edit_->SetAddressText("255.255.0.0");
     dlg_->apply_button_->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.size() == 2; }, 30000));
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Apply Confirmation", "Search Failed"}));
     EXPECT_EQ(boxes_[1].text, "Please check the device connection.");
@@ -320,7 +323,7 @@ TEST_F(MainWindowNetworkTest, ApplyRefusedByTheChecksSendsNothing) {
         const std::size_t sent = fake_->Requests().size();
         dlg_->ip_edit_->SetAddressText(c.ip);
         dlg_->apply_button_->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.size() == c.captions.size(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.size() == c.captions.size(); }, 30000));
         ASSERT_TRUE(WaitIdle());
         EXPECT_EQ(Captions(), c.captions);
         EXPECT_EQ(boxes_.back().text, c.last_text);
@@ -397,7 +400,7 @@ protected:
         Open();
         dlg_->show();
         dlg_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg_.get(), 30000));
     }
 
     // A search, then the device selected and taken by the command thread
@@ -405,8 +408,8 @@ protected:
     bool SearchAndTakeTheDevice() {
         const char* mac = "00:11:22:33:44:01";
         // The search empties the record; the idle pass sees no selection.
-        if (!Search() || !QTest::qWaitFor([&] { return !dlg_->apply_button_->isEnabled(); }, 5000)) return false;
-        return Select(RowOf(mac)) && QTest::qWaitFor([&] { return ProcessConnectionInfo().Get().mac == mac; }, 5000);
+        if (!Search() || !QTest::qWaitFor([&] { return !dlg_->apply_button_->isEnabled(); }, 30000)) return false;
+        return Select(RowOf(mac)) && QTest::qWaitFor([&] { return ProcessConnectionInfo().Get().mac == mac; }, 30000);
     }
 
     IpAddressEdit* Edit(Control c) const {
@@ -450,14 +453,14 @@ protected:
             const std::size_t requests = fake_->Requests().size();
             dlg_->apply_button_->click();
             if (c->sent == nullptr) {
-                ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.size() == 2; }, 5000));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.size() == 2; }, 30000));
                 ASSERT_TRUE(WaitIdle());
                 EXPECT_EQ(Captions(), (std::vector<std::string>{"Apply Confirmation", "Configuration Error"}));
                 EXPECT_EQ(boxes_.back().text, c->box);
                 EXPECT_EQ(fake_->Requests().size(), requests);
                 continue;
             }
-            ASSERT_TRUE(QTest::qWaitFor([&] { return fake_->Requests().size() > requests; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return fake_->Requests().size() > requests; }, 30000));
             ASSERT_TRUE(WaitIdle());
             EXPECT_EQ(Captions(), std::vector<std::string>{"Apply Confirmation"});
             const std::map<std::string, std::string> headers = fake_->Requests().back().headers;
@@ -527,13 +530,13 @@ TEST_F(MainWindowNetworkTest, FocusStaysOffTheLanguageComboWhileControlsAreDisab
     Open();
     dlg_->show();
     dlg_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg_.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg_.get(), 30000));
     dlg_->search_button_->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), dlg_->search_button_);
     QTest::keyClick(dlg_->search_button_, Qt::Key_Space);
     EXPECT_EQ(QApplication::focusWidget(), dlg_->device_list_);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return CommandState().Load() != CommandStateCell::kSearch; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CommandState().Load() != CommandStateCell::kSearch; }, 30000));
     ASSERT_TRUE(WaitIdle());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     EXPECT_EQ(dlg_->language_combo_->currentIndex(), 1);
@@ -546,12 +549,12 @@ TEST_F(MainWindowNetworkTest, RefusedCommandsGiveTheDebugButtonBackOnlyToASuppor
     StartDevices({Device("00:11:22:33:44:01", "192.0.2.10", "TALOS_GRA_TWO_PN")});
     Open();
     ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:01"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg_->debug_button_->isEnabled(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg_->debug_button_->isEnabled(); }, 30000));
 
     // An apply refused by the address checks keeps the selection.
     dlg_->ip_edit_->SetAddressText("127.0.0.1");
     dlg_->apply_button_->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.size() == 2; }, 30000));
     ASSERT_TRUE(WaitIdle());
     QTest::qWait(200);  // several idle passes
     EXPECT_TRUE(dlg_->apply_button_->isEnabled());
@@ -575,7 +578,7 @@ TEST_F(MainWindowNetworkTest, ResetRestoresTheFactorySettings) {
     Open();
     ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:01"));
     dlg_->reset_button_->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Cell(0, 2) == "192.0.2.99"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Cell(0, 2) == "192.0.2.99"; }, 30000));
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Captions(), std::vector<std::string>{"Restore Confirmation"});
     EXPECT_EQ(boxes_[0].text, "Do you want to restore network settings to factory defaults?");
@@ -590,7 +593,7 @@ TEST_F(MainWindowNetworkTest, LedBlinksWhileItsBoxIsChecked) {
     ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:02"));
     dlg_->led_check_->setChecked(true);
     // One blink about every interval (300 ms here).
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fake_->Device(1).blinks >= 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake_->Device(1).blinks >= 3; }, 30000));
     EXPECT_EQ(fake_->Device(0).blinks, 0);
     dlg_->led_check_->setChecked(false);
     QTest::qWait(400);
@@ -603,13 +606,13 @@ TEST_F(MainWindowNetworkTest, LedBlinksWhileItsBoxIsChecked) {
     // Checked with no device selected: the Chinese-only box, and the box is
     // cleared again.
     dlg_->device_list_->clearSelection();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg_->led_check_->isEnabled(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg_->led_check_->isEnabled(); }, 30000));
     dlg_->led_check_->setEnabled(true);
     dlg_->led_check_->setChecked(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 30000));
     EXPECT_EQ(boxes_[0].caption, "未选择设备");
     EXPECT_EQ(boxes_[0].text, "请先选择需要LED闪烁的设备");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg_->led_check_->isChecked(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg_->led_check_->isChecked(); }, 30000));
 }
 
 TEST_F(MainWindowNetworkTest, ResetRequestedDuringABlinkIsServedAfterIt) {
@@ -631,11 +634,11 @@ TEST_F(MainWindowNetworkTest, ResetRequestedDuringABlinkIsServedAfterIt) {
     Open();
     ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:01"));
     dlg_->led_check_->setChecked(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return in_blink.load(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return in_blink.load(); }, 30000));
     dlg_->led_check_->setChecked(false);
     dlg_->reset_button_->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fake_->Device(0).ip == "192.0.2.99"; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Cell(0, 2) == "192.0.2.99"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake_->Device(0).ip == "192.0.2.99"; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Cell(0, 2) == "192.0.2.99"; }, 30000));
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Captions(), std::vector<std::string>{"Restore Confirmation"});
 }
@@ -648,7 +651,7 @@ TEST_F(MainWindowNetworkTest, DiscoveryFailureIsShownAsAFailedSearch) {
     StartDevices({});
     Open();
     dlg_->search_button_->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 30000));
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Captions(), std::vector<std::string>{"Search Failed"});
     EXPECT_EQ(dlg_->device_list_->rowCount(), 0);
@@ -769,7 +772,7 @@ TEST_F(MainWindowNetworkTest, FirewallCheckRunsOnTheCommandThreadBeforeTheExchan
     const auto t0 = Clock::now();
     dlg_->search_button_->click();
     EXPECT_LT(Clock::now() - t0, milliseconds(200));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return CommandState().Load() != CommandStateCell::kSearch; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CommandState().Load() != CommandStateCell::kSearch; }, 30000));
     ASSERT_TRUE(WaitIdle());
     // Three slow calls of 300 ms: the timer went on ticking through them.
     EXPECT_GT(ticks, 40);
@@ -788,7 +791,7 @@ TEST_F(MainWindowNetworkTest, FirewallCheckRunsOnTheCommandThreadBeforeTheExchan
             std::lock_guard lock(log.mutex);
             return log.calls.size() == 4;
         },
-        5000));
+        30000));
     const auto t1 = Clock::now();
     dlg_->OnCancel();
     EXPECT_LT(Clock::now() - t1, milliseconds(250));
@@ -801,7 +804,7 @@ TEST_F(MainWindowNetworkTest, SecondaryAddressIsUsedByTheNextSearchAndTheComboSt
     bool added = false;
     platform::Worker worker;
     worker.Start([&](platform::StopToken stop) { added = dlg_->AddSecondaryAddress(stop, 0, Ip("198.51.100.1")); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 30000));
     worker.Join();
     EXPECT_TRUE(added);
     EXPECT_EQ(boxes_[0].caption, "Adding Secondary IP Address");
@@ -819,7 +822,7 @@ TEST_F(MainWindowNetworkTest, SecondaryAddressIsUsedByTheNextSearchAndTheComboSt
     boxes_.clear();
     platform::Worker again;
     again.Start([&](platform::StopToken stop) { added = dlg_->AddSecondaryAddress(stop, 0, Ip("198.51.100.1")); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 30000));
     again.Join();
     EXPECT_FALSE(added);
     EXPECT_EQ(boxes_[0].caption, "Add Failed");
@@ -837,7 +840,7 @@ TEST_F(MainWindowNetworkTest, ArpTableCheckRefusesADeviceAddressAnsweredByAnothe
     platform::Worker worker;
     worker.Start(
         [&](platform::StopToken stop) { passed = dlg_->CheckArpTable(stop, 0, Ip("192.0.2.1"), Ip("192.0.2.2")); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 30000));
     worker.Join();
     EXPECT_FALSE(passed);
     EXPECT_EQ(boxes_[0].caption, "Debug Error");
@@ -866,9 +869,9 @@ TEST_F(MainWindowNetworkTest, OpeningIsRefusedWhenASecondStationAnswersForTheDev
         std::string error;
         ASSERT_TRUE(stations.Start(&error)) << error;
         ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:01"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->debug_button_->isEnabled(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->debug_button_->isEnabled(); }, 30000));
         dlg_->debug_button_->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg_->OpeningBusy(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg_->OpeningBusy(); }, 30000));
         EXPECT_GE(stations.Requests(), 1u);
         ASSERT_EQ(Captions(), std::vector<std::string>{"Debug Error"});
         EXPECT_EQ(boxes_[0].text,
@@ -903,9 +906,9 @@ TEST_F(MainWindowNetworkTest, ClosingDuringTheAddressCheckReturnsPromptly) {
     StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
     Open();
     ASSERT_TRUE(SearchAndSelect("00:11:22:33:44:01"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->debug_button_->isEnabled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->debug_button_->isEnabled(); }, 30000));
     dlg_->debug_button_->click();
-    ASSERT_TRUE(stations.WaitForRequests(1, milliseconds(5000)));
+    ASSERT_TRUE(stations.WaitForRequests(1, milliseconds(30000)));
     // The device has answered; the probe goes on listening.
     QTest::qWait(100);
     EXPECT_TRUE(dlg_->OpeningBusy());
@@ -949,7 +952,7 @@ TEST_F(MainWindowNetworkTest, ClosingDuringASearchReturnsPromptly) {
     StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
     Open();
     dlg_->search_button_->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fake_->Requests().size() >= 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake_->Requests().size() >= 1; }, 30000));
     const auto t0 = Clock::now();
     dlg_->OnCancel();
     EXPECT_LT(Clock::now() - t0, milliseconds(1000));

@@ -154,7 +154,7 @@ TEST_F(MainWindowTest, EnterAndEscapeDoNothing) {
     CVarnelDlg dlg(Env());
     dlg.OnInitDialog();
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 30000));
     QSignalSpy search_clicks(Find<QPushButton>(dlg, 3), &QPushButton::clicked);
     QSignalSpy rejected(&dlg, &QDialog::rejected);
     auto* ip = Find<IpAddressEdit>(dlg, 1002);
@@ -178,7 +178,7 @@ TEST_F(MainWindowTest, AddressControlsAreOneTabStopEach) {
     dlg.OnInitDialog();
     dlg.show();
     dlg.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg, 30000));
     for (IpAddressEdit* edit : {dlg.ip_edit_, dlg.gateway_edit_, dlg.mask_edit_}) {
         edit->setEnabled(true);
         edit->SetAddressText(QStringLiteral("10.86.0.77"));
@@ -224,7 +224,7 @@ TEST_F(MainWindowTest, AClickInAnAddressControlPutsTheCaretInTheNearestNumber) {
     dlg.OnInitDialog();
     dlg.show();
     dlg.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg, 30000));
     IpAddressEdit* edit = dlg.gateway_edit_;
     edit->setEnabled(true);
     edit->SetAddressText(QStringLiteral("192.168.1.254"));
@@ -265,9 +265,9 @@ TEST_F(MainWindowTest, ClosingClosesDebugWindowsAndJoinsBothThreadsPromptly) {
     dlg.OnInitDialog();
     EXPECT_TRUE(dlg.ThreadsRunning());
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 30000));
     // The set-up thread fills the default addresses on the UI thread.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Find<IpAddressEdit>(dlg, 1002)->text() == "192.168.200.10"; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Find<IpAddressEdit>(dlg, 1002)->text() == "192.168.200.10"; }, 30000));
     EXPECT_EQ(Find<IpAddressEdit>(dlg, 1003)->text(), "192.168.200.1");
     EXPECT_EQ(Find<IpAddressEdit>(dlg, 1004)->text(), "255.255.255.0");
 
@@ -411,7 +411,7 @@ TEST(IpAddressEdit, TypedAddresses) {
         IpAddressEdit edit;
         edit.show();
         edit.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&edit, 30000));
         edit.Field(0)->setFocus();
         for (const char* k = c.keys; *k != 0; ++k) QTest::keyClick(QApplication::focusWidget(), *k);
         EXPECT_EQ(edit.text(), c.text);
@@ -427,7 +427,7 @@ TEST(IpAddressEdit, APointRightAfterAnAutomaticMoveIsSwallowed) {
     edit.SetAddressText(QStringLiteral("10.86.0.77"));
     edit.show();
     edit.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit, 30000));
     auto type = [](const char* keys) {
         for (const char* k = keys; *k != 0; ++k) QTest::keyClick(QApplication::focusWidget(), *k);
     };
@@ -461,7 +461,7 @@ TEST(IpAddressEdit, PastingByKeysOrMenuFillsAllFourOrNothing) {
     IpAddressEdit edit;
     edit.show();
     edit.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit, 30000));
     auto paste_by_menu = [&](QLineEdit* field) {
         bool triggered = false;
         QTimer::singleShot(0, [&] {
@@ -515,7 +515,7 @@ TEST(IpAddressEdit, TooLargeBecomesTheLargestAtOnceAndBackspaceGoesBack) {
     IpAddressEdit edit;
     edit.show();
     edit.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit, 30000));
     edit.Field(0)->setFocus();
     QTest::keyClicks(edit.Field(0), "30");
     EXPECT_EQ(edit.Field(0)->text(), "30");

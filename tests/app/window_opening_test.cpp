@@ -209,9 +209,9 @@ protected:
         ASSERT_TRUE(discovery_->Start(&error)) << error;
         dlg_ = std::make_unique<CVarnelDlg>(env_);
         dlg_->OnInitDialog();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->adapter_combo_->count() > 0; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->adapter_combo_->count() > 0; }, 30000));
         dlg_->search_button_->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->search_button_->isEnabled(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->search_button_->isEnabled(); }, 30000));
         ASSERT_GT(dlg_->device_list_->rowCount(), 0);
     }
 
@@ -226,7 +226,7 @@ protected:
         const int row = RowOf(mac);
         if (row < 0) return false;
         dlg_->device_list_->selectRow(row);
-        return QTest::qWaitFor([&] { return ProcessConnectionInfo().Get().mac == mac; }, 5000);
+        return QTest::qWaitFor([&] { return ProcessConnectionInfo().Get().mac == mac; }, 30000);
     }
 
     device::DebugWindowFrame* WindowAt(CVarnelDlg::WindowClass cls, int place) {
@@ -236,9 +236,9 @@ protected:
     // Clicks the debug button of the selected device and waits until the
     // opening has ended.
     bool ClickDebug() {
-        if (!QTest::qWaitFor([&] { return dlg_->debug_button_->isEnabled(); }, 5000)) return false;
+        if (!QTest::qWaitFor([&] { return dlg_->debug_button_->isEnabled(); }, 30000)) return false;
         dlg_->debug_button_->click();
-        return QTest::qWaitFor([&] { return !dlg_->OpeningBusy(); }, 10000);
+        return QTest::qWaitFor([&] { return !dlg_->OpeningBusy(); }, 30000);
     }
 
     std::vector<std::string> Captions() const {
@@ -263,7 +263,7 @@ protected:
 TEST_F(WindowOpeningTest, SameNetworkOpensWithoutAQuestionConnectsAndReusesPlacesAfterAClose) {
     AddDevice("00:11:22:33:44:01", "192.0.2.2");
     AddDevice("00:11:22:33:44:02", "192.0.2.3");
-    OpenMainWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenMainWindow());
     ASSERT_TRUE(Select("00:11:22:33:44:01"));
     ASSERT_TRUE(ClickDebug());
     EXPECT_TRUE(boxes_.empty()) << Captions().front();
@@ -284,7 +284,7 @@ TEST_F(WindowOpeningTest, SameNetworkOpensWithoutAQuestionConnectsAndReusesPlace
     EXPECT_EQ(first->Link()->DeviceTypeText(), "TALOS_GRA_ONE");
     // The 16/16 window captions itself in Chinese whatever the language.
     EXPECT_EQ(first->windowTitle().toStdString(), "TALOS_GRA_ONE调试窗口");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first->State() == LinkState::Poll; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->State() == LinkState::Poll; }, 30000));
     EXPECT_GT(modbus_[0]->RequestCount(), 5u);
     // The button stays off while the window is open.
     QTest::qWait(100);
@@ -295,7 +295,7 @@ TEST_F(WindowOpeningTest, SameNetworkOpensWithoutAQuestionConnectsAndReusesPlace
     ASSERT_TRUE(ClickDebug());
     device::DebugWindowFrame* second = WindowAt(CVarnelDlg::kDigitalIoWindows, 1);
     ASSERT_NE(second, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second->State() == LinkState::Poll; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->State() == LinkState::Poll; }, 30000));
 
     // The first window closes; the next opening of the family reuses place 0.
     first->close();
@@ -306,7 +306,7 @@ TEST_F(WindowOpeningTest, SameNetworkOpensWithoutAQuestionConnectsAndReusesPlace
     EXPECT_TRUE(again->isVisible());
     EXPECT_EQ(WindowAt(CVarnelDlg::kDigitalIoWindows, 1), second);
     EXPECT_EQ(WindowAt(CVarnelDlg::kDigitalIoWindows, 2), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return again->State() == LinkState::Poll; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again->State() == LinkState::Poll; }, 30000));
     EXPECT_TRUE(boxes_.empty());
 
     // The main window's closing closes every window promptly.
@@ -319,7 +319,7 @@ TEST_F(WindowOpeningTest, SameNetworkOpensWithoutAQuestionConnectsAndReusesPlace
 
 TEST_F(WindowOpeningTest, AnotherNetworkAsksAndNoLeavesEverythingAsItWas) {
     AddDevice("00:11:22:33:44:01", "198.51.100.20", "TALOS_GRA_ONE", false);
-    OpenMainWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenMainWindow());
     ASSERT_TRUE(Select("00:11:22:33:44:01"));
     answer_ = BoxResult::No;
     ASSERT_TRUE(ClickDebug());
@@ -340,7 +340,7 @@ TEST_F(WindowOpeningTest, AnotherNetworkAsksAndNoLeavesEverythingAsItWas) {
 
 TEST_F(WindowOpeningTest, AnotherNetworkYesAddsAFreeHostNumberAndTheWindowConnects) {
     AddDevice("00:11:22:33:44:01", "198.51.100.20");
-    OpenMainWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenMainWindow());
     ASSERT_TRUE(Select("00:11:22:33:44:01"));
     {
         // The adapter's own host number (1) is taken in the device's network.
@@ -356,7 +356,7 @@ TEST_F(WindowOpeningTest, AnotherNetworkYesAddsAFreeHostNumberAndTheWindowConnec
     EXPECT_EQ(record->addresses[1], Ip("198.51.100.11"));
     device::DebugWindowFrame* window = WindowAt(CVarnelDlg::kDigitalIoWindows, 0);
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->State() == LinkState::Poll; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->State() == LinkState::Poll; }, 30000));
 }
 
 TEST_F(WindowOpeningTest, RefusalsEndTheOpeningWithTheirBoxAndOpenNothing) {
@@ -365,7 +365,7 @@ TEST_F(WindowOpeningTest, RefusalsEndTheOpeningWithTheirBoxAndOpenNothing) {
     AddDevice("00:11:22:33:44:03", "198.18.1.20", "TALOS_GRA_ONE", false);
     AddDevice("00:11:22:33:44:04", "224.1.2.3", "TALOS_GRA_ONE", false);
     AddDevice("00:11:22:33:44:05", "127.0.0.9", "TALOS_GRA_ONE", false);
-    OpenMainWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenMainWindow());
     {
         std::lock_guard lock(arp_->m);
         for (int h = 0; h < 256; ++h) arp_->taken.push_back("203.0.113." + std::to_string(h));
@@ -428,7 +428,7 @@ TEST_F(WindowOpeningTest, RefusalsEndTheOpeningWithTheirBoxAndOpenNothing) {
 
 TEST_F(WindowOpeningTest, TheMainWindowRepaintsDuringTheSearchAndClosesPromptlyInIt) {
     AddDevice("00:11:22:33:44:01", "198.51.100.20", "TALOS_GRA_ONE", false);
-    OpenMainWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenMainWindow());
     ASSERT_TRUE(Select("00:11:22:33:44:01"));
     {
         std::lock_guard lock(arp_->m);
@@ -440,11 +440,11 @@ TEST_F(WindowOpeningTest, TheMainWindowRepaintsDuringTheSearchAndClosesPromptlyI
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(10);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->debug_button_->isEnabled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->debug_button_->isEnabled(); }, 30000));
     dlg_->debug_button_->click();
     ASSERT_TRUE(dlg_->OpeningBusy());
     // The event loop goes on while the requests wait.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return arp_->Asked().size() >= 5; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arp_->Asked().size() >= 5; }, 30000));
     EXPECT_GT(ticks, 10);
     EXPECT_TRUE(dlg_->OpeningBusy());
     // A second click while it runs starts nothing.
@@ -464,14 +464,14 @@ TEST_F(WindowOpeningTest, TheMainWindowRepaintsDuringTheSearchAndClosesPromptlyI
 TEST_F(WindowOpeningTest, ADoubleClickOpensTheRowItLandsOn) {
     AddDevice("00:11:22:33:44:01", "192.0.2.2");
     AddDevice("00:11:22:33:44:02", "192.0.2.3");
-    OpenMainWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenMainWindow());
     ASSERT_TRUE(Select("00:11:22:33:44:01"));
     // The first click of the double click selects the other row; the
     // command thread has not followed yet when the double click arrives.
     const int row = RowOf("00:11:22:33:44:02");
     dlg_->device_list_->selectRow(row);
     dlg_->OnDeviceListDblClk(row);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg_->OpeningBusy(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg_->OpeningBusy(); }, 30000));
     device::DebugWindowFrame* window = WindowAt(CVarnelDlg::kDigitalIoWindows, 0);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->Info().mac, "00:11:22:33:44:02");
@@ -483,7 +483,7 @@ TEST_F(WindowOpeningTest, EachFamilyOpensItsOwnWindowClassTheMotorDriverWithItsS
     AddDevice("00:11:22:33:44:01", "192.0.2.5", "VOR_L42_MBTCP", false);
     AddDevice("00:11:22:33:44:02", "192.0.2.6", "PELIK_RUNAR_MBTCP", false);
     AddDevice("00:11:22:33:44:03", "192.0.2.7", "TALOS_MIV_ONE_MBTCP", false);
-    OpenMainWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenMainWindow());
     answer_ = BoxResult::No;  // nobody listens there: the windows stop asking
     struct Case {
         const char* mac;

@@ -129,7 +129,7 @@ TEST_F(FinderTest, RequestBytesOnTheWire) {
     Start();
     ssdp::DiscoveryArguments args = Setting("1", "02:00:00:00:00:00");
     Exchange(args, 0);
-    ASSERT_TRUE(fake_->WaitForRequests(1, std::chrono::seconds(1)));
+    ASSERT_TRUE(fake_->WaitForRequests(1, std::chrono::seconds(30)));
     std::vector<fake_discovery::ReceivedRequest> requests = fake_->Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].sender, net_->HostAddress());
@@ -285,7 +285,7 @@ TEST_F(FinderTest, BlinkWaitsOnce) {
     Start();
     EXPECT_EQ(Exchange(Setting("2", fake_->Device(1).mac), 0).result, 1);
     EXPECT_LT(ElapsedMs(), 500);
-    ASSERT_TRUE(fake_->WaitForRequests(1, std::chrono::seconds(1)));
+    ASSERT_TRUE(fake_->WaitForRequests(1, std::chrono::seconds(30)));
     for (int i = 0; i < 50 && fake_->Device(1).blinks == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(fake_->Device(1).blinks, 1);

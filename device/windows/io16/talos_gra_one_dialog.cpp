@@ -1,6 +1,8 @@
 #include "device/windows/io16/talos_gra_one_dialog.h"
 
 #include "device/frame/led_images.h"
+#include "device/link/device_registers.h"
+#include "device/windows/io16/io16_registers.h"
 #include "device/windows/page_set.h"
 
 #include <QCheckBox>
@@ -24,13 +26,29 @@ device::FramePages IoPages() {
     return pages;
 }
 
+device::WindowProfile Io16Profile() {
+    using A = device::BlockRead::Area;
+    namespace io16 = device::io16;
+    device::WindowProfile p = device::WindowProfile::DigitalIo16();
+    p.dialog_id = TALOSGRAONE_DIALOG::kDialogId;
+    // The coils go back every cycle and the parameter area with an upload: a
+    // failed read of those fails the connection.
+    p.full_read = {{A::HoldingRegisters, io16::kParamReads[0].first, io16::kParamReads[0].count, true},
+                   {A::HoldingRegisters, io16::kParamReads[1].first, io16::kParamReads[1].count, true},
+                   {A::DiscreteInputs, io16::kFirstInput, kChannels, false},
+                   {A::Coils, io16::kFirstOutputCoil, kChannels, true},
+                   {A::InputRegisters, device::registers::kStatusFirst, device::registers::kStatusCount, false},
+                   {A::HoldingRegisters, io16::kHoldingTail.first, io16::kHoldingTail.count, false}};
+    return p;
+}
+
 }  // namespace
 
 TALOSGRAONE_DIALOG::TALOSGRAONE_DIALOG(const ConnectionInfo& info, QWidget* parent)
     : TALOSGRAONE_DIALOG(info, IoPages(), parent) {}
 
 TALOSGRAONE_DIALOG::TALOSGRAONE_DIALOG(const ConnectionInfo& info, device::FramePages pages, QWidget* parent)
-    : DebugWindowFrame(info, device::WindowProfile::DigitalIo16(), std::move(pages), parent) {
+    : DebugWindowFrame(info, Io16Profile(), std::move(pages), parent) {
     setWindowTitle(QString::fromUtf8("TALOS_GRA_ONE_MBTCP调试窗口"));
 }
 
@@ -104,12 +122,12 @@ int TALOSGRAONE_DIALOG::PollCycle(platform::StopToken stop) {
         States outputs{};
         for (int k = 0; k < kChannels; ++k) outputs[static_cast<size_t>(k)] = desired_[static_cast<size_t>(k)].load();
         link.StoreCoils(0, outputs);
-        link.WriteBits(0, kChannels, 0);
+        link.WriteBits(device::io16::kFirstOutputCoil, kChannels, 0);
     }
     StoreStatusValues();
-    const int outputs_read = link.ReadBits(0, kChannels, 0);
+    const int outputs_read = link.ReadBits(device::io16::kFirstOutputCoil, kChannels, 0);
     StoreBytes(output_bytes_, device::io16::Pack(CoilImage()));
-    const int result = link.ReadInputBits(0, kChannels, 0);
+    const int result = link.ReadInputBits(device::io16::kFirstInput, kChannels, 0);
     StoreBytes(input_bytes_, device::io16::Pack(DiscreteInputImage()));
     if (cycle == device::OutputHandBack::Cycle::TakeOver && outputs_read != -1) TakeOverOutputs(stop);
     Pause(stop, std::chrono::milliseconds(1));

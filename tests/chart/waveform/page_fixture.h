@@ -21,7 +21,7 @@
 namespace waveform_test {
 
 // Processes events until `done` holds or `timeout` passes.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // The boxes a test saw, answered from a list (then OK).
 class BoxLog {

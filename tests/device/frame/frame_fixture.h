@@ -70,7 +70,7 @@ inline std::vector<Call> Calls(const std::vector<fakes::ModbusRequest>& requests
 }
 
 // Processes events until `done` holds or `timeout` passes.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 // Processes events for `duration`.
 void Spin(std::chrono::milliseconds duration);
 

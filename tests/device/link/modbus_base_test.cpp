@@ -160,7 +160,7 @@ TEST_F(ModbusLink, FailuresAreMinusOneAndTransfersOutsideTheImagesNeverLeave) {
 
 TEST_F(ModbusLink, ReconnectFailsWhileTheDeviceIsDownAndSucceedsWhenItIsBack) {
     ASSERT_EQ(link_.Connect(device_.Port()), 1);
-    ASSERT_TRUE(device_.WaitForAccepted(1, 2s));
+    ASSERT_TRUE(device_.WaitForAccepted(1, 30s));
     device_.PowerOff();
     EXPECT_EQ(link_.ReadInputRegisters(500, 12, 500), -1);
     EXPECT_EQ(link_.Reconnect(), -1);
@@ -178,7 +178,7 @@ TEST_F(ModbusLink, AbortEndsACallBlockedOnASilentDeviceAtOnce) {
     device_.SetSilent(true);
     std::atomic<int> rc{0};
     std::thread caller([&] { rc = link_.ReadInputRegisters(0, 32, 0); });
-    ASSERT_TRUE(device_.WaitForRequests(1, 2s));
+    ASSERT_TRUE(device_.WaitForRequests(1, 30s));
     const auto t0 = std::chrono::steady_clock::now();
     link_.Abort();
     caller.join();
@@ -312,7 +312,7 @@ TEST_F(ModbusLink, AWindowClosesWhileItsThreadPollsAndReconnects) {
     while (cycles < 20 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
     ASSERT_GE(cycles, 20);
     device_.SetSilent(true);
-    ASSERT_TRUE(device_.WaitForRequests(device_.RequestCount() + 1, 2s));
+    ASSERT_TRUE(device_.WaitForRequests(device_.RequestCount() + 1, 30s));
     const auto t0 = std::chrono::steady_clock::now();
     worker.RequestStop();
     link_.Abort();

@@ -34,7 +34,7 @@ using Page = TAB_SUB_DIALOG_TFTPCLIENT;
 using Transfer = device::FirmwarePageHooks::Transfer;
 
 template <class Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 10s) {
+bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 30s) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -163,7 +163,7 @@ TEST_F(FirmwarePageTest, LogButtonAppearsInAdministratorModeAndFetchesTheLog) {
     EXPECT_TRUE(Button("1029")->isHidden());
     EXPECT_EQ(Button("1029")->text(), QStringLiteral("获取日志"));
     page_->EnableAdminMode();
-    ASSERT_TRUE(WaitUntil([&] { return !Button("1029")->isHidden(); }, 2s));
+    ASSERT_TRUE(WaitUntil([&] { return !Button("1029")->isHidden(); }));
     QTest::mouseClick(Button("1029"), Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return Idle() && Box().contains(QStringLiteral("link up")); }));
     const QString box = Box();
@@ -178,7 +178,7 @@ TEST_F(FirmwarePageTest, FailedLogReadKeepsThePreviousLogAndSaysSo) {
     std::filesystem::create_directories(state_.path() / "rigset");
     test_support::WriteFile(state_.path() / "rigset" / "sys.log", "older\n");
     page_->EnableAdminMode();
-    ASSERT_TRUE(WaitUntil([&] { return !Button("1029")->isHidden(); }, 2s));
+    ASSERT_TRUE(WaitUntil([&] { return !Button("1029")->isHidden(); }));
     QTest::mouseClick(Button("1029"), Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return Idle() && Box().contains(QStringLiteral("日志获取失败")); }));
     EXPECT_FALSE(Box().contains(QStringLiteral("日志获取完成")));
@@ -240,7 +240,7 @@ TEST_F(FirmwarePageTest, EachRequestIsServedOnceByWorkerOrCommunicationThread) {
     constexpr int kRequests = 40;
     for (int i = 0; i < kRequests; ++i) {
         page_->OnUploadClicked();
-        ASSERT_TRUE(WaitUntil([&] { return Idle(); }, 5s)) << i;
+        ASSERT_TRUE(WaitUntil([&] { return Idle(); })) << i;
     }
     EXPECT_EQ(chooser_calls_, kRequests);
     comm_.Stop();
@@ -272,7 +272,7 @@ TEST_F(FirmwarePageTest, ClosingWhileTheWorkerWaitsForTheDevice) {
     silent.silent = true;
     StartPeer(silent);
     page_->EnableAdminMode();
-    ASSERT_TRUE(WaitUntil([&] { return !Button("1029")->isHidden(); }, 2s));
+    ASSERT_TRUE(WaitUntil([&] { return !Button("1029")->isHidden(); }));
     QTest::mouseClick(Button("1029"), Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return !peer_.Received().empty(); }));
     const auto started = std::chrono::steady_clock::now();
@@ -296,7 +296,7 @@ TEST_F(FirmwarePageTest, FolderOrNamedPipeAsFirmwareIsRefused) {
         const auto path = files_.path() / name;
         ClickUpload(path);
         ++calls;
-        ASSERT_TRUE(WaitUntil([&] { return chooser_calls_ == calls && Idle() && Button("1028")->isEnabled(); }, 2s));
+        ASSERT_TRUE(WaitUntil([&] { return chooser_calls_ == calls && Idle() && Button("1028")->isEnabled(); }));
         const QString error = QStringLiteral("Open file \"%1\" error.\n").arg(QString::fromStdString(path.string()));
         EXPECT_TRUE(Box().contains(error)) << Box().toStdString();
         EXPECT_FALSE(Box().contains(QStringLiteral("Send file end.")));

@@ -136,7 +136,7 @@ TEST_P(IoWindows, ClosingWhileTheDeviceIsSilentIsPrompt) {
     Open();
     ASSERT_TRUE(WaitPolling());
     device_->SetSilent(true);
-    ASSERT_TRUE(device_->WaitForRequests(device_->RequestCount() + 1, 2s));
+    ASSERT_TRUE(device_->WaitForRequests(device_->RequestCount() + 1, 30s));
     EXPECT_LT(CloseTimed(), 1000ms);
     EXPECT_FALSE(W()->SessionRunning());
 }

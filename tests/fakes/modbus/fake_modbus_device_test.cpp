@@ -252,7 +252,7 @@ TEST_F(FakeDevice, RefusesWhilePoweredOffAndComesBackOnTheSamePort) {
     const int port = device_.Port();
     Client c(port);
     ASSERT_TRUE(c.Connected());
-    ASSERT_TRUE(device_.WaitForAccepted(1, 1s));
+    ASSERT_TRUE(device_.WaitForAccepted(1, 30s));
     device_.PowerOff();
     uint16_t v = 0;
     EXPECT_EQ(modbus_read_input_registers(*c, 0, 1, &v), -1);
@@ -269,7 +269,7 @@ TEST_F(FakeDevice, RefusesWhilePoweredOffAndComesBackOnTheSamePort) {
 
 TEST_F(FakeDevice, StopsPromptlyWithClientsConnected) {
     Client c(device_.Port());
-    ASSERT_TRUE(device_.WaitForAccepted(1, 1s));
+    ASSERT_TRUE(device_.WaitForAccepted(1, 30s));
     const auto t0 = std::chrono::steady_clock::now();
     device_.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);

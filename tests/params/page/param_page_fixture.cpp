@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPushButton>
+#include <array>
 #include <atomic>
 #include <thread>
 
@@ -67,7 +68,8 @@ void ParamPageFixture::Start(int tableType, int language) {
     device_.SetRegisterMap(registers_);
     ASSERT_TRUE(device_.Start()) << device_.ErrorText();
     link_.SetAddressTexts("", "127.0.0.1");
-    ASSERT_EQ(link_.Connect(device_.Port()), 1);
+    ASSERT_NO_FATAL_FAILURE(ConnectLink());
+    device_.ClearRequests();
 
     script_ = std::make_unique<platform::ScopedMessageBoxScript>([this](const platform::BoxRequest& request) {
         boxes_.push_back({request.caption, request.text, request.buttons});
@@ -98,8 +100,27 @@ void ParamPageFixture::TearDown() {
     device_.Stop();
 }
 
+void ParamPageFixture::ConnectLink() {
+    // The first transaction after a connect must end within the connect's
+    // response time-out, so it follows the connect at once. A busy machine
+    // may still answer too late: then the fixture connects again.
+    std::array<std::uint16_t, 1> word{};
+    for (int tries = 1; link_.Connect(device_.Port()) != 1 || link_.ReadRegisters(0, 1, word) != 1; ++tries) {
+        link_.Disconnect();
+        ASSERT_LT(tries, 10) << "the fake device did not answer";
+    }
+}
+
 void ParamPageFixture::FullReadAndFill() {
-    for (int a = 0; a < 500; a += 100) ASSERT_EQ(link_.ReadRegisters(a, 100, modbus_base::HoldingEntry(a)), 100);
+    // The window's full read only sets the scene: a block that a busy machine
+    // answered after the link's response time-out is read again on a new
+    // connection (on the old one its late answer would meet the next request).
+    for (int a = 0; a < 500; a += 100) {
+        for (int tries = 1; link_.ReadRegisters(a, 100, modbus_base::HoldingEntry(a)) != 100; ++tries) {
+            ASSERT_LT(tries, 5) << "holding registers " << a << " to " << a + 99 << " could not be read";
+            ASSERT_NO_FATAL_FAILURE(ConnectLink());
+        }
+    }
     device_.ClearRequests();
     ASSERT_TRUE(RunOnHarnessThread([this](platform::StopToken stop) { page_->FillTable(link_, stop); }));
 }

@@ -43,9 +43,13 @@ bool RunOnHarnessThread(const std::function<void(platform::StopToken)>& body);
 class ParamPageFixture : public ::testing::Test {
 protected:
     // Starts the device, connects the link and builds a page for the type.
+    // This and the helpers below stop with a fatal failure when they cannot
+    // set the scene: call them through ASSERT_NO_FATAL_FAILURE.
     void Start(int tableType, int language = 1);
     void TearDown() override;
 
+    // Connects the link to the device, again until a first read succeeds.
+    void ConnectLink();
     // What a window does on its first connection: the full read, then FillTable.
     void FullReadAndFill();
     // Serves one request on the harness thread.

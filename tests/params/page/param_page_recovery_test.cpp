@@ -36,9 +36,8 @@ constexpr int kSecondBlockRow = 51;
 class Recovery : public ParamPageFixture {
 protected:
     void StartFilled(int tableType, int language = 1) {
-        Start(tableType, language);
-        if (HasFatalFailure()) return;
-        FullReadAndFill();
+        ASSERT_NO_FATAL_FAILURE(Start(tableType, language));
+        ASSERT_NO_FATAL_FAILURE(FullReadAndFill());
         boxes_.clear();
         device_.ClearRequests();
     }
@@ -132,7 +131,7 @@ class FailedWrite : public Recovery, public ::testing::WithParamInterface<Failed
 
 TEST_P(FailedWrite, TheTableIsReadAgainAndShowsTheDevice) {
     const FailedWriteCase& c = GetParam();
-    StartFilled(4);
+    ASSERT_NO_FATAL_FAILURE(StartFilled(4));
     ASSERT_EQ(CurrentText(kVelocityRow), std::to_string(DeviceValue(14)));
     // Changed behind the page, in the second and third blocks.
     device_.SetHoldingRegister(113, 61);
@@ -142,11 +141,11 @@ TEST_P(FailedWrite, TheTableIsReadAgainAndShowsTheDevice) {
     if (c.request == Request::FactoryReset) {
         page_->Raise(c.request);
     } else {
-        ClickUpload(c.request);
+        ASSERT_NO_FATAL_FAILURE(ClickUpload(c.request));
     }
     device_.AddExceptionReply(kWrite, c.refusedWrite, kIllegalValue);
     if (c.refusedRead >= 0) device_.AddExceptionReply(kRead, c.refusedRead, kIllegalValue);
-    Serve(c.request);
+    ASSERT_NO_FATAL_FAILURE(Serve(c.request));
 
     EXPECT_EQ(Captions(), c.boxes);
     EXPECT_EQ(boxes_.back().text, "Device connection error.");
@@ -263,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Services, RefusedBlock, ::testing::ValuesIn(kRefusedBlo
 // ---- failed reads ---------------------------------------------------------------------------------
 
 TEST_F(Recovery, RowsOfABlockThatCannotBeReadAreShownUnreadAndTheUserIsTold) {
-    StartFilled(4);
+    ASSERT_NO_FATAL_FAILURE(StartFilled(4));
     for (const bool reconnection : {false, true}) {
         SCOPED_TRACE(reconnection ? "re-read after a reconnection" : "Read button");
         boxes_.clear();
@@ -276,7 +275,7 @@ TEST_F(Recovery, RowsOfABlockThatCannotBeReadAreShownUnreadAndTheUserIsTold) {
                 RunOnHarnessThread([this](platform::StopToken stop) { page_->ReadCurrentValues(link_, stop); }));
         } else {
             page_->Raise(Request::Read);
-            Serve(Request::Read);
+            ASSERT_NO_FATAL_FAILURE(Serve(Request::Read));
         }
         ASSERT_EQ(Captions(), (Boxes{"Read Incomplete"}));
         EXPECT_EQ(boxes_[0].text, "Some parameters could not be read; their rows are left empty.");
@@ -293,17 +292,17 @@ TEST_F(Recovery, RowsOfABlockThatCannotBeReadAreShownUnreadAndTheUserIsTold) {
         device_.ClearExceptionReplies();
         boxes_.clear();
         page_->Raise(Request::Read);
-        Serve(Request::Read);
+        ASSERT_NO_FATAL_FAILURE(Serve(Request::Read));
         EXPECT_TRUE(boxes_.empty());
         ExpectTableShowsDevice();
     }
 }
 
 TEST_F(Recovery, TheIncompleteReadMessageInChinese) {
-    StartFilled(4, 0);
+    ASSERT_NO_FATAL_FAILURE(StartFilled(4, 0));
     device_.AddExceptionReply(kRead, 210, kIllegalValue);
     page_->Raise(Request::Read);
-    Serve(Request::Read);
+    ASSERT_NO_FATAL_FAILURE(Serve(Request::Read));
     ASSERT_EQ(Captions(), (Boxes{"读取不完整"}));
     EXPECT_EQ(boxes_[0].text, "部分参数读取失败，相应行显示为空。");
     ExpectTableShowsDevice({210});
@@ -313,16 +312,16 @@ TEST_F(Recovery, TheIncompleteReadMessageInChinese) {
 
 TEST_F(Recovery, TheDevicesOwnOutOfRangeValueIsWrittenBackAsItIs) {
     // Register 65 (DI15_filter, 0..255) holds 65535.
-    Start(1);
+    ASSERT_NO_FATAL_FAILURE(Start(1));
     registers_.holding_registers[65] = 65535;
     device_.SetRegisterMap(registers_);
-    FullReadAndFill();
+    ASSERT_NO_FATAL_FAILURE(FullReadAndFill());
     boxes_.clear();
     device_.ClearRequests();
     ASSERT_EQ(CurrentText(15), "65535");
     EditSetValue(0, "7");
-    ClickUpload(Request::Upload);
-    Serve(Request::Upload);
+    ASSERT_NO_FATAL_FAILURE(ClickUpload(Request::Upload));
+    ASSERT_NO_FATAL_FAILURE(Serve(Request::Upload));
     EXPECT_EQ(Captions(), (Boxes{"Upload Confirmation", "Upload Successful"}));
     EXPECT_EQ(device_.HoldingRegister(50), 7);
     const auto writes = Logged(kWrite, 50);
@@ -371,10 +370,10 @@ protected:
 };
 
 TEST_F(RecoveryFile, TheDevicesOwnOutOfRangeValueRoundTrips) {
-    Start(1);
+    ASSERT_NO_FATAL_FAILURE(Start(1));
     registers_.holding_registers[65] = 65535;
     device_.SetRegisterMap(registers_);
-    FullReadAndFill();
+    ASSERT_NO_FATAL_FAILURE(FullReadAndFill());
     boxes_.clear();
     page_->OnExportClicked();
     EditSetValue(15, "3");
@@ -409,7 +408,7 @@ class HostileFile : public RecoveryFile, public ::testing::WithParamInterface<Ho
 
 TEST_P(HostileFile, IsRefusedWholeNamingTheRow) {
     const HostileCase& c = GetParam();
-    StartFilled(c.tableType, c.language);
+    ASSERT_NO_FATAL_FAILURE(StartFilled(c.tableType, c.language));
     // A correct check word over values that change many rows, one of them
     // outside its range.
     params::ParamFileWords words = Exported();
@@ -438,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(Import, HostileFile, ::testing::ValuesIn(kHostile),
                          });
 
 TEST_F(RecoveryFile, FilesWrittenElsewhereImportByRowNumber) {
-    StartFilled(4);
+    ASSERT_NO_FATAL_FAILURE(StartFilled(4));
     struct Case {
         const char* name;
         bool reversed;
@@ -452,7 +451,7 @@ TEST_F(RecoveryFile, FilesWrittenElsewhereImportByRowNumber) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         page_->Raise(Request::Read);
-        Serve(Request::Read);
+        ASSERT_NO_FATAL_FAILURE(Serve(Request::Read));
         boxes_.clear();
         params::ParamFileWords words = Exported();
         words.values[kVelocityRow] = 4000;

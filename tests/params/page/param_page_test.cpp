@@ -35,8 +35,8 @@ constexpr int kThirdBlockRow = 100;
 class ParamPage : public ParamPageFixture {
 protected:
     void SetUp() override {
-        Start(kType);
-        FullReadAndFill();
+        ASSERT_NO_FATAL_FAILURE(Start(kType));
+        ASSERT_NO_FATAL_FAILURE(FullReadAndFill());
         boxes_.clear();
         device_.ClearRequests();
     }
@@ -99,9 +99,9 @@ TEST_F(ParamPage, FillShowsTheDeviceValuesInThePageLanguage) {
 TEST_F(ParamPage, UploadWritesTheCheckedCopyAndLeavesReadOnlyRegisters) {
     EditSetValue(kFirstRow, "77");
     EditSetValue(kOptionRow, "1=Inverted");
-    ClickUpload();
+    ASSERT_NO_FATAL_FAILURE(ClickUpload());
     EditSetValue(kFirstRow, "88");  // after the click: not part of this upload
-    Serve(Request::Upload);
+    ASSERT_NO_FATAL_FAILURE(Serve(Request::Upload));
     EXPECT_EQ(Captions(), (Boxes{"Upload Confirmation", "Upload Successful"}));
     EXPECT_EQ(boxes_.back().text, "Settings have been uploaded to the device.");
     const auto writes = Logged(kWrite);
@@ -266,7 +266,7 @@ TEST_P(ParamPageFaults, BoxesWritesAndTexts) {
     EditSetValue(kFirstRow, "55");
     EditSetValue(kSecondBlockRow, "99");
     if (c.request == Request::Upload || c.request == Request::UploadAndSave) {
-        ClickUpload(c.request);
+        ASSERT_NO_FATAL_FAILURE(ClickUpload(c.request));
     } else {
         page_->Raise(c.request);
     }
@@ -286,7 +286,7 @@ TEST_P(ParamPageFaults, BoxesWritesAndTexts) {
             device_.SetSilent(true);
             break;
     }
-    Serve(c.request);
+    ASSERT_NO_FATAL_FAILURE(Serve(c.request));
     EXPECT_EQ(Captions(), c.boxes);
     for (const SeenBox& box : boxes_) {
         if (box.caption.find("Failed") != std::string::npos) {
@@ -330,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(Services, ParamPageFaults, ::testing::ValuesIn(kFaultCa
 
 TEST_F(ParamPage, CommandPausesAndTheWordsOfASave) {
     page_->Raise(Request::Save);
-    Serve(Request::Save);
+    ASSERT_NO_FATAL_FAILURE(Serve(Request::Save));
     ASSERT_EQ(pauses_.size(), 1u);
     EXPECT_EQ(pauses_[0], std::chrono::milliseconds(200));
     const auto writes = Logged(kWrite, params::kCommandRegister);
@@ -343,12 +343,12 @@ TEST_F(ParamPage, NoToAConfirmationSendsNothing) {
     for (Request request :
          {Request::Upload, Request::Save, Request::UploadAndSave, Request::FactoryReset, Request::Reboot}) {
         if (request == Request::Upload || request == Request::UploadAndSave) {
-            ClickUpload(request);
+            ASSERT_NO_FATAL_FAILURE(ClickUpload(request));
         } else {
             page_->Raise(request);
         }
         answers_.push_back(BoxResult::No);
-        Serve(request);
+        ASSERT_NO_FATAL_FAILURE(Serve(request));
         EXPECT_FALSE(page_->IsRequested(request));
     }
     EXPECT_EQ(boxes_.size(), 5u);
@@ -358,11 +358,11 @@ TEST_F(ParamPage, NoToAConfirmationSendsNothing) {
 TEST_F(ParamPage, AFailedReadBlocksUploadsUntilTheBlockIsReadAgain) {
     // Clicked while the table was whole; the read fails before the upload is served.
     EditSetValue(kFirstRow, "12");
-    ClickUpload();
+    ASSERT_NO_FATAL_FAILURE(ClickUpload());
     device_.AddExceptionReply(kRead, 110);
     page_->Raise(Request::Read);
-    Serve(Request::Read);
-    Serve(Request::Upload);
+    ASSERT_NO_FATAL_FAILURE(Serve(Request::Read));
+    ASSERT_NO_FATAL_FAILURE(Serve(Request::Upload));
     EXPECT_EQ(Captions(), (Boxes{"Read Incomplete", "Upload Confirmation", "Upload Failed"}));
     EXPECT_TRUE(Logged(kWrite).empty());
 
@@ -376,10 +376,10 @@ TEST_F(ParamPage, AFailedReadBlocksUploadsUntilTheBlockIsReadAgain) {
     device_.ClearRequests();
     boxes_.clear();
     page_->Raise(Request::Read);
-    Serve(Request::Read);
+    ASSERT_NO_FATAL_FAILURE(Serve(Request::Read));
     EditSetValue(kFirstRow, "12");
-    ClickUpload();
-    Serve(Request::Upload);
+    ASSERT_NO_FATAL_FAILURE(ClickUpload());
+    ASSERT_NO_FATAL_FAILURE(Serve(Request::Upload));
     EXPECT_EQ(Captions(), (Boxes{"Upload Confirmation", "Upload Successful"}));
     const auto requests = device_.Requests();
     ASSERT_EQ(requests.size(), 9u);  // the read, the writes, the read back
@@ -416,12 +416,12 @@ TEST_F(ParamPage, UploadClickRefusesValuesTheRegistersOrRowsCannotTake) {
     }
     // A read-only row's text is never looked at.
     EditSetValue(kReadOnlyRow, "nonsense");
-    ClickUpload();
+    ASSERT_NO_FATAL_FAILURE(ClickUpload());
 }
 
 TEST_F(ParamPage, ImportAndEditingAreOffWhileAServiceRuns) {
     page_->Raise(Request::Save);
-    Serve(Request::Save);
+    ASSERT_NO_FATAL_FAILURE(Serve(Request::Save));
     ASSERT_FALSE(importEnabledDuringBox_.empty());
     for (bool enabled : importEnabledDuringBox_) EXPECT_FALSE(enabled);
     EXPECT_TRUE(page_->Button(TAB_SUB_DIALOG_PARAM::IDC_IMPORT)->isEnabled());
@@ -438,8 +438,8 @@ TEST_F(ParamPage, DisconnectAndConnectHooksSwitchTheButtonsAndTheGrid) {
     EXPECT_TRUE(page_->Grid().isEnabled());
     // After a lost link an upload reads the blocks again before it writes.
     ASSERT_TRUE(RunOnHarnessThread([this](platform::StopToken stop) { page_->DisableButtons(stop); }));
-    ClickUpload();
-    Serve(Request::Upload);
+    ASSERT_NO_FATAL_FAILURE(ClickUpload());
+    ASSERT_NO_FATAL_FAILURE(Serve(Request::Upload));
     const auto requests = device_.Requests();
     ASSERT_EQ(requests.size(), 9u);  // three reads, three writes, three reads back
     EXPECT_EQ(requests[0].function, kRead);
@@ -463,12 +463,12 @@ TEST_F(ParamPage, EnterAndEscapeMoveTheFocusOn) {
 class ParamPageRendering : public ParamPageFixture {};
 
 TEST_F(ParamPageRendering, UnknownOptionValuesAreShownAndWrittenBackUnchanged) {
-    Start(kType);
+    ASSERT_NO_FATAL_FAILURE(Start(kType));
     // Row 9 (PN 28) holds 5, row 16 (PN 42) holds -1: beyond their two options.
     registers_.SetHolding32(28, 5);
     registers_.SetHolding32(42, -1);
     device_.SetRegisterMap(registers_);
-    FullReadAndFill();
+    ASSERT_NO_FATAL_FAILURE(FullReadAndFill());
     ASSERT_EQ(boxes_.size(), 2u);
     EXPECT_EQ(boxes_[0].caption, "Failed to load parameters.");
     EXPECT_EQ(boxes_[0].buttons, platform::BoxButtons::YesNo);
@@ -484,7 +484,7 @@ TEST_F(ParamPageRendering, UnknownOptionValuesAreShownAndWrittenBackUnchanged) {
 
     device_.ClearRequests();
     page_->OnUploadClicked();
-    Serve(Request::Upload);
+    ASSERT_NO_FATAL_FAILURE(Serve(Request::Upload));
     EXPECT_EQ(boxes_.back().caption, "Upload Successful");
     EXPECT_EQ(device_.HoldingRegister(29), 5);
     EXPECT_EQ(device_.HoldingRegister(42), 0xFFFF);
@@ -493,9 +493,9 @@ TEST_F(ParamPageRendering, UnknownOptionValuesAreShownAndWrittenBackUnchanged) {
 }
 
 TEST_F(ParamPageRendering, WithoutTableTypeNothingIsInstalledOnAnyConnection) {
-    Start(0);
+    ASSERT_NO_FATAL_FAILURE(Start(0));
     for (int connection = 0; connection < 2; ++connection) {
-        FullReadAndFill();
+        ASSERT_NO_FATAL_FAILURE(FullReadAndFill());
         EXPECT_EQ(page_->Grid().GetColumnCount(), 0);
         EXPECT_FALSE(page_->TableFilled());
     }
@@ -509,10 +509,10 @@ TEST_F(ParamPageRendering, WithoutTableTypeNothingIsInstalledOnAnyConnection) {
 }
 
 TEST_F(ParamPageRendering, SixteenBitTypesShowTheRegisterUnsigned) {
-    Start(1, 0);
+    ASSERT_NO_FATAL_FAILURE(Start(1, 0));
     registers_.holding_registers[50] = 0xFFFF;
     device_.SetRegisterMap(registers_);
-    FullReadAndFill();
+    ASSERT_NO_FATAL_FAILURE(FullReadAndFill());
     EXPECT_EQ(CurrentText(0), "65535");
     EXPECT_EQ(CurrentText(16), "0=关闭");
     EXPECT_EQ(page_->Button(TAB_SUB_DIALOG_PARAM::IDC_UPLOAD)->text().toStdString(), "上传");

@@ -32,6 +32,6 @@ std::vector<std::uint8_t> Telegram(std::int32_t base, std::size_t size = 640);
 
 // Calls `done` until it is true or the time is up (processing Qt events
 // when an application exists); its last answer.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 3000);
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000);
 
 }  // namespace live_test

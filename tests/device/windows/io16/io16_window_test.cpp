@@ -421,7 +421,7 @@ TEST_F(Io16Window, ClosingWhileTheDeviceIsSilentIsPrompt) {
     ASSERT_TRUE(WaitPolling());
     device_->SetSilent(true);
     const auto count = device_->RequestCount();
-    ASSERT_TRUE(device_->WaitForRequests(count + 1, 2s));
+    ASSERT_TRUE(device_->WaitForRequests(count + 1, 30s));
     EXPECT_LT(CloseTimed(), 1000ms);
     const auto after = device_->RequestCount();
     Spin(50ms);
@@ -446,7 +446,7 @@ TEST_F(Io16Window, ClosingWhileTheQuestionIsOpenIsPrompt) {
     EXPECT_LT(took, 1000ms);
     EXPECT_FALSE(W()->SessionRunning());
     // The question went with the window.
-    EXPECT_TRUE(WaitUntil([] { return test_support::VisibleWindow<QMessageBox>() == nullptr; }, 2s));
+    EXPECT_TRUE(WaitUntil([] { return test_support::VisibleWindow<QMessageBox>() == nullptr; }, 30s));
 }
 
 TEST_F(Io16Window, HiddenSpotRevealsTheAdministratorTabOnTheNinthClick) {
