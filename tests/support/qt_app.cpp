@@ -1,6 +1,7 @@
 #include "tests/support/qt_app.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 
 namespace test_support {
 
@@ -11,6 +12,15 @@ QApplication& App() {
     // Never destroyed: Qt's input devices must not outlive it at exit.
     static QApplication* app = new QApplication(argc, argv);
     return *app;
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
 }
 
 }  // namespace test_support
