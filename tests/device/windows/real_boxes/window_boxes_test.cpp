@@ -181,15 +181,15 @@ private:
     QPointer<QWidget> window_;
 };
 
-struct DeviceSpec {
+struct DeviceSetup {
     const char* type;  // the discovery device type: picks the window class
     const char* ip;
     fakes::FakeModel model;
     int table_type;
 };
 
-constexpr DeviceSpec kMotor{"VOR_K", "192.0.2.2", fakes::FakeModel::MotorDriver, 4};
-constexpr DeviceSpec kEncoder{"PELIK_RUNAR", "192.0.2.3", fakes::FakeModel::Encoder, 3};
+constexpr DeviceSetup kMotor{"VOR_K", "192.0.2.2", fakes::FakeModel::MotorDriver, 4};
+constexpr DeviceSetup kEncoder{"PELIK_RUNAR", "192.0.2.3", fakes::FakeModel::Encoder, 3};
 
 class WindowBoxes : public ::testing::Test {
 protected:
@@ -212,14 +212,14 @@ protected:
         in_host_.reset();
     }
 
-    fakes::FakeModbusDevice& StartDevice(const DeviceSpec& spec) {
-        fakes::ModbusRegisterMap map = fakes::ModelRegisterMap(spec.model);
-        const fakes::ModbusRegisterMap params = param_page_test::DeviceRegisters(spec.table_type);
+    fakes::FakeModbusDevice& StartDevice(const DeviceSetup& setup) {
+        fakes::ModbusRegisterMap map = fakes::ModelRegisterMap(setup.model);
+        const fakes::ModbusRegisterMap params = param_page_test::DeviceRegisters(setup.table_type);
         for (std::size_t a = 10; a < 250; ++a) map.holding_registers[a] = params.holding_registers[a];
         auto device = std::make_unique<fakes::FakeModbusDevice>(map);
         platform::NetNamespace::Scope in_devices(net_->Devices());
         EXPECT_TRUE(in_devices.Entered());
-        EXPECT_TRUE(device->Start(spec.ip, 50002)) << device->ErrorText();
+        EXPECT_TRUE(device->Start(setup.ip, 50002)) << device->ErrorText();
         devices_.push_back(std::move(device));
         return *devices_.back();
     }
@@ -248,11 +248,11 @@ protected:
     }
 
     // Opens the device's window the way the main window's opening ends.
-    QPointer<device::DebugWindowFrame> OpenWindow(const DeviceSpec& spec, const char* mac) {
+    QPointer<device::DebugWindowFrame> OpenWindow(const DeviceSetup& setup, const char* mac) {
         ConnectionInfo info;
-        info.device_ip = spec.ip;
+        info.device_ip = setup.ip;
         info.mac = mac;
-        info.device_type = spec.type;
+        info.device_type = setup.type;
         info.firmware_version = "1.0.3";
         info.language_index = Language::English;
         return qobject_cast<device::DebugWindowFrame*>(dlg_->CreateDebugWindow(info));
@@ -276,7 +276,7 @@ protected:
 
 TEST_F(WindowBoxes, MotorAndEncoderWindowsAskAfterTheFifthFailedAttemptWhateverBrokeTheLink) {
     struct Case {
-        const DeviceSpec* spec;
+        const DeviceSetup* setup;
         const char* breaker;
     };
     const std::vector<Case> cases = {
@@ -288,7 +288,7 @@ TEST_F(WindowBoxes, MotorAndEncoderWindowsAskAfterTheFifthFailedAttemptWhateverB
     OpenMainWindow();
     int n = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.spec->type) + " / " + c.breaker);
+        SCOPED_TRACE(std::string(c.setup->type) + " / " + c.breaker);
         // Each case on a fresh network with its own device.
         in_host_.reset();
         devices_.clear();
@@ -297,9 +297,9 @@ TEST_F(WindowBoxes, MotorAndEncoderWindowsAskAfterTheFifthFailedAttemptWhateverB
         ASSERT_TRUE(net_) << error;
         ASSERT_TRUE(net_->AddDeviceAddress("192.0.2.3/24", &error)) << error;
         in_host_.emplace(net_->Host());
-        fakes::FakeModbusDevice& device = StartDevice(*c.spec);
+        fakes::FakeModbusDevice& device = StartDevice(*c.setup);
         const std::string mac = "00:11:22:33:44:" + std::to_string(10 + n++);
-        QPointer<device::DebugWindowFrame> window = OpenWindow(*c.spec, mac.c_str());
+        QPointer<device::DebugWindowFrame> window = OpenWindow(*c.setup, mac.c_str());
         ASSERT_TRUE(window);
 
         Script script;
