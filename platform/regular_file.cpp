@@ -13,19 +13,28 @@ namespace platform {
 
 namespace {
 
+// Whether `fd` is a regular file, its status in `st`; otherwise errno says
+// why (EINVAL for any other kind of file). The descriptor stays open.
+bool IsRegular(int fd, struct stat& st) {
+    if (::fstat(fd, &st) != 0) return false;
+    if (S_ISREG(st.st_mode)) return true;
+    errno = EINVAL;
+    return false;
+}
+
+// Closes `fd` and keeps errno as it was.
+void CloseKeepingErrno(int fd) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+}
+
 int OpenRegular(const std::filesystem::path& path, int flags) {
     const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) return -1;
     struct stat st {};
-    int error = 0;
-    if (::fstat(fd, &st) != 0) {
-        error = errno;
-    } else if (!S_ISREG(st.st_mode)) {
-        error = EINVAL;
-    }
-    if (error != 0) {
-        ::close(fd);
-        errno = error;
+    if (!IsRegular(fd, st)) {
+        CloseKeepingErrno(fd);
         return -1;
     }
     // Regular files ignore the switch; it goes so that the descriptor reads
@@ -93,17 +102,9 @@ bool ReplacingFileWriter::Open() {
     const int probe = ::open(final_.c_str(), O_PATH | O_CLOEXEC);
     if (probe >= 0) {
         struct stat st {};
-        int error = 0;
-        if (::fstat(probe, &st) != 0) {
-            error = errno;
-        } else if (!S_ISREG(st.st_mode)) {
-            error = EINVAL;
-        }
-        ::close(probe);
-        if (error != 0) {
-            errno = error;
-            return false;
-        }
+        const bool regular = IsRegular(probe, st);
+        CloseKeepingErrno(probe);
+        if (!regular) return false;
         // A file that may not be written is not replaced either.
         if (::access(final_.c_str(), W_OK) != 0) return false;
         exists = true;
