@@ -2,38 +2,126 @@
 // choice beside them, so that the program can be tried by hand without any
 // multicast reaching the machine's real network.
 //
-//   fake_discovery_lab [--devices N] -- PROGRAM [ARGS...]
+//   fake_discovery_lab [--devices N] [--window MODEL@IP ...] -- PROGRAM [ARGS...]
 //
 // PROGRAM runs in the "host" namespace (veth rig0, 192.0.2.1/24); N fake
 // devices (default 3) answer from the "devices" namespace (dev0,
-// 192.0.2.2/24). Everything is removed when PROGRAM ends. Needs root.
-// Example: fake_discovery_lab -- ./discovery/examples/ssdp_finder_example
+// 192.0.2.2/24). Each --window MODEL@IP (MODEL io16, mixed, encoder or
+// motor; IP in 192.0.2.0/24 but not .1) adds a device there that is found by
+// a search and answers Modbus TCP on port 50002, so that its debug window
+// opens; they share the devices' link and with it one MAC address. Everything is removed when PROGRAM ends. Needs root.
+// Example: fake_discovery_lab --devices 0 --window motor@192.0.2.2 -- build/release/app/rigset
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/fakes/discovery/fake_discovery_device.h"
+#include "tests/fakes/modbus/fake_modbus_device.h"
+#include "tests/fakes/modbus/param_table_map.h"
 #include "tests/fakes/netns/netns_fixture.h"
+
+namespace {
+
+constexpr int kModbusPort = 50002;
+
+int Usage() {
+    std::cerr << "usage: fake_discovery_lab [--devices N] [--window MODEL@IP ...] -- PROGRAM [ARGS...]\n"
+                 "       MODEL: io16, mixed, encoder or motor"
+              << std::endl;
+    return 2;
+}
+
+struct WindowDevice {
+    fakes::FakeModel model;
+    std::string ip;
+};
+
+const char* DeviceType(fakes::FakeModel model) {
+    switch (model) {
+        case fakes::FakeModel::Io16:
+            return "TALOS_GRA_ONE";
+        case fakes::FakeModel::MixedIo:
+            return "TALOS_MIV_ONE";
+        case fakes::FakeModel::Encoder:
+            return "PELIK_RUNAR";
+        case fakes::FakeModel::MotorDriver:
+            return "VOR_K";
+    }
+    return "";
+}
+
+// The MAC address of the devices' end of the link, as the host's neighbour
+// table will list it for every device address (empty when it cannot be read).
+std::string DeviceLinkMac(const platform::NetNamespace& devices) {
+    platform::NetNamespace::Scope in_devices(devices);
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (!in_devices.Entered() || fd < 0) return {};
+    ifreq request{};
+    std::snprintf(request.ifr_name, sizeof request.ifr_name, "%s", netns_fixture::kDeviceLink);
+    const bool read = ::ioctl(fd, SIOCGIFHWADDR, &request) == 0;
+    ::close(fd);
+    if (!read) return {};
+    const auto* b = reinterpret_cast<const unsigned char*>(request.ifr_hwaddr.sa_data);
+    char text[18];
+    std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", b[0], b[1], b[2], b[3], b[4], b[5]);
+    return text;
+}
+
+// The parameter table type of the model's window (VOR_K for the motor).
+int TableType(fakes::FakeModel model) {
+    switch (model) {
+        case fakes::FakeModel::Io16:
+            return 1;
+        case fakes::FakeModel::MixedIo:
+            return 2;
+        case fakes::FakeModel::Encoder:
+            return 3;
+        case fakes::FakeModel::MotorDriver:
+            return 4;
+    }
+    return 0;
+}
+
+// The model's process values with a parameter table that its window reads
+// without complaint.
+fakes::ModbusRegisterMap WindowDeviceMap(fakes::FakeModel model) {
+    fakes::ModbusRegisterMap map = fakes::ModelRegisterMap(model);
+    const fakes::ModbusRegisterMap params = fakes::ParamTableRegisterMap(TableType(model));
+    for (std::size_t a = 10; a < 250; ++a) map.holding_registers[a] = params.holding_registers[a];
+    return map;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     int devices = 3;
+    std::vector<WindowDevice> windows;
     std::vector<std::string> program;
     for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
+        const std::string a = argv[i];
         if (a == "--devices" && i + 1 < argc) {
             devices = std::atoi(argv[++i]);
+        } else if (a == "--window" && i + 1 < argc) {
+            const std::string spec = argv[++i];
+            const auto at = spec.find('@');
+            const auto model = at == std::string::npos ? std::nullopt : fakes::ModelByName(spec.substr(0, at));
+            if (!model) return Usage();
+            windows.push_back({*model, spec.substr(at + 1)});
         } else if (a == "--") {
             for (++i; i < argc; ++i) program.emplace_back(argv[i]);
         } else {
-            std::cerr << "usage: fake_discovery_lab [--devices N] -- PROGRAM [ARGS...]" << std::endl;
-            return 2;
+            return Usage();
         }
     }
-    if (program.empty()) {
-        std::cerr << "usage: fake_discovery_lab [--devices N] -- PROGRAM [ARGS...]" << std::endl;
-        return 2;
-    }
+    if (program.empty()) return Usage();
     std::string error;
     auto net = netns_fixture::VethPair::Create(&error);
     if (!net) {
@@ -42,13 +130,36 @@ int main(int argc, char** argv) {
     }
     fake_discovery::FakeDiscoveryResponder responder(net->Devices(), net->DeviceAddress());
     responder.AddDevices(devices);
+    std::vector<std::unique_ptr<fakes::FakeModbusDevice>> modbus;
+    for (std::size_t n = 0; n < windows.size(); ++n) {
+        const WindowDevice& w = windows[n];
+        if (w.ip != "192.0.2.2" && !net->AddDeviceAddress(w.ip + "/24", &error)) {
+            std::cerr << error << std::endl;
+            return 1;
+        }
+        auto device = std::make_unique<fakes::FakeModbusDevice>(WindowDeviceMap(w.model));
+        platform::NetNamespace::Scope in_devices(net->Devices());
+        if (!in_devices.Entered() || !device->Start(w.ip, kModbusPort)) {
+            std::cerr << "cannot start the Modbus device on " << w.ip << ": " << device->ErrorText() << std::endl;
+            return 1;
+        }
+        modbus.push_back(std::move(device));
+        fake_discovery::FakeDevice found;
+        // The program checks the device's MAC against its neighbour table,
+        // where every address of the devices' link shows that link's MAC.
+        found.mac = DeviceLinkMac(net->Devices());
+        found.ip = w.ip;
+        found.device_type = DeviceType(w.model);
+        found.usn = "uuid:fake-window-" + std::to_string(n);
+        responder.AddDevice(found);
+    }
     if (!responder.Start(&error)) {
         std::cerr << error << std::endl;
         return 1;
     }
-    std::cerr << devices << " fake devices answer on 192.0.2.2; running " << program[0]
-              << " in the host namespace (192.0.2.1)" << std::endl;
-    int code = net->Host().RunProgram(program);
+    std::cerr << devices + static_cast<int>(windows.size()) << " fake devices answer on 192.0.2.0/24; running "
+              << program[0] << " in the host namespace (192.0.2.1)" << std::endl;
+    const int code = net->Host().RunProgram(program);
     responder.Stop();
     return code;
 }

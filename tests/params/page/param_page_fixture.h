@@ -30,10 +30,8 @@ struct SeenBox {
     platform::BoxButtons buttons;
 };
 
-// Registers of a device whose parameter table fits the page of `tableType`:
-// every writable free number holds a value inside its limits (its factory
-// default where that fits), options 0, and every other register of the
-// type's blocks (read-only and reserved ones) a marker value of its own.
+// Registers of a device whose parameter table fits the page of `tableType`
+// (fakes::ParamTableRegisterMap).
 fakes::ModbusRegisterMap DeviceRegisters(int tableType);
 
 // Runs `body` on a new thread and keeps the event loop running until it
