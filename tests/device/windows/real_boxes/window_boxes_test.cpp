@@ -14,6 +14,7 @@
 // an event loop of its own; at the end the script answers every box left.
 
 #include "app/varnel_dlg.h"
+#include "chart/waveform/tab_sub_dialog_chart_static.h"
 #include "device/frame/debug_window_frame.h"
 #include "tests/app/network_test_environment.h"
 #include "tests/device/frame/frame_fixture.h"
@@ -258,6 +259,45 @@ protected:
         return qobject_cast<device::DebugWindowFrame*>(dlg_->CreateDebugWindow(info));
     }
 
+    // A new network with no device on it, entered by this thread.
+    void FreshNetwork() {
+        in_host_.reset();
+        devices_.clear();
+        std::string error;
+        net_ = netns_fixture::VethPair::Create(&error);
+        ASSERT_TRUE(net_) << error;
+        ASSERT_TRUE(net_->AddDeviceAddress("192.0.2.3/24", &error)) << error;
+        in_host_.emplace(net_->Host());
+    }
+
+    // Ends a script whose steps break the window's link: the question is up
+    // within 15 s (five attempts one second apart, each within the response
+    // time-out) with the fifth attempt on the status line, No stops the
+    // link, and the window then closes at once.
+    static void ExpectQuestionThenStop(Script& script, QPointer<device::DebugWindowFrame>& window) {
+        QMessageBox* question = nullptr;
+        QString status_at_question;
+        script.Add(
+            "question up",
+            [&] {
+                question = script.Boxes().NewQuestion({});
+                if (question) status_at_question = window->StatusStatic()->text();
+                return question != nullptr;
+            },
+            15s);
+        script.Add("answered No", [&] {
+            question->button(QMessageBox::No)->click();
+            return true;
+        });
+        script.Check(
+            "stopped", [&] { return window->StatusStatic()->text() == kStopped; }, 5s);
+        EXPECT_EQ(script.Run(), "");
+        EXPECT_EQ(status_at_question.toStdString(), "Connection failed. Retrying (5 attempts)");
+        ASSERT_TRUE(window);
+        window->close();
+        EXPECT_TRUE(frame_test::WaitUntil([&] { return !window || window->Closed(); }, 1s));
+    }
+
     static bool Polling(const device::DebugWindowFrame* w, const fakes::FakeModbusDevice& device) {
         return w && w->State() == LinkState::Poll && device.RequestCount() > 60;
     }
@@ -290,47 +330,56 @@ TEST_F(WindowBoxes, MotorAndEncoderWindowsAskAfterTheFifthFailedAttemptWhateverB
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.setup->type) + " / " + c.breaker);
         // Each case on a fresh network with its own device.
-        in_host_.reset();
-        devices_.clear();
-        std::string error;
-        net_ = netns_fixture::VethPair::Create(&error);
-        ASSERT_TRUE(net_) << error;
-        ASSERT_TRUE(net_->AddDeviceAddress("192.0.2.3/24", &error)) << error;
-        in_host_.emplace(net_->Host());
+        ASSERT_NO_FATAL_FAILURE(FreshNetwork());
         fakes::FakeModbusDevice& device = StartDevice(*c.setup);
         const std::string mac = "00:11:22:33:44:" + std::to_string(10 + n++);
         QPointer<device::DebugWindowFrame> window = OpenWindow(*c.setup, mac.c_str());
         ASSERT_TRUE(window);
 
         Script script;
-        QMessageBox* question = nullptr;
-        QString status_at_question;
         script.Add(
             "polling", [&] { return Polling(window, device); }, 20s);
         script.Add("link broken", [&] {
             breakers.at(c.breaker)(*net_, device);
             return true;
         });
-        // Five attempts one second apart, each within the response time-out.
+        ExpectQuestionThenStop(script, window);
+    }
+}
+
+// A link lost during a recording: the recording page's worker and its feed
+// go on, and the question still comes once the five attempts have failed.
+TEST_F(WindowBoxes, DuringARecordingTheQuestionStillComesAfterTheFifthFailedAttempt) {
+    OpenMainWindow();
+    int n = 0;
+    for (const DeviceSetup* setup : {&kMotor, &kEncoder}) {
+        SCOPED_TRACE(setup->type);
+        fakes::FakeModbusDevice& device = StartDevice(*setup);
+        device.EnableTelegrams();
+        const std::string mac = "00:11:22:33:55:" + std::to_string(10 + n++);
+        QPointer<device::DebugWindowFrame> window = OpenWindow(*setup, mac.c_str());
+        ASSERT_TRUE(window);
+        auto* page = dynamic_cast<TAB_SUB_DIALOG_CHART_STATIC*>(window->RecordingPage());
+        ASSERT_NE(page, nullptr);
+
+        Script script;
         script.Add(
-            "question up",
-            [&] {
-                question = script.Boxes().NewQuestion({});
-                if (question) status_at_question = window->StatusStatic()->text();
-                return question != nullptr;
-            },
-            15s);
-        script.Add("answered No", [&] {
-            question->button(QMessageBox::No)->click();
+            "polling", [&] { return Polling(window, device) && page->Ready() && page->RecordButton(0)->isEnabled(); },
+            20s);
+        script.Add("recording", [&] {
+            page->RecordButton(0)->click();
             return true;
         });
-        script.Check(
-            "stopped", [&] { return window->StatusStatic()->text() == kStopped; }, 5s);
-        EXPECT_EQ(script.Run(), "");
-        EXPECT_EQ(status_at_question.toStdString(), "Connection failed. Retrying (5 attempts)");
-        ASSERT_TRUE(window);
-        window->close();
-        EXPECT_TRUE(frame_test::WaitUntil([&] { return !window || window->Closed(); }, 1s));
+        script.Add(
+            "recording runs", [&] { return page->ChannelStatus(0) == TAB_SUB_DIALOG_CHART_STATIC::kRecordingChannel; },
+            10s);
+        script.Add("host link down", [&] {
+            network_breakers::Ip(net_->Host(), {"link", "set", "rig0", "down"});
+            return true;
+        });
+        ExpectQuestionThenStop(script, window);
+        // The next window gets a link that works.
+        ASSERT_NO_FATAL_FAILURE(FreshNetwork());
     }
 }
 
