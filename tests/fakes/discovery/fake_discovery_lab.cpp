@@ -9,7 +9,7 @@
 // 192.0.2.2/24). Each --window MODEL@IP (MODEL io16, mixed, encoder or
 // motor; IP in 192.0.2.0/24 but not .1) adds a device there that is found by
 // a search and answers Modbus TCP on port 50002, so that its debug window
-// opens; they share the devices' link and with it one MAC address. Everything is removed when PROGRAM ends. Needs root.
+// opens; each has a link with a MAC address of its own. Everything is removed when PROGRAM ends. Needs root.
 // Example: fake_discovery_lab --devices 0 --window motor@192.0.2.2 -- build/release/app/rigset
 #include <net/if.h>
 #include <sys/ioctl.h>
@@ -58,14 +58,15 @@ const char* DeviceType(fakes::FakeModel model) {
     return "";
 }
 
-// The MAC address of the devices' end of the link, as the host's neighbour
-// table will list it for every device address (empty when it cannot be read).
-std::string DeviceLinkMac(const platform::NetNamespace& devices) {
+// The MAC address of a link in the devices' namespace, as the host's
+// neighbour table lists it for the link's addresses (empty when it cannot be
+// read).
+std::string LinkMac(const platform::NetNamespace& devices, const std::string& link) {
     platform::NetNamespace::Scope in_devices(devices);
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (!in_devices.Entered() || fd < 0) return {};
     ifreq request{};
-    std::snprintf(request.ifr_name, sizeof request.ifr_name, "%s", netns_fixture::kDeviceLink);
+    std::snprintf(request.ifr_name, sizeof request.ifr_name, "%s", link.c_str());
     const bool read = ::ioctl(fd, SIOCGIFHWADDR, &request) == 0;
     ::close(fd);
     if (!read) return {};
@@ -97,6 +98,25 @@ fakes::ModbusRegisterMap WindowDeviceMap(fakes::FakeModel model) {
     const fakes::ModbusRegisterMap params = fakes::ParamTableRegisterMap(TableType(model));
     for (std::size_t a = 10; a < 250; ++a) map.holding_registers[a] = params.holding_registers[a];
     return map;
+}
+
+// A link of its own for a device at `ip` (not the devices' link's address):
+// a macvlan on the devices' link with a MAC of its own, so that the program
+// lists each device apart. Returns the link's name, or empty on failure.
+std::string OwnLink(const platform::NetNamespace& devices, std::size_t n, const std::string& ip) {
+    const std::string link = "w" + std::to_string(n);
+    const std::vector<std::vector<std::string>> steps = {
+        // Each address answers ARP on its own link only.
+        {"sysctl", "-q", "-w", "net.ipv4.conf.all.arp_ignore=1"},
+        {"sysctl", "-q", "-w", "net.ipv4.conf.all.arp_announce=2"},
+        {"ip", "link", "add", link, "link", netns_fixture::kDeviceLink, "type", "macvlan", "mode", "bridge"},
+        {"ip", "address", "add", ip + "/24", "dev", link},
+        {"ip", "link", "set", link, "up"},
+    };
+    for (const auto& step : steps) {
+        if (devices.RunProgram(step) != 0) return {};
+    }
+    return link;
 }
 
 }  // namespace
@@ -133,8 +153,9 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<fakes::FakeModbusDevice>> modbus;
     for (std::size_t n = 0; n < windows.size(); ++n) {
         const WindowDevice& w = windows[n];
-        if (w.ip != "192.0.2.2" && !net->AddDeviceAddress(w.ip + "/24", &error)) {
-            std::cerr << error << std::endl;
+        const std::string link = w.ip == "192.0.2.2" ? netns_fixture::kDeviceLink : OwnLink(net->Devices(), n, w.ip);
+        if (link.empty()) {
+            std::cerr << "cannot give " << w.ip << " a link of its own" << std::endl;
             return 1;
         }
         auto device = std::make_unique<fakes::FakeModbusDevice>(WindowDeviceMap(w.model));
@@ -145,9 +166,8 @@ int main(int argc, char** argv) {
         }
         modbus.push_back(std::move(device));
         fake_discovery::FakeDevice found;
-        // The program checks the device's MAC against its neighbour table,
-        // where every address of the devices' link shows that link's MAC.
-        found.mac = DeviceLinkMac(net->Devices());
+        // The program checks the device's MAC against its neighbour table.
+        found.mac = LinkMac(net->Devices(), link);
         found.ip = w.ip;
         found.device_type = DeviceType(w.model);
         found.usn = "uuid:fake-window-" + std::to_string(n);
