@@ -130,11 +130,11 @@ int main(int argc, char** argv) {
         if (a == "--devices" && i + 1 < argc) {
             devices = std::atoi(argv[++i]);
         } else if (a == "--window" && i + 1 < argc) {
-            const std::string spec = argv[++i];
-            const auto at = spec.find('@');
-            const auto model = at == std::string::npos ? std::nullopt : fakes::ModelByName(spec.substr(0, at));
+            const std::string wanted = argv[++i];
+            const auto at = wanted.find('@');
+            const auto model = at == std::string::npos ? std::nullopt : fakes::ModelByName(wanted.substr(0, at));
             if (!model) return Usage();
-            windows.push_back({*model, spec.substr(at + 1)});
+            windows.push_back({*model, wanted.substr(at + 1)});
         } else if (a == "--") {
             for (++i; i < argc; ++i) program.emplace_back(argv[i]);
         } else {
