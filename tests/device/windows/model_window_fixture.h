@@ -7,7 +7,7 @@
 #include "tests/device/frame/frame_fixture.h"
 #include "platform/qt/message_box.h"
 #include "tests/fakes/modbus/fake_modbus_device.h"
-#include "tests/params/page/param_page_fixture.h"
+#include "tests/fakes/modbus/param_table_map.h"
 
 #include <memory>
 
@@ -40,10 +40,7 @@ protected:
     // show, and boxes answered Yes or OK, for the windows with their real
     // pages. Any box seen is counted.
     void UseRealPageParameters(int table_type) {
-        fakes::ModbusRegisterMap map = device_->Registers();
-        const fakes::ModbusRegisterMap params = param_page_test::DeviceRegisters(table_type);
-        for (size_t a = 10; a < 250; ++a) map.holding_registers[a] = params.holding_registers[a];
-        device_->SetRegisterMap(map);
+        device_->SetRegisterMap(fakes::WithParamTable(device_->Registers(), table_type));
         boxes_ = std::make_shared<std::atomic<int>>(0);
         script_ = std::make_unique<platform::ScopedMessageBoxScript>([boxes = boxes_](const platform::BoxRequest& r) {
             ++*boxes;

@@ -9,7 +9,8 @@
 // 192.0.2.2/24). Each --window MODEL@IP (MODEL io16, mixed, encoder or
 // motor; IP in 192.0.2.0/24 but not .1) adds a device there that is found by
 // a search and answers Modbus TCP on port 50002, so that its debug window
-// opens; each has a link with a MAC address of its own. Everything is removed when PROGRAM ends. Needs root.
+// opens; every one but a device at 192.0.2.2 gets a link with a MAC address
+// of its own. Everything is removed when PROGRAM ends. Needs root.
 // Example: fake_discovery_lab --devices 0 --window motor@192.0.2.2 -- build/release/app/rigset
 #include <net/if.h>
 #include <sys/ioctl.h>
@@ -94,10 +95,7 @@ int TableType(fakes::FakeModel model) {
 // The model's process values with a parameter table that its window reads
 // without complaint.
 fakes::ModbusRegisterMap WindowDeviceMap(fakes::FakeModel model) {
-    fakes::ModbusRegisterMap map = fakes::ModelRegisterMap(model);
-    const fakes::ModbusRegisterMap params = fakes::ParamTableRegisterMap(TableType(model));
-    for (std::size_t a = 10; a < 250; ++a) map.holding_registers[a] = params.holding_registers[a];
-    return map;
+    return fakes::WithParamTable(fakes::ModelRegisterMap(model), TableType(model));
 }
 
 // A link of its own for a device at `ip` (not the devices' link's address):

@@ -38,4 +38,10 @@ ModbusRegisterMap ParamTableRegisterMap(int tableType) {
     return map;
 }
 
+ModbusRegisterMap WithParamTable(ModbusRegisterMap map, int tableType) {
+    const ModbusRegisterMap params = ParamTableRegisterMap(tableType);
+    for (std::size_t a = 10; a < 250; ++a) map.holding_registers[a] = params.holding_registers[a];
+    return map;
+}
+
 }  // namespace fakes

@@ -12,4 +12,9 @@ namespace fakes {
 // type's blocks (read-only and reserved ones) a marker value of its own.
 ModbusRegisterMap ParamTableRegisterMap(int tableType);
 
+// `map` with holding registers 10 to 249 taken from the table of `tableType`,
+// which is where every window's parameter page reads them; the other
+// registers keep their values.
+ModbusRegisterMap WithParamTable(ModbusRegisterMap map, int tableType);
+
 }  // namespace fakes

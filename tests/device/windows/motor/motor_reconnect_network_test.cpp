@@ -12,7 +12,7 @@
 #include "tests/device/link/network_breakers.h"
 #include "tests/fakes/modbus/fake_modbus_device.h"
 #include "tests/fakes/netns/netns_gtest.h"
-#include "tests/params/page/param_page_fixture.h"
+#include "tests/fakes/modbus/param_table_map.h"
 #include "tests/support/qt_app.h"
 
 #include <QLabel>
@@ -33,10 +33,7 @@ constexpr auto kAttemptLimit = 500ms + 700ms;
 
 // The fake motor driver with parameter values its parameter page can show.
 fakes::ModbusRegisterMap MotorDriverRegisters() {
-    fakes::ModbusRegisterMap map = fakes::ModelRegisterMap(fakes::FakeModel::MotorDriver);
-    const fakes::ModbusRegisterMap params = param_page_test::DeviceRegisters(4);
-    for (std::size_t a = 10; a < 250; ++a) map.holding_registers[a] = params.holding_registers[a];
-    return map;
+    return fakes::WithParamTable(fakes::ModelRegisterMap(fakes::FakeModel::MotorDriver), 4);
 }
 
 TEST(MotorWindowReconnect, FiveAttemptsWithinTheTimeOutEachThenTheQuestionWhateverTheNetworkDoes) {

@@ -22,7 +22,7 @@
 #include "tests/fakes/discovery/fake_discovery_device.h"
 #include "tests/fakes/modbus/fake_modbus_device.h"
 #include "tests/fakes/netns/netns_gtest.h"
-#include "tests/params/page/param_page_fixture.h"
+#include "tests/fakes/modbus/param_table_map.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
 
@@ -214,10 +214,8 @@ protected:
     }
 
     fakes::FakeModbusDevice& StartDevice(const DeviceSetup& setup) {
-        fakes::ModbusRegisterMap map = fakes::ModelRegisterMap(setup.model);
-        const fakes::ModbusRegisterMap params = param_page_test::DeviceRegisters(setup.table_type);
-        for (std::size_t a = 10; a < 250; ++a) map.holding_registers[a] = params.holding_registers[a];
-        auto device = std::make_unique<fakes::FakeModbusDevice>(map);
+        auto device = std::make_unique<fakes::FakeModbusDevice>(
+            fakes::WithParamTable(fakes::ModelRegisterMap(setup.model), setup.table_type));
         platform::NetNamespace::Scope in_devices(net_->Devices());
         EXPECT_TRUE(in_devices.Entered());
         EXPECT_TRUE(device->Start(setup.ip, 50002)) << device->ErrorText();
