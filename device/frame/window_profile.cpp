@@ -15,9 +15,10 @@ std::vector<TabSpec> IoTabs() {
     return {{PageSlot::Param, "参数表", "参数表"}, {PageSlot::Firmware, "固件升级", "固件升级"}};
 }
 
+// The I/O windows serve the parameter page's Read like the other windows.
 std::vector<PageStep> IoPollPages() {
-    return {PageStep::Upload, PageStep::Save,           PageStep::UploadAndSave, PageStep::FactoryReset,
-            PageStep::Reboot, PageStep::FirmwareUpload, PageStep::FirmwareLog};
+    return {PageStep::Upload, PageStep::Save, PageStep::UploadAndSave,  PageStep::FactoryReset,
+            PageStep::Reboot, PageStep::Read, PageStep::FirmwareUpload, PageStep::FirmwareLog};
 }
 
 }  // namespace
