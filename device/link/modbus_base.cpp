@@ -191,6 +191,12 @@ int modbus_base::WriteRegister(int address, std::uint16_t value) {
     return Transaction([&] { return modbus_write_register(ctx_, address, value); });
 }
 
+bool modbus_base::IsExceptionReply(int error) {
+    // The exception codes a device sends itself; a gateway's own codes say
+    // that the device behind it could not be reached.
+    return error >= EMBXILFUN && error <= EMBXMEMPAR;
+}
+
 // --- transactions on the images ---
 // The library fills a scratch buffer outside the lock (the call may block);
 // only the copy into or out of the image holds it.

@@ -89,7 +89,7 @@ public:
 
     // Transactions into or from a caller's buffer, which must hold `count`
     // values. Results: the library's count, or -1 (also for a short buffer or
-    // a link without context).
+    // a link without context) with errno saying why.
     int ReadBits(int address, int count, std::span<std::uint8_t> dest);
     int ReadInputBits(int address, int count, std::span<std::uint8_t> dest);
     int ReadRegisters(int address, int count, std::span<std::uint16_t> dest);
@@ -99,6 +99,11 @@ public:
     // Single coil and single register (functions 5 and 6).
     int WriteBit(int address, int state);
     int WriteRegister(int address, std::uint16_t value);
+
+    // Whether `error`, the errno of a failed transaction, says that the
+    // device answered with a Modbus exception: it refused the request, and
+    // the link itself is fine.
+    static bool IsExceptionReply(int error);
 
     // The same transactions on the link's images, starting at image entry
     // `entry`: coils use the coil image, discrete inputs the discrete-input

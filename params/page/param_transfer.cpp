@@ -1,5 +1,7 @@
 #include "params/page/param_transfer.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <utility>
 
@@ -170,6 +172,10 @@ void ParamTransfer::FillTable(modbus_base& link, platform::StopToken stop) {
 }
 
 bool ParamTransfer::ReadCurrentValues(modbus_base& link, platform::StopToken stop) {
+    return ReadAndShow(link, stop, std::vector<bool>(ParamRegisterBlocks(tableType_.load()).size(), false));
+}
+
+bool ParamTransfer::ReadAndShow(modbus_base& link, platform::StopToken stop, const std::vector<bool>& keepSetValues) {
     const int tableType = tableType_.load();
     const auto blocks = ParamRegisterBlocks(tableType);
     std::vector<bool> read(blocks.size());
@@ -186,11 +192,12 @@ bool ParamTransfer::ReadCurrentValues(modbus_base& link, platform::StopToken sto
     if (!tableFilled_.load()) return all;
 
     // A row shows the device's value when all its registers arrived, and
-    // nothing, marked, when one of them lies in a block that did not.
+    // nothing, marked, when one of them lies in a block that did not. A row
+    // with a register in a block whose set values stay keeps its set value.
     const int width = ParamRegisterCount(tableType);
-    const auto arrived = [&](int reg) -> std::optional<bool> {
+    const auto blockOf = [&](int reg) -> std::optional<std::size_t> {
         for (std::size_t b = 0; b < blocks.size(); ++b) {
-            if (BlockCovers(blocks[b], reg, 1)) return read[b];
+            if (BlockCovers(blocks[b], reg, 1)) return b;
         }
         return std::nullopt;
     };
@@ -202,16 +209,18 @@ bool ParamTransfer::ReadCurrentValues(modbus_base& link, platform::StopToken sto
         if (!address) continue;
         bool whole = true;
         bool lost = false;
+        bool keep = false;
         for (int reg = *address; reg < *address + width; ++reg) {
-            const auto state = arrived(reg);
-            whole = whole && state.value_or(false);
-            lost = lost || (state && !*state);
+            const auto b = blockOf(reg);
+            whole = whole && b && read[*b];
+            lost = lost || (b && !read[*b]);
+            keep = keep || (b && *b < keepSetValues.size() && keepSetValues[*b]);
         }
         if (lost) {
-            rows[r].kind = ReadRow::Kind::Unread;
+            rows[r] = {ReadRow::Kind::Unread, "", keep};
         } else if (whole) {
             rows[r] = {ReadRow::Kind::Value,
-                       ReadValueText(model_, row, ImageValue(link, tableType, *address), tableType)};
+                       ReadValueText(model_, row, ImageValue(link, tableType, *address), tableType), keep};
         }
     }
     sheet_.ShowReadValues(stop, rows);
@@ -268,16 +277,68 @@ int ParamTransfer::StoreSetValues(modbus_base& link, const std::vector<std::opti
     return 1;
 }
 
-bool ParamTransfer::WriteBlocks(modbus_base& link) {
+std::vector<ParamTransfer::BlockWrite> ParamTransfer::WriteBlocks(modbus_base& link) {
     // From the first write on, the image is no longer what the device holds.
     MarkAllStale();
     // A refused block does not keep the later ones from the device.
-    bool all = true;
-    for (const RegisterBlock& block : ParamRegisterBlocks(tableType_.load())) {
-        all =
-            link.WriteRegisters(block.start, block.count, modbus_base::HoldingEntry(block.start)) == block.count && all;
+    const auto blocks = ParamRegisterBlocks(tableType_.load());
+    std::vector<BlockWrite> writes;
+    writes.reserve(blocks.size());
+    for (const RegisterBlock& block : blocks) {
+        const int written = link.WriteRegisters(block.start, block.count, modbus_base::HoldingEntry(block.start));
+        const int error = errno;
+        if (written == block.count) {
+            writes.push_back(BlockWrite::Written);
+        } else if (written < 0 && modbus_base::IsExceptionReply(error)) {
+            writes.push_back(BlockWrite::Refused);
+        } else {
+            writes.push_back(BlockWrite::Failed);
+        }
     }
-    return all;
+    return writes;
+}
+
+std::string ParamTransfer::RefusedText(const std::vector<BlockWrite>& writes) const {
+    const int tableType = tableType_.load();
+    const auto blocks = ParamRegisterBlocks(tableType);
+    const int width = ParamRegisterCount(tableType);
+    const auto refused = [&](std::size_t b) { return b < writes.size() && writes[b] == BlockWrite::Refused; };
+    // Refused blocks next to each other make one range: from the parameter
+    // with the lowest register in them to the one with the highest, named by
+    // their PN texts. A range without parameters is named by its registers.
+    std::vector<std::string> ranges;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        if (!refused(b)) continue;
+        std::size_t end = b;
+        while (refused(end + 1)) ++end;
+        const int first = blocks[b].start;
+        const int last = blocks[end].start + blocks[end].count - 1;
+        std::optional<std::pair<int, std::string>> low;
+        std::optional<std::pair<int, std::string>> high;
+        for (unsigned r = 0; r < model_.GetRowCount(); ++r) {
+            const std::string pn = model_.GetParamCell(r, PN);
+            const auto address = ParamAddress(pn, tableType);
+            if (!address || *address + width - 1 < first || *address > last) continue;
+            if (!low || *address < low->first) low = {{*address, pn}};
+            if (!high || *address > high->first) high = {{*address, pn}};
+        }
+        if (!low) {
+            ranges.push_back(std::to_string(first) + "–" + std::to_string(last));
+        } else if (low->first == high->first) {
+            ranges.push_back(low->second);
+        } else {
+            ranges.push_back(low->second + "–" + high->second);
+        }
+        b = end;
+    }
+    const bool english = language_.load() == ::Language::English;
+    std::string list;
+    for (const std::string& range : ranges) {
+        if (!list.empty()) list += english ? ", " : "、";
+        list += range;
+    }
+    return english ? "The device refused parameters " + list + "; they were not written."
+                   : "设备拒绝写入参数 " + list + "，这些参数未写入。";
 }
 
 bool ParamTransfer::SendCommand(modbus_base& link, platform::StopToken stop, std::uint16_t code) {
@@ -349,19 +410,30 @@ void ParamTransfer::Upload(Request request, modbus_base& link, platform::StopTok
     const auto values = TakeUpload(request);
     const bool checked = values && tableFilled_.load();
     bool done = false;
+    std::vector<BlockWrite> writes;
     // Stale blocks are read first, so that no register is written with
     // words the device did not send. Every block is written, and the table
-    // is read again after a failed write as well. Nothing is saved unless
-    // every write and the read-back went through.
+    // is read again after a failed write as well; the rows of a block that
+    // was not written keep the user's values for the next upload. Nothing is
+    // saved unless every write and the read-back went through.
     if (checked && RefreshStaleBlocks(link) && StoreSetValues(link, *values) == 1) {
-        const bool written = WriteBlocks(link);
-        const bool readBack = ReadCurrentValues(link, stop);
+        writes = WriteBlocks(link);
+        std::vector<bool> notWritten(writes.size());
+        for (std::size_t b = 0; b < writes.size(); ++b) notWritten[b] = writes[b] != BlockWrite::Written;
+        const bool readBack = ReadAndShow(link, stop, notWritten);
+        const bool written = std::ranges::find(notWritten, true) == notWritten.end();
         done = written && readBack && (!save || SendCommand(link, stop, kCommandSave));
     }
+    // When the device refused blocks and every other write went through, the
+    // link is fine: the box names what was not written.
+    const bool refused = std::ranges::find(writes, BlockWrite::Refused) != writes.end() &&
+                         std::ranges::find(writes, BlockWrite::Failed) == writes.end();
     if (done) {
         Tell(stop, texts.successCaptionEn, texts.successCaptionZh, texts.successTextEn, texts.successTextZh);
     } else if (!checked) {
         Tell(stop, texts.failureCaptionEn, texts.failureCaptionZh, "Parameter validation failed.", "参数校验异常");
+    } else if (refused) {
+        Show(stop, Text(texts.failureCaptionEn, texts.failureCaptionZh), RefusedText(writes), platform::BoxButtons::Ok);
     } else {
         Tell(stop, texts.failureCaptionEn, texts.failureCaptionZh, kConnectionErrorEn, kConnectionErrorZh);
     }

@@ -10,10 +10,15 @@
 // An upload writes the values that the click checked and copied, never the
 // texts of the moment. It writes nothing unless every block of the type was
 // read successfully since the connection or the last write (a stale block is
-// read first); every block is written, a refused one included, success
-// means every block wrote its full count, and the values are read back. A save is sent after an upload only when every
-// write and the read-back succeeded. After a write or a command, failed or not, the table is read again, so that it
-// shows what the device holds.
+// read first); every block is written, whatever became of the ones before
+// it, success means every block wrote its full count, and the values are
+// read back. The rows of a block whose write failed keep the user's set
+// values, so that the next upload sends them; only their current values are
+// read again. A device that refused blocks is named by the parameters it
+// refused; a lost link is reported as such. A save is sent after an upload
+// only when every write and the read-back succeeded. After a write or a
+// command, failed or not, the table is read again, so that it shows what the
+// device holds.
 
 #include <array>
 #include <atomic>
@@ -40,11 +45,14 @@ using ShownRow = std::array<std::string, 12>;
 
 // What a read shows in one row: its texts unchanged (read-only rows, rows
 // outside the blocks), the device's value in both value cells, or nothing in
-// either, marked, when a register of the row could not be read.
+// either, marked, when a register of the row could not be read. After an
+// upload whose write of the row's block failed, the set value stays and only
+// the current value is shown (or emptied and marked).
 struct ReadRow {
     enum class Kind { Keep, Value, Unread };
     Kind kind = Kind::Keep;
     std::string text;
+    bool keepSetValue = false;
 };
 
 // What the transfer needs of the page's widgets. Every call comes from the
@@ -125,6 +133,13 @@ private:
     void DoRead(modbus_base& link, platform::StopToken stop);
     void DoReboot(modbus_base& link, platform::StopToken stop);
 
+    // What became of one block's write.
+    enum class BlockWrite { Written, Refused, Failed };
+
+    // Reads every block into the image and shows the rows as ReadCurrentValues
+    // says; a row with a register in a block marked in `keepSetValues` keeps
+    // its set value. True when every block was read.
+    bool ReadAndShow(modbus_base& link, platform::StopToken stop, const std::vector<bool>& keepSetValues);
     // Reads the blocks that were not read since the last write; true when
     // every block is read.
     bool RefreshStaleBlocks(modbus_base& link);
@@ -132,8 +147,12 @@ private:
     // into the image: 1, or -1 while the table is not filled.
     int StoreSetValues(modbus_base& link, const std::vector<std::optional<std::int32_t>>& values);
     // Writes every block of the type from the image, in order, whatever the
-    // earlier blocks' results; true when every block wrote its full count.
-    bool WriteBlocks(modbus_base& link);
+    // earlier blocks' results: per block, whether it wrote its full count,
+    // the device refused it with an exception, or it failed otherwise.
+    std::vector<BlockWrite> WriteBlocks(modbus_base& link);
+    // The failure text of an upload whose only failures are refused blocks:
+    // the parameters of the refused blocks, by the numbers the table shows.
+    std::string RefusedText(const std::vector<BlockWrite>& writes) const;
     // 0, a pause, then the code, on the command register; true when both
     // writes went through.
     bool SendCommand(modbus_base& link, platform::StopToken stop, std::uint16_t code);

@@ -308,9 +308,10 @@ bool TAB_SUB_DIALOG_PARAM::ShowReadValues(platform::StopToken stop, const std::v
                for (int i = 0; i < count; ++i) {
                    const params::ReadRow& row = rows[static_cast<std::size_t>(i)];
                    if (row.kind == params::ReadRow::Kind::Keep) continue;
-                   // An unread row shows no value rather than an old one.
+                   // An unread row shows no value rather than an old one; a
+                   // set value still to be written stays.
                    const QString text = row.kind == params::ReadRow::Kind::Value ? U(row.text) : QString();
-                   grid_->SetItemText(i, 5, text);
+                   if (!row.keepSetValue) grid_->SetItemText(i, 5, text);
                    grid_->SetItemText(i, 6, text);
                    unread_[static_cast<std::size_t>(i)] = row.kind == params::ReadRow::Kind::Unread;
                }

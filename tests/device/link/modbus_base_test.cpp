@@ -7,6 +7,7 @@
 #include "tests/device/link/network_breakers.h"
 
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
@@ -153,16 +154,27 @@ TEST_F(ModbusLink, FailuresAreMinusOneAndTransfersOutsideTheImagesNeverLeave) {
     // The device's exception reply.
     device_.AddExceptionReply(3, 100);
     link_.SetRegister(modbus_base::HoldingEntry(100), 4321);
-    EXPECT_EQ(link_.ReadRegisters(100, 1, modbus_base::HoldingEntry(100)), -1);
+    const int refused = link_.ReadRegisters(100, 1, modbus_base::HoldingEntry(100));
+    const int refusal = errno;
+    EXPECT_EQ(refused, -1);
+    EXPECT_TRUE(modbus_base::IsExceptionReply(refusal)) << "refused, the link is fine";
     EXPECT_EQ(link_.Register(modbus_base::HoldingEntry(100)), 4321) << "a failed read leaves the image";
     EXPECT_EQ(link_.ReadRegisters(101, 2, modbus_base::HoldingEntry(101)), 2);
+    device_.AddExceptionReply(16, 120, 4);
+    const int refusedWrite = link_.WriteRegisters(110, 20, modbus_base::HoldingEntry(110));
+    const int writeRefusal = errno;
+    EXPECT_EQ(refusedWrite, -1);
+    EXPECT_TRUE(modbus_base::IsExceptionReply(writeRefusal));
 }
 
 TEST_F(ModbusLink, ReconnectFailsWhileTheDeviceIsDownAndSucceedsWhenItIsBack) {
     ASSERT_EQ(link_.Connect(device_.Port()), 1);
     ASSERT_TRUE(device_.WaitForAccepted(1, 30s));
     device_.PowerOff();
-    EXPECT_EQ(link_.ReadInputRegisters(500, 12, 500), -1);
+    const int lost = link_.ReadInputRegisters(500, 12, 500);
+    const int loss = errno;
+    EXPECT_EQ(lost, -1);
+    EXPECT_FALSE(modbus_base::IsExceptionReply(loss)) << "a lost link is no refusal";
     EXPECT_EQ(link_.Reconnect(), -1);
     EXPECT_TRUE(link_.HasContext()) << "the context stays for the next attempt";
     EXPECT_EQ(link_.Reconnect(), -1);

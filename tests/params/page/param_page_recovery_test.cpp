@@ -51,23 +51,37 @@ protected:
 
     // Every writable row shows the device's value in both cells, unmarked,
     // except the rows in the blocks starting at `unread`: both cells empty,
-    // marked.
-    void ExpectTableShowsDevice(const std::set<int>& unread = {}) const {
+    // marked. The rows in the blocks starting at `kept` (blocks that were not
+    // written) keep the set value they had in `setBefore` and show the
+    // device's value (or nothing, when also unread) beside it, marked where
+    // the two differ.
+    void ExpectTableShowsDevice(const std::set<int>& unread = {}, const std::set<int>& kept = {},
+                                const std::vector<std::string>& setBefore = {}) const {
         const ParamTableModel& model = page_->Grid().GetModel();
         const auto blocks = params::ParamRegisterBlocks(tableType_);
+        const auto inBlocks = [&](const std::set<int>& starts, int pn) {
+            bool in = false;
+            for (const params::RegisterBlock& b : blocks) {
+                in = in ||
+                     (starts.contains(b.start) && params::BlockCovers(b, pn, params::ParamRegisterCount(tableType_)));
+            }
+            return in;
+        };
         for (unsigned r = 0; r < model.GetRowCount(); ++r) {
             const int row = static_cast<int>(r);
             if (model.GetRowAccessText(row, SetValue) != params::kWritable) continue;
             const int pn = std::stoi(model.GetParamCell(r, PN));
-            bool inUnreadBlock = false;
-            for (const params::RegisterBlock& b : blocks) {
-                inUnreadBlock = inUnreadBlock || (unread.contains(b.start) &&
-                                                  params::BlockCovers(b, pn, params::ParamRegisterCount(tableType_)));
-            }
+            const bool inUnreadBlock = inBlocks(unread, pn);
+            const bool inKeptBlock = inBlocks(kept, pn);
             SCOPED_TRACE("PN " + std::to_string(pn));
+            if (inKeptBlock) {
+                EXPECT_EQ(SetText(row), setBefore.at(r));
+            }
             if (inUnreadBlock) {
                 EXPECT_EQ(CurrentText(row), "");
-                EXPECT_EQ(SetText(row), "");
+                if (!inKeptBlock) {
+                    EXPECT_EQ(SetText(row), "");
+                }
                 EXPECT_TRUE(Highlighted(row));
                 continue;
             }
@@ -77,9 +91,19 @@ protected:
             } else {
                 EXPECT_EQ(model.OptionIndexLookup(kind, CurrentText(row)), DeviceValue(pn));
             }
-            EXPECT_EQ(SetText(row), CurrentText(row));
-            EXPECT_FALSE(Highlighted(row));
+            if (inKeptBlock) {
+                EXPECT_EQ(Highlighted(row), SetText(row) != CurrentText(row));
+            } else {
+                EXPECT_EQ(SetText(row), CurrentText(row));
+                EXPECT_FALSE(Highlighted(row));
+            }
         }
+    }
+
+    std::vector<std::string> SetColumn() const {
+        std::vector<std::string> out;
+        for (int r = 0; r < page_->Grid().GetItemCount(); ++r) out.push_back(SetText(r));
+        return out;
     }
 
     void ClickUpload(Request request) {
@@ -89,6 +113,45 @@ protected:
             page_->OnUploadAndSaveClicked();
         }
         ASSERT_TRUE(page_->IsRequested(request));
+    }
+
+    // One writable row per block with a value that the device does not hold
+    // (a free number inside its limits, or another option), by block start.
+    struct Edit {
+        int row;
+        int pn;
+        std::int32_t value;
+        std::string text;
+    };
+    std::map<int, Edit> OneEditPerBlock() const {
+        const ParamTableModel& model = page_->Grid().GetModel();
+        const int width = params::ParamRegisterCount(tableType_);
+        std::map<int, Edit> edits;
+        for (unsigned r = 0; r < model.GetRowCount(); ++r) {
+            const int row = static_cast<int>(r);
+            if (model.GetRowAccessText(row, SetValue) != params::kWritable) continue;
+            const int pn = std::stoi(model.GetParamCell(r, PN));
+            const std::string kind = model.GetRowKindText(row, SetValue);
+            std::int32_t value = 0;
+            std::string text;
+            if (kind == params::kEditStyle) {
+                const auto low = params::ParseWholeNumber(model.GetParamCell(r, MinValue)).value_or(0);
+                const auto high = params::ParseWholeNumber(model.GetParamCell(r, MaxValue)).value_or(low);
+                if (high <= low) continue;
+                value = static_cast<std::int32_t>(DeviceValue(pn) == low ? low + 1 : low);
+                text = std::to_string(value);
+            } else {
+                const int count = model.KindOptionCount(kind);
+                if (count < 2) continue;
+                value = (DeviceValue(pn) + 1) % count;
+                text = model.OptionTextByIndex(kind, value);
+            }
+            for (const params::RegisterBlock& b : params::ParamRegisterBlocks(tableType_)) {
+                if (params::BlockCovers(b, pn, width) && !edits.contains(b.start))
+                    edits[b.start] = {row, pn, value, text};
+            }
+        }
+        return edits;
     }
 };
 
@@ -100,28 +163,43 @@ struct FailedWriteCase {
     int refusedWrite;  // the block (or command register) whose write the device refuses
     int refusedRead;   // -1: every read answered
     Boxes boxes;
+    const char* text;  // of the last box
     std::set<int> unread;
+    std::set<int> kept;  // blocks whose rows keep their set values
 };
 
 const FailedWriteCase kFailedWrites[] = {
-    {"UploadSecondBlockRefused", Request::Upload, 110, -1, {"Upload Confirmation", "Upload Failed"}, {}},
+    {"UploadSecondBlockRefused",
+     Request::Upload,
+     110,
+     -1,
+     {"Upload Confirmation", "Upload Failed"},
+     "The device refused parameters 110–208; they were not written.",
+     {},
+     {110}},
     {"UploadSecondBlockRefusedAndUnreadable",
      Request::Upload,
      110,
      110,
      {"Upload Confirmation", "Upload Failed"},
+     "The device refused parameters 110–208; they were not written.",
+     {110},
      {110}},
     {"UploadAndSaveThirdBlockRefused",
      Request::UploadAndSave,
      210,
      -1,
      {"Upload and Save Confirmation", "Upload and Save Failed"},
-     {}},
+     "The device refused parameters 210–234; they were not written.",
+     {},
+     {210}},
     {"FactoryResetCommandRefused",
      Request::FactoryReset,
      params::kCommandRegister,
      -1,
      {"Parameter Reset Confirmation", "Parameter Reset Failed"},
+     "Device connection error.",
+     {},
      {}},
 };
 
@@ -129,6 +207,8 @@ void PrintTo(const FailedWriteCase& c, std::ostream* out) { *out << c.name; }
 
 class FailedWrite : public Recovery, public ::testing::WithParamInterface<FailedWriteCase> {};
 
+// The current values are read again; the rows of a refused block keep the
+// set values that were to be written.
 TEST_P(FailedWrite, TheTableIsReadAgainAndShowsTheDevice) {
     const FailedWriteCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartFilled(4));
@@ -143,16 +223,17 @@ TEST_P(FailedWrite, TheTableIsReadAgainAndShowsTheDevice) {
     } else {
         ASSERT_NO_FATAL_FAILURE(ClickUpload(c.request));
     }
+    const std::vector<std::string> setBefore = SetColumn();
     device_.AddExceptionReply(kWrite, c.refusedWrite, kIllegalValue);
     if (c.refusedRead >= 0) device_.AddExceptionReply(kRead, c.refusedRead, kIllegalValue);
     ASSERT_NO_FATAL_FAILURE(Serve(c.request));
 
     EXPECT_EQ(Captions(), c.boxes);
-    EXPECT_EQ(boxes_.back().text, "Device connection error.");
+    EXPECT_EQ(boxes_.back().text, c.text);
     if (c.request != Request::FactoryReset) {
         EXPECT_EQ(DeviceValue(14), 4000);  // the first block went through
     }
-    ExpectTableShowsDevice(c.unread);
+    ExpectTableShowsDevice(c.unread, c.kept, setBefore);
     // Nothing is saved after a failed write.
     for (const auto& w : Logged(kWrite, params::kCommandRegister)) EXPECT_NE(w.values.at(0), 0x5555);
 }
@@ -164,21 +245,25 @@ INSTANTIATE_TEST_SUITE_P(Services, FailedWrite, ::testing::ValuesIn(kFailedWrite
 
 // One refused block write does not keep the later blocks from being written:
 // every block is written once, in order, the user's edits in the other
-// blocks reach the device, and the upload still fails.
+// blocks reach the device, and the upload still fails, naming the refused
+// parameters, whose rows keep the user's values.
 struct RefusedBlockCase {
     const char* name;
     Request request;
     int tableType;
     int refusedBlock;
+    const char* text;
 };
 
 const RefusedBlockCase kRefusedBlocks[] = {
-    {"UploadFirstOfThree", Request::Upload, 4, 10},
-    {"UploadSecondOfThree", Request::Upload, 4, 110},
-    {"UploadFirstOfFour", Request::Upload, 6, 100},
-    {"UploadFirstOfTwo", Request::Upload, 2, 50},
-    {"UploadAndSaveFirstOfThree", Request::UploadAndSave, 4, 10},
-    {"UploadAndSaveSecondOfFour", Request::UploadAndSave, 6, 200},
+    {"UploadFirstOfThree", Request::Upload, 4, 10, "The device refused parameters 10–108; they were not written."},
+    {"UploadSecondOfThree", Request::Upload, 4, 110, "The device refused parameters 110–208; they were not written."},
+    {"UploadFirstOfFour", Request::Upload, 6, 100, "The device refused parameters 104–198; they were not written."},
+    {"UploadFirstOfTwo", Request::Upload, 2, 50, "The device refused parameters 50–89; they were not written."},
+    {"UploadAndSaveFirstOfThree", Request::UploadAndSave, 4, 10,
+     "The device refused parameters 10–108; they were not written."},
+    {"UploadAndSaveSecondOfFour", Request::UploadAndSave, 6, 200,
+     "The device refused parameters 200–298; they were not written."},
 };
 
 void PrintTo(const RefusedBlockCase& c, std::ostream* out) { *out << c.name; }
@@ -189,50 +274,19 @@ TEST_P(RefusedBlock, EveryOtherBlockIsStillWritten) {
     const RefusedBlockCase& c = GetParam();
     StartFilled(c.tableType);
     const auto blocks = params::ParamRegisterBlocks(c.tableType);
-    // One writable row per block, edited to a value that the device does not
-    // hold (a free number inside its limits, or another option).
-    const ParamTableModel& model = page_->Grid().GetModel();
-    const int width = params::ParamRegisterCount(c.tableType);
-    struct Edit {
-        int pn;
-        std::int32_t value;
-    };
-    std::map<int, Edit> edits;  // by block start
-    for (unsigned r = 0; r < model.GetRowCount(); ++r) {
-        const int row = static_cast<int>(r);
-        if (model.GetRowAccessText(row, SetValue) != params::kWritable) continue;
-        const int pn = std::stoi(model.GetParamCell(r, PN));
-        const std::string kind = model.GetRowKindText(row, SetValue);
-        std::int32_t value = 0;
-        std::string text;
-        if (kind == params::kEditStyle) {
-            const auto low = params::ParseWholeNumber(model.GetParamCell(r, MinValue)).value_or(0);
-            const auto high = params::ParseWholeNumber(model.GetParamCell(r, MaxValue)).value_or(low);
-            if (high <= low) continue;
-            value = static_cast<std::int32_t>(DeviceValue(pn) == low ? low + 1 : low);
-            text = std::to_string(value);
-        } else {
-            const int count = model.KindOptionCount(kind);
-            if (count < 2) continue;
-            value = (DeviceValue(pn) + 1) % count;
-            text = model.OptionTextByIndex(kind, value);
-        }
-        for (const params::RegisterBlock& b : blocks) {
-            if (!params::BlockCovers(b, pn, width) || edits.contains(b.start)) continue;
-            EditSetValue(row, text);
-            edits[b.start] = {pn, value};
-        }
-    }
+    const std::map<int, Edit> edits = OneEditPerBlock();
     ASSERT_EQ(edits.size(), blocks.size());
+    for (const auto& [start, edit] : edits) EditSetValue(edit.row, edit.text);
 
     ClickUpload(c.request);
+    const std::vector<std::string> setBefore = SetColumn();
     device_.AddExceptionReply(kWrite, c.refusedBlock, kIllegalValue);
     Serve(c.request);
 
     const bool save = c.request == Request::UploadAndSave;
     EXPECT_EQ(Captions(), save ? (Boxes{"Upload and Save Confirmation", "Upload and Save Failed"})
                                : (Boxes{"Upload Confirmation", "Upload Failed"}));
-    EXPECT_EQ(boxes_.back().text, "Device connection error.");
+    EXPECT_EQ(boxes_.back().text, c.text);
     // Each block written once, in the order of the blocks.
     std::vector<int> written;
     for (const auto& w : Logged(kWrite)) {
@@ -249,8 +303,10 @@ TEST_P(RefusedBlock, EveryOtherBlockIsStillWritten) {
             EXPECT_EQ(DeviceValue(edit.pn), edit.value);
         }
     }
-    // The table is read again and shows the device; nothing was saved.
-    ExpectTableShowsDevice();
+    // The table is read again and shows the device beside the set values
+    // that were not written; nothing was saved.
+    ExpectTableShowsDevice({}, {c.refusedBlock}, setBefore);
+    EXPECT_TRUE(Highlighted(edits.at(c.refusedBlock).row));
     for (const auto& w : Logged(kWrite, params::kCommandRegister)) EXPECT_NE(w.values.at(0), 0x5555);
 }
 
@@ -353,11 +409,6 @@ protected:
         for (unsigned r = 0; r < page_->Grid().GetModel().GetRowCount(); ++r)
             current.push_back(CurrentText(static_cast<int>(r)));
         return params::ExportWords(page_->Grid().GetModel(), current);
-    }
-    std::vector<std::string> SetColumn() const {
-        std::vector<std::string> out;
-        for (int r = 0; r < page_->Grid().GetItemCount(); ++r) out.push_back(SetText(r));
-        return out;
     }
     std::vector<bool> Marks() const {
         std::vector<bool> out;
@@ -476,6 +527,149 @@ TEST_F(RecoveryFile, FilesWrittenElsewhereImportByRowNumber) {
         }
     }
 }
+
+// ---- an imported file that the device partly refuses ----------------------------------------------
+
+struct RefusedImportCase {
+    const char* name;
+    Request request;
+    int tableType;
+    int language;
+    std::set<int> refused;  // blocks whose writes the device refuses
+    Boxes boxes;
+    const char* text;
+    const char* successCaption;
+};
+
+const RefusedImportCase kRefusedImports[] = {
+    {"Upload",
+     Request::Upload,
+     4,
+     1,
+     {110},
+     {"Upload Confirmation", "Upload Failed"},
+     "The device refused parameters 110–208; they were not written.",
+     "Upload Successful"},
+    {"UploadAndSave",
+     Request::UploadAndSave,
+     4,
+     1,
+     {110},
+     {"Upload and Save Confirmation", "Upload and Save Failed"},
+     "The device refused parameters 110–208; they were not written.",
+     "Upload and Save Successful"},
+    {"UploadInChinese",
+     Request::Upload,
+     4,
+     0,
+     {110},
+     {"上传确认", "上传失败"},
+     "设备拒绝写入参数 110–208，这些参数未写入。",
+     "上传成功"},
+    {"TwoBlocksApart",
+     Request::Upload,
+     4,
+     1,
+     {10, 210},
+     {"Upload Confirmation", "Upload Failed"},
+     "The device refused parameters 10–108, 210–234; they were not written.",
+     "Upload Successful"},
+    {"TwoBlocksApartInChinese",
+     Request::UploadAndSave,
+     4,
+     0,
+     {10, 210},
+     {"上传并保存确认", "上传并保存失败"},
+     "设备拒绝写入参数 10–108、210–234，这些参数未写入。",
+     "上传并保存成功"},
+    {"NeighbouringBlocks",
+     Request::UploadAndSave,
+     4,
+     1,
+     {10, 110},
+     {"Upload and Save Confirmation", "Upload and Save Failed"},
+     "The device refused parameters 10–208; they were not written.",
+     "Upload and Save Successful"},
+    {"SixteenBitRegisters",
+     Request::Upload,
+     2,
+     1,
+     {100},
+     {"Upload Confirmation", "Upload Failed"},
+     "The device refused parameters 150–161; they were not written.",
+     "Upload Successful"},
+    {"BlockWithoutParameters",
+     Request::Upload,
+     1,
+     1,
+     {100},
+     {"Upload Confirmation", "Upload Failed"},
+     "The device refused parameters 100–199; they were not written.",
+     "Upload Successful"},
+};
+
+void PrintTo(const RefusedImportCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusedImport : public RecoveryFile, public ::testing::WithParamInterface<RefusedImportCase> {};
+
+TEST_P(RefusedImport, TheRefusedRowsKeepTheImportedValuesUntilAnUploadWritesThem) {
+    const RefusedImportCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartFilled(c.tableType, c.language));
+    const std::map<int, Edit> edits = OneEditPerBlock();
+    ASSERT_FALSE(edits.empty());
+    params::ParamFileWords words = Exported();
+    for (const auto& [start, edit] : edits) words.values[static_cast<std::size_t>(edit.row)] = edit.value;
+    test_support::WriteFile(path_, params::EncodeParamFile(words.numbers, words.values));
+    page_->OnImportClicked();
+    ASSERT_EQ(boxes_.size(), 1u);
+    for (const auto& [start, edit] : edits) ASSERT_TRUE(Highlighted(edit.row)) << "PN " << edit.pn;
+
+    boxes_.clear();
+    ASSERT_NO_FATAL_FAILURE(ClickUpload(c.request));
+    for (const int block : c.refused) device_.AddExceptionReply(kWrite, block, kIllegalValue);
+    ASSERT_NO_FATAL_FAILURE(Serve(c.request));
+    EXPECT_EQ(Captions(), c.boxes);
+    EXPECT_EQ(boxes_.back().text, c.text);
+    for (const auto& [start, edit] : edits) {
+        SCOPED_TRACE("PN " + std::to_string(edit.pn));
+        EXPECT_EQ(SetText(edit.row), edit.text);
+        if (c.refused.contains(start)) {
+            // Not on the device: the imported value stays, marked beside the device's.
+            EXPECT_NE(DeviceValue(edit.pn), edit.value);
+            EXPECT_NE(CurrentText(edit.row), edit.text);
+            EXPECT_TRUE(Highlighted(edit.row));
+        } else {
+            EXPECT_EQ(DeviceValue(edit.pn), edit.value);
+            EXPECT_EQ(CurrentText(edit.row), edit.text);
+            EXPECT_FALSE(Highlighted(edit.row));
+        }
+    }
+    EXPECT_TRUE(Logged(kWrite, params::kCommandRegister).empty()) << "nothing is saved after a refusal";
+
+    // Once the device takes them, the next upload writes the kept values.
+    device_.ClearExceptionReplies();
+    device_.ClearRequests();
+    boxes_.clear();
+    ASSERT_NO_FATAL_FAILURE(ClickUpload(c.request));
+    ASSERT_NO_FATAL_FAILURE(Serve(c.request));
+    EXPECT_EQ(Captions(), (Boxes{c.boxes.front(), c.successCaption}));
+    const auto saved = device_.SavedHoldingRegisters();
+    for (const auto& [start, edit] : edits) {
+        SCOPED_TRACE("PN " + std::to_string(edit.pn));
+        EXPECT_EQ(DeviceValue(edit.pn), edit.value);
+        EXPECT_EQ(SetText(edit.row), edit.text);
+        EXPECT_EQ(CurrentText(edit.row), edit.text);
+        EXPECT_FALSE(Highlighted(edit.row));
+        if (c.request == Request::UploadAndSave) {
+            EXPECT_EQ(saved.at(static_cast<std::size_t>(edit.pn)), device_.HoldingRegister(edit.pn));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Services, RefusedImport, ::testing::ValuesIn(kRefusedImports),
+                         [](const ::testing::TestParamInfo<RefusedImportCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- texts -------------------------------------------------------------------------------------------
 

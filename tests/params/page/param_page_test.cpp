@@ -124,8 +124,9 @@ TEST_F(ParamPage, UploadWritesTheCheckedCopyAndLeavesReadOnlyRegisters) {
 
 enum class Fault { None, WriteException, ReadException, Dropped, Silent };
 // What the edited first row shows after an upload: the value written and
-// read back, or nothing (marked) when its block could not be read again.
-enum class FirstRow { NotUpload, Written, Unread };
+// read back, or, when its write failed and the block could not be read
+// again, the value still to be written beside no current value (marked).
+enum class FirstRow { NotUpload, Written, Kept };
 
 struct FaultCase {
     const char* name;
@@ -136,6 +137,7 @@ struct FaultCase {
     std::size_t blockWrites;           // function 16 requests outside the command register
     std::vector<std::string> command;  // values written to the command register
     FirstRow firstRow;
+    const char* failure = "Device connection error.";  // the text of a failure box
 };
 
 const FaultCase kFaultCases[] = {
@@ -146,7 +148,8 @@ const FaultCase kFaultCases[] = {
      {"Upload Confirmation", "Upload Failed"},
      3,
      {},
-     FirstRow::Written},
+     FirstRow::Written,
+     "The device refused parameters 110–208; they were not written."},
     {"UploadLinkDropped",
      Request::Upload,
      Fault::Dropped,
@@ -154,7 +157,7 @@ const FaultCase kFaultCases[] = {
      {"Upload Confirmation", "Upload Failed"},
      1,
      {},
-     FirstRow::Unread},
+     FirstRow::Kept},
     {"UploadSilentDevice",
      Request::Upload,
      Fault::Silent,
@@ -162,7 +165,7 @@ const FaultCase kFaultCases[] = {
      {"Upload Confirmation", "Upload Failed"},
      3,
      {},
-     FirstRow::Unread},
+     FirstRow::Kept},
     {"UploadReadBackFails",
      Request::Upload,
      Fault::ReadException,
@@ -186,7 +189,8 @@ const FaultCase kFaultCases[] = {
      {"Upload and Save Confirmation", "Upload and Save Failed"},
      3,
      {},
-     FirstRow::Written},
+     FirstRow::Written,
+     "The device refused parameters 210–234; they were not written."},
     {"UploadAndSaveReadBackFails",
      Request::UploadAndSave,
      Fault::ReadException,
@@ -202,7 +206,7 @@ const FaultCase kFaultCases[] = {
      {"Upload and Save Confirmation", "Upload and Save Failed"},
      1,
      {},
-     FirstRow::Unread},
+     FirstRow::Kept},
     {"Save",
      Request::Save,
      Fault::None,
@@ -290,7 +294,7 @@ TEST_P(ParamPageFaults, BoxesWritesAndTexts) {
     EXPECT_EQ(Captions(), c.boxes);
     for (const SeenBox& box : boxes_) {
         if (box.caption.find("Failed") != std::string::npos) {
-            EXPECT_EQ(box.text, "Device connection error.");
+            EXPECT_EQ(box.text, c.failure);
         }
     }
     std::size_t blockWrites = 0;
@@ -299,16 +303,17 @@ TEST_P(ParamPageFaults, BoxesWritesAndTexts) {
     EXPECT_EQ(CommandWrites(), c.command);
     EXPECT_FALSE(page_->IsRequested(c.request));
     // After an upload, failed or not, the table is read again: the edited
-    // row shows what the device holds, or nothing, marked, when its block
-    // could not be read.
+    // row shows what the device holds; when its write failed it keeps the
+    // value to be written, and shows no current value, marked, when its
+    // block could not be read.
     if (c.firstRow == FirstRow::Written) {
         EXPECT_EQ(CurrentText(kFirstRow), "55");
         EXPECT_EQ(SetText(kFirstRow), "55");
         EXPECT_FALSE(Highlighted(kFirstRow));
     }
-    if (c.firstRow == FirstRow::Unread) {
+    if (c.firstRow == FirstRow::Kept) {
         EXPECT_EQ(CurrentText(kFirstRow), "");
-        EXPECT_EQ(SetText(kFirstRow), "");
+        EXPECT_EQ(SetText(kFirstRow), "55");
         EXPECT_TRUE(Highlighted(kFirstRow));
     }
     if (c.request == Request::Read) {
