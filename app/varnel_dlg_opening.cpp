@@ -103,17 +103,18 @@ void CVarnelDlg::OpenDebugWindow() {
     if (!opening::SharesNetwork(*record, device)) {
         const platform::BoxRequest ask{opening_texts::SubnetMismatchText(l), opening_texts::SubnetMismatchCaption(l),
                                        platform::BoxButtons::YesNo, platform::BoxIcon::Warning, 0};
-        platform::OpenMessageBox(ask, this, [this, l, request = std::move(request)](platform::BoxResult answer) mutable {
-            if (answer != platform::BoxResult::Yes) {
-                platform::OpenMessageBox(
-                    {opening_texts::AllocationCanceledText(l), opening_texts::AllocationCanceledCaption(l),
-                     platform::BoxButtons::Ok, platform::BoxIcon::Information, 0},
-                    this);
-                return;
-            }
-            request.other_network = true;
-            StartOpening(std::move(request));
-        });
+        platform::OpenMessageBox(
+            ask, this, [this, l, request = std::move(request)](platform::BoxResult answer) mutable {
+                if (answer != platform::BoxResult::Yes) {
+                    platform::OpenMessageBox(
+                        {opening_texts::AllocationCanceledText(l), opening_texts::AllocationCanceledCaption(l),
+                         platform::BoxButtons::Ok, platform::BoxIcon::Information, 0},
+                        this);
+                    return;
+                }
+                request.other_network = true;
+                StartOpening(std::move(request));
+            });
         return;
     }
     StartOpening(std::move(request));

@@ -15,7 +15,6 @@ void TAB_SUB_DIALOG_CHART_STATIC::ExportWaveformCsv() {
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::ExportWaveformCsvTo(const QString& path) {
-
     auto tell = [this](bool ok) {
         platform::BoxRequest box;
         box.caption = (ok ? Text("Export Successful", "导出成功") : Text("Export Failed", "导出失败")).toStdString();

@@ -50,9 +50,10 @@ public:
             return;
         }
         if (acceptMode() == QFileDialog::AcceptOpen && !info.exists()) {
-            BoxRequest tell{
-                tr("%1\nFile not found.\nPlease verify the correct file name was given.").arg(info.fileName()).toStdString(),
-                windowTitle().toStdString(), BoxButtons::Ok, BoxIcon::Warning, 0};
+            BoxRequest tell{tr("%1\nFile not found.\nPlease verify the correct file name was given.")
+                                .arg(info.fileName())
+                                .toStdString(),
+                            windowTitle().toStdString(), BoxButtons::Ok, BoxIcon::Warning, 0};
             OpenMessageBox(tell, this);
             return;
         }

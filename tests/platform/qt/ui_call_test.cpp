@@ -217,7 +217,6 @@ TEST(OwnedBox, AStopEndsTheWaitAtOnceAndClosesTheBox) {
 
 // --- dialogs opened from the user-interface thread ---
 
-
 TEST(OwnedDialog, AnAnswerTakesEffectAtOnceWhileAnotherWindowsDialogIsOpen) {
     App();
     QWidget a, b;
@@ -260,8 +259,9 @@ TEST(OwnedDialog, AWindowsClosingEndsItsDialogsAndTheirBoxesAsCancel) {
         answers.push_back(result == QDialog::Accepted ? "dialog ok" : "dialog cancel");
     });
     // A box that the dialog opened, and one of another window.
-    platform::OpenMessageBox({"over the dialog", "", platform::BoxButtons::YesNo}, dialog,
-                             [&](platform::BoxResult r) { answers.push_back(r == platform::BoxResult::No ? "box no" : "box ?"); });
+    platform::OpenMessageBox({"over the dialog", "", platform::BoxButtons::YesNo}, dialog, [&](platform::BoxResult r) {
+        answers.push_back(r == platform::BoxResult::No ? "box no" : "box ?");
+    });
     platform::OpenMessageBox({"other", "", platform::BoxButtons::OkCancel}, &other,
                              [&](platform::BoxResult) { answers.push_back("other"); });
     platform::EndOwnedDialogs(&window);
