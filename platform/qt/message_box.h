@@ -14,7 +14,7 @@ namespace platform {
 
 enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 enum class BoxIcon { None, Information, Warning, Error, Question };
-// The values are those of the Windows dialog ids, which the callers compare.
+// Each answer keeps one fixed number; Cancelled means the box went unanswered.
 enum class BoxResult { Cancelled = 0, Ok = 1, Cancel = 2, Retry = 4, Yes = 6, No = 7 };
 
 struct BoxRequest {
