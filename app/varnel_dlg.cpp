@@ -184,17 +184,17 @@ bool CVarnelDlg::OnInitDialog() {
         const platform::BoxRequest question{main_texts::ElevationText(language_index_),
                                             main_texts::ElevationCaption(language_index_), platform::BoxButtons::YesNo,
                                             platform::BoxIcon::Warning, 1};
-        if (platform::ShowMessageBox(question, this) != platform::BoxResult::Yes) {
-            env_.exit_process(0);
-            return false;  // reached only when a test replaces the exit
-        }
+        // The rest of the start-up follows the answer.
+        platform::OpenMessageBox(question, this, [this](platform::BoxResult answer) {
+            if (answer != platform::BoxResult::Yes) {
+                env_.exit_process(0);
+                return;  // reached only when a test replaces the exit
+            }
+            StartWorkers();
+        });
+    } else {
+        StartWorkers();
     }
-
-    if (env_.raise_priority) env_.raise_priority();
-
-    CommandState().Store(CommandStateCell::kIdle);
-    network_init_thread_.Start([this](platform::StopToken st) { NetworkInitThread(st, this); });
-    command_thread_.Start([this](platform::StopToken st) { CommandWorkerThread(st, this); });
 
     // Caption, system menu and minimise box; no maximise box, no sizing border.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -207,6 +207,15 @@ bool CVarnelDlg::OnInitDialog() {
     }
     screen_fit_->Fit();
     return false;
+}
+
+void CVarnelDlg::StartWorkers() {
+    if (closing_) return;
+    if (env_.raise_priority) env_.raise_priority();
+
+    CommandState().Store(CommandStateCell::kIdle);
+    network_init_thread_.Start([this](platform::StopToken st) { NetworkInitThread(st, this); });
+    command_thread_.Start([this](platform::StopToken st) { CommandWorkerThread(st, this); });
 }
 
 void CVarnelDlg::FitToRoom(QSize room) {
@@ -267,8 +276,7 @@ void CVarnelDlg::SetupDeviceListColumns() {
 
 void CVarnelDlg::OnSysCommand(unsigned command_id) {
     if ((command_id & 0xFFF0) == kAboutCommand) {
-        CAboutDlg about(this);
-        platform::RunOwnedDialog(about, this);
+        platform::OpenOwnedDialog(new CAboutDlg(this), this);
     }
 }
 
@@ -284,6 +292,9 @@ void CVarnelDlg::OnLanguageChanged() {
 void CVarnelDlg::OnCancel() {
     if (closing_) return;
     closing_ = true;
+    // Its open boxes and dialogs end as Cancel or No: none of them acts any
+    // more.
+    platform::EndOwnedDialogs(this);
     // An opening in progress ends first: it creates no window any more.
     if (opening_) opening_->Stop();
     // Place by place; at each place the motor driver first, then encoder,
@@ -346,14 +357,18 @@ void CVarnelDlg::OnApplySettingsClicked() {
     const Language l = language_index_;
     const platform::BoxRequest ask{main_texts::ApplyConfirmText(l), main_texts::ApplyConfirmCaption(l),
                                    platform::BoxButtons::YesNo, platform::BoxIcon::None, 0};
-    if (platform::ShowMessageBox(ask, this) == platform::BoxResult::Yes) PrepareNetworkCommand(1);
+    platform::OpenMessageBox(ask, this, [this](platform::BoxResult answer) {
+        if (answer == platform::BoxResult::Yes) PrepareNetworkCommand(1);
+    });
 }
 
 void CVarnelDlg::OnResetNetworkClicked() {
     const Language l = language_index_;
     const platform::BoxRequest ask{main_texts::RestoreConfirmText(l), main_texts::RestoreConfirmCaption(l),
                                    platform::BoxButtons::YesNo, platform::BoxIcon::None, 0};
-    if (platform::ShowMessageBox(ask, this) == platform::BoxResult::Yes) PrepareNetworkCommand(2);
+    platform::OpenMessageBox(ask, this, [this](platform::BoxResult answer) {
+        if (answer == platform::BoxResult::Yes) PrepareNetworkCommand(2);
+    });
 }
 
 void CVarnelDlg::PrepareNetworkCommand(int command) {
@@ -367,7 +382,7 @@ void CVarnelDlg::PrepareNetworkCommand(int command) {
     if (command != 1) return;
     const Language l = language_index_;
     if (GetSelectedDeviceRow() < 0) {
-        platform::ShowMessageBox({main_texts::NoDeviceText(l), main_texts::NoDeviceCaption(l), platform::BoxButtons::Ok,
+        platform::OpenMessageBox({main_texts::NoDeviceText(l), main_texts::NoDeviceCaption(l), platform::BoxButtons::Ok,
                                   platform::BoxIcon::Warning, 0},
                                  this);
         return;
@@ -377,7 +392,7 @@ void CVarnelDlg::PrepareNetworkCommand(int command) {
     const IpAddressEdit* const edits[3] = {ip_edit_, gateway_edit_, mask_edit_};
     for (int i = 0; i < 3; ++i) {
         if (edits[i]->IsComplete()) continue;
-        platform::ShowMessageBox({main_texts::IncompleteAddressText(l, i), main_texts::ConfigErrorCaption(l),
+        platform::OpenMessageBox({main_texts::IncompleteAddressText(l, i), main_texts::ConfigErrorCaption(l),
                                   platform::BoxButtons::Ok, platform::BoxIcon::Warning, 0},
                                  this);
         return;

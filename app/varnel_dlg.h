@@ -5,6 +5,7 @@
 // network set-up thread and the command thread.
 
 #include "app/language_file.h"
+#include "app/window_opening.h"
 #include "discovery/arp_check.h"
 #include "discovery/discovery_exchange.h"
 #include "platform/language.h"
@@ -34,10 +35,6 @@ namespace platform {
 class ScreenFit;
 }
 struct ConnectionInfo;
-namespace opening {
-class WindowOpening;
-struct OpeningHost;
-}  // namespace opening
 
 // Time limits of the command thread.
 struct CommandTimings {
@@ -178,6 +175,10 @@ private:
 
     // What the opening's worker may use of this window.
     opening::OpeningHost MakeOpeningHost();
+    // Starts the opening of the selected device's window once every question was answered.
+    void StartOpening(opening::WindowOpening::Request request);
+    // The worker threads, once the start-up may go on.
+    void StartWorkers();
     void BuildControls();
     // Sizes the window for `room`, the screen's available area less the
     // window's frame.

@@ -83,7 +83,7 @@ void CVarnelDlg::OpenDebugWindow() {
     std::optional<hostnet::AdapterRecord> record;
     if (adapter >= 0 && adapter < adapter_count_) record = hostnet::ProcessAdapterTable().Record(adapter);
     if (!record || record->address_count == 0) {
-        platform::ShowMessageBox({opening_texts::InvalidAdapterText(l), opening_texts::InvalidAdapterCaption(l),
+        platform::OpenMessageBox({opening_texts::InvalidAdapterText(l), opening_texts::InvalidAdapterCaption(l),
                                   platform::BoxButtons::Ok, platform::BoxIcon::Warning, 0},
                                  this);
         return;
@@ -94,7 +94,7 @@ void CVarnelDlg::OpenDebugWindow() {
     // A device address that no station can have.
     const opening::Ipv4Bytes device = request.info.device_ipv4;
     if (!opening::IsUnicastDeviceAddress(device)) {
-        platform::ShowMessageBox({opening_texts::NotUnicastText(l, device[0]), main_texts::ConfigErrorCaption(l),
+        platform::OpenMessageBox({opening_texts::NotUnicastText(l, device[0]), main_texts::ConfigErrorCaption(l),
                                   platform::BoxButtons::Ok, platform::BoxIcon::None, 0},
                                  this);
         return;
@@ -103,15 +103,24 @@ void CVarnelDlg::OpenDebugWindow() {
     if (!opening::SharesNetwork(*record, device)) {
         const platform::BoxRequest ask{opening_texts::SubnetMismatchText(l), opening_texts::SubnetMismatchCaption(l),
                                        platform::BoxButtons::YesNo, platform::BoxIcon::Warning, 0};
-        if (platform::ShowMessageBox(ask, this) != platform::BoxResult::Yes) {
-            platform::ShowMessageBox(
-                {opening_texts::AllocationCanceledText(l), opening_texts::AllocationCanceledCaption(l),
-                 platform::BoxButtons::Ok, platform::BoxIcon::Information, 0},
-                this);
-            return;
-        }
-        request.other_network = true;
+        platform::OpenMessageBox(
+            ask, this, [this, l, request = std::move(request)](platform::BoxResult answer) mutable {
+                if (answer != platform::BoxResult::Yes) {
+                    platform::OpenMessageBox(
+                        {opening_texts::AllocationCanceledText(l), opening_texts::AllocationCanceledCaption(l),
+                         platform::BoxButtons::Ok, platform::BoxIcon::Information, 0},
+                        this);
+                    return;
+                }
+                request.other_network = true;
+                StartOpening(std::move(request));
+            });
+        return;
     }
+    StartOpening(std::move(request));
+}
+
+void CVarnelDlg::StartOpening(opening::WindowOpening::Request request) {
     if (closing_) return;
     if (!opening_) opening_ = std::make_unique<opening::WindowOpening>(MakeOpeningHost());
     opening_->Start(std::move(request));

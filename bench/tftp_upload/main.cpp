@@ -32,6 +32,7 @@
 #include "bench/support/bench_timing.h"
 #include "device/pages/tab_sub_dialog_tftpclient.h"
 #include "device/tftp/firmware_transfer.h"
+#include "platform/qt/file_dialog.h"
 #include "discovery/adapter_table.h"
 #include "discovery/connection_info.h"
 #include "tests/fakes/netns/netns_fixture.h"
@@ -131,7 +132,8 @@ int main(int argc, char** argv) {
     info.device_type = "PELIK_RUNAR";
     info.adapter_index = 0;
     const QString chosen = QString::fromStdString(firmware.string());
-    Page::SetFileChooser([chosen](QWidget*, const QString&) { return chosen; });
+    platform::SetFileDialogSeam(
+        [chosen](QWidget*, platform::FileDialogKind, const QString&, const QString&) { return chosen; });
     QWidget window;
     auto* page = new Page(&window);
     page->SetConnectionInfo(&info);
@@ -208,6 +210,6 @@ int main(int argc, char** argv) {
         std::fprintf(results, "ratio %s/tftp (throughput): %.2f\n", sides[k].name, bench::Median(ratios));
     }
     std::fflush(results);
-    Page::SetFileChooser({});
+    platform::SetFileDialogSeam({});
     return 0;
 }

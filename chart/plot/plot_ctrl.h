@@ -43,6 +43,7 @@
 #include <array>
 #include <atomic>
 #include <map>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -173,8 +174,11 @@ public:
     virtual void DrawBackground(QPainter* painter, const plot::PlotRect& rect);
 
     // ---- output -----------------------------------------------------------------
-    // Prints the chart on the printer (null: asks with a print dialog).
-    virtual bool Print(const QString& title, QPrinter* printer = nullptr);
+    // Prints the chart on the printer.
+    virtual bool Print(const QString& title, QPrinter* printer);
+    // Asks with a print dialog modal to the chart's window and returns; when
+    // the person accepts, prints there. `done` gets whether it printed.
+    void Print(const QString& title, std::function<void(bool printed)> done);
     virtual void BeginPrinting(QPainter* painter, CPrintInfo* info);
     virtual void PrintPage(QPainter* painter, CPrintInfo* info);
     virtual void EndPrinting(QPainter* painter, CPrintInfo* info);

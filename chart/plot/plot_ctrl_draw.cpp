@@ -4,6 +4,7 @@
 #include "chart/plot/axes/plot_scroll_bar.h"
 #include "chart/plot/decor/plot_paint.h"
 #include "chart/plot/plot_ctrl.h"
+#include "platform/qt/window_modality.h"
 
 #include <QFileInfo>
 #include <QImageWriter>
@@ -120,17 +121,20 @@ void CPlotCtrl::resizeEvent(QResizeEvent* event) {
 
 // ---- printing and image export ------------------------------------------------------------
 
+void CPlotCtrl::Print(const QString& title, std::function<void(bool printed)> done) {
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    auto* dialog = new QPrintDialog(printer.get(), this);
+    dialog->setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog->setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog->setOption(QAbstractPrintDialog::PrintToFile, false);
+    platform::OpenOwnedDialog(dialog, this, [this, title, printer, done = std::move(done)](int result) {
+        const bool printed = result == QDialog::Accepted && Print(title, printer.get());
+        if (done) done(printed);
+    });
+}
+
 bool CPlotCtrl::Print(const QString& title, QPrinter* printer) {
-    std::unique_ptr<QPrinter> own;
-    if (!printer) {
-        own = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        QPrintDialog dialog(own.get(), this);
-        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-        dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-        if (dialog.exec() != QDialog::Accepted) return false;
-        printer = own.get();
-    }
+    if (!printer) return false;
     printer->setDocName(title);
     QPainter painter;
     if (!painter.begin(printer)) return false;

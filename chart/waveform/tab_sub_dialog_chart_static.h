@@ -104,6 +104,7 @@ public:
     void OnXOffsetChange(int channel);
     void OnDurationChange();
     void ExportWaveformCsv();
+    void ExportWaveformCsvTo(const QString& path);
 
     // ---- state for the window and tests ------------------------------------------------------
     Language LanguageIndex() const { return language_index_; }

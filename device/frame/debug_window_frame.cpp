@@ -7,6 +7,7 @@
 #include "platform/process.h"
 #include "platform/qt/control_text.h"
 #include "platform/qt/message_box.h"
+#include "platform/qt/window_modality.h"
 #include "platform/qt/ui_call.h"
 #include "platform/qt/qt_helpers.h"
 #include "platform/qt/screen_fit.h"
@@ -494,6 +495,9 @@ void DebugWindowFrame::Teardown() {
     if (link_) link_->Abort();
     platform::CloseOwnedMessageBoxes(this);
     comm_thread_.Join();
+    // The window's own boxes and dialogs end as Cancel or No; the thread that
+    // would have sent what they set is gone already.
+    platform::EndOwnedDialogs(this);
 
     if (timer1_) timer1_->stop();
     if (timer2_) timer2_->stop();

@@ -22,7 +22,7 @@ void CEditEx::keyReleaseEvent(QKeyEvent* event) {
         platform::BoxRequest box;
         box.text = kLeadingPointText;
         box.buttons = platform::BoxButtons::Ok;
-        platform::ShowMessageBox(box, this);
+        platform::OpenMessageBox(box, this);
     }
     QLineEdit::keyReleaseEvent(event);
 }

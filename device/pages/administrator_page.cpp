@@ -133,5 +133,5 @@ bool TAB_SUB_DIALOG_ADMINISTRATOR::eventFilter(QObject* watched, QEvent* event) 
 
 void TAB_SUB_DIALOG_ADMINISTRATOR::ShowIdentityBox() {
     const std::string text = platform::ProgramPath().filename().string() + "\n" + kRightsNotice;
-    platform::ShowMessageBox({text, "", platform::BoxButtons::Ok, platform::BoxIcon::None, 0}, this);
+    platform::OpenMessageBox({text, "", platform::BoxButtons::Ok, platform::BoxIcon::None, 0}, this);
 }

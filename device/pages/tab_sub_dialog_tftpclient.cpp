@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QPointer>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,6 +22,7 @@
 #include "discovery/adapter_table.h"
 #include "discovery/connection_info.h"
 #include "platform/paths.h"
+#include "platform/qt/file_dialog.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"
 #include "platform/regular_file.h"
@@ -37,26 +37,6 @@ constexpr int kFlushIntervalMs = 50;
 
 // How long closing waits for the worker to end.
 constexpr std::chrono::milliseconds kCloseBudget{500};
-
-std::mutex& ChooserMutex() {
-    static std::mutex m;
-    return m;
-}
-
-TAB_SUB_DIALOG_TFTPCLIENT::FileChooser& Chooser() {
-    static TAB_SUB_DIALOG_TFTPCLIENT::FileChooser chooser;
-    return chooser;
-}
-
-QString ChooseFile(QWidget* parent, const QString& filter) {
-    TAB_SUB_DIALOG_TFTPCLIENT::FileChooser chooser;
-    {
-        std::lock_guard lock(ChooserMutex());
-        chooser = Chooser();
-    }
-    if (chooser) return chooser(parent, filter);
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
-}
 
 // The box shows line feeds only.
 QString BoxText(const std::string& utf8) {
@@ -208,11 +188,6 @@ void TAB_SUB_DIALOG_TFTPCLIENT::SetAdapterTable(const hostnet::AdapterTable* ada
     shared_->adapters.store(adapters);
 }
 
-void TAB_SUB_DIALOG_TFTPCLIENT::SetFileChooser(FileChooser chooser) {
-    std::lock_guard lock(ChooserMutex());
-    Chooser() = std::move(chooser);
-}
-
 void TAB_SUB_DIALOG_TFTPCLIENT::SetTimings(const device::tftp::Timings& timings) {
     std::lock_guard lock(shared_->timings_mutex);
     shared_->timings = timings;
@@ -309,12 +284,10 @@ void TAB_SUB_DIALOG_TFTPCLIENT::UploadFirmware(Shared& shared, const ConnectionI
     if (!shared.Claim(Transfer::Upload)) return;
     const QString filter = QString::fromStdString(info.device_type) +
                            QString::fromStdString(texts::FileFilter(shared.language_index.load()));
-    const std::optional<QString> chosen =
-        platform::CallOnUiThread<QString>(stop, [s = &shared, filter] { return ChooseFile(s->page.data(), filter); });
-    if (chosen && !chosen->isEmpty()) {
-        RunTransfer(shared, info, TransferKind::kUpload,
-                    std::filesystem::path(QFile::encodeName(*chosen).toStdString()), stop);
-    }
+    const QString chosen = platform::ChooseFileFromWorker(
+        stop, [s = &shared]() -> QWidget* { return s->page.data(); }, platform::FileDialogKind::Open, filter,
+        QString());
+    if (!chosen.isEmpty()) RunTransfer(shared, info, TransferKind::kUpload, platform::LocalFilePath(chosen), stop);
     shared.Release(Transfer::Upload);
 }
 
@@ -394,7 +367,7 @@ void TAB_SUB_DIALOG_TFTPCLIENT::ShowLogFile(const QString& path) {
         box.text = texts::OpenFileFailedText(lang);
         box.caption = texts::OpenFileFailedCaption(lang);
         box.icon = platform::BoxIcon::Error;
-        platform::ShowMessageBox(box, this);
+        platform::OpenMessageBox(box, this);
         return;
     }
     // Every line of the file, each followed by a line end; the box repaints

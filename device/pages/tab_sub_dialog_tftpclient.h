@@ -62,11 +62,6 @@ public:
     Language LanguageIndex() const;
     QPlainTextEdit* LogBox() const { return log_box_; }
 
-    // The open-file dialog: returns the chosen path, or an empty text when
-    // the user cancels. Tests put their own in its place.
-    using FileChooser = std::function<QString(QWidget* parent, const QString& filter)>;
-    static void SetFileChooser(FileChooser chooser);
-
     // Time limits of the transfers (tests shorten them).
     void SetTimings(const device::tftp::Timings& timings);
 

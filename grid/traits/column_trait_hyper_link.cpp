@@ -16,7 +16,7 @@ CColumnTraitHyperLink::CColumnTraitHyperLink()
           return QProcess::startDetached(program, arguments);
       }),
       report_failure_([](CTableListCtrl& grid, const QString& link) {
-          platform::ShowMessageBox({"The link cannot be opened:\n" + link.toStdString(), "Link",
+          platform::OpenMessageBox({"The link cannot be opened:\n" + link.toStdString(), "Link",
                                     platform::BoxButtons::Ok, platform::BoxIcon::Warning, 0},
                                    &grid);
       }),

@@ -120,7 +120,7 @@ void TAB_SUB_DIALOG_PARAM::Tell(const QString& caption, const QString& text) {
     request.caption = caption.toStdString();
     request.text = text.toStdString();
     request.buttons = platform::BoxButtons::Ok;
-    platform::ShowMessageBox(request, this);
+    platform::OpenMessageBox(request, this);
 }
 
 // ---- hooks ----------------------------------------------------------------------------------
@@ -189,7 +189,7 @@ int TAB_SUB_DIALOG_PARAM::ValidateSetValues(Request request) {
         platform::BoxRequest box;
         box.caption = message.caption;
         box.text = message.text;
-        platform::ShowMessageBox(box, this);
+        platform::OpenMessageBox(box, this);
         return -1;
     }
     transfer_.PrepareUpload(request, check.values);

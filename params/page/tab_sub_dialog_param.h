@@ -105,6 +105,9 @@ private:
     // says so instead of writing.
     bool AnyRowUnread() const;
     void TellExportUnread();
+    // What follows the file dialog's answer.
+    void ExportTo(const QString& path);
+    void ImportFrom(const QString& path);
     // Texts of one list column for every row, in row order.
     std::vector<std::string> ColumnTexts(int column) const;
 

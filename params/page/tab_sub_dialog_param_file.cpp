@@ -8,7 +8,7 @@
 
 #include "discovery/connection_info.h"
 #include "params/page/param_file.h"
-#include "params/page/param_file_dialog.h"
+#include "platform/qt/file_dialog.h"
 #include "params/page/param_values.h"
 #include "params/page/tab_sub_dialog_param.h"
 #include "platform/regular_file.h"
@@ -36,61 +36,68 @@ void TAB_SUB_DIALOG_PARAM::OnExportClicked() {
     }
     file_operation_ = true;
     UpdateEnabled();
-    const QString path = params::AskFilePath(this, params::FileDialogKind::Save, FileFilter(), "parameter1");
-    if (!path.isEmpty()) {
-        if (AnyRowUnread()) {
-            // A read that ended while the dialog was open left rows unread.
-            TellExportUnread();
-        } else {
-            const params::ParamFileWords words = params::ExportWords(grid_->GetModel(), ColumnTexts(6));
-            const std::string bytes = params::EncodeParamFile(words.numbers, words.values);
-            // The old file stays whole until the new one is complete.
-            platform::ReplacingFileWriter file(params::LocalFilePath(path));
-            if (file.Open() && file.Write(bytes) && file.Commit()) {
-                Tell("Export Successful", "导出成功", "Current settings have been exported.", "当前值已导出。");
-            } else {
-                Tell("Export Failed", "导出失败", "Failed to create file.", "文件创建失败");
-            }
-        }
+    platform::OpenFileDialog(this, platform::FileDialogKind::Save, FileFilter(), "parameter1",
+                             [this](const QString& path) {
+                                 if (!path.isEmpty()) ExportTo(path);
+                                 file_operation_ = false;
+                                 UpdateEnabled();
+                             });
+}
+
+void TAB_SUB_DIALOG_PARAM::ExportTo(const QString& path) {
+    if (AnyRowUnread()) {
+        // A read that ended while the dialog was open left rows unread.
+        TellExportUnread();
+        return;
     }
-    file_operation_ = false;
-    UpdateEnabled();
+    const params::ParamFileWords words = params::ExportWords(grid_->GetModel(), ColumnTexts(6));
+    const std::string bytes = params::EncodeParamFile(words.numbers, words.values);
+    // The old file stays whole until the new one is complete.
+    platform::ReplacingFileWriter file(platform::LocalFilePath(path));
+    if (file.Open() && file.Write(bytes) && file.Commit()) {
+        Tell("Export Successful", "导出成功", "Current settings have been exported.", "当前值已导出。");
+    } else {
+        Tell("Export Failed", "导出失败", "Failed to create file.", "文件创建失败");
+    }
 }
 
 void TAB_SUB_DIALOG_PARAM::OnImportClicked() {
     if (service_running_ || file_operation_) return;
     file_operation_ = true;
     UpdateEnabled();
-    const QString path = params::AskFilePath(this, params::FileDialogKind::Open, FileFilter(), QString());
-    if (!path.isEmpty()) {
-        const std::size_t rows = ColumnTexts(0).size();
-        std::optional<std::vector<params::ParamFileEntry>> entries;
-        // Bytes after the words are not read.
-        if (const auto bytes = platform::ReadRegularFile(params::LocalFilePath(path), rows * 8 + 4)) {
-            entries = params::DecodeParamFile(*bytes, rows);
-        }
-        // A service that began while the dialog was open has the table now.
-        if (service_running_) entries.reset();
-        params::ImportResult result;
-        if (entries) result = params::ImportTexts(grid_->GetModel(), transfer_.TableType(), *entries, ColumnTexts(6));
-        const bool applied = entries && result.refusedRow < 0;
-        if (applied) {
-            for (std::size_t i = 0; i < result.texts.size(); ++i) {
-                if (result.texts[i])
-                    grid_->SetItemText(static_cast<int>(i), 5, QString::fromStdString(*result.texts[i]));
-            }
-        }
-        HighlightChangedRows();
-        if (applied) {
-            Tell("Import Successful", "导入成功", "Settings imported successfully.", "成功导入设定值。");
-        } else if (entries) {
-            // The file is whole, but a value is one its row cannot take.
-            Tell(Text("Import Failed", "导入失败"),
-                 QString::fromStdString(params::OutOfRangeText(result.refusedPn, language_index_)));
-        } else {
-            Tell("Import Failed", "导入失败", "File error.", "文件出错");
+    platform::OpenFileDialog(this, platform::FileDialogKind::Open, FileFilter(), QString(),
+                             [this](const QString& path) {
+                                 if (!path.isEmpty()) ImportFrom(path);
+                                 file_operation_ = false;
+                                 UpdateEnabled();
+                             });
+}
+
+void TAB_SUB_DIALOG_PARAM::ImportFrom(const QString& path) {
+    const std::size_t rows = ColumnTexts(0).size();
+    std::optional<std::vector<params::ParamFileEntry>> entries;
+    // Bytes after the words are not read.
+    if (const auto bytes = platform::ReadRegularFile(platform::LocalFilePath(path), rows * 8 + 4)) {
+        entries = params::DecodeParamFile(*bytes, rows);
+    }
+    // A service that began while the dialog was open has the table now.
+    if (service_running_) entries.reset();
+    params::ImportResult result;
+    if (entries) result = params::ImportTexts(grid_->GetModel(), transfer_.TableType(), *entries, ColumnTexts(6));
+    const bool applied = entries && result.refusedRow < 0;
+    if (applied) {
+        for (std::size_t i = 0; i < result.texts.size(); ++i) {
+            if (result.texts[i]) grid_->SetItemText(static_cast<int>(i), 5, QString::fromStdString(*result.texts[i]));
         }
     }
-    file_operation_ = false;
-    UpdateEnabled();
+    HighlightChangedRows();
+    if (applied) {
+        Tell("Import Successful", "导入成功", "Settings imported successfully.", "成功导入设定值。");
+    } else if (entries) {
+        // The file is whole, but a value is one its row cannot take.
+        Tell(Text("Import Failed", "导入失败"),
+             QString::fromStdString(params::OutOfRangeText(result.refusedPn, language_index_)));
+    } else {
+        Tell("Import Failed", "导入失败", "File error.", "文件出错");
+    }
 }

@@ -1,6 +1,6 @@
 #include "platform/qt/message_box.h"
 
-#include "platform/qt/ui_call.h"
+#include "platform/qt/ui_answer.h"
 #include "platform/qt/window_modality.h"
 
 #include <QAbstractButton>
@@ -9,11 +9,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 namespace platform {
@@ -139,54 +137,42 @@ BoxResult AnswerOf(const QMessageBox& box, BoxButtons buttons) {
     return CloseBoxAnswer(buttons);
 }
 
-// The answer a worker waits for.
-struct PendingAnswer {
-    std::mutex m;
-    std::condition_variable cv;
-    std::optional<BoxResult> answer;
-    QPointer<QMessageBox> box;  // user-interface thread only
-
-    void Set(BoxResult result) {
-        std::lock_guard lock(m);
-        if (!answer) answer = result;
-        cv.notify_all();
-    }
-};
-
-// User-interface thread: opens the box and returns; the answer goes to
-// `pending` when the box finishes (Cancelled when it goes unanswered).
-void OpenBox(const BoxRequest& request, QWidget* owner, const void* closer,
-             const std::shared_ptr<PendingAnswer>& pending) {
+// User-interface thread: opens the box and returns it; `answer` gets the
+// button when the box finishes (Cancelled when it goes unanswered).
+QMessageBox* OpenBox(const BoxRequest& request, QWidget* owner, const void* closer,
+                     const std::function<void(BoxResult)>& answer) {
     QMessageBox* box = MakeBox(request, owner);
-    pending->box = box;
     File(closer, box);
-    BlockWindowWhileOpen(box, owner, false);
+    BlockWindowWhileOpen(box, owner);
     const BoxButtons buttons = request.buttons;
-    QObject::connect(box, &QDialog::finished, box, [box, buttons, pending] {
-        pending->Set(AnswerOf(*box, buttons));
+    QObject::connect(box, &QDialog::finished, box, [box, buttons, answer] {
+        answer(AnswerOf(*box, buttons));
         Unfile(box);
         box->deleteLater();
     });
-    QObject::connect(box, &QObject::destroyed, qApp, [box, pending] {
-        pending->Set(BoxResult::Cancelled);
+    QObject::connect(box, &QObject::destroyed, qApp, [box, answer] {
+        answer(BoxResult::Cancelled);
         Unfile(box);
     });
     box->show();
     box->raise();
     box->activateWindow();
+    return box;
 }
 
 }  // namespace
 
-BoxResult ShowMessageBox(const BoxRequest& request, QWidget* owner) {
-    if (auto script = CurrentScript()) return script(request);
-    QPointer<QMessageBox> box = MakeBox(request, owner);
-    RunOwnedDialog(*box, owner);
-    // The owner's window went while the box was open.
-    if (!box) return CloseBoxAnswer(request.buttons);
-    const BoxResult answer = AnswerOf(*box, request.buttons);
-    delete box.data();
-    return answer;
+void OpenMessageBox(const BoxRequest& request, QWidget* owner, std::function<void(BoxResult)> then) {
+    if (auto script = CurrentScript()) {
+        const BoxResult answer = script(request);
+        if (then) then(answer);
+        return;
+    }
+    QMessageBox* box = MakeBox(request, owner);
+    const BoxButtons buttons = request.buttons;
+    OpenOwnedDialog(box, owner, [box, buttons, then = std::move(then)](int) {
+        if (then) then(AnswerOf(*box, buttons));
+    });
 }
 
 void CloseOwnedMessageBoxes(const void* closer) {
@@ -203,23 +189,15 @@ void CloseOwnedMessageBoxes(const void* closer) {
 
 BoxResult ShowMessageBoxFromWorker(platform::StopToken stop, const BoxRequest& request, QWidget* owner,
                                    const void* closer) {
-    auto pending = std::make_shared<PendingAnswer>();
-    const UiCallStatus opened = RunOnUiThread(stop, [pending, request, owner, closer] {
-        if (auto script = CurrentScript()) {
-            pending->Set(script(request));
-            return;
-        }
-        OpenBox(request, owner, closer, pending);
-    });
-    if (opened == UiCallStatus::Cancelled) return BoxResult::Cancelled;
-    std::unique_lock lock(pending->m);
-    if (Wait(pending->cv, lock, stop, [&] { return pending->answer.has_value(); })) return *pending->answer;
-    lock.unlock();
-    // The worker stops: its box goes.
-    PostToUiThread([pending] {
-        if (pending->box) pending->box->done(-1);
-    });
-    return BoxResult::Cancelled;
+    const std::optional<BoxResult> answer = AwaitUiAnswer<BoxResult>(
+        stop, [request, owner, closer](const std::function<void(BoxResult)>& answer) -> QDialog* {
+            if (auto script = CurrentScript()) {
+                answer(script(request));
+                return nullptr;
+            }
+            return OpenBox(request, owner, closer, answer);
+        });
+    return answer.value_or(BoxResult::Cancelled);
 }
 
 }  // namespace platform

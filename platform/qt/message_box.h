@@ -14,7 +14,7 @@ namespace platform {
 
 enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 enum class BoxIcon { None, Information, Warning, Error, Question };
-// The values are those of the Windows dialog ids, which the callers compare.
+// Each answer keeps one fixed number; Cancelled means the box went unanswered.
 enum class BoxResult { Cancelled = 0, Ok = 1, Cancel = 2, Retry = 4, Yes = 6, No = 7 };
 
 struct BoxRequest {
@@ -27,15 +27,17 @@ struct BoxRequest {
 
 // A box is modal to its owner's window only (see window_modality.h): that
 // window takes no input while the box is open, every other window works on.
-// Without an owner a box is modal to the whole program.
+// Without an owner a box blocks the whole program. No box waits in a nested
+// event loop.
 
-// On the user-interface thread: shows the box and returns the answer. The
-// caller waits in a nested event loop.
-BoxResult ShowMessageBox(const BoxRequest& request, QWidget* owner = nullptr);
+// On the user-interface thread: opens the box and returns at once. `then`
+// runs with the answer when the box is answered, provided `owner` still
+// exists; when a script answers (tests), before this returns. A box that its
+// window's closing ends answers like its close box (Cancel, No, or Ok).
+void OpenMessageBox(const BoxRequest& request, QWidget* owner, std::function<void(BoxResult)> then = {});
 
 // From a worker: opens the box on the user-interface thread and waits for the
-// answer there, without a nested event loop, so that boxes of other windows
-// are answered independently. The wait ends with Cancelled at once when the
+// answer (see ui_answer.h). The wait ends with Cancelled at once when the
 // worker's stop is requested, and the box then closes. `owner` is used on the
 // user-interface thread only and must outlive the worker's wait (a window
 // stops and joins its workers before it goes). A box opened with a

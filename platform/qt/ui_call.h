@@ -1,8 +1,9 @@
 #pragma once
 
-// Runs a step on the user-interface thread and waits for it: the stand-in for
-// a worker's SendMessage. The wait ends at once with Cancelled when the
-// worker's stop is requested; a step that has not started by then never runs.
+// Runs a step on the user-interface thread and waits for it: how a worker
+// touches a control or reads what the controls hold. The wait ends at once
+// with Cancelled when the worker's stop is requested; a step that has not
+// started by then never runs.
 // A step that is already running finishes on its own, so it must capture by
 // value whatever it uses.
 

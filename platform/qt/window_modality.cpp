@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
-#include <QEventLoop>
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
@@ -16,7 +15,6 @@ namespace {
 struct Blocker {
     QPointer<QDialog> dialog;
     QPointer<QWidget> window;  // the owner's window
-    bool nested = false;
 };
 
 // User-interface thread only; the latest box last.
@@ -49,13 +47,11 @@ QDialog* BlockerOf(const QWidget* window) {
     return nullptr;
 }
 
-// A nested dialog is open for `window` or for a window that `window` owns.
-bool NestedDialogOpenFor(const QWidget* window) {
-    for (const Blocker& b : Blockers()) {
-        if (!b.nested || !b.dialog || !b.window) continue;
-        for (const QWidget* w = b.window.data(); w != nullptr; w = w->parentWidget()) {
-            if (w == window) return true;
-        }
+// `window` is `ancestor` or lies inside it (a dialog is a child of the window
+// that opened it).
+bool Within(const QWidget* window, const QWidget* ancestor) {
+    for (const QWidget* w = window; w != nullptr; w = w->parentWidget()) {
+        if (w == ancestor) return true;
     }
     return false;
 }
@@ -88,23 +84,14 @@ bool IsInput(QEvent::Type type) {
 class BlockFilter final : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (Blockers().empty() || !watched->isWidgetType()) return false;
-        auto* widget = static_cast<QWidget*>(watched);
-        if (IsInput(event->type())) {
-            QDialog* box = BlockerOf(widget->window());
-            if (box == nullptr) return false;
-            if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-                box->raise();
-                box->activateWindow();
-            }
-            return true;
+        if (Blockers().empty() || !watched->isWidgetType() || !IsInput(event->type())) return false;
+        QDialog* box = BlockerOf(static_cast<QWidget*>(watched)->window());
+        if (box == nullptr) return false;
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+            box->raise();
+            box->activateWindow();
         }
-        if (event->type() == QEvent::Close && event->spontaneous() && widget->isWindow() &&
-            NestedDialogOpenFor(widget)) {
-            event->ignore();
-            return true;
-        }
-        return false;
+        return true;
     }
 };
 
@@ -118,33 +105,45 @@ void InstallFilter() {
 
 }  // namespace
 
-void BlockWindowWhileOpen(QDialog* dialog, QWidget* owner, bool nested) {
+void BlockWindowWhileOpen(QDialog* dialog, QWidget* owner) {
     if (dialog == nullptr || owner == nullptr) return;
     InstallFilter();
     Prune();
-    Blockers().push_back({dialog, owner->window(), nested});
+    Blockers().push_back({dialog, owner->window()});
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog] { Unblock(dialog); });
     QObject::connect(dialog, &QObject::destroyed, qApp, [dialog] { Unblock(dialog); });
 }
 
-int RunOwnedDialog(QDialog& dialog, QWidget* owner) {
-    if (owner == nullptr) return dialog.exec();
-    QWidget* window = owner->window();
-    if (dialog.parentWidget() == nullptr) dialog.setParent(window, dialog.windowFlags() | Qt::Dialog);
-    dialog.setWindowModality(Qt::NonModal);
-    dialog.setResult(0);
-    QPointer<QDialog> alive(&dialog);
-    QEventLoop loop;
-    QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
-    BlockWindowWhileOpen(&dialog, owner, true);
-    dialog.show();
-    dialog.raise();
-    dialog.activateWindow();
-    if (dialog.isVisible()) loop.exec(QEventLoop::DialogExec);
-    if (!alive) return 0;
-    Unblock(&dialog);
-    return dialog.result();
+void OpenOwnedDialog(QDialog* dialog, QWidget* owner, std::function<void(int result)> then) {
+    if (dialog == nullptr) return;
+    if (owner != nullptr && dialog->parentWidget() == nullptr)
+        dialog->setParent(owner->window(), dialog->windowFlags() | Qt::Dialog);
+    dialog->setWindowModality(owner != nullptr ? Qt::NonModal : Qt::ApplicationModal);
+    dialog->setResult(QDialog::Rejected);
+    // The answer goes only to an owner that still exists; the dialog goes
+    // after its answer was handled.
+    QObject* context = owner != nullptr ? static_cast<QObject*>(owner) : dialog;
+    QObject::connect(dialog, &QDialog::finished, context, [then = std::move(then)](int result) {
+        if (then) then(result);
+    });
+    QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    BlockWindowWhileOpen(dialog, owner);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void EndOwnedDialogs(const QWidget* window) {
+    if (window == nullptr) return;
+    // Collected first: ending one dialog can end or open others.
+    std::vector<QPointer<QDialog>> open;
+    Prune();
+    for (auto it = Blockers().rbegin(); it != Blockers().rend(); ++it) {
+        if (Within(it->window.data(), window)) open.push_back(it->dialog);
+    }
+    for (const QPointer<QDialog>& dialog : open) {
+        if (dialog && dialog->isVisible()) dialog->done(QDialog::Rejected);
+    }
 }
 
 }  // namespace platform

@@ -1,20 +1,20 @@
 #pragma once
 
-// Boxes and dialogs that are modal to one window only. Qt's own window
-// modality blocks the owner's whole family of windows (its parent, the
-// parent's other children), so that a debug window's box would also block the
-// main window and every other debug window. Here a box or dialog is shown
-// without Qt modality, above its owner's window, and while it is open that
-// window alone takes no input (mouse, keys, wheel, drops); a click on it
-// brings the box to the front. Every other window keeps working.
-//
-// A close request from the desktop to a window waits while a dialog that is
-// run in a nested event loop (RunOwnedDialog) is open for that window or for
-// a window it owns: the code that waits for the dialog's answer belongs to
-// that window. Boxes that a worker waits for leave the close request alone;
-// the window's closing cancels the worker's wait and closes the box.
+// Boxes and dialogs that are modal to one window only, and that never wait in
+// a nested event loop. Qt's own window modality blocks the owner's whole
+// family of windows (its parent, the parent's other children), and a nested
+// loop makes a dialog opened earlier wait for every dialog opened after it,
+// whatever window that belongs to. Here a box or dialog is shown without Qt
+// modality, above its owner's window, and the call returns at once; what
+// follows the answer runs when the answer comes. While the dialog is open its
+// owner's window alone takes no input (mouse, keys, wheel, drops); a click on
+// that window brings the dialog to the front. Every other window keeps
+// working, and an answer takes effect at once whatever other windows have
+// open.
 //
 // User-interface thread only.
+
+#include <functional>
 
 class QDialog;
 class QWidget;
@@ -22,11 +22,21 @@ class QWidget;
 namespace platform {
 
 // Marks `owner`'s window as blocked by `dialog` while `dialog` is shown, until
-// it finishes or goes. `nested`: the dialog runs in a nested event loop.
-void BlockWindowWhileOpen(QDialog* dialog, QWidget* owner, bool nested);
+// it finishes or goes.
+void BlockWindowWhileOpen(QDialog* dialog, QWidget* owner);
 
-// Runs `dialog` in a nested event loop, modal to `owner`'s window only, and
-// returns its result. Without an owner it runs modal to the whole program.
-int RunOwnedDialog(QDialog& dialog, QWidget* owner);
+// Shows `dialog` above `owner`'s window, modal to that window only, and
+// returns at once. The dialog becomes a child of the owner's window unless it
+// has a parent already, and is deleted after it finished. When it finishes
+// while `owner` still exists, `then` runs with its result (QDialog::Accepted
+// or QDialog::Rejected). Without an owner the dialog blocks the whole
+// program until it finishes.
+void OpenOwnedDialog(QDialog* dialog, QWidget* owner, std::function<void(int result)> then = {});
+
+// Ends every box and dialog open for `window`, or for a dialog that one of
+// them opened, the latest first, as its close box would (Rejected: Cancel or
+// No); each one's `then` has run when this returns. A window calls this when
+// it closes, so that nothing an open dialog would have done happens after.
+void EndOwnedDialogs(const QWidget* window);
 
 }  // namespace platform

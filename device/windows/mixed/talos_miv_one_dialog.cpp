@@ -319,23 +319,25 @@ void TALOSMIVONE_DIALOG::OnAnalogOutputSet(int button_id) {
     if (!channel) return;
     const auto i = static_cast<size_t>(*channel);
     const int current = mio::LeadingInteger(ao_edits_[i]->text().toStdString());
-    const std::optional<int> confirmed = ConfirmAnalogValue(current, LanguageIndex());
     // Any end of the dialog but OK leaves the output as the device holds it,
     // even a value outside the range the dialog would limit.
-    if (!confirmed) return;
-    const int value = mio::ClampAnalogOutput(*confirmed);
-    const QString text = QString::number(value);
-    ao_edits_[i]->setText(text);
-    ao_last_text_[i] = text;
-    ao_request_[i].store(value);
-    ao_pending_[i].store(true);
+    ConfirmAnalogValue(current, LanguageIndex(), [this, i](int confirmed) {
+        const int value = mio::ClampAnalogOutput(confirmed);
+        const QString text = QString::number(value);
+        ao_edits_[i]->setText(text);
+        ao_last_text_[i] = text;
+        ao_request_[i].store(value);
+        ao_pending_[i].store(true);
+    });
 }
 
-std::optional<int> TALOSMIVONE_DIALOG::ConfirmAnalogValue(int value, Language language_index) {
-    DIALOG_SET_VALUE dialog(QStringLiteral("0"), QString::number(mio::kAnalogOutputMax), QString::number(value), this);
-    dialog.SetLanguageIndex(language_index);
-    if (platform::RunOwnedDialog(dialog, this) != QDialog::Accepted) return std::nullopt;
-    return dialog.Result();
+void TALOSMIVONE_DIALOG::ConfirmAnalogValue(int value, Language language_index, std::function<void(int)> confirmed) {
+    auto* dialog =
+        new DIALOG_SET_VALUE(QStringLiteral("0"), QString::number(mio::kAnalogOutputMax), QString::number(value), this);
+    dialog->SetLanguageIndex(language_index);
+    platform::OpenOwnedDialog(dialog, this, [dialog, confirmed = std::move(confirmed)](int result) {
+        if (result == QDialog::Accepted) confirmed(dialog->Result());
+    });
 }
 
 void TALOSMIVONE_DIALOG::closeEvent(QCloseEvent* event) {

@@ -52,9 +52,9 @@ public:
 
     // The set button of an analog output (ids 1028, 1030, 1039, 1040).
     void OnAnalogOutputSet(int button_id);
-    // The set-value dialog starting at `value`: the entered value on OK,
-    // nothing on any other end.
-    std::optional<int> ConfirmAnalogValue(int value, Language language_index);
+    // Opens the set-value dialog starting at `value` and returns; on OK
+    // `confirmed` gets the entered value, on any other end nothing happens.
+    void ConfirmAnalogValue(int value, Language language_index, std::function<void(int)> confirmed);
 
 protected:
     void BuildModelControls() override;

@@ -168,26 +168,36 @@ void MotorPanel::OnCancelTaskClicked() {
 
 void MotorPanel::OnTransferModeClicked() { exchange_.SetTransferMode(transfer_check_->isChecked()); }
 
-std::int32_t MotorPanel::ConfirmValue(std::int32_t current, Language language, QWidget* owner) {
-    DIALOG_SET_VALUE dialog(QString(), QString(), QString::number(current), owner ? owner->window() : nullptr);
-    dialog.SetLanguageIndex(language);
-    return platform::RunOwnedDialog(dialog, owner) == QDialog::Accepted ? dialog.Result() : current;
+void MotorPanel::ConfirmValue(std::int32_t current, Language language, QWidget* owner,
+                              std::function<void(std::int32_t)> confirmed) {
+    auto* dialog =
+        new DIALOG_SET_VALUE(QString(), QString(), QString::number(current), owner ? owner->window() : nullptr);
+    dialog->SetLanguageIndex(language);
+    platform::OpenOwnedDialog(dialog, owner, [dialog, current, confirmed = std::move(confirmed)](int result) {
+        confirmed(result == QDialog::Accepted ? dialog->Result() : current);
+    });
 }
 
-std::int32_t MotorPanel::Confirm(std::int32_t current) {
-    return confirm_ ? confirm_(current, language_) : ConfirmValue(current, language_, this);
+void MotorPanel::Confirm(std::int32_t current, std::function<void(std::int32_t)> confirmed) {
+    if (confirm_) {
+        confirmed(confirm_(current, language_));
+        return;
+    }
+    ConfirmValue(current, language_, this, std::move(confirmed));
 }
 
 void MotorPanel::OnSetTargetPosition() {
-    const std::int32_t value = Confirm(ParseSetPointText(position_edit_->text().toUtf8().constData()));
-    position_edit_->setText(QString::number(value));
-    exchange_.SetTargetPosition(value);
+    Confirm(ParseSetPointText(position_edit_->text().toUtf8().constData()), [this](std::int32_t value) {
+        position_edit_->setText(QString::number(value));
+        exchange_.SetTargetPosition(value);
+    });
 }
 
 void MotorPanel::OnSetTargetVelocity() {
-    const std::int32_t value = Confirm(ParseSetPointText(velocity_edit_->text().toUtf8().constData()));
-    velocity_edit_->setText(QString::number(value));
-    exchange_.SetTargetVelocity(value);
+    Confirm(ParseSetPointText(velocity_edit_->text().toUtf8().constData()), [this](std::int32_t value) {
+        velocity_edit_->setText(QString::number(value));
+        exchange_.SetTargetVelocity(value);
+    });
 }
 
 void MotorPanel::OnHeldPressed(int bit) {

@@ -51,9 +51,11 @@ public:
     // returns the confirmed one (the current one when the user cancels).
     using ConfirmFunction = std::function<std::int32_t(std::int32_t current, Language language)>;
     void SetConfirmFunction(ConfirmFunction confirm) { confirm_ = std::move(confirm); }
-    // Runs the set-value dialog modally without a range.
-    // The set-value dialog, modal to `owner`'s window.
-    static std::int32_t ConfirmValue(std::int32_t current, Language language, QWidget* owner);
+    // Opens the set-value dialog without a range, modal to `owner`'s window,
+    // and returns; `confirmed` gets the entered value on OK, the current one
+    // on any other end.
+    static void ConfirmValue(std::int32_t current, Language language, QWidget* owner,
+                             std::function<void(std::int32_t)> confirmed);
 
     // --- handlers ---
     void OnMotionModeChanged();
@@ -91,7 +93,7 @@ private:
     void SelectMode(std::int32_t mode);
     void SetSliders(int velocity, int accel);
     void ShowButtonImages(bool read_back);
-    std::int32_t Confirm(std::int32_t current);
+    void Confirm(std::int32_t current, std::function<void(std::int32_t)> confirmed);
     static void SetButtonLed(QAbstractButton* button, Led led);
 
     MotorExchange& exchange_;

@@ -103,7 +103,7 @@ void VOR_SERIES_DIALOG::BuildModelControls() {
     if (auto* page = dynamic_cast<TAB_SUB_DIALOG_VOR_MESSAGE*>(ProcessDataPage())) page->SetConnectionInfo(&Info());
 
     if (TableType() == 0) {
-        platform::ShowMessageBox({device::motor::kUndefinedModel, "", platform::BoxButtons::Ok}, this);
+        platform::OpenMessageBox({device::motor::kUndefinedModel, "", platform::BoxButtons::Ok}, this);
     }
 }
 

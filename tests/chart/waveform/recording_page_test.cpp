@@ -5,7 +5,7 @@
 #include "device/frame/led_images.h"
 #include "device/link/edit_ex.h"
 #include "grid/table_list_ctrl_groups.h"
-#include "params/page/param_file_dialog.h"
+#include "platform/qt/file_dialog.h"
 #include "tests/chart/waveform/page_fixture.h"
 #include "tests/chart/waveform/telegram_source.h"
 #include "tests/support/fifo.h"
@@ -435,16 +435,16 @@ TEST_F(RecordingPageTest, ExportWritesTheFileAndReportsAnUnwritableTarget) {
                           {dir.path(), "Export Failed"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.string());
-        params::SetFileDialogSeam(
-            [&](QWidget*, params::FileDialogKind kind, const QString& filter, const QString& name) {
-                EXPECT_EQ(kind, params::FileDialogKind::Save);
+        platform::SetFileDialogSeam(
+            [&](QWidget*, platform::FileDialogKind kind, const QString& filter, const QString& name) {
+                EXPECT_EQ(kind, platform::FileDialogKind::Save);
                 EXPECT_EQ(filter, "Norvik Device Waveform Files (*.csv)");
                 EXPECT_EQ(name, "parameter1");
                 return QString::fromStdString(c.path.string());
             });
         const std::size_t before = boxes_->Boxes().size();
         page_->ExportWaveformCsv();
-        params::SetFileDialogSeam({});
+        platform::SetFileDialogSeam({});
         ASSERT_EQ(boxes_->Boxes().size(), before + 1);
         EXPECT_EQ(boxes_->Boxes().back().caption, c.caption);
     }
@@ -470,14 +470,14 @@ TEST_F(RecordingPageTest, ExportToANamedPipeIsRefusedAtOnceAndLeavesThePipe) {
     std::filesystem::create_symlink(fifo.path(), link);
     for (const auto& path : {fifo.path(), link}) {
         SCOPED_TRACE(path.string());
-        params::SetFileDialogSeam([&](QWidget*, params::FileDialogKind, const QString&, const QString&) {
+        platform::SetFileDialogSeam([&](QWidget*, platform::FileDialogKind, const QString&, const QString&) {
             return QString::fromStdString(path.string());
         });
         const std::size_t before = boxes_->Boxes().size();
         const auto start = std::chrono::steady_clock::now();
         page_->ExportWaveformCsv();
         EXPECT_LT(std::chrono::steady_clock::now() - start, kRelease);
-        params::SetFileDialogSeam({});
+        platform::SetFileDialogSeam({});
         ASSERT_EQ(boxes_->Boxes().size(), before + 1);
         EXPECT_EQ(boxes_->Boxes().back().caption, "Export Failed");
         EXPECT_EQ(boxes_->Boxes().back().text, "Unable to create export file.");

@@ -5,7 +5,7 @@
 #include "chart/waveform/tab_sub_dialog_chart_static.h"
 #include "device/windows/encoder/pelikrun_dialog.h"
 #include "device/windows/motor/vor_series_dialog.h"
-#include "params/page/param_file_dialog.h"
+#include "platform/qt/file_dialog.h"
 #include "tests/chart/waveform/telegram_source.h"
 #include "tests/device/windows/model_window_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -67,12 +67,12 @@ protected:
 
         test_support::TempDir dir;
         const auto path = dir.path() / "run.csv";
-        params::SetFileDialogSeam([&](QWidget*, params::FileDialogKind, const QString&, const QString&) {
+        platform::SetFileDialogSeam([&](QWidget*, platform::FileDialogKind, const QString&, const QString&) {
             return QString::fromStdString(path.string());
         });
         const int boxes_before = boxes_->load();
         page->ExportButton()->click();
-        params::SetFileDialogSeam({});
+        platform::SetFileDialogSeam({});
         EXPECT_EQ(boxes_->load(), boxes_before + 1);  // the success box
         const std::string csv = test_support::ReadFile(path);
         EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1001);

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "device/pages/tab_sub_dialog_tftpclient.h"
+#include "platform/qt/file_dialog.h"
 #include "discovery/adapter_table.h"
 #include "discovery/connection_info.h"
 #include "platform/qt/message_box.h"
@@ -67,7 +68,7 @@ protected:
         veth.addresses[0] = net_->HostAddress();
         adapters_.Assign({other, veth});
 
-        Page::SetFileChooser([this](QWidget*, const QString& filter) {
+        platform::SetFileDialogSeam([this](QWidget*, platform::FileDialogKind, const QString& filter, const QString&) {
             ++chooser_calls_;
             last_filter_ = filter;
             return chosen_;
@@ -82,7 +83,7 @@ protected:
     void TearDown() override {
         comm_.Stop();
         window_.reset();
-        Page::SetFileChooser({});
+        platform::SetFileDialogSeam({});
         scope_.reset();
     }
 

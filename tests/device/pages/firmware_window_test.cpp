@@ -12,6 +12,7 @@
 #include <atomic>
 
 #include "device/pages/tab_sub_dialog_tftpclient.h"
+#include "platform/qt/file_dialog.h"
 #include "device/windows/io16/talos_gra_one_dialog.h"
 #include "device/windows/window_registry.h"
 #include "discovery/adapter_table.h"
@@ -36,14 +37,14 @@ protected:
         loopback.address_count = 1;
         loopback.addresses[0] = platform::MakeIpv4(127, 0, 0, 1);
         adapters_.Assign({loopback});
-        Page::SetFileChooser([this](QWidget*, const QString&) {
+        platform::SetFileDialogSeam([this](QWidget*, platform::FileDialogKind, const QString&, const QString&) {
             ++chooser_calls_;
             return chosen_;
         });
     }
     void TearDown() override {
         FrameFixture::TearDown();
-        Page::SetFileChooser({});
+        platform::SetFileDialogSeam({});
         peer_.Stop();
     }
 

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 
 #include "params/page/param_file.h"
-#include "params/page/param_file_dialog.h"
+#include "platform/qt/file_dialog.h"
 #include "tests/params/page/param_page_fixture.h"
 #include "tests/support/fifo.h"
 #include "tests/support/temp_dir.h"
@@ -41,13 +41,13 @@ bool IsPipe(const std::filesystem::path& path) {
 class ParamPageFileSafety : public ParamPageFixture {
 protected:
     void SetUp() override {
-        params::SetFileDialogSeam([this](QWidget*, params::FileDialogKind, const QString&, const QString&) {
+        platform::SetFileDialogSeam([this](QWidget*, platform::FileDialogKind, const QString&, const QString&) {
             ++dialogs_;
             return QString::fromStdString(path_.string());
         });
     }
     void TearDown() override {
-        params::SetFileDialogSeam({});
+        platform::SetFileDialogSeam({});
         ParamPageFixture::TearDown();
         fifo_.reset();
     }
@@ -261,7 +261,7 @@ TEST_F(ParamPageFileSafety, ARowLeftUnreadWhileTheDialogIsOpenStopsTheExport) {
     path_ = dir_.path() / "p.VOR_K";
     // The read of a reconnection ends while the person chooses the file, and
     // its second block does not arrive.
-    params::SetFileDialogSeam([this](QWidget*, params::FileDialogKind, const QString&, const QString&) {
+    platform::SetFileDialogSeam([this](QWidget*, platform::FileDialogKind, const QString&, const QString&) {
         device_.AddExceptionReply(kRead, 110, kIllegalValue);
         EXPECT_TRUE(RunOnHarnessThread([this](platform::StopToken stop) { page_->ReadCurrentValues(link_, stop); }));
         return QString::fromStdString(path_.string());

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "params/page/param_file.h"
-#include "params/page/param_file_dialog.h"
+#include "platform/qt/file_dialog.h"
 #include "params/page/param_registers.h"
 #include "params/page/param_values.h"
 #include "tests/params/page/param_page_fixture.h"
@@ -394,13 +394,13 @@ TEST_F(Recovery, TheDevicesOwnOutOfRangeValueIsWrittenBackAsItIs) {
 class RecoveryFile : public Recovery {
 protected:
     void SetUp() override {
-        params::SetFileDialogSeam([this](QWidget*, params::FileDialogKind, const QString&, const QString&) {
+        platform::SetFileDialogSeam([this](QWidget*, platform::FileDialogKind, const QString&, const QString&) {
             return QString::fromStdString(path_.string());
         });
         path_ = dir_.path() / "p.VOR_K";
     }
     void TearDown() override {
-        params::SetFileDialogSeam({});
+        platform::SetFileDialogSeam({});
         Recovery::TearDown();
     }
     // The words an export of the table would write now.

@@ -10,7 +10,7 @@
 #include <sys/resource.h>
 
 #include "params/page/param_file.h"
-#include "params/page/param_file_dialog.h"
+#include "platform/qt/file_dialog.h"
 #include "params/page/param_registers.h"
 #include "tests/params/page/param_page_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -529,17 +529,17 @@ class ParamPageFile : public ParamPage {
 protected:
     void SetUp() override {
         ParamPage::SetUp();
-        params::SetFileDialogSeam(
-            [this](QWidget*, params::FileDialogKind kind, const QString& filter, const QString& defaultName) {
+        platform::SetFileDialogSeam(
+            [this](QWidget*, platform::FileDialogKind kind, const QString& filter, const QString& defaultName) {
                 filters_.push_back(filter.toStdString());
-                if (kind == params::FileDialogKind::Save) {
+                if (kind == platform::FileDialogKind::Save) {
                     EXPECT_EQ(defaultName.toStdString(), "parameter1");
                 }
                 return QString::fromStdString(path_);
             });
     }
     void TearDown() override {
-        params::SetFileDialogSeam({});
+        platform::SetFileDialogSeam({});
         ParamPage::TearDown();
     }
 

@@ -1,18 +1,25 @@
 #include "platform/qt/message_box.h"
+#include "platform/qt/window_modality.h"
 #include "platform/qt/ui_call.h"
 #include "platform/worker.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/visible_window.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QTimer>
 #include <QTest>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <chrono>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -81,30 +88,34 @@ TEST(MessageBox, AScriptAnswersBoxesFromWorkersOnTheUiThread) {
     EXPECT_TRUE(answered_on_ui);
 }
 
-TEST(MessageBox, EscapeDoesNotAnswerAYesNoQuestion) {
+TEST(MessageBox, EscapeAnswersAnOkCancelBoxButNotAYesNoQuestion) {
     App();
-    bool stayed_open = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* box = QApplication::activeModalWidget();
+    QWidget owner;
+    owner.show();
+    struct Case {
+        platform::BoxButtons buttons;
+        bool stays_open;
+        platform::BoxResult after_escape;  // Yes: the test then clicks Yes
+    };
+    for (const Case& c : {Case{platform::BoxButtons::YesNo, true, platform::BoxResult::Yes},
+                          Case{platform::BoxButtons::OkCancel, false, platform::BoxResult::Cancel}}) {
+        std::optional<platform::BoxResult> answer;
+        platform::OpenMessageBox({"text", "caption", c.buttons, platform::BoxIcon::Warning, 1}, &owner,
+                                 [&](platform::BoxResult r) { answer = r; });
+        // The call returned at once; the box is open.
+        EXPECT_FALSE(answer);
+        QWidget* box = test_support::VisibleWindow<QMessageBox>();
         ASSERT_NE(box, nullptr);
         QTest::keyClick(box, Qt::Key_Escape);
-        stayed_open = box->isVisible();
-        for (auto* button : box->findChildren<QAbstractButton*>())
-            if (button->text().contains("Yes")) button->click();
-    });
-    const auto answer =
-        platform::ShowMessageBox({"question", "caption", platform::BoxButtons::YesNo, platform::BoxIcon::Warning, 1});
-    EXPECT_TRUE(stayed_open);
-    EXPECT_EQ(answer, platform::BoxResult::Yes);
-}
-
-TEST(MessageBox, EscapeCancelsAnOkCancelBox) {
-    App();
-    QTimer::singleShot(0, [] {
-        if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Escape);
-    });
-    EXPECT_EQ(platform::ShowMessageBox({"text", "caption", platform::BoxButtons::OkCancel, platform::BoxIcon::None, 0}),
-              platform::BoxResult::Cancel);
+        EXPECT_EQ(box->isVisible(), c.stays_open);
+        if (c.stays_open) {
+            EXPECT_FALSE(answer);
+            static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+        }
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(*answer, c.after_escape);
+        ASSERT_TRUE(QTest::qWaitFor([] { return test_support::VisibleWindow<QMessageBox>() == nullptr; }, 5000));
+    }
 }
 
 // --- boxes that belong to a window ---
@@ -202,4 +213,61 @@ TEST(OwnedBox, AStopEndsTheWaitAtOnceAndClosesTheBox) {
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
     EXPECT_EQ(asker.answer, static_cast<int>(platform::BoxResult::Cancelled));
     EXPECT_TRUE(QTest::qWaitFor([] { return VisibleBox("stopped") == nullptr; }, 5000));
+}
+
+// --- dialogs opened from the user-interface thread ---
+
+TEST(OwnedDialog, AnAnswerTakesEffectAtOnceWhileAnotherWindowsDialogIsOpen) {
+    App();
+    QWidget a, b;
+    a.show();
+    b.show();
+    std::vector<std::string> answers;
+    auto open = [&](QWidget* owner, const char* name) {
+        auto* dialog = new QDialog;
+        dialog->setObjectName(name);
+        platform::OpenOwnedDialog(dialog, owner, [&answers, name](int result) {
+            answers.push_back(std::string(name) + (result == QDialog::Accepted ? " ok" : " cancel"));
+        });
+        return QPointer<QDialog>(dialog);
+    };
+    // Either order: the first one opened, then the second.
+    for (bool first_a : {true, false}) {
+        answers.clear();
+        QPointer<QDialog> da = open(first_a ? &a : &b, "first");
+        QPointer<QDialog> db = open(first_a ? &b : &a, "second");
+        ASSERT_TRUE(da->isVisible() && db->isVisible());
+        EXPECT_EQ(da->parentWidget(), first_a ? &a : &b);
+        da->accept();
+        EXPECT_EQ(answers, std::vector<std::string>{"first ok"});
+        EXPECT_TRUE(db->isVisible());
+        db->reject();
+        EXPECT_EQ(answers, (std::vector<std::string>{"first ok", "second cancel"}));
+        // Each dialog goes after its answer.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return da.isNull() && db.isNull(); }, 5000));
+    }
+}
+
+TEST(OwnedDialog, AWindowsClosingEndsItsDialogsAndTheirBoxesAsCancel) {
+    App();
+    QWidget window, other;
+    window.show();
+    other.show();
+    std::vector<std::string> answers;
+    auto* dialog = new QDialog;
+    platform::OpenOwnedDialog(dialog, &window, [&](int result) {
+        answers.push_back(result == QDialog::Accepted ? "dialog ok" : "dialog cancel");
+    });
+    // A box that the dialog opened, and one of another window.
+    platform::OpenMessageBox({"over the dialog", "", platform::BoxButtons::YesNo}, dialog, [&](platform::BoxResult r) {
+        answers.push_back(r == platform::BoxResult::No ? "box no" : "box ?");
+    });
+    platform::OpenMessageBox({"other", "", platform::BoxButtons::OkCancel}, &other,
+                             [&](platform::BoxResult) { answers.push_back("other"); });
+    platform::EndOwnedDialogs(&window);
+    // The latest first; the other window's box stays.
+    EXPECT_EQ(answers, (std::vector<std::string>{"box no", "dialog cancel"}));
+    EXPECT_NE(VisibleBox("other"), nullptr);
+    VisibleBox("other")->button(QMessageBox::Cancel)->click();
+    EXPECT_EQ(answers.back(), "other");
 }

@@ -109,7 +109,7 @@ TEST_F(MixedWindow, AnalogOutputSetThroughTheDialogIsLimitedAndWritten) {
         const std::string before = M()->AnalogOutputEdit(c.channel)->text().toStdString();
         DialogAnswer answer(c.typed);
         QTest::mouseClick(M()->SetButton(c.channel), Qt::LeftButton);
-        ASSERT_TRUE(answer.answered());
+        ASSERT_TRUE(WaitUntil([&] { return answer.answered(); }));
         EXPECT_EQ(answer.start_text, before);
         EXPECT_EQ(M()->AnalogOutputEdit(c.channel)->text().toStdString(), std::to_string(c.shown));
         EXPECT_TRUE(WaitUntil([&] { return device_->HoldingRegister(c.channel) == c.shown; }));
@@ -138,7 +138,7 @@ TEST_F(MixedWindow, EndingTheSetValueDialogOtherThanWithOkWritesNothing) {
         SCOPED_TRACE(name);
         DialogAnswer answer(end);
         QTest::mouseClick(M()->SetButton(3), Qt::LeftButton);
-        ASSERT_TRUE(answer.answered());
+        ASSERT_TRUE(WaitUntil([&] { return answer.answered(); }));
         EXPECT_EQ(answer.start_text, "40000");
         EXPECT_EQ(M()->AnalogOutputEdit(3)->text().toStdString(), "40000");
         // A few more cycles write the analog outputs back.
@@ -208,7 +208,7 @@ TEST_F(MixedWindow, OutputsSetByTheDeviceAreKeptWhenItHandsControlBackInOneStep)
     // A value set after the hand-back is written.
     DialogAnswer answer("777");
     QTest::mouseClick(M()->SetButton(0), Qt::LeftButton);
-    ASSERT_TRUE(answer.answered());
+    ASSERT_TRUE(WaitUntil([&] { return answer.answered(); }));
     EXPECT_TRUE(WaitUntil([this] { return device_->HoldingRegister(0) == 777; }, 30s));
 }
 
@@ -262,7 +262,7 @@ TEST_F(MixedWindow, WhileTheDeviceRefusesCommandsTheControlsMirrorIt) {
     // The set button still opens the dialog; the device's value comes back.
     DialogAnswer answer("100");
     QTest::mouseClick(M()->SetButton(1), Qt::LeftButton);
-    ASSERT_TRUE(answer.answered());
+    ASSERT_TRUE(WaitUntil([&] { return answer.answered(); }));
     EXPECT_TRUE(WaitUntil([this] { return M()->AnalogOutputEdit(1)->text() == "4321"; }));
     Spin(60ms);
     EXPECT_EQ(WriteCount(), 0u);

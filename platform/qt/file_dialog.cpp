@@ -1,0 +1,111 @@
+#include "platform/qt/file_dialog.h"
+
+#include "platform/qt/message_box.h"
+#include "platform/qt/ui_answer.h"
+#include "platform/qt/window_modality.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+std::mutex g_mutex;
+FileDialogSeam g_seam;
+
+FileDialogSeam CurrentSeam() {
+    std::lock_guard lock(g_mutex);
+    return g_seam;
+}
+
+// Qt's dialog asks its own questions (replace a file, a file not found) in
+// boxes that run a nested event loop; this one asks them in boxes modal to the
+// dialog alone and takes the answer when it comes.
+class OwnedFileDialog final : public QFileDialog {
+public:
+    OwnedFileDialog(const QString& filter, FileDialogKind kind) : QFileDialog(nullptr, QString(), QString(), filter) {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setOption(QFileDialog::DontConfirmOverwrite);
+        setAcceptMode(kind == FileDialogKind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        setFileMode(kind == FileDialogKind::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    }
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        const QFileInfo info(files.isEmpty() ? QString() : files.front());
+        if (files.isEmpty() || info.isDir() || confirmed_ == info.absoluteFilePath()) {
+            QFileDialog::accept();
+            return;
+        }
+        if (acceptMode() == QFileDialog::AcceptSave && info.exists()) {
+            BoxRequest ask{tr("%1 already exists.\nDo you want to replace it?").arg(info.fileName()).toStdString(),
+                           windowTitle().toStdString(), BoxButtons::YesNo, BoxIcon::Warning, 1};
+            OpenMessageBox(ask, this, [this, path = info.absoluteFilePath()](BoxResult answer) {
+                if (answer != BoxResult::Yes) return;
+                confirmed_ = path;
+                QFileDialog::accept();
+            });
+            return;
+        }
+        if (acceptMode() == QFileDialog::AcceptOpen && !info.exists()) {
+            BoxRequest tell{tr("%1\nFile not found.\nPlease verify the correct file name was given.")
+                                .arg(info.fileName())
+                                .toStdString(),
+                            windowTitle().toStdString(), BoxButtons::Ok, BoxIcon::Warning, 0};
+            OpenMessageBox(tell, this);
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QString confirmed_;
+};
+
+// Opens the dialog, or answers at once through the seam; returns the dialog
+// it opened.
+QDialog* Open(QWidget* owner, FileDialogKind kind, const QString& filter, const QString& defaultName,
+              std::function<void(const QString&)> then) {
+    if (const FileDialogSeam seam = CurrentSeam()) {
+        const QString path = seam(owner, kind, filter, defaultName);
+        if (then) then(path);
+        return nullptr;
+    }
+    // Qt's own dialog: it lives in this process, so that it blocks only its
+    // owner's window like every other dialog.
+    auto* dialog = new OwnedFileDialog(filter, kind);
+    if (kind == FileDialogKind::Save) dialog->selectFile(defaultName);
+    OpenOwnedDialog(dialog, owner, [dialog, then = std::move(then)](int result) {
+        const QStringList files = dialog->selectedFiles();
+        if (then) then(result == QDialog::Accepted && !files.isEmpty() ? files.front() : QString());
+    });
+    return dialog;
+}
+}  // namespace
+
+void SetFileDialogSeam(FileDialogSeam seam) {
+    std::lock_guard lock(g_mutex);
+    g_seam = std::move(seam);
+}
+
+void OpenFileDialog(QWidget* owner, FileDialogKind kind, const QString& filter, const QString& defaultName,
+                    std::function<void(const QString& path)> then) {
+    Open(owner, kind, filter, defaultName, std::move(then));
+}
+
+QString ChooseFileFromWorker(StopToken stop, std::function<QWidget*()> owner, FileDialogKind kind,
+                             const QString& filter, const QString& defaultName) {
+    const std::optional<QString> path = AwaitUiAnswer<QString>(
+        stop, [owner = std::move(owner), kind, filter, defaultName](const std::function<void(QString)>& answer) {
+            return Open(owner(), kind, filter, defaultName, [answer](const QString& chosen) { answer(chosen); });
+        });
+    return path.value_or(QString());
+}
+
+std::filesystem::path LocalFilePath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+}  // namespace platform
