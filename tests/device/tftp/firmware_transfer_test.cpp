@@ -197,6 +197,8 @@ TEST_F(FirmwareTransferTest, SetUpFailureTable) {
     }
     std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(peer_.Received().empty());
+    // The pipe in the transfer log's place is left as it was.
+    EXPECT_TRUE(std::filesystem::is_fifo(piped_log.path()));
 }
 
 }  // namespace
