@@ -323,7 +323,8 @@ Result Client::ReceiveFile(std::string_view remote_name, const std::filesystem::
     FileCloser closer{file};
     if (file == nullptr) return Fail(Format("Create file \"%s\" error.", local.c_str()));
     // The partial file goes unless the transfer completed; a failure to
-    // remove it leaves a ".tmp" file beside the target, never the target.
+    // remove it leaves the temporary file (the target's name and ".XXXXXX",
+    // six random characters) beside the target, never the target itself.
     struct TempRemover {
         const std::string& name;
         bool keep = false;
