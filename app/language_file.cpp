@@ -1,9 +1,8 @@
 #include "app/language_file.h"
 
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 
-#include <cstdio>
-#include <fstream>
 #include <string_view>
 #include <system_error>
 
@@ -12,6 +11,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kFileName = "language.cfg";
+
+// Only the first line counts: a file whose first line is longer than this
+// holds no choice.
+constexpr std::size_t kReadLimit = 4096;
 
 // Where the file is written: beside the program when that folder can be
 // written, else in the user's configuration folder (created on demand).
@@ -30,11 +33,13 @@ fs::path ReadPath(const LanguageFileLocation& where) {
     return written;
 }
 
-// Writes the two letters; a file that cannot be opened is skipped silently.
+// Writes the two letters, replacing the file whole. A file that cannot be
+// written is skipped silently, and so is anything in its place that is no
+// regular file (a named pipe, a device, a folder), which stays as it is.
 void WriteLetters(const fs::path& path, int language) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    out.write(language != 0 ? "en" : "zh", 2);
+    platform::ReplacingFileWriter out(path);
+    if (!out.Open()) return;
+    if (out.Write(language != 0 ? "en" : "zh")) (void)out.Commit();
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -57,19 +62,20 @@ int AccessLanguageFile(const LanguageFileLocation& where, bool write, int langua
         return language;
     }
 
-    std::ifstream in(ReadPath(where), std::ios::binary);
-    if (in) {
+    // Read without ever waiting: a named pipe, a device or a folder in the
+    // file's place counts as no file.
+    if (const std::optional<std::string> text = platform::ReadRegularFile(ReadPath(where), kReadLimit)) {
         // An empty file reads as an empty line.
-        std::string line;
-        std::getline(in, line);
-        in.close();
-        if (const std::optional<int> parsed = ParseLanguageFile(line)) return *parsed;
+        std::optional<int> parsed = ParseLanguageFile(*text);
+        if (text->size() == kReadLimit && text->find('\n') == std::string::npos) parsed.reset();
+        if (parsed) return *parsed;
         // Empty or other text: Chinese, and the file gets "zh".
         WriteLetters(WritePath(where), 0);
         return 0;
     }
 
-    // No file: the user's locale decides, and the file is created.
+    // No file: the user's locale decides, and the file is created (where
+    // something else stands in its place, that is left as it is).
     const std::string locale = where.locale ? where.locale() : std::string();
     const int result = locale.rfind("zh", 0) == 0 ? 0 : 1;
     WriteLetters(WritePath(where), result);

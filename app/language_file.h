@@ -2,7 +2,9 @@
 
 // The language file "language.cfg": two ASCII letters, "zh" or "en", without a
 // line end. It lives beside the program; when that folder cannot be written,
-// in the user's configuration folder.
+// in the user's configuration folder. It is never waited on: only a regular
+// file is read or replaced, and anything else in its place (a named pipe, a
+// device, a folder) counts as no file and is left as it is.
 
 #include <filesystem>
 #include <functional>

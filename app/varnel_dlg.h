@@ -145,7 +145,7 @@ public:
     WindowPlace& Place(WindowClass cls, int index) { return window_places_[cls][static_cast<size_t>(index)]; }
     bool ThreadsRunning() const { return network_init_thread_.Joinable() || command_thread_.Joinable(); }
 
-    // Controls (ids of the dialog template as object names).
+    // Controls; each has its numeric control id as object name.
     QComboBox* adapter_combo_ = nullptr;     // 1008
     QTableWidget* device_list_ = nullptr;    // 1000
     QPushButton* apply_button_ = nullptr;    // 1005

@@ -94,7 +94,9 @@ bool Service::SendAliveNotification() { return impl_->SendNotification(impl_->al
 bool Service::SendByeByeNotification() { return impl_->SendNotification(impl_->byebye_); }
 bool Service::AnswerSearches(int duration_ms) { return impl_->AnswerSearches(duration_ms); }
 // The description part of the service is what is asked for.
-ServiceDescription Service::Description() const { return *impl_; }  // NOLINT(cppcoreguidelines-slicing)
+// The copy takes only the ServiceDescription part of the implementation, on
+// purpose: that part is the description.
+ServiceDescription Service::Description() const { return *impl_; }  // NOLINT(cppcoreguidelines-slicing): see above
 bool Service::operator==(const ServiceDescription& other) const {
     return static_cast<const ServiceDescription&>(*impl_) == other;
 }

@@ -67,8 +67,9 @@ bool UpdateNetworkInterfaces(InterfaceList& list);
 std::string SocketErrorText();
 std::string SocketErrorText(int error);
 
-// Operating-system name and version text ("Windows", "major.minor" of the
-// running kernel); the name is what the devices expect in the request.
+// The operating-system name and version that the search request carries:
+// always the name "Windows", which the devices expect there, and
+// "major.minor" of the running kernel.
 std::pair<std::string, std::string> GetOsVersion();
 
 // A UDP socket that has joined the discovery group on one local address.

@@ -17,6 +17,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <typeinfo>
 #include <unistd.h>
 
@@ -314,9 +315,17 @@ long CurrentThreadId() { return static_cast<long>(gettid()); }
 
 void WriteCrashReport(const CrashEvent& event) {
     if (g_report_path[0] == '\0') return;
-    // A fresh file replaces an older report (and a link planted in its place).
-    unlink(g_report_path);
-    int fd = open(g_report_path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // A fresh file replaces an older report (and a link planted in its
+    // place). Anything else there (a named pipe, a device, a folder) is left
+    // as it is, and no report is written.
+    struct stat st {};
+    if (lstat(g_report_path, &st) == 0) {
+        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return;
+        unlink(g_report_path);
+    }
+    // Only a new file is opened: whatever has taken the place meanwhile is
+    // never opened, so nothing can make the handler wait.
+    int fd = open(g_report_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) return;
     {
         ReportWriter out(fd);

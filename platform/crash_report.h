@@ -43,8 +43,10 @@ struct CrashEvent {
 using CrashFilter = void (*)(const CrashEvent& event);
 
 // Writes the report of `event` to the path given to InstallCrashHandler,
-// replacing an older report. Async-signal-safe. Without a path, or when the
-// file cannot be created, nothing is written.
+// replacing an older report or a link in its place. Async-signal-safe, and
+// never waits: anything else at the path (a named pipe, a device, a folder)
+// is left as it is. Without a path, or when the file cannot be created,
+// nothing is written.
 void WriteCrashReport(const CrashEvent& event);
 
 // Installs the handlers of the crash signals and of std::terminate, sets the

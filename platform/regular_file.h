@@ -27,7 +27,8 @@ int OpenRegularFileForReading(const std::filesystem::path& path);
 int OpenRegularFileForAppending(const std::filesystem::path& path);
 
 // The first `limit` bytes of a regular file (all when it is shorter);
-// nothing when it cannot be opened or read, or is no regular file.
+// nothing when it cannot be opened or read, or is no regular file (errno
+// then as above: ENOENT for a missing file).
 std::optional<std::string> ReadRegularFile(const std::filesystem::path& path, std::size_t limit);
 
 // Writes a file whole or not at all. The bytes go into a new file beside

@@ -99,7 +99,8 @@ public:
     std::atomic<bool> LeftButtonDownEvent{false};
 
     // ---- window ---------------------------------------------------------------
-    // There is no window class to register here; kept for the callers.
+    // Nothing needs to be registered before a chart is created: always true;
+    // kept for the callers.
     static bool RegisterWindowClass() { return true; }
     // Places the chart in a parent (object name = the control id), shows it
     // and draws it.

@@ -502,7 +502,8 @@ void DebugWindowFrame::Teardown() {
     if (timer1_) timer1_->stop();
     if (timer2_) timer2_->stop();
 
-    // Then the pages' own workers.
+    // Then the pages' own workers, in every window, before the link goes:
+    // no page's worker outlives its window.
     if (pages_.process_data) pages_.process_data->OnCancel();
     if (pages_.recording) pages_.recording->OnCancel();
     if (pages_.administrator) pages_.administrator->OnCancel();

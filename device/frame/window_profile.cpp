@@ -39,7 +39,6 @@ WindowProfile WindowProfile::Encoder() {
     p.unlock_log_button = true;
     p.reset_admin_on_disconnect = true;
     p.disable_commands_before_reconnect = true;
-    p.close_pages_first = true;
     p.cursor_readout_on_timer1 = true;
     p.tabs = FourTabs();
     p.poll_pages = {PageStep::Upload, PageStep::Save,          PageStep::UploadAndSave, PageStep::FactoryReset,

@@ -72,7 +72,6 @@ struct WindowProfile {
     bool unlock_log_button = false;  // firmware page's admin mode when revealed
     bool reset_admin_on_disconnect = false;
     bool disable_commands_before_reconnect = false;
-    bool close_pages_first = false;         // the pages' own closing step runs before the link goes
     bool cursor_readout_on_timer1 = false;  // encoder
     bool apply_param_and_recording_texts = true;
     bool apply_process_and_firmware_texts = false;  // motor driver

@@ -104,6 +104,7 @@ TransferOutcome RunTransfer(const TransferSetup& setup, TransferReport& report, 
 
     Client client(socket, ToIpv4(setup.device_ipv4), setup.server_port, report, log);
     client.SetTimings(setup.timings);
+    client.SetLanguage(lang);
     client.SetMaxReadBytes(setup.max_log_bytes);
 
     if (upload) {

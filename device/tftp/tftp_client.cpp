@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <system_error>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "device/tftp/transfer_texts.h"
 #include "platform/regular_file.h"
 #include "platform/socket_control.h"
 
@@ -38,6 +39,43 @@ struct FileCloser {
         if (file != nullptr) (void)std::fclose(file);
     }
 };
+
+// Closes a descriptor when it goes out of scope.
+struct DescriptorCloser {
+    int fd;
+    ~DescriptorCloser() {
+        // A file that was only read: nothing to lose in its closing.
+        if (fd >= 0) (void)::close(fd);
+    }
+};
+
+constexpr const char* kFileChanged = "The file changed during the upload.";
+
+enum class BlockRead { kOk, kChanged, kError };
+
+// Whether the file is no longer as it was when the upload started: another
+// size or another modification time.
+bool Changed(const struct stat& now, const struct stat& at_start) {
+    return now.st_size != at_start.st_size || now.st_mtim.tv_sec != at_start.st_mtim.tv_sec ||
+           now.st_mtim.tv_nsec != at_start.st_mtim.tv_nsec;
+}
+
+// Reads the `want` bytes at `offset` into `into`. They count only when the
+// file gave all of them and, read, is still as it was at the start; a file
+// that ended early or changed is kChanged.
+BlockRead ReadBlock(int fd, std::uint64_t offset, std::size_t want, std::uint8_t* into, const struct stat& at_start) {
+    std::size_t got = 0;
+    while (got < want) {
+        const ssize_t n = ::pread(fd, into + got, want - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return BlockRead::kError;
+        if (n == 0) return BlockRead::kChanged;
+        got += static_cast<std::size_t>(n);
+    }
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) return BlockRead::kError;
+    return Changed(now, at_start) ? BlockRead::kChanged : BlockRead::kOk;
+}
 
 }  // namespace
 
@@ -166,6 +204,17 @@ Result Client::FailWait(Wait wait, const std::string& timeout) {
     }
 }
 
+Result Client::FailFileChanged() {
+    // The device is told that the transfer is over: the block it waits for
+    // never comes, and neither does a short one that would end it as whole.
+    const auto error = BuildError(ErrorCode::kNotDefined, "File changed");
+    Send(error);
+    report_.Console(std::string(kFileChanged) + "\n");
+    report_.Box(texts::FileChanged(language_) + "\r\n");
+    LogLine("ERROR", kFileChanged);
+    return Result::kFailed;
+}
+
 std::string Client::SocketErrorLine() const {
     return Format("Socket error: %s", platform::ErrorNumberText(socket_error_).c_str());
 }
@@ -176,13 +225,14 @@ Result Client::SendFile(std::string_view remote_name, const std::filesystem::pat
 
     // Never waits on the file: a named pipe or a folder is refused as unreadable.
     const int fd = platform::OpenRegularFileForReading(local_path);
-    std::FILE* file = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
-    if (fd >= 0 && file == nullptr) ::close(fd);
-    FileCloser closer{file};
-    if (file == nullptr) return Fail(Format("Open file \"%s\" error.", PathText(local_path).c_str()));
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(local_path, ec);
-    const std::uint64_t total_blocks = ec ? 0 : (size + kBlockSize - 1) / kBlockSize;
+    const DescriptorCloser closer{fd};
+    if (fd < 0) return Fail(Format("Open file \"%s\" error.", PathText(local_path).c_str()));
+    // What is sent is the file as it is now: every block is read at its place
+    // in it, and the upload fails when the file ends early or changes.
+    struct stat at_start {};
+    if (::fstat(fd, &at_start) != 0) return Fail(Format("Read file \"%s\" error.", PathText(local_path).c_str()));
+    const auto size = static_cast<std::uint64_t>(at_start.st_size);
+    const std::uint64_t total_blocks = (size + kBlockSize - 1) / kBlockSize;
 
     report_.Box("file format octet)\r\n");
     const auto request = BuildRequest(Opcode::kWriteRequest, remote_name, kOctetMode);
@@ -209,8 +259,15 @@ Result Client::SendFile(std::string_view remote_name, const std::filesystem::pat
     std::size_t n = 0;
     const int sends = std::max(1, timings_.data_sends);
     do {
-        n = std::fread(data.data(), 1, data.size(), file);
-        if (std::ferror(file)) return Fail(Format("Read file \"%s\" error.", PathText(local_path).c_str()));
+        n = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, size - byte_count_));
+        switch (ReadBlock(fd, byte_count_, n, data.data(), at_start)) {
+            case BlockRead::kOk:
+                break;
+            case BlockRead::kChanged:
+                return FailFileChanged();
+            default:
+                return Fail(Format("Read file \"%s\" error.", PathText(local_path).c_str()));
+        }
         byte_count_ += n;
         const auto packet = BuildData(block, std::span<const std::uint8_t>(data.data(), n));
         bool acknowledged = false;
@@ -266,7 +323,8 @@ Result Client::ReceiveFile(std::string_view remote_name, const std::filesystem::
     FileCloser closer{file};
     if (file == nullptr) return Fail(Format("Create file \"%s\" error.", local.c_str()));
     // The partial file goes unless the transfer completed; a failure to
-    // remove it leaves a ".tmp" file beside the target, never the target.
+    // remove it leaves the temporary file (the target's name and ".XXXXXX",
+    // six random characters) beside the target, never the target itself.
     struct TempRemover {
         const std::string& name;
         bool keep = false;

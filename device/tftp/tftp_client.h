@@ -21,6 +21,7 @@
 
 #include "device/tftp/tftp_packet.h"
 #include "device/tftp/transfer_log.h"
+#include "platform/language.h"
 #include "platform/udp_socket.h"
 #include "platform/stop.h"
 
@@ -61,10 +62,17 @@ public:
            TransferLog& log);
 
     void SetTimings(const Timings& timings) { timings_ = timings; }
+    // The language of the lines that the page has in both (Chinese until set).
+    void SetLanguage(Language language) { language_ = language; }
     void SetMaxReadBytes(std::uint64_t bytes) { max_read_bytes_ = bytes; }
 
     // Uploads the local file under `remote_name`. The file is opened before
     // the write request goes out: a file that cannot be read sends nothing.
+    // Its size is taken then, and only that file is sent: when it ends early,
+    // or its size or modification time changes, before the last block is
+    // sent, the upload fails with the page's line that the file changed, and
+    // the device gets an ERROR instead of a last block. kDone means that
+    // every byte of the file as it was at the start was acknowledged.
     Result SendFile(std::string_view remote_name, const std::filesystem::path& local_path, platform::StopToken stop);
 
     // Reads `remote_name` into `local_path`. The data go to a temporary file
@@ -102,6 +110,8 @@ private:
     // transfer's own line for a time-out. A write's lines go to standard
     // output too, except the one of a stop.
     Result FailWait(Wait wait, const std::string& timeout);
+    // Ends an upload whose file changed.
+    Result FailFileChanged();
     std::string SocketErrorLine() const;
 
     platform::UdpSocket& socket_;
@@ -110,6 +120,7 @@ private:
     TransferReport& report_;
     TransferLog& log_;
     Timings timings_;
+    Language language_ = Language::Chinese;
     std::uint64_t max_read_bytes_ = kMaxLogBytes;
 
     // Of the transfer in progress.

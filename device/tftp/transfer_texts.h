@@ -25,6 +25,9 @@ inline std::string LogFailed(Language l) {
 inline std::string NoLocalAddress(Language l) {
     return Pick(l, "No local address in the device's network!", "本机没有与设备同一网段的地址！");
 }
+inline std::string FileChanged(Language l) {
+    return Pick(l, "The file changed during the upload.", "上传期间文件已更改。");
+}
 inline std::string InvalidServer(Language l) { return Pick(l, "Invalid server IP: ", "无效的服务器IP："); }
 inline std::string OpenFileFailedText(Language l) { return Pick(l, "Could not open the file.", "无法打开文件"); }
 inline std::string OpenFileFailedCaption(Language l) { return Pick(l, "Failed to Open File", "打开文件失败"); }

@@ -1,22 +1,43 @@
 #include "grid/state/column_state_settings.h"
 
+#include "grid/state/column_state_file.h"
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 
-#include <QSettings>
-#include <QString>
-#include <QStringList>
+#include <cerrno>
+#include <functional>
+#include <optional>
+#include <system_error>
 
 namespace {
 
-QString Key(const std::string& section, const std::string& name) {
-    // Section and name are one key each: a "/" in either must not open a
-    // sub-group (profile names holding one are refused before they get here).
-    QString key = QString::fromStdString(section);
-    key.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
-    if (name.empty()) return key;
-    QString setting = QString::fromStdString(name);
-    setting.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
-    return key + QLatin1Char('/') + setting;
+using grid::state::ColumnStateFileSections;
+
+// Column layouts take a few kilobytes; a larger file is not taken.
+constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
+
+// The sections of the file: none when it does not exist; nothing when it
+// cannot be read, is no regular file, or is too large.
+std::optional<ColumnStateFileSections> Load(const std::filesystem::path& file) {
+    const std::optional<std::string> text = platform::ReadRegularFile(file, kMaxFileBytes + 1);
+    if (!text) {
+        if (errno == ENOENT) return ColumnStateFileSections{};
+        return std::nullopt;
+    }
+    if (text->size() > kMaxFileBytes) return std::nullopt;
+    return grid::state::ParseColumnStateFile(*text);
+}
+
+// Loads the file, applies the change and writes it back whole; false when any
+// step failed (the file then stays as it was).
+bool Change(const std::filesystem::path& file, const std::function<void(ColumnStateFileSections&)>& change) {
+    std::optional<ColumnStateFileSections> sections = Load(file);
+    if (!sections) return false;
+    change(*sections);
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    platform::ReplacingFileWriter writer(file);
+    return writer.Open() && writer.Write(grid::state::FormatColumnStateFile(*sections)) && writer.Commit();
 }
 
 }  // namespace
@@ -26,30 +47,29 @@ std::filesystem::path CColumnStateSectionWinApp::DefaultFile() { return platform
 CColumnStateSectionWinApp::CColumnStateSectionWinApp(const std::string& viewName)
     : CColumnStateSectionWinApp(viewName, DefaultFile()) {}
 
-CColumnStateSectionWinApp::CColumnStateSectionWinApp(const std::string& viewName, const std::filesystem::path& iniFile)
-    : CColumnStateSectionProfiles(viewName),
-      settings_(std::make_unique<QSettings>(QString::fromStdString(iniFile.string()), QSettings::IniFormat)) {}
+CColumnStateSectionWinApp::CColumnStateSectionWinApp(const std::string& viewName, std::filesystem::path file)
+    : CColumnStateSectionProfiles(viewName), file_(std::move(file)) {}
 
 CColumnStateSectionWinApp::~CColumnStateSectionWinApp() = default;
 
 std::string CColumnStateSectionWinApp::ReadSetting(const std::string& section, const std::string& name,
                                                    const std::string& defaultValue) {
-    const QVariant value = settings_->value(Key(section, name));
-    if (!value.isValid()) return defaultValue;
-    // An INI value with commas and no quotes reads as a list: give it back whole.
-    if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(QStringLiteral(", ")).toStdString();
-    return value.toString().toStdString();
+    const std::optional<ColumnStateFileSections> sections = Load(file_);
+    if (!sections) return defaultValue;
+    const std::string* value = grid::state::FindColumnStateValue(*sections, section, name);
+    return value ? *value : defaultValue;
 }
 
 void CColumnStateSectionWinApp::WriteSetting(const std::string& section, const std::string& name,
                                              const std::string& value) {
-    settings_->setValue(Key(section, name), QString::fromStdString(value));
-    settings_->sync();
-    if (settings_->status() != QSettings::NoError) write_ok_ = false;
+    if (!Change(file_,
+                [&](ColumnStateFileSections& s) { grid::state::SetColumnStateValue(s, section, name, value); })) {
+        write_ok_ = false;
+    }
 }
 
 void CColumnStateSectionWinApp::RemoveSection(const std::string& section) {
-    settings_->remove(Key(section, std::string()));
-    settings_->sync();
-    if (settings_->status() != QSettings::NoError) write_ok_ = false;
+    if (!Change(file_, [&](ColumnStateFileSections& s) { grid::state::RemoveColumnStateSection(s, section); })) {
+        write_ok_ = false;
+    }
 }

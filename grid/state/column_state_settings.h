@@ -1,22 +1,25 @@
 #pragma once
 
-// The column-state store in the application's settings: an INI file,
+// The column-state store in the application's settings: a file,
 // "columns.ini" in the user's configuration folder ($XDG_CONFIG_HOME/rigset/),
-// one INI section per view or profile.
+// one section per view or profile (the text: column_state_file.h).
+//
+// The file is never waited on: it is read only when it is a regular file,
+// and replaced whole on each change. Anything else in its place (a named
+// pipe, a device, a folder) counts as no file for reading, refuses every
+// change, and is left as it is; so is a file that cannot be read or is
+// larger than the store takes.
 
 #include "grid/state/column_state_section.h"
 
 #include <filesystem>
-#include <memory>
-
-class QSettings;
 
 class CColumnStateSectionWinApp : public CColumnStateSectionProfiles {
 public:
     // The store in the user's configuration folder.
     explicit CColumnStateSectionWinApp(const std::string& viewName);
-    // The store in the given INI file (tests).
-    CColumnStateSectionWinApp(const std::string& viewName, const std::filesystem::path& iniFile);
+    // The store in the given file (tests).
+    CColumnStateSectionWinApp(const std::string& viewName, std::filesystem::path file);
     ~CColumnStateSectionWinApp() override;
 
     std::string ReadSetting(const std::string& section, const std::string& name,
@@ -24,11 +27,11 @@ public:
     void WriteSetting(const std::string& section, const std::string& name, const std::string& value) override;
     void RemoveSection(const std::string& section) override;
 
-    // False once a write could not be saved (the file could not be written).
+    // False once a change could not be saved.
     bool IsWriteOk() const { return write_ok_; }
     static std::filesystem::path DefaultFile();
 
 private:
-    std::unique_ptr<QSettings> settings_;
+    std::filesystem::path file_;
     bool write_ok_ = true;
 };

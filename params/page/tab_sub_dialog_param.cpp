@@ -66,7 +66,7 @@ TAB_SUB_DIALOG_PARAM::TAB_SUB_DIALOG_PARAM(QWidget* parent)
         buttons_[i] = {kButtonTexts[i].id, button};
     }
 
-    // The template's row: Upload, Read, Save, Upload & Save, Factory Reset,
+    // The button row: Upload, Read, Save, Upload & Save, Factory Reset,
     // a gap, Reboot, a gap, Import, Export.
     auto* buttons = new QHBoxLayout;
     const auto add = [&](int id) { buttons->addWidget(Button(id)); };

@@ -1,8 +1,8 @@
 #pragma once
 
 // Small helpers for building controls in code: the program's UTF-8 texts as
-// QString, and a control named by its dialog-template id, which is how the
-// tests find it.
+// QString, and a control whose object name is its numeric control id, which
+// is how the tests find it.
 
 #include <QString>
 #include <string>

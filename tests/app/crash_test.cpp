@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 
 // The sanitizers would catch these signals before the crash handler does.
@@ -198,6 +199,36 @@ TEST_F(CrashReport, ALinkInThePlaceOfTheReportIsReplacedNotFollowed) {
     EXPECT_EQ(ReadFile(victim), "keep me");
     EXPECT_FALSE(fs::is_symlink(report_));
     ExpectCompleteReport(ReadFile(report_), SIGABRT, "SIGABRT");
+}
+
+// Something that is no regular file or link in the report's place (a named
+// pipe, a folder) is left as it is: no report, and the process still ends
+// with its signal at once.
+TEST_F(CrashReport, NoRegularFileInThePlaceOfTheReportIsLeftAsItIs) {
+    struct Case {
+        const char* what;
+        bool (*make)(const fs::path&);
+        bool (*still_there)(const fs::path&);
+    } cases[] = {
+        {"named pipe", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; },
+         [](const fs::path& p) { return fs::is_fifo(p); }},
+        {"folder", [](const fs::path& p) { return fs::create_directory(p); },
+         [](const fs::path& p) { return fs::is_directory(p) && fs::is_empty(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.make(report_));
+        EXPECT_EXIT(
+            {
+                Install(report_);
+                std::abort();
+            },
+            testing::KilledBySignal(SIGABRT), "");
+        EXPECT_TRUE(c.still_there(report_));
+        // Nothing was left beside it.
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+        fs::remove(report_);
+    }
 }
 
 TEST_F(CrashReport, UncaughtExceptionOnAWorkerThread) {

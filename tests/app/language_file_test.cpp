@@ -1,9 +1,12 @@
 #include "app/language_file.h"
 #include "platform/rights.h"
+#include "tests/support/fifo.h"
 #include "tests/support/temp_dir.h"
 
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 
 namespace fs = std::filesystem;
@@ -55,6 +58,59 @@ TEST(LanguageFile, ReadingDecidesAndRewrites) {
         EXPECT_EQ(AccessLanguageFile(At(dir, c.locale), false, 0), c.expected);
         EXPECT_EQ(ReadFile(file), c.file_after);
         EXPECT_FALSE(fs::exists(dir.path() / "config"));
+    }
+}
+
+// Something that is no regular file in the file's place (beside the program,
+// or the user's own copy) counts as no file: the locale decides, nothing
+// waits on it, and it is left as it is, also by a change of the language. A
+// pipe lets a waiting opener go after 5 s, so that such a wait fails the
+// test instead of hanging it.
+TEST(LanguageFile, NoRegularFileInItsPlaceCountsAsNoFileAndIsLeftAsItIs) {
+    using namespace std::chrono_literals;
+    constexpr auto kRelease = 5s;
+    struct Case {
+        const char* name;
+        const char* folder;  // where it stands: "bin" or "config"
+        bool pipe;           // else a folder
+        const char* locale;
+        int expected;
+    } cases[] = {
+        {"pipe beside the program, English locale", "bin", true, "en-US", 1},
+        {"pipe beside the program, Chinese locale", "bin", true, "zh-CN", 0},
+        {"folder beside the program", "bin", false, "en-US", 1},
+        {"pipe as the user's copy", "config", true, "en-US", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        fs::create_directories(dir.path() / "bin");
+        fs::create_directories(dir.path() / "config");
+        const fs::path file = dir.path() / c.folder / "language.cfg";
+        std::unique_ptr<test_support::Fifo> pipe;
+        if (c.pipe) {
+            pipe = std::make_unique<test_support::Fifo>(file, kRelease);
+            ASSERT_TRUE(pipe->Made());
+        } else {
+            fs::create_directory(file);
+        }
+        // The user's copy is used while the program's folder cannot be
+        // written: here, one that does not exist.
+        LanguageFileLocation where = At(dir, c.locale);
+        if (std::string(c.folder) == "config") where.program_dir = dir.path() / "missing";
+
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(AccessLanguageFile(where, false, 0), c.expected);
+        EXPECT_EQ(AccessLanguageFile(where, true, 1 - c.expected), 1 - c.expected);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, kRelease);
+        if (c.pipe) {
+            EXPECT_TRUE(fs::is_fifo(file));
+        } else {
+            EXPECT_TRUE(fs::is_directory(file));
+            EXPECT_TRUE(fs::is_empty(file));
+        }
+        // Nothing was left beside it.
+        EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
     }
 }
 

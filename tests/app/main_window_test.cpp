@@ -2,6 +2,7 @@
 #include "app/varnel_app.h"
 #include "app/varnel_dlg.h"
 #include "platform/qt/message_box.h"
+#include "tests/support/fifo.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
 
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -147,6 +149,44 @@ TEST_F(MainWindowTest, LanguageSwitchWritesOnlyOnChangeAndAlwaysEmptiesTheList) 
     EXPECT_EQ(dlg.AppliedLanguage(), Language::English);
     EXPECT_EQ(dlg.windowTitle(), "NRKD Rigset V1.3.7 - Tesmar Norvik Kelda Technology Co., Ltd.");
     dlg.OnCancel();
+}
+
+// Named pipes where the program keeps its language choice and its column
+// layouts hold nothing up: the main window appears in the locale's language
+// and both pipes stay as they were. (Each pipe lets a waiting opener go
+// after 5 s, so that a wait fails the test instead of hanging it.)
+TEST_F(MainWindowTest, NamedPipesInThePlaceOfItsFilesDoNotHoldUpTheStart) {
+    constexpr auto kRelease = std::chrono::seconds(5);
+    test_support::Fifo language(LanguageFile(), kRelease);
+    ASSERT_TRUE(language.Made());
+    const fs::path config_home = dir_.path() / "config-home";
+    fs::create_directories(config_home / "rigset");
+    test_support::Fifo columns(config_home / "rigset" / "columns.ini", kRelease);
+    ASSERT_TRUE(columns.Made());
+    const char* old_home = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old_home ? old_home : "";
+    setenv("XDG_CONFIG_HOME", config_home.c_str(), 1);
+
+    MainWindowEnvironment env = Env();
+    env.language_file.locale = [] { return std::string("en-US"); };
+    const auto started = std::chrono::steady_clock::now();
+    {
+        CVarnelDlg dlg(env);
+        dlg.OnInitDialog();
+        dlg.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dlg, 30000));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, kRelease);
+        EXPECT_EQ(dlg.LanguageIndex(), Language::English);
+        EXPECT_EQ(Find<QPushButton>(dlg, 3)->text(), "Search Devices");
+        dlg.OnCancel();
+    }
+    if (old_home) {
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    } else {
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    EXPECT_TRUE(fs::is_fifo(LanguageFile()));
+    EXPECT_TRUE(fs::is_fifo(columns.path()));
 }
 
 TEST_F(MainWindowTest, EnterAndEscapeDoNothing) {

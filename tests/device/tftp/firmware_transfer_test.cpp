@@ -5,12 +5,16 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "device/tftp/firmware_transfer.h"
 #include "tests/fakes/tftp/scripted_tftp_peer.h"
 #include "tests/support/fifo.h"
+#include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -108,6 +112,90 @@ TEST_F(FirmwareTransferTest, FailedLogReadNeverShowsTheCompletionBanner) {
         << report.box;
 }
 
+// One row: how the firmware file changes while the device holds back its
+// acknowledgement of one block (the upload waits for it then), in which
+// language the page writes. The upload fails with the page's line, the
+// device gets no last block (which would end the transfer as a whole one)
+// but an ERROR, and no success line is written anywhere.
+TEST_F(FirmwareTransferTest, AFileThatChangesDuringTheUploadFailsIt) {
+    namespace fs = std::filesystem;
+    test_support::App();
+    const fs::path file = files_.path() / "fw.rbl";
+    constexpr std::uintmax_t kSize = 40 * 512 + 100;  // 41 blocks, the last one short
+    const auto resize = [](std::uintmax_t size) { return [size](const fs::path& p) { fs::resize_file(p, size); }; };
+    const auto append = [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "more"; };
+    // Same size, other bytes ahead of the block sent.
+    const auto rewrite = [](const fs::path& p) {
+        std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(20 * 512);
+        f << "other bytes";
+    };
+    struct Case {
+        const char* what;
+        int held_block;  // the change comes while the device holds this block's ACK
+        std::function<void(const fs::path&)> change;
+        Language language;
+    };
+    const std::vector<Case> cases = {
+        {"emptied", 5, resize(0), Language::Chinese},
+        {"cut behind the next block", 5, resize(10 * 512 + 7), Language::English},
+        {"cut inside the next block", 5, resize(5 * 512 + 100), Language::Chinese},
+        {"cut at the end of the block sent", 5, resize(5 * 512), Language::English},
+        {"grown", 5, append, Language::Chinese},
+        {"rewritten in place", 5, rewrite, Language::English},
+        {"cut inside the last block", 40, resize(kSize - 50), Language::English},
+        {"cut before the last block", 40, resize(40 * 512), Language::Chinese},
+        {"grown before the last block", 40, append, Language::English},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string content(kSize, '\0');
+        for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 + i / 512);
+        test_support::WriteFile(file, content);
+        // Written long ago: a change now gives it another modification time.
+        fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
+        fs::remove(state_.path() / "rigset" / "tp.log");
+        fakes::TftpScript script;
+        script.before_reply = [&c, file](int received) {
+            if (received == c.held_block + 1) c.change(file);
+        };
+        peer_.Stop();
+        ASSERT_TRUE(peer_.Start(platform::MakeIpv4(127, 0, 0, 1), 0, script));
+        TransferSetup setup = Setup(TransferKind::kUpload);
+        setup.language_index = c.language;
+
+        Capture report;
+        const TransferOutcome outcome = RunTransfer(setup, report, stop_.get_token());
+        EXPECT_EQ(outcome.result, Result::kFailed);
+        const std::string line =
+            c.language == Language::English ? "The file changed during the upload.\r\n" : "上传期间文件已更改。\r\n";
+        EXPECT_NE(report.box.find("\r\n" + line), std::string::npos) << report.box;
+        EXPECT_NE(report.console.find("The file changed during the upload.\n"), std::string::npos);
+        EXPECT_EQ(report.box.find("Send file end."), std::string::npos) << report.box;
+        EXPECT_EQ(report.box.find("upload file size"), std::string::npos);
+        const std::string tp = TpLog();
+        EXPECT_EQ(tp.find("  INFO: "), std::string::npos) << tp;
+        const std::string error = "  ERROR: upload fw.rbl, mode: octet, The file changed during the upload.\n";
+        EXPECT_NE(tp.find(error), std::string::npos) << tp;
+        EXPECT_NE(report.box.find(error), std::string::npos);
+
+        // The device was told, and every block it got was a full one.
+        EXPECT_TRUE(test_support::WaitFor([&] {
+            for (const auto& r : peer_.Received()) {
+                if (r.opcode == 5) return true;
+            }
+            return false;
+        }));
+        EXPECT_FALSE(peer_.WriteComplete());
+        for (const auto& r : peer_.Received()) {
+            if (r.opcode == 3) {
+                EXPECT_EQ(r.size, 516u);
+            }
+        }
+        EXPECT_EQ(peer_.DataCount(static_cast<std::uint16_t>(c.held_block + 1)), 0);
+    }
+}
+
 // One row: a set-up that cannot work, the line it gives, and that nothing
 // reached the device.
 TEST_F(FirmwareTransferTest, SetUpFailureTable) {
@@ -197,6 +285,8 @@ TEST_F(FirmwareTransferTest, SetUpFailureTable) {
     }
     std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(peer_.Received().empty());
+    // The pipe in the transfer log's place is left as it was.
+    EXPECT_TRUE(std::filesystem::is_fifo(piped_log.path()));
 }
 
 }  // namespace

@@ -184,6 +184,7 @@ void ScriptedTftpPeer::Serve(platform::StopToken stop) {
             xfer->SendTo(bytes.data(), bytes.size(), client, client_port);
         };
         auto reply = [&](const Bytes& bytes) {
+            if (script_.before_reply) script_.before_reply(received_count);
             if (script_.bad_packet_at == received_count) {
                 const std::uint8_t two[2] = {0, 4};
                 xfer->SendTo(two, sizeof two, client, client_port);

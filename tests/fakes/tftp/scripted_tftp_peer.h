@@ -11,6 +11,7 @@
 // One thread serves; Stop() (or the destructor) ends and joins it.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -57,6 +58,10 @@ struct TftpScript {
     // Answers come from the listening socket itself (a device that answers
     // from port 69).
     bool answer_from_listener = false;
+    // Runs on the peer's thread before the reply to each received datagram
+    // (1-based, the request is 1; DATA block n of a write is n + 1), while
+    // the client waits for that reply.
+    std::function<void(int received)> before_reply;
 };
 
 struct TftpRecord {

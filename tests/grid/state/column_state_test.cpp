@@ -1,9 +1,12 @@
 #include "grid/state/column_state_section.h"
+#include "grid/state/column_state_file.h"
 #include "grid/state/column_state_settings.h"
+#include "tests/support/fifo.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
 #include <clocale>
 #include <map>
 #include <unistd.h>
@@ -223,4 +226,82 @@ TEST(ColumnStateStore, IniStoreSurvivesAReopenAndReadsListsWhole) {
         EXPECT_FALSE(lost.IsWriteOk());
     }
     std::filesystem::permissions(dir.path() / "missing", std::filesystem::perms::owner_all);
+}
+
+// Any name and value comes back as written, also after a reopen, and the
+// file's own characters in them change nothing else.
+TEST(ColumnStateStore, OddNamesAndValuesReadBackAsWritten) {
+    test_support::TempDir dir;
+    const auto file = dir.path() / "columns.ini";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Empty", ""},
+        {"Blanks", "  both ends\t "},
+        {"Lines", "one\ntwo\r\nthree"},
+        {"Signs=[x];#", "a=b [c] ;d #e"},
+        {"Back\\slash", "\\n is no line feed\\"},
+        {" Edge name ", "\t"},
+        {std::string("Zero\0byte", 9), std::string("a\0b", 3)},
+        {"[Looks like a section]", "[x]"},
+        {"; comment?", "# comment?"},
+    };
+    {
+        CColumnStateSectionWinApp store("Odd View", file);
+        for (const auto& [name, value] : cases) store.SetSetting(name, value);
+        EXPECT_TRUE(store.IsWriteOk());
+    }
+    CColumnStateSectionWinApp store("Odd View", file);
+    for (const auto& [name, value] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(store.GetSetting(name, "<none>"), value);
+    }
+    CColumnStateSectionWinApp other("Odd", file);
+    EXPECT_EQ(other.GetSetting("Empty", "<none>"), "<none>");
+}
+
+// The file's text: what a person may write by hand, and what the store
+// writes, which reads back the same.
+TEST(ColumnStateStore, FileTextReadsHandWrittenFilesAndItsOwn) {
+    using grid::state::ColumnStateFileSections;
+    const ColumnStateFileSections parsed = grid::state::ParseColumnStateFile(
+        "loose=1\r\n; comment\n# comment\n[ View ]\r\n Order = 4, 5, 6 \nnot a value\n[broken\n"
+        "Width=1\nWidth=2\n[Other]\n[View]\nLast=x\n");
+    const ColumnStateFileSections expected = {
+        {"", {{"loose", "1"}}},
+        {"View", {{"Order", "4, 5, 6"}, {"Width", "2"}, {"Last", "x"}}},
+        {"Other", {}},
+    };
+    EXPECT_EQ(parsed, expected);
+    EXPECT_EQ(grid::state::ParseColumnStateFile(grid::state::FormatColumnStateFile(parsed)), parsed);
+}
+
+// A named pipe, a folder or a file too large to be column layouts in the
+// store's place: reads give the defaults, changes are refused, nothing waits
+// on it and it stays as it is. (The pipe lets a waiting opener go after 5 s,
+// so that a wait fails the test instead of hanging it.)
+TEST(ColumnStateStore, NoRegularFileInItsPlaceIsNeitherWaitedOnNorChanged) {
+    using namespace std::chrono_literals;
+    constexpr auto kRelease = 5s;
+    test_support::TempDir dir;
+    test_support::Fifo pipe(dir.path() / "pipe.ini", kRelease);
+    ASSERT_TRUE(pipe.Made());
+    std::filesystem::create_directory(dir.path() / "folder.ini");
+    const std::string large = "[View]\nColumnCount=3\n" + std::string(std::size_t{2} << 20, '#');
+    test_support::WriteFile(dir.path() / "large.ini", large);
+    for (const char* name : {"pipe.ini", "folder.ini", "large.ini"}) {
+        SCOPED_TRACE(name);
+        const auto path = dir.path() / name;
+        const auto started = std::chrono::steady_clock::now();
+        CColumnStateSectionWinApp store("View", path);
+        EXPECT_EQ(store.GetIntSetting("ColumnCount", 7), 7);
+        store.SetIntSetting("ColumnCount", 2);
+        EXPECT_FALSE(store.IsWriteOk());
+        store.RemoveCurrentConfig();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, kRelease);
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe.path()));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "folder.ini"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "folder.ini"));
+    EXPECT_TRUE(test_support::ReadFile(dir.path() / "large.ini") == large);
+    // Nothing was left beside them.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 3);
 }
