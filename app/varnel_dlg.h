@@ -79,8 +79,10 @@ public:
     enum WindowClass { kDigitalIoWindows = 0, kMixedIoWindows = 1, kEncoderWindows = 2, kMotorDriverWindows = 3 };
     static constexpr int kWindowPlaces = 32;
 
-    // One window place: the debug window (null while never used; a closed
-    // window leaves a null pointer too) and the device's MAC text.
+    // One window place: the debug window (null while never used) and the
+    // device's MAC text. A debug window has no parent: the main window
+    // deletes the object of a closed window before it reuses the place, and
+    // every window's object when it goes itself.
     struct WindowPlace {
         QPointer<QWidget> window;
         std::string mac;
@@ -207,6 +209,9 @@ private:
     // Before controls are disabled: focus on one of them goes to the device list.
     void KeepFocusOnDeviceList();
     bool PlaceHoldsOpenWindow(const WindowPlace& place) const;
+    // An open debug window waits for the answer of a dialog in a nested
+    // event loop.
+    bool DebugWindowWaitsForDialog() const;
     // The first window place of the device's family that holds its MAC.
     const WindowPlace* PlaceOf(const ssdp::DeviceSlot& slot) const;
     // A refused command leaves the selection: the debug button follows the

@@ -49,7 +49,8 @@ QDialog* BlockerOf(const QWidget* window) {
     return nullptr;
 }
 
-// A nested dialog is open for `window` or for a window that `window` owns.
+}  // namespace
+
 bool NestedDialogOpenFor(const QWidget* window) {
     for (const Blocker& b : Blockers()) {
         if (!b.nested || !b.dialog || !b.window) continue;
@@ -59,6 +60,8 @@ bool NestedDialogOpenFor(const QWidget* window) {
     }
     return false;
 }
+
+namespace {
 
 bool IsInput(QEvent::Type type) {
     switch (type) {

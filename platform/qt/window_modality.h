@@ -25,6 +25,10 @@ namespace platform {
 // it finishes or goes. `nested`: the dialog runs in a nested event loop.
 void BlockWindowWhileOpen(QDialog* dialog, QWidget* owner, bool nested);
 
+// Whether a dialog run in a nested event loop (RunOwnedDialog) is open for
+// `window` or for a window that `window` owns (its parent widget chain).
+bool NestedDialogOpenFor(const QWidget* window);
+
 // Runs `dialog` in a nested event loop, modal to `owner`'s window only, and
 // returns its result. Without an owner it runs modal to the whole program.
 int RunOwnedDialog(QDialog& dialog, QWidget* owner);

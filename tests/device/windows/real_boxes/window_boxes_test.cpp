@@ -13,6 +13,7 @@
 // Every step runs from a timer, so that the script goes on while a box runs
 // an event loop of its own; at the end the script answers every box left.
 
+#include "app/varnel_app.h"
 #include "app/varnel_dlg.h"
 #include "chart/waveform/tab_sub_dialog_chart_static.h"
 #include "device/frame/debug_window_frame.h"
@@ -223,7 +224,7 @@ protected:
         return *devices_.back();
     }
 
-    // The main window as the program shows it: modal for the whole run.
+    // The main window as the program shows it.
     void OpenMainWindow() {
         env_ = test_support::NetworkTestEnvironment(dir_.path());
         env_.arp_probe = [](const platform::ArpProbeRequest&, platform::StopToken) {
@@ -236,9 +237,7 @@ protected:
             return 0;
         };
         dlg_ = std::make_unique<CVarnelDlg>(env_);
-        dlg_->OnInitDialog();
-        dlg_->setWindowModality(Qt::ApplicationModal);
-        dlg_->show();
+        CVarnelApp::ShowMainWindow(*dlg_);
         ASSERT_TRUE(frame_test::WaitUntil([&] { return dlg_->adapter_combo_->count() > 0; }, 20s));
         ASSERT_TRUE(
             frame_test::WaitUntil([&] { return dlg_->windowHandle() && dlg_->windowHandle()->isExposed(); }, 20s));
@@ -462,7 +461,11 @@ TEST_F(TwoWindows, WhileOneWindowAsksTheMainWindowAndTheOtherWindowTakeInputAndC
         "search sent", [&] { return SearchCount() > searches; }, 5s);
     script.Add(
         "search over", [&] { return dlg_->search_button_->isEnabled(); }, 10s);
-    // A click and a key reach the other debug window.
+    // A click and a key reach the other debug window, once it is in front
+    // again: the click on the main window brought the main window in front.
+    script.Add("B activated", [&] {
+        return RunTool("xdotool", {"windowactivate", "--sync", QString::number(b_->winId())});
+    });
     script.Add("B clicked", [&] {
         presses = b_input.presses;
         keys = b_input.keys;
