@@ -91,8 +91,8 @@ WId TransientFor(WId window) {
 }
 
 bool ClickAt(QPoint global) {
-    return RunTool("xdotool", {"mousemove", "--sync", QString::number(global.x()), QString::number(global.y()), "click",
-                           "1"});
+    return RunTool("xdotool",
+                   {"mousemove", "--sync", QString::number(global.x()), QString::number(global.y()), "click", "1"});
 }
 
 // Counts the presses that reach the widgets of one window.
@@ -205,12 +205,13 @@ protected:
         const QRect place_b(QPoint(area.left() + size.width() + 40, top), size);
         // Asked again while a window is not there yet: the window's own
         // fitting may still be at work when the window manager framed it late.
-        EXPECT_TRUE(WaitFor([&] {
+        const bool placed = WaitFor([&] {
             if (a->geometry() != place_a) a->setGeometry(place_a);
             if (b->geometry() != place_b) b->setGeometry(place_b);
             return a->size() == size && b->size() == size;
-        })) << "sizes " << a->width() << "x" << a->height() << ", " << b->width() << "x" << b->height() << " for "
-            << size.width() << "x" << size.height();
+        });
+        EXPECT_TRUE(placed) << "sizes " << a->width() << "x" << a->height() << ", " << b->width() << "x" << b->height()
+                            << " for " << size.width() << "x" << size.height();
     }
 
     test_support::TempDir dir_;
@@ -309,10 +310,9 @@ TEST_F(WindowStacking, TheMainWindowsCloseRequestWaitsWhileADebugWindowWaitsForA
         QTimer::singleShot(0, dialog, [&, dialog] {
             // Installed last, so it sees the request first.
             CloseCounter main_requests(dlg_.get());
-            waited = WaitFor([&] { return Framed(dialog); }) &&
-                     RunTool("wmctrl", {"-i", "-c", Id(dlg_->winId())}) &&
-                     WaitFor([&] { return main_requests.requests > 0; }) && dlg_->isVisible() && a &&
-                     a->isVisible() && !a->Closed() && dialog->isVisible();
+            waited = WaitFor([&] { return Framed(dialog); }) && RunTool("wmctrl", {"-i", "-c", Id(dlg_->winId())}) &&
+                     WaitFor([&] { return main_requests.requests > 0; }) && dlg_->isVisible() && a && a->isVisible() &&
+                     !a->Closed() && dialog->isVisible();
             dialog->accept();
         });
         EXPECT_EQ(platform::RunOwnedDialog(*dialog, a), QDialog::Accepted);
