@@ -5,6 +5,7 @@
 #include "platform/qt/locale.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QStyleFactory>
 
 void CVarnelApp::SetUpApplication(const QLocale& locale) {
@@ -15,13 +16,26 @@ void CVarnelApp::SetUpApplication(const QLocale& locale) {
     platform::LoadQtTranslations(locale);
 }
 
+void CVarnelApp::ShowMainWindow(CVarnelDlg& dlg) {
+    dlg.OnInitDialog();
+    // Modal to nothing: the debug windows, windows of their own, take input
+    // beside it.
+    dlg.show();
+}
+
+void CVarnelApp::RunMainWindow(CVarnelDlg& dlg) {
+    QEventLoop loop;
+    QObject::connect(&dlg, &QDialog::finished, &loop, &QEventLoop::quit);
+    ShowMainWindow(dlg);
+    loop.exec();
+}
+
 int CVarnelApp::Run(int argc, char** argv) {
     InstallCrashDumpFilter();
     QApplication app(argc, argv);
     SetUpApplication();
 
     CVarnelDlg dlg;
-    dlg.OnInitDialog();
-    dlg.exec();
+    RunMainWindow(dlg);
     return 0;
 }

@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+class CVarnelDlg;
+
 class CVarnelApp {
 public:
     static int Run(int argc, char** argv);
@@ -11,4 +13,10 @@ public:
     // exactly the windows' captions), the plain style, and Qt's own texts in
     // the user's language.
     static void SetUpApplication(const QLocale& locale = QLocale::system());
+    // The main window's start-up, then the window shown as the program shows
+    // it; the caller runs the event loop.
+    static void ShowMainWindow(CVarnelDlg& dlg);
+    // The program's run: the main window's start-up, then the event loop
+    // until the main window has closed.
+    static void RunMainWindow(CVarnelDlg& dlg);
 };

@@ -82,6 +82,11 @@ CVarnelDlg::CVarnelDlg(MainWindowEnvironment environment, QWidget* parent)
 CVarnelDlg::~CVarnelDlg() {
     if (qApp) qApp->removeEventFilter(this);
     if (opening_) opening_->Stop();
+    // The debug windows have no parent: their objects, open or closed, go
+    // with the main window.
+    for (auto& table : window_places_) {
+        for (WindowPlace& place : table) delete place.window.data();
+    }
     network_init_thread_.Stop();
     command_thread_.Stop();
 }
@@ -197,7 +202,9 @@ bool CVarnelDlg::OnInitDialog() {
     }
 
     // Caption, system menu and minimise box; no maximise box, no sizing border.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // A plain window of the desktop, as the debug windows are: none of them
+    // is kept above the others.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     // As large as the layout asks, the frame included no larger than the
     // screen's available area, in the middle of it.

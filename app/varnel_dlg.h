@@ -76,8 +76,10 @@ public:
     enum WindowClass { kDigitalIoWindows = 0, kMixedIoWindows = 1, kEncoderWindows = 2, kMotorDriverWindows = 3 };
     static constexpr int kWindowPlaces = 32;
 
-    // One window place: the debug window (null while never used; a closed
-    // window leaves a null pointer too) and the device's MAC text.
+    // One window place: the debug window (null while never used) and the
+    // device's MAC text. A debug window has no parent: the main window
+    // deletes the object of a closed window before it reuses the place, and
+    // every window's object when it goes itself.
     struct WindowPlace {
         QPointer<QWidget> window;
         std::string mac;

@@ -160,7 +160,7 @@ QWidget* CVarnelDlg::CreateDebugWindow(ConnectionInfo info) {
         device::DebugWindowFrame* window = entry->make(info);
         place.window = window;
         place.mac = info.mac;
-        window->Create(this);
+        window->Create();
         window->setWindowTitle(QString::fromStdString(info.device_type) +
                                QString::fromUtf8(opening_texts::DebugWindowSuffix(language_index_)));
         window->show();

@@ -8,7 +8,7 @@ WindowSession::WindowSession(const WindowKind& kind, const std::string& address)
     ConnectionInfo info = kind.info;
     info.device_ip = address;
     window_ = kind.make_window(info);
-    window_->Create(nullptr);
+    window_->Create();
     // The window's own pauses, which also tell the thread's CPU clock.
     device::DebugWindowFrame::Timing timing;
     auto clock = comm_clock_;

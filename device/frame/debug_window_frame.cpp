@@ -84,8 +84,11 @@ const StatusTexts& DebugWindowFrame::Texts() {
     return *texts_;
 }
 
-void DebugWindowFrame::Create(QWidget* parent) {
-    if (parent) setParent(parent, windowFlags() | Qt::Dialog);
+void DebugWindowFrame::Create() {
+    // A window of its own on the desktop, of no other window: it stacks and
+    // minimises on its own, and its boxes and dialogs stay with it.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     OnInitDialog();
 }
 

@@ -85,8 +85,9 @@ public:
     ~DebugWindowFrame() override;
 
     // --- what the opener calls, in this order ---
-    // Makes the window a child window of `parent` and runs OnInitDialog.
-    void Create(QWidget* parent);
+    // Makes the window a window of its own (no parent, no owner on the
+    // desktop) and runs OnInitDialog. Whoever opens it deletes it.
+    void Create();
     void SetAdapterTable(const hostnet::AdapterTable* adapters) { adapters_ = adapters; }
     // The link exists from Create on.
     modbus_base* Link() const { return link_.get(); }

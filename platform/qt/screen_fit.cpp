@@ -62,16 +62,25 @@ void ScreenFit::Fit() {
     fitted_ = true;
     sizer_(area.size().shrunkBy(frame).expandedTo(QSize(1, 1)));
 
-    // Where the frame's top-left corner goes: a window placed by the program
-    // from the start keeps one way of placing (the frame's corner) with the
-    // window manager, so a later move lands where it is meant to.
+    // Where the frame's top-left corner goes.
     QPoint corner = area.topLeft();
     if (place_ == Place::Centre) {
         const QSize outer = window_->size().grownBy(frame);
         corner +=
             QPoint(std::max(0, (area.width() - outer.width()) / 2), std::max(0, (area.height() - outer.height()) / 2));
     }
-    window_->move(corner);
+    if (known.isNull()) {
+        // Not framed yet: the window manager puts the frame's corner there
+        // when it frames the window.
+        window_->move(corner);
+    } else {
+        // Framed: the window itself goes inside the frame's corner. A move by
+        // the frame's corner would reckon with Qt's own idea of the frame and
+        // of the window's place, which can lag behind the window manager's
+        // just after it framed the window, and put the window itself, not its
+        // frame, at the corner.
+        window_->setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), window_->size()));
+    }
 }
 
 void ScreenFit::FitIfFrameChanged() {

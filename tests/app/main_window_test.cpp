@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -347,6 +348,41 @@ TEST_F(MainWindowTest, ClosingClosesDebugWindowsPlaceByPlace) {
     dlg.close();
     EXPECT_EQ(closed, (std::vector<std::string>{"motor 0", "encoder 0", "io16 0", "motor 1", "mixed 1", "io16 31"}));
     EXPECT_FALSE(dlg.ThreadsRunning());
+}
+
+// The program's run: the main window blocks no other window of the program
+// (a debug window is a window of its own and takes a person's click), and
+// the run ends once the main window has closed, with its debug windows closed
+// and gone.
+TEST_F(MainWindowTest, TheRunBlocksNoOtherWindowAndEndsWithTheMainWindowsClosing) {
+    WriteFile(LanguageFile(), "zh");
+    QPointer<QDialog> debug_window = new QDialog;
+    auto* button = new QPushButton(QStringLiteral("x"), debug_window);
+    QSignalSpy clicks(button, &QPushButton::clicked);
+    bool ran = false;
+    {
+        CVarnelDlg dlg(Env());
+        dlg.Place(CVarnelDlg::kMotorDriverWindows, 0).window = debug_window;
+        QTimer::singleShot(0, &dlg, [&] {
+            EXPECT_TRUE(dlg.isVisible());
+            debug_window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(debug_window, 30000));
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            // Through the window system, as a person's click comes.
+            QTest::mouseClick(debug_window->windowHandle(), Qt::LeftButton, {}, button->geometry().center());
+            EXPECT_EQ(clicks.count(), 1);
+            ran = true;
+            dlg.close();
+        });
+        CVarnelApp::RunMainWindow(dlg);
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_FALSE(dlg.ThreadsRunning());
+        ASSERT_FALSE(debug_window.isNull());
+        EXPECT_FALSE(debug_window->isVisible());
+    }
+    EXPECT_TRUE(debug_window.isNull());
+    delete debug_window.data();
 }
 
 TEST_F(MainWindowTest, NoToTheElevationQuestionEndsBeforeAnyThreadStarts) {

@@ -12,6 +12,7 @@
 #include "discovery/connection_info.h"
 #include "platform/qt/message_box.h"
 #include "tests/fakes/modbus/fake_modbus_device.h"
+#include "tests/fakes/modbus/param_table_map.h"
 #include "tests/fakes/netns/netns_gtest.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
@@ -217,12 +218,13 @@ TEST_F(WindowFitTest, TheMainWindowLiesInsideTheAreaWithItsButtonsAndItsListScro
 struct Kind {
     const char* device_type;
     fakes::FakeModel model;
+    int table_type;  // of the parameter table the device holds
     const char* name;
 };
-constexpr Kind kKinds[] = {{"TALOS_GRA_ONE", fakes::FakeModel::Io16, "16/16 I/O"},
-                           {"TALOS_MIV_ONE", fakes::FakeModel::MixedIo, "mixed I/O"},
-                           {"PELIK_RUNAR", fakes::FakeModel::Encoder, "encoder"},
-                           {"VOR_K42_MBTCP", fakes::FakeModel::MotorDriver, "motor driver"}};
+constexpr Kind kKinds[] = {{"TALOS_GRA_ONE", fakes::FakeModel::Io16, 1, "16/16 I/O"},
+                           {"TALOS_MIV_ONE", fakes::FakeModel::MixedIo, 2, "mixed I/O"},
+                           {"PELIK_RUNAR", fakes::FakeModel::Encoder, 3, "encoder"},
+                           {"VOR_K42_MBTCP", fakes::FakeModel::MotorDriver, 4, "motor driver"}};
 
 TEST_F(WindowFitTest, EveryDebugWindowLiesInsideTheAreaAndItsControlsCanBeReached) {
     for (const char* language : {"zh", "en"}) {
@@ -232,7 +234,9 @@ TEST_F(WindowFitTest, EveryDebugWindowLiesInsideTheAreaAndItsControlsCanBeReache
         int n = 0;
         for (const Kind& kind : kKinds) {
             SCOPED_TRACE(std::string(kind.name) + " " + language);
-            device_->SetRegisterMap(fakes::ModelRegisterMap(kind.model));
+            // A parameter table that suits the window: a window that stays
+            // open long enough to read it shows no box about it.
+            device_->SetRegisterMap(fakes::WithParamTable(fakes::ModelRegisterMap(kind.model), kind.table_type));
             ConnectionInfo info;
             info.device_ip = "127.0.0.1";
             info.device_ipv4 = {127, 0, 0, 1};

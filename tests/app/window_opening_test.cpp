@@ -274,7 +274,7 @@ TEST_F(WindowOpeningTest, SameNetworkOpensWithoutAQuestionConnectsAndReusesPlace
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(dlg_->Place(CVarnelDlg::kDigitalIoWindows, 0).mac, "00:11:22:33:44:01");
     EXPECT_TRUE(first->isVisible());
-    EXPECT_EQ(first->parentWidget(), dlg_.get());
+    EXPECT_EQ(first->parentWidget(), nullptr);  // a window of its own
     EXPECT_FALSE(dlg_->debug_button_->isEnabled());
     // The window's own copy: the device, the main window's language.
     EXPECT_EQ(first->Info().device_ip, "192.0.2.2");

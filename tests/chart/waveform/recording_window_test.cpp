@@ -77,7 +77,7 @@ protected:
         page_ = page.get();
         pages.recording = std::move(page);
         window_ = new StandInWindow(info, profile, std::move(pages));
-        window_->Create(nullptr);
+        window_->Create();
         device::DebugWindowFrame::Timing timing;
         timing.sleep = [](platform::StopToken stop, std::chrono::milliseconds d) {
             return platform::SleepFor(stop, std::min(d, std::chrono::milliseconds(3)));

@@ -89,7 +89,7 @@ void FrameFixture::Start(device::DebugWindowFrame* window) {
     auto pauses = pauses_;
     QPointer<device::DebugWindowFrame> w(window);
     modbus_base* link = nullptr;
-    window->Create(nullptr);
+    window->Create();
     link = window->Link();
     timing.sleep = [pauses, link](platform::StopToken stop, std::chrono::milliseconds d) {
         pauses->Add({d, link->StatusText()});

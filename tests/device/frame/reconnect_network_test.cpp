@@ -81,7 +81,7 @@ TEST(ReconnectAcrossTheNetwork, FiveAttemptsWithinTheTimeOutEachThenTheQuestion)
         pages.firmware = std::make_unique<frame_test::StubFirmwarePage>(log);
         auto window = std::make_unique<PollingWindow>(info, std::move(pages));
         frame_test::AttemptTimeline pauses;
-        window->Create(nullptr);
+        window->Create();
         status = window->StatusStatic();
         window->SetTiming({pauses.Sleeper(window->Link())});
         window->show();

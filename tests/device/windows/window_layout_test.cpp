@@ -73,7 +73,7 @@ struct OpenWindow {
         info.language_index = LanguageFromIndex(language);
         window = device::FindWindowClass(kind.family)->make(info);
         window->setScreen(screen);
-        window->Create(nullptr);
+        window->Create();
         window->show();
         QApplication::processEvents();
     }

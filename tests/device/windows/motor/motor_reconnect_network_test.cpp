@@ -66,7 +66,7 @@ TEST(MotorWindowReconnect, FiveAttemptsWithinTheTimeOutEachThenTheQuestionWhatev
         ASSERT_NE(entry, nullptr);
         QPointer<device::DebugWindowFrame> window = entry->make(info);
         frame_test::AttemptTimeline timeline;
-        window->Create(nullptr);
+        window->Create();
         status = window->StatusStatic();
         window->SetTiming({timeline.Sleeper(window->Link())});
         window->show();

@@ -4,6 +4,7 @@
 // clicks and keys through xdotool, a script of steps run from a timer, and
 // a fixture with the main window and fake devices across a veth pair.
 
+#include "app/varnel_app.h"
 #include "app/varnel_dlg.h"
 #include "chart/waveform/tab_sub_dialog_chart_static.h"
 #include "device/frame/debug_window_frame.h"
@@ -214,7 +215,7 @@ protected:
         return *devices_.back();
     }
 
-    // The main window as the program shows it: modal for the whole run.
+    // The main window as the program shows it.
     void OpenMainWindow() {
         env_ = test_support::NetworkTestEnvironment(dir_.path());
         env_.arp_probe = [](const platform::ArpProbeRequest&, platform::StopToken) {
@@ -227,9 +228,7 @@ protected:
             return 0;
         };
         dlg_ = std::make_unique<CVarnelDlg>(env_);
-        dlg_->OnInitDialog();
-        dlg_->setWindowModality(Qt::ApplicationModal);
-        dlg_->show();
+        CVarnelApp::ShowMainWindow(*dlg_);
         ASSERT_TRUE(frame_test::WaitUntil([&] { return dlg_->adapter_combo_->count() > 0; }, 20s));
         ASSERT_TRUE(
             frame_test::WaitUntil([&] { return dlg_->windowHandle() && dlg_->windowHandle()->isExposed(); }, 20s));

@@ -170,7 +170,11 @@ TEST_F(TwoWindows, WhileOneWindowAsksTheMainWindowAndTheOtherWindowTakeInputAndC
         "search sent", [&] { return SearchCount() > searches; }, 5s);
     script.Add(
         "search over", [&] { return dlg_->search_button_->isEnabled(); }, 10s);
-    // A click and a key reach the other debug window.
+    // A click and a key reach the other debug window, once it is in front
+    // again: the click on the main window brought the main window in front.
+    script.Add("B activated", [&] {
+        return RunTool("xdotool", {"windowactivate", "--sync", QString::number(b_->winId())});
+    });
     script.Add("B clicked", [&] {
         presses = b_input.presses;
         keys = b_input.keys;

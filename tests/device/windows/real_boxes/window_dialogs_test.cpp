@@ -7,8 +7,9 @@
 // - a close request to a window whose own dialog or box is open closes it
 //   within a second, and what the dialog would have done is not done.
 //
-// Every step runs from a timer, so that the script goes on whatever a dialog
-// does; at the end the script answers every box left.
+// Every step runs from a timer and every click from a step of its own, so
+// that the script goes on whatever a dialog does; at the end the script
+// answers every box left.
 
 #include "tests/device/windows/real_boxes/real_desktop.h"
 
@@ -20,6 +21,7 @@
 #include "params/page/tab_sub_dialog_param.h"
 
 #include <QFileDialog>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 using namespace real_desktop;
@@ -27,6 +29,10 @@ using namespace real_desktop;
 namespace {
 
 constexpr DeviceSetup kMixed{"TALOS_MIV_ONE", "192.0.2.4", fakes::FakeModel::MixedIo, 2};
+
+// Clicks `button` from a step of its own, so that the script's timer goes on
+// whatever the click does.
+void ClickLater(QPushButton* button) { QTimer::singleShot(0, button, &QPushButton::click); }
 
 // The visible dialog of class T that belongs to `window`, or null.
 template <class T>
@@ -114,9 +120,9 @@ TEST_F(WindowDialogs, OkInOneWindowsSetValueDialogWritesWhileAnotherWindowsDialo
         QWidget* second_window = mixed_first ? static_cast<QWidget*>(motor_) : mixed_;
         auto open = [&](QWidget* window) {
             if (window == mixed_) {
-                mixed_->SetButton(0)->click();
+                ClickLater(mixed_->SetButton(0));
             } else {
-                SetPositionButton()->click();
+                ClickLater(SetPositionButton());
             }
         };
         auto written = [&](int v) {
@@ -156,14 +162,14 @@ TEST_F(WindowDialogs, ASetValueDialogIsAnsweredWhileAnotherWindowsConfirmationIs
     DIALOG_SET_VALUE* dialog = nullptr;
     const std::size_t param_writes = ParamWrites(*encoder_device_);
     script.Add("upload clicked", [&] {
-        Param(encoder_)->Button(TAB_SUB_DIALOG_PARAM::IDC_UPLOAD)->click();
+        ClickLater(Param(encoder_)->Button(TAB_SUB_DIALOG_PARAM::IDC_UPLOAD));
         return true;
     });
     script.Add(
         "confirmation up",
         [&] { return (confirmation = BoxOf(encoder_, "Do you want to upload the settings?")) != nullptr; }, 10s);
     script.Add("set clicked", [&] {
-        mixed_->SetButton(1)->click();
+        ClickLater(mixed_->SetButton(1));
         return true;
     });
     script.Add("dialog up", [&] { return (dialog = DialogOf<DIALOG_SET_VALUE>(mixed_)) != nullptr; });
@@ -188,7 +194,7 @@ TEST_F(WindowDialogs, AnotherWindowsButtonsWorkWhileAFileDialogIsOpen) {
     QFileDialog* files = nullptr;
     DIALOG_SET_VALUE* dialog = nullptr;
     script.Add("import clicked", [&] {
-        Param(encoder_)->Button(TAB_SUB_DIALOG_PARAM::IDC_IMPORT)->click();
+        ClickLater(Param(encoder_)->Button(TAB_SUB_DIALOG_PARAM::IDC_IMPORT));
         return true;
     });
     script.Add("file dialog up", [&] { return (files = DialogOf<QFileDialog>(encoder_)) != nullptr; }, 10s);
@@ -226,15 +232,15 @@ TEST_F(WindowDialogs, ACloseRequestClosesAWindowWithItsOwnDialogOpenAndNothingIs
     };
     DIALOG_SET_VALUE* typed = nullptr;
     const std::vector<Case> cases = {
-        {"set-value dialog with a typed value", [&] { mixed_->SetButton(3)->click(); },
+        {"set-value dialog with a typed value", [&] { ClickLater(mixed_->SetButton(3)); },
          [&] {
              typed = DialogOf<DIALOG_SET_VALUE>(mixed_);
              if (typed) typed->ValueEdit()->setText(QStringLiteral("4321"));
              return typed != nullptr;
          }},
-        {"upload confirmation", [&] { Param(mixed_)->Button(TAB_SUB_DIALOG_PARAM::IDC_UPLOAD)->click(); },
+        {"upload confirmation", [&] { ClickLater(Param(mixed_)->Button(TAB_SUB_DIALOG_PARAM::IDC_UPLOAD)); },
          [&] { return BoxOf(mixed_, "Do you want to upload the settings?") != nullptr; }},
-        {"file dialog", [&] { Param(mixed_)->Button(TAB_SUB_DIALOG_PARAM::IDC_EXPORT)->click(); },
+        {"file dialog", [&] { ClickLater(Param(mixed_)->Button(TAB_SUB_DIALOG_PARAM::IDC_EXPORT)); },
          [&] { return DialogOf<QFileDialog>(mixed_) != nullptr || DialogOf<QMessageBox>(mixed_) != nullptr; }},
     };
     // Each case on a fresh mixed I/O window of its own device.
