@@ -125,9 +125,7 @@ TEST_F(WindowDialogs, OkInOneWindowsSetValueDialogWritesWhileAnotherWindowsDialo
                 ClickLater(SetPositionButton());
             }
         };
-        auto written = [&](int v) {
-            return mixed_first ? mixed_device_->HoldingRegister(0) == v : MotorTarget() == v;
-        };
+        auto written = [&](int v) { return mixed_first ? mixed_device_->HoldingRegister(0) == v : MotorTarget() == v; };
         script.Add("first dialog opened", [&] {
             open(first_window);
             return true;
@@ -137,14 +135,14 @@ TEST_F(WindowDialogs, OkInOneWindowsSetValueDialogWritesWhileAnotherWindowsDialo
             open(second_window);
             return true;
         });
-        script.Add("second dialog up",
-                   [&] { return (second = DialogOf<DIALOG_SET_VALUE>(second_window)) != nullptr; });
+        script.Add("second dialog up", [&] { return (second = DialogOf<DIALOG_SET_VALUE>(second_window)) != nullptr; });
         script.Add("first answered", [&] {
             AnswerOk(first, QString::number(value));
             return true;
         });
         // Two poll cycles, with room for a busy machine.
-        script.Check("first value written", [&] { return written(value); }, 3s);
+        script.Check(
+            "first value written", [&] { return written(value); }, 3s);
         script.Check("second dialog still open", [&] { return second->isVisible(); });
         script.Add("second cancelled", [&] {
             second->findChild<QPushButton*>(QStringLiteral("2"))->click();
@@ -177,7 +175,8 @@ TEST_F(WindowDialogs, ASetValueDialogIsAnsweredWhileAnotherWindowsConfirmationIs
         AnswerOk(dialog, QStringLiteral("3456"));
         return true;
     });
-    script.Check("value written", [&] { return mixed_device_->HoldingRegister(1) == 3456; }, 3s);
+    script.Check(
+        "value written", [&] { return mixed_device_->HoldingRegister(1) == 3456; }, 3s);
     script.Check("confirmation still open", [&] { return confirmation->isVisible(); });
     script.Add("confirmation answered No", [&] {
         confirmation->button(QMessageBox::No)->click();
@@ -197,7 +196,8 @@ TEST_F(WindowDialogs, AnotherWindowsButtonsWorkWhileAFileDialogIsOpen) {
         ClickLater(Param(encoder_)->Button(TAB_SUB_DIALOG_PARAM::IDC_IMPORT));
         return true;
     });
-    script.Add("file dialog up", [&] { return (files = DialogOf<QFileDialog>(encoder_)) != nullptr; }, 10s);
+    script.Add(
+        "file dialog up", [&] { return (files = DialogOf<QFileDialog>(encoder_)) != nullptr; }, 10s);
     script.Add("mixed window raised", [&] {
         mixed_->raise();
         mixed_->activateWindow();
@@ -207,12 +207,14 @@ TEST_F(WindowDialogs, AnotherWindowsButtonsWorkWhileAFileDialogIsOpen) {
         QPushButton* set = mixed_->SetButton(2);
         return ClickAt(set->mapToGlobal(set->rect().center()));
     });
-    script.Check("dialog up", [&] { return (dialog = DialogOf<DIALOG_SET_VALUE>(mixed_)) != nullptr; }, 5s);
+    script.Check(
+        "dialog up", [&] { return (dialog = DialogOf<DIALOG_SET_VALUE>(mixed_)) != nullptr; }, 5s);
     script.Add("dialog answered", [&] {
         if (dialog) AnswerOk(dialog, QStringLiteral("4567"));
         return true;
     });
-    script.Check("value written", [&] { return mixed_device_->HoldingRegister(2) == 4567; }, 3s);
+    script.Check(
+        "value written", [&] { return mixed_device_->HoldingRegister(2) == 4567; }, 3s);
     script.Check("file dialog still open", [&] { return files->isVisible(); });
     script.Add("file dialog cancelled", [&] {
         files->reject();
@@ -271,7 +273,8 @@ TEST_F(WindowDialogs, ACloseRequestClosesAWindowWithItsOwnDialogOpenAndNothingIs
             asked = std::chrono::steady_clock::now();
             return RunTool("wmctrl", {"-i", "-c", QString::number(window->winId())});
         });
-        script.Check("closed within a second", [&] { return !window || window->Closed(); }, 1s);
+        script.Check(
+            "closed within a second", [&] { return !window || window->Closed(); }, 1s);
         script.Check("its dialogs gone", [&] {
             return !window || (DialogOf<QDialog>(window) == nullptr && DialogOf<QMessageBox>(window) == nullptr);
         });
