@@ -244,6 +244,22 @@ TEST_F(WindowDialogs, ACloseRequestClosesAWindowWithItsOwnDialogOpenAndNothingIs
          [&] { return BoxOf(mixed_, "Do you want to upload the settings?") != nullptr; }},
         {"file dialog", [&] { ClickLater(Param(mixed_)->Button(TAB_SUB_DIALOG_PARAM::IDC_EXPORT)); },
          [&] { return DialogOf<QFileDialog>(mixed_) != nullptr || DialogOf<QMessageBox>(mixed_) != nullptr; }},
+        // The upload is confirmed; its result stays open.
+        {"upload result", [&] { ClickLater(Param(mixed_)->Button(TAB_SUB_DIALOG_PARAM::IDC_UPLOAD)); },
+         [&] {
+             if (QMessageBox* ask = BoxOf(mixed_, "Do you want to upload the settings?")) {
+                 ask->button(QMessageBox::Yes)->click();
+             }
+             return BoxOf(mixed_, "Settings have been uploaded to the device.") != nullptr;
+         }},
+        // Last: the device goes for good.
+        {"reconnection question",
+         [&] {
+             mixed_device_->RefuseConnections();
+             mixed_device_->DropConnections();
+         },
+         // The I/O windows ask in Chinese only.
+         [&] { return BoxOf(mixed_, QString::fromUtf8("连接失败！是否重连？")) != nullptr; }},
     };
     // Each case on a fresh mixed I/O window of its own device.
     int n = 0;
@@ -260,17 +276,16 @@ TEST_F(WindowDialogs, ACloseRequestClosesAWindowWithItsOwnDialogOpenAndNothingIs
                 },
                 30s));
         }
-        const std::size_t param_writes = ParamWrites(*mixed_device_);
+        std::size_t param_writes = 0;
         QPointer<TALOSMIVONE_DIALOG> window = mixed_;
         Script script;
         script.Add("opened", [&] {
             c.open();
             return true;
         });
-        script.Add("up", c.up, 10s);
-        std::chrono::steady_clock::time_point asked;
+        script.Add("up", c.up, 20s);
         script.Add("close requested", [&] {
-            asked = std::chrono::steady_clock::now();
+            param_writes = ParamWrites(*mixed_device_);
             return RunTool("wmctrl", {"-i", "-c", QString::number(window->winId())});
         });
         script.Check(
