@@ -5,6 +5,7 @@
 // every debug window's administrator dot, the mixed I/O window's scroll bar
 // and its set buttons. The frames are taken from the X server itself.
 
+#include "tests/app/real_display_main_window.h"
 #include "app/varnel_app.h"
 #include "app/varnel_dlg.h"
 #include "device/frame/debug_window_frame.h"
@@ -127,61 +128,31 @@ bool Reachable(QWidget* window, QWidget* widget, std::string& seen) {
     return done;
 }
 
-class WindowFitTest : public ::testing::Test {
+class WindowFitTest : public RealDisplayMainWindow {
 protected:
     void SetUp() override {
-        test_support::App();
-        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs the real-display runner";
-        CVarnelApp::SetUpApplication(QLocale(QLocale::English));
-        std::string error;
-        ns_ = netns_fixture::CreateNamespace(&error);
-        RIGSET_NETNS_REQUIRE(ns_, error);
-        scope_ = std::make_unique<platform::NetNamespace::Scope>(*ns_);
-        ASSERT_TRUE(scope_->Entered());
+        RealDisplayMainWindow::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
         // Every window connects to this device: a window that polls shows
         // what a user sees.
         device_ = std::make_unique<fakes::FakeModbusDevice>(fakes::ModelRegisterMap(fakes::FakeModel::Io16));
         ASSERT_TRUE(device_->Start("127.0.0.1", 50002)) << device_->ErrorText();
-        // No box belongs to opening a window; one that comes anyway is
-        // answered, so that it cannot hold the test, and fails it.
-        box_script_ = std::make_unique<platform::ScopedMessageBoxScript>([this](const platform::BoxRequest& r) {
-            boxes_.push_back(r.caption + ": " + r.text);
-            return r.buttons == platform::BoxButtons::YesNo ? platform::BoxResult::No : platform::BoxResult::Ok;
-        });
     }
 
     void TearDown() override {
-        if (dlg_) dlg_->OnCancel();
-        dlg_.reset();
+        CloseMainWindow();
         device_.reset();
-        scope_.reset();
-        ns_.reset();
-        box_script_.reset();
-        for (const std::string& box : boxes_) ADD_FAILURE() << "box: " << box;
+        RealDisplayMainWindow::TearDown();
     }
 
     // The main window in `language` ("en", "zh"), started and shown as the
     // program does.
     void OpenMainWindow(const char* language) {
-        std::filesystem::create_directories(dir_.path() / "bin");
-        test_support::WriteFile(dir_.path() / "bin" / "language.cfg", language);
-        MainWindowEnvironment env;
-        env.is_elevated = [] { return true; };
-        env.language_file = {dir_.path() / "bin", dir_.path() / "config", [] { return std::string("en-US"); }};
-        env.exit_process = [](int) {};
-        env.raise_priority = [] {};
-        dlg_ = std::make_unique<CVarnelDlg>(env);
-        dlg_->OnInitDialog();
-        dlg_->show();
+        MakeMainWindow(language);
+        CVarnelApp::ShowMainWindow(*dlg_);
     }
 
-    test_support::TempDir dir_;
-    std::unique_ptr<platform::NetNamespace> ns_;
-    std::unique_ptr<platform::NetNamespace::Scope> scope_;
     std::unique_ptr<fakes::FakeModbusDevice> device_;
-    std::unique_ptr<CVarnelDlg> dlg_;
-    std::unique_ptr<platform::ScopedMessageBoxScript> box_script_;
-    std::vector<std::string> boxes_;
 };
 
 TEST_F(WindowFitTest, TheMainWindowLiesInsideTheAreaWithItsButtonsAndItsListScrolls) {

@@ -8,6 +8,7 @@
 // server itself; clicks, activations, minimising and the close request come
 // through xdotool and wmctrl.
 
+#include "tests/app/real_display_main_window.h"
 #include "app/varnel_app.h"
 #include "app/varnel_dlg.h"
 #include "device/frame/debug_window_frame.h"
@@ -36,6 +37,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,35 +117,11 @@ private:
     QPointer<QWidget> window_;
 };
 
-// Counts the close requests that reach one window, before any other filter
-// of the program sees them.
-class CloseCounter : public QObject {
-public:
-    explicit CloseCounter(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
-    ~CloseCounter() override { qApp->removeEventFilter(this); }
-    int requests = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && event->type() == QEvent::Close) ++requests;
-        return false;
-    }
-
-private:
-    QPointer<QWidget> window_;
-};
-
-class WindowStacking : public ::testing::Test {
+class WindowStacking : public RealDisplayMainWindow {
 protected:
     void SetUp() override {
-        test_support::App();
-        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs the real-display runner";
-        CVarnelApp::SetUpApplication(QLocale(QLocale::English));
-        std::string error;
-        ns_ = netns_fixture::CreateNamespace(&error);
-        RIGSET_NETNS_REQUIRE(ns_, error);
-        scope_ = std::make_unique<platform::NetNamespace::Scope>(*ns_);
-        ASSERT_TRUE(scope_->Entered());
+        RealDisplayMainWindow::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
         struct Device {
             fakes::FakeModel model;
             int table_type;
@@ -155,30 +133,23 @@ protected:
                 fakes::WithParamTable(fakes::ModelRegisterMap(d.model), d.table_type)));
             ASSERT_TRUE(devices_.back()->Start(d.ip, 50002)) << devices_.back()->ErrorText();
         }
-        // Opening and running the windows brings no box; one that comes is
-        // answered, so that it cannot hold the test, and fails it.
-        box_script_ = std::make_unique<platform::ScopedMessageBoxScript>([this](const platform::BoxRequest& r) {
-            boxes_.push_back(r.caption + ": " + r.text);
-            return r.buttons == platform::BoxButtons::YesNo ? platform::BoxResult::No : platform::BoxResult::Ok;
-        });
-        std::filesystem::create_directories(dir_.path() / "bin");
-        test_support::WriteFile(dir_.path() / "bin" / "language.cfg", "en");
-        MainWindowEnvironment env;
-        env.is_elevated = [] { return true; };
-        env.language_file = {dir_.path() / "bin", dir_.path() / "config", [] { return std::string("en-US"); }};
-        env.exit_process = [](int) {};
-        env.raise_priority = [] {};
-        dlg_ = std::make_unique<CVarnelDlg>(env);
+        MakeMainWindow("en");
     }
 
     void TearDown() override {
-        if (dlg_) dlg_->OnCancel();
-        dlg_.reset();
+        CloseMainWindow();
         devices_.clear();
-        scope_.reset();
-        ns_.reset();
-        box_script_.reset();
-        for (const std::string& box : boxes_) ADD_FAILURE() << "box: " << box;
+        RealDisplayMainWindow::TearDown();
+    }
+
+    // Runs `steps` while the main window runs as the program runs it; a step
+    // that failed leaves the main window open, and the run ends there.
+    void RunMainWindowWith(const std::function<void()>& steps) {
+        QTimer::singleShot(0, dlg_.get(), [&] {
+            steps();
+            if (dlg_->isVisible()) dlg_->OnCancel();
+        });
+        CVarnelApp::RunMainWindow(*dlg_);
     }
 
     QPointer<device::DebugWindowFrame> Open(const char* device_type, const char* ip, const char* mac) {
@@ -215,13 +186,7 @@ protected:
                             << " for " << size.width() << "x" << size.height();
     }
 
-    test_support::TempDir dir_;
-    std::unique_ptr<platform::NetNamespace> ns_;
-    std::unique_ptr<platform::NetNamespace::Scope> scope_;
     std::vector<std::unique_ptr<fakes::FakeModbusDevice>> devices_;
-    std::unique_ptr<platform::ScopedMessageBoxScript> box_script_;
-    std::vector<std::string> boxes_;
-    std::unique_ptr<CVarnelDlg> dlg_;
 };
 
 TEST_F(WindowStacking, EachDebugWindowStacksAndMinimisesOnItsOwnAndGoesWithTheMainWindow) {
@@ -282,12 +247,7 @@ TEST_F(WindowStacking, EachDebugWindowStacksAndMinimisesOnItsOwnAndGoesWithTheMa
         }
         steps_done = true;
     };
-    QTimer::singleShot(0, dlg_.get(), [&] {
-        steps();
-        // A step that failed leaves the main window open: the run ends here.
-        if (dlg_->isVisible()) dlg_->OnCancel();
-    });
-    CVarnelApp::RunMainWindow(*dlg_);
+    RunMainWindowWith(steps);
     EXPECT_TRUE(steps_done);
     EXPECT_FALSE(dlg_->ThreadsRunning());
     dlg_.reset();
@@ -317,11 +277,7 @@ TEST_F(WindowStacking, TheMainWindowsCloseRequestClosesADebugWindowWithItsDialog
         EXPECT_EQ(result, std::optional<int>(QDialog::Rejected));
         steps_done = true;
     };
-    QTimer::singleShot(0, dlg_.get(), [&] {
-        steps();
-        if (dlg_->isVisible()) dlg_->OnCancel();
-    });
-    CVarnelApp::RunMainWindow(*dlg_);
+    RunMainWindowWith(steps);
     EXPECT_TRUE(steps_done);
 }
 
