@@ -32,6 +32,7 @@ constexpr std::size_t kMinAltStackSize = std::size_t{64} * 1024;
 // Everything the handler reads is prepared here at install time: the handler
 // itself never allocates, formats with stdio or computes a path.
 char g_report_path[4096];
+char g_fallback_path[4096];
 char g_program_path[4096];
 std::atomic<CrashFilter> g_filter{nullptr};
 std::atomic<long> g_crashing_thread{0};
@@ -309,23 +310,47 @@ std::size_t AltStackSize() {
     return (size + page - 1) / page * page;
 }
 
+// A new report file at `path`, or -1. A fresh file replaces an older report
+// (and a link planted in its place, whose target is never opened). Anything
+// else there (a named pipe, a device, a folder) is left as it is. Only a new
+// file is opened: whatever has taken the place meanwhile is never opened, so
+// nothing can make the handler wait.
+int CreateReportFile(const char* path) {
+    if (path[0] == '\0') return -1;
+    struct stat st {};
+    if (lstat(path, &st) == 0) {
+        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return -1;
+        unlink(path);
+    }
+    return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+}
+
+// Makes the folders above the file `path` that are missing, one level after
+// the other (mkdir is async-signal-safe); a level that cannot be made is left
+// for the file's creation to fail on.
+void MakeFoldersOf(const char* path) {
+    char folder[sizeof g_fallback_path];
+    const std::size_t length = std::strlen(path);
+    if (length >= sizeof folder) return;
+    std::memcpy(folder, path, length + 1);
+    for (std::size_t i = 1; i < length; ++i) {
+        if (folder[i] != '/') continue;
+        folder[i] = '\0';
+        (void)mkdir(folder, 0777);
+        folder[i] = '/';
+    }
+}
+
 }  // namespace
 
 long CurrentThreadId() { return static_cast<long>(gettid()); }
 
 void WriteCrashReport(const CrashEvent& event) {
-    if (g_report_path[0] == '\0') return;
-    // A fresh file replaces an older report (and a link planted in its
-    // place). Anything else there (a named pipe, a device, a folder) is left
-    // as it is, and no report is written.
-    struct stat st {};
-    if (lstat(g_report_path, &st) == 0) {
-        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return;
-        unlink(g_report_path);
+    int fd = CreateReportFile(g_report_path);
+    if (fd < 0 && g_fallback_path[0] != '\0' && std::strcmp(g_fallback_path, g_report_path) != 0) {
+        MakeFoldersOf(g_fallback_path);
+        fd = CreateReportFile(g_fallback_path);
     }
-    // Only a new file is opened: whatever has taken the place meanwhile is
-    // never opened, so nothing can make the handler wait.
-    int fd = open(g_report_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) return;
     {
         ReportWriter out(fd);
@@ -362,8 +387,11 @@ void WriteCrashReport(const CrashEvent& event) {
     close(fd);
 }
 
-bool InstallCrashHandler(const std::filesystem::path& report_path, CrashFilter filter) {
-    if (report_path.empty() || !CopyText(g_report_path, sizeof g_report_path, report_path.native())) return false;
+bool InstallCrashHandler(const std::filesystem::path& report_path, const std::filesystem::path& fallback_path,
+                         CrashFilter filter) {
+    if (report_path.empty() || !CopyText(g_report_path, sizeof g_report_path, report_path.native()) ||
+        !CopyText(g_fallback_path, sizeof g_fallback_path, fallback_path.native()))
+        return false;
     if (!CopyText(g_program_path, sizeof g_program_path, ProgramPath().native())) g_program_path[0] = '\0';
     g_filter.store(filter);
 

@@ -42,19 +42,23 @@ struct CrashEvent {
 // process ends with the signal's default action.
 using CrashFilter = void (*)(const CrashEvent& event);
 
-// Writes the report of `event` to the path given to InstallCrashHandler,
-// replacing an older report or a link in its place. Async-signal-safe, and
-// never waits: anything else at the path (a named pipe, a device, a folder)
-// is left as it is. Without a path, or when the file cannot be created,
-// nothing is written.
+// Writes the report of `event` to the report path given to
+// InstallCrashHandler, replacing an older report or a link in its place (the
+// file a link names stays as it was). When anything else stands there (a
+// named pipe, a device, a folder), which is left as it is, or the file cannot
+// be created there, the report goes to the fallback path instead, under the
+// same rules; its folder is made when missing. Async-signal-safe, and never
+// waits: only a new file is ever opened. When neither place takes it, nothing
+// is written.
 void WriteCrashReport(const CrashEvent& event);
 
 // Installs the handlers of the crash signals and of std::terminate, sets the
-// report path and gives the calling thread an alternate signal stack. The
-// filter is what runs on a crash. May be called again to change the path or
-// the filter. Returns false when the path is too long or a handler could not
-// be installed.
-bool InstallCrashHandler(const std::filesystem::path& report_path, CrashFilter filter = &WriteCrashReport);
+// report path and its fallback and gives the calling thread an alternate
+// signal stack. The filter is what runs on a crash. May be called again to
+// change the paths or the filter. Returns false when the report path is empty,
+// a path is too long or a handler could not be installed.
+bool InstallCrashHandler(const std::filesystem::path& report_path, const std::filesystem::path& fallback_path,
+                         CrashFilter filter = &WriteCrashReport);
 
 // Gives the calling thread an alternate signal stack for its lifetime and
 // restores the thread's previous one when it goes. Does nothing on a thread

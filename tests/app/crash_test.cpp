@@ -90,6 +90,7 @@ protected:
         dir_ = fs::temp_directory_path() / ("rigset-crash-" + name + "-" + std::to_string(random()));
         fs::create_directories(dir_);
         report_ = dir_ / "crash.dmp";
+        fallback_ = dir_ / "state" / "rigset" / "crash.dmp";
     }
     void TearDown() override {
         std::error_code ec;
@@ -98,14 +99,17 @@ protected:
     }
 
     // Runs in the child of a death test: installs the handler with the
-    // program's filter and the report path of this test.
-    static void Install(const fs::path& report) {
+    // program's filter, the report path of this test and its fallback (in a
+    // state folder that does not exist yet).
+    void Install(const fs::path& report) const { Install(report, fallback_); }
+    static void Install(const fs::path& report, const fs::path& fallback) {
         platform::DisableCoreDumps();
-        if (!platform::InstallCrashHandler(report, &CrashDumpFilter)) std::_Exit(90);
+        if (!platform::InstallCrashHandler(report, fallback, &CrashDumpFilter)) std::_Exit(90);
     }
 
     fs::path dir_;
     fs::path report_;
+    fs::path fallback_;
 };
 
 // ---------------------------------------------------------------------------
@@ -202,32 +206,40 @@ TEST_F(CrashReport, ALinkInThePlaceOfTheReportIsReplacedNotFollowed) {
 }
 
 // Something that is no regular file or link in the report's place (a named
-// pipe, a folder) is left as it is: no report, and the process still ends
-// with its signal at once.
-TEST_F(CrashReport, NoRegularFileInThePlaceOfTheReportIsLeftAsItIs) {
+// pipe, a folder) is left as it is, and so is a place where no file can be
+// made: the report goes to the fallback in the state folder, which is made
+// for it, and the process still ends with its signal at once.
+TEST_F(CrashReport, WhereTheReportCannotBeWrittenItGoesToTheStateFolder) {
     struct Case {
         const char* what;
+        fs::path place;
         bool (*make)(const fs::path&);
         bool (*still_there)(const fs::path&);
     } cases[] = {
-        {"named pipe", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; },
+        {"named pipe", report_, [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; },
          [](const fs::path& p) { return fs::is_fifo(p); }},
-        {"folder", [](const fs::path& p) { return fs::create_directory(p); },
+        {"folder", report_, [](const fs::path& p) { return fs::create_directory(p); },
          [](const fs::path& p) { return fs::is_directory(p) && fs::is_empty(p); }},
+        {"folder that does not exist", dir_ / "gone" / "crash.dmp", [](const fs::path&) { return true; },
+         [](const fs::path& p) { return !fs::exists(p.parent_path()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(c.make(report_));
+        ASSERT_TRUE(c.make(c.place));
         EXPECT_EXIT(
             {
-                Install(report_);
+                Install(c.place);
                 std::abort();
             },
             testing::KilledBySignal(SIGABRT), "");
-        EXPECT_TRUE(c.still_there(report_));
-        // Nothing was left beside it.
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
-        fs::remove(report_);
+        EXPECT_TRUE(c.still_there(c.place));
+        ExpectCompleteReport(ReadFile(fallback_), SIGABRT, "SIGABRT");
+        // Nothing was left beside it: the test's folder holds the thing in
+        // the report's place (if any) and the state folder.
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), c.place == report_ ? 2 : 1);
+        std::error_code ec;
+        fs::remove(c.place, ec);
+        fs::remove_all(dir_ / "state");
     }
 }
 
@@ -328,8 +340,26 @@ TEST_F(CrashReport, ANormalExitLeavesNoReport) {
 TEST_F(CrashReport, ThePathIsBesideTheProgramElseInTheFallbackFolder) {
     EXPECT_EQ(CrashDumpPath(dir_, dir_ / "state"), dir_ / "crash.dmp");
     EXPECT_FALSE(fs::exists(dir_ / "state"));
+    // An older report, or a link that the report will replace, keeps the
+    // place beside the program.
+    { std::ofstream(report_) << "older report"; }
+    EXPECT_EQ(CrashDumpPath(dir_, dir_ / "state"), dir_ / "crash.dmp");
+    fs::remove(report_);
+    fs::create_symlink(dir_ / "elsewhere", report_);
+    EXPECT_EQ(CrashDumpPath(dir_, dir_ / "state"), dir_ / "crash.dmp");
+    fs::remove(report_);
+    EXPECT_FALSE(fs::exists(dir_ / "state"));
+
     EXPECT_EQ(CrashDumpPath(dir_ / "missing", dir_ / "state"), dir_ / "state" / "crash.dmp");
     EXPECT_TRUE(fs::is_directory(dir_ / "state"));
+    // A named pipe or a folder in the report's place beside the program is
+    // seen at start-up: the report goes to the fallback folder.
+    ASSERT_EQ(::mkfifo(report_.c_str(), 0600), 0);
+    EXPECT_EQ(CrashDumpPath(dir_, dir_ / "state"), dir_ / "state" / "crash.dmp");
+    fs::remove(report_);
+    fs::create_directory(report_);
+    EXPECT_EQ(CrashDumpPath(dir_, dir_ / "state"), dir_ / "state" / "crash.dmp");
+    EXPECT_TRUE(fs::is_empty(report_));
 }
 
 // CI runs as root: the child drops the capability that would let it write
@@ -345,7 +375,7 @@ TEST_F(CrashReport, AProgramFolderThatCannotBeWrittenSendsTheReportToTheFallback
         EXPECT_EXIT(
             {
                 if (!platform::DropFileAccessOverride()) std::_Exit(92);
-                Install(CrashDumpPath(program_dir, fallback_dir));
+                Install(CrashDumpPath(program_dir, fallback_dir), fallback_dir / "crash.dmp");
                 WriteToBadAddress();
             },
             testing::KilledBySignal(SIGSEGV), "");
@@ -361,18 +391,33 @@ TEST_F(CrashReport, AProgramFolderThatCannotBeWrittenSendsTheReportToTheFallback
     EXPECT_FALSE(fs::exists(unreachable));
 }
 
-TEST_F(CrashReport, TheInstalledFilterWritesBesideTheProgram) {
-    fs::path beside = platform::ProgramDir() / "crash.dmp";
+// The program's own set-up: beside the program, else (a named pipe there)
+// in the state folder. One test, so that no other test uses the place
+// beside the test program meanwhile.
+TEST_F(CrashReport, TheInstalledFilterWritesBesideTheProgramElseInTheStateFolder) {
+    const fs::path beside = platform::ProgramDir() / "crash.dmp";
+    const fs::path state_home = dir_ / "state-home";
+    auto crash = [&] {
+        EXPECT_EXIT(
+            {
+                platform::DisableCoreDumps();
+                if (::setenv("XDG_STATE_HOME", state_home.c_str(), 1) != 0) std::_Exit(89);
+                if (!InstallCrashDumpFilter()) std::_Exit(90);
+                std::abort();
+            },
+            testing::KilledBySignal(SIGABRT), "");
+    };
     fs::remove(beside);
-    EXPECT_EXIT(
-        {
-            platform::DisableCoreDumps();
-            if (!InstallCrashDumpFilter()) std::_Exit(90);
-            std::abort();
-        },
-        testing::KilledBySignal(SIGABRT), "");
+    crash();
     ExpectCompleteReport(ReadFile(beside), SIGABRT, "SIGABRT");
+    EXPECT_FALSE(fs::exists(state_home));
     fs::remove(beside);
+
+    ASSERT_EQ(::mkfifo(beside.c_str(), 0600), 0);
+    crash();
+    EXPECT_TRUE(fs::is_fifo(beside));
+    fs::remove(beside);
+    ExpectCompleteReport(ReadFile(state_home / "rigset" / "crash.dmp"), SIGABRT, "SIGABRT");
 }
 
 }  // namespace
