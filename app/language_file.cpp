@@ -33,11 +33,13 @@ fs::path ReadPath(const LanguageFileLocation& where) {
     return written;
 }
 
-// Writes the two letters, replacing the file whole. A file that cannot be
+// Writes the two letters, replacing the file whole. A link in its place is
+// replaced too, and the file it names stays as it was. A file that cannot be
 // written is skipped silently, and so is anything in its place that is no
-// regular file (a named pipe, a device, a folder), which stays as it is.
+// regular file or link (a named pipe, a device, a folder), which stays as it
+// is.
 void WriteLetters(const fs::path& path, int language) {
-    platform::ReplacingFileWriter out(path);
+    platform::ReplacingFileWriter out(path, platform::LinkInPlace::kReplace);
     if (!out.Open()) return;
     if (out.Write(language != 0 ? "en" : "zh")) (void)out.Commit();
 }

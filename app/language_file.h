@@ -3,8 +3,10 @@
 // The language file "language.cfg": two ASCII letters, "zh" or "en", without a
 // line end. It lives beside the program; when that folder cannot be written,
 // in the user's configuration folder. It is never waited on: only a regular
-// file is read or replaced, and anything else in its place (a named pipe, a
-// device, a folder) counts as no file and is left as it is.
+// file is read (also through a link) or replaced, and anything else in its
+// place (a named pipe, a device, a folder) counts as no file and is left as
+// it is. It is never written through a link: a link in its place is replaced
+// by a file of the program's own.
 
 #include <filesystem>
 #include <functional>

@@ -54,17 +54,56 @@ std::string RandomSuffix() {
     return suffix;
 }
 
+// A new file beside `place`, under a name nobody has, for writing; its path
+// in `made`. O_EXCL makes it, and follows no link. -1 with errno set when
+// it cannot be made.
+int CreateFileBeside(const std::filesystem::path& place, mode_t mode, std::filesystem::path& made) {
+    const std::filesystem::path folder = place.has_parent_path() ? place.parent_path() : ".";
+    const std::string name = place.filename().string();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path candidate = folder / (name + "." + RandomSuffix());
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            made = candidate;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
 }  // namespace
 
 int OpenRegularFileForReading(const std::filesystem::path& path) { return OpenRegular(path, O_RDONLY); }
 
-int OpenRegularFileForAppending(const std::filesystem::path& path) {
-    return OpenRegular(path, O_WRONLY | O_APPEND | O_CREAT);
+int OpenKeptFileForAppending(const std::filesystem::path& path) {
+    const int fd = OpenRegular(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW);
+    if (fd >= 0 || errno != ELOOP) return fd;
+    // A link stands in the file's place: a new empty file of our own takes
+    // it (rename replaces the link, never what it names), and the descriptor
+    // of that file appends.
+    std::filesystem::path made;
+    const int fresh = CreateFileBeside(path, 0644, made);
+    if (fresh < 0) return -1;
+    const int fl = ::fcntl(fresh, F_GETFL);
+    if (fl < 0 || ::fcntl(fresh, F_SETFL, fl | O_APPEND) != 0 || std::rename(made.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::close(fresh);
+        ::unlink(made.c_str());
+        errno = error;
+        return -1;
+    }
+    return fresh;
 }
 
-std::optional<std::string> ReadRegularFile(const std::filesystem::path& path, std::size_t limit) {
-    const int fd = OpenRegularFileForReading(path);
-    if (fd < 0) return std::nullopt;
+std::optional<std::string> ReadRegularFile(const std::filesystem::path& path, std::size_t limit, LinkInPlace links) {
+    const int fd =
+        links == LinkInPlace::kFollow ? OpenRegularFileForReading(path) : OpenRegular(path, O_RDONLY | O_NOFOLLOW);
+    if (fd < 0) {
+        // O_NOFOLLOW refuses a link with ELOOP: it counts as no file.
+        if (links == LinkInPlace::kReplace && errno == ELOOP) errno = ENOENT;
+        return std::nullopt;
+    }
     std::string bytes;
     std::array<char, 65536> buffer{};
     bool ok = true;
@@ -83,49 +122,49 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& path, st
 
 // ---- ReplacingFileWriter ------------------------------------------------------------------
 
-ReplacingFileWriter::ReplacingFileWriter(std::filesystem::path target) : target_(std::move(target)) {}
+ReplacingFileWriter::ReplacingFileWriter(std::filesystem::path target, LinkInPlace links)
+    : target_(std::move(target)), links_(links) {}
 
 ReplacingFileWriter::~ReplacingFileWriter() { Cancel(); }
 
 bool ReplacingFileWriter::Open() {
     Cancel();
     failed_ = false;
-    // A link is followed: its target is the file replaced.
-    std::error_code ec;
-    final_ = std::filesystem::weakly_canonical(target_, ec);
-    if (ec || final_.empty()) final_ = target_;
+    final_ = target_;
+    if (links_ == LinkInPlace::kFollow) {
+        // A link is followed: its target is the file replaced.
+        std::error_code ec;
+        final_ = std::filesystem::weakly_canonical(target_, ec);
+        if (ec || final_.empty()) final_ = target_;
+    }
 
     // The target's type, without opening it: O_PATH neither waits on a pipe
-    // nor wakes a device.
+    // nor wakes a device. With O_NOFOLLOW a link is seen as a link.
     bool exists = false;
     mode_t mode = 0;
-    const int probe = ::open(final_.c_str(), O_PATH | O_CLOEXEC);
+    const int probe = ::open(final_.c_str(), O_PATH | O_CLOEXEC | (links_ == LinkInPlace::kReplace ? O_NOFOLLOW : 0));
     if (probe >= 0) {
         struct stat st {};
-        const bool regular = IsRegular(probe, st);
+        const bool status = ::fstat(probe, &st) == 0;
         CloseKeepingErrno(probe);
-        if (!regular) return false;
-        // A file that may not be written is not replaced either.
-        if (::access(final_.c_str(), W_OK) != 0) return false;
-        exists = true;
-        mode = st.st_mode & 07777;
+        if (!status) return false;
+        if (!S_ISLNK(st.st_mode)) {
+            // A link is replaced by a new file; anything else must be a
+            // regular file that may be written.
+            if (!S_ISREG(st.st_mode)) {
+                errno = EINVAL;
+                return false;
+            }
+            if (::access(final_.c_str(), W_OK) != 0) return false;
+            exists = true;
+            mode = st.st_mode & 07777;
+        }
     } else if (errno != ENOENT) {
         return false;
     }
 
-    // The new file beside the target, under a name nobody has: O_EXCL makes
-    // it, and follows no link.
-    const std::filesystem::path folder = final_.has_parent_path() ? final_.parent_path() : ".";
-    const std::string name = final_.filename().string();
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        const std::filesystem::path candidate = folder / (name + "." + RandomSuffix());
-        fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-        if (fd_ >= 0) {
-            temp_ = candidate;
-        } else if (errno != EEXIST) {
-            return false;
-        }
-    }
+    // The new file beside the target.
+    fd_ = CreateFileBeside(final_, 0666, temp_);
     if (fd_ < 0) return false;
     if (exists && ::fchmod(fd_, mode) != 0) {
         const int error = errno;

@@ -9,6 +9,12 @@
 // Opening: open() with O_NONBLOCK (a pipe or device then returns at once),
 // the type checked on the descriptor with fstat(), and O_NONBLOCK cleared
 // again on a regular file.
+//
+// A symbolic link in the place of a file is followed where a person chose the
+// file. A file that the program keeps (in its own folder or the user's) is
+// never written through a link: the program may run with more rights than
+// whoever put the link there, so the link is replaced by a file of the
+// program's own, and the file it names is neither opened nor changed.
 
 #include <cstddef>
 #include <filesystem>
@@ -18,30 +24,44 @@
 
 namespace platform {
 
+// What a write does with a symbolic link in the place of its file.
+enum class LinkInPlace {
+    kFollow,   // writes the file the link names (a file a person chose)
+    kReplace,  // replaces the link itself (a file the program keeps)
+};
+
 // A descriptor for reading, or -1 with errno set (EINVAL for a file that is
 // not a regular one).
 int OpenRegularFileForReading(const std::filesystem::path& path);
 
-// A descriptor that appends, the file created (0644 less the umask) when
-// missing; -1 with errno set as above.
-int OpenRegularFileForAppending(const std::filesystem::path& path);
+// A descriptor that appends to a file the program keeps, the file created
+// (0644 less the umask) when missing. A link in its place is replaced by a
+// new empty file, and the file it names is never opened. -1 with errno set
+// as above.
+int OpenKeptFileForAppending(const std::filesystem::path& path);
 
 // The first `limit` bytes of a regular file (all when it is shorter);
 // nothing when it cannot be opened or read, or is no regular file (errno
-// then as above: ENOENT for a missing file).
-std::optional<std::string> ReadRegularFile(const std::filesystem::path& path, std::size_t limit);
+// then as above: ENOENT for a missing file). With LinkInPlace::kReplace, for
+// a file about to be rewritten, a link in its place counts as a missing file
+// and what it names is not read.
+std::optional<std::string> ReadRegularFile(const std::filesystem::path& path, std::size_t limit,
+                                           LinkInPlace links = LinkInPlace::kFollow);
 
 // Writes a file whole or not at all. The bytes go into a new file beside
 // the target, which takes the target's place when Commit() has written and
 // synced every byte; until then, and after a failure, the target stays as it
 // was. The target must be missing or a regular file that may be written: a
 // pipe, a device or a folder is refused by Open() and left untouched. A link
-// to a regular file has its target replaced, and a replaced file keeps its
-// permission bits; a new one gets 0666 less the umask. The unfinished file
-// is removed when the writer ends without a commit.
+// in the target's place is followed to a regular file, which is replaced
+// (LinkInPlace::kFollow), or is itself replaced, whatever it names, which
+// stays as it was (LinkInPlace::kReplace). A replaced file keeps its
+// permission bits; a new one, also one in a link's place, gets 0666 less the
+// umask. The unfinished file is removed when the writer ends without a
+// commit.
 class ReplacingFileWriter {
 public:
-    explicit ReplacingFileWriter(std::filesystem::path target);
+    explicit ReplacingFileWriter(std::filesystem::path target, LinkInPlace links = LinkInPlace::kFollow);
     ~ReplacingFileWriter();
     ReplacingFileWriter(const ReplacingFileWriter&) = delete;
     ReplacingFileWriter& operator=(const ReplacingFileWriter&) = delete;
@@ -60,7 +80,8 @@ public:
 
 private:
     std::filesystem::path target_;
-    std::filesystem::path final_;  // the target, links followed
+    LinkInPlace links_;
+    std::filesystem::path final_;  // the file replaced: the target, a link followed with kFollow
     std::filesystem::path temp_;
     int fd_ = -1;
     bool failed_ = false;

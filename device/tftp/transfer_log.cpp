@@ -55,7 +55,7 @@ std::string Format(const char* format, ...) {
 
 bool TransferLog::Open(const std::filesystem::path& path) {
     Close();
-    fd_ = platform::OpenRegularFileForAppending(path);
+    fd_ = platform::OpenKeptFileForAppending(path);
     return fd_ >= 0;
 }
 

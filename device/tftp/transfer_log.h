@@ -29,7 +29,9 @@ public:
     TransferLog& operator=(const TransferLog&) = delete;
 
     // Opens the file for appending (created when missing, content kept).
-    // Anything but a regular file is refused, without waiting on it.
+    // A link in its place is replaced by a new empty log, and the file it
+    // names is neither read nor written. Anything else but a regular file is
+    // refused, without waiting on it.
     bool Open(const std::filesystem::path& path);
     bool IsOpen() const { return fd_ >= 0; }
     void Close();

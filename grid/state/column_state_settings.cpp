@@ -17,9 +17,12 @@ using grid::state::ColumnStateFileSections;
 constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
 
 // The sections of the file: none when it does not exist; nothing when it
-// cannot be read, is no regular file, or is too large.
-std::optional<ColumnStateFileSections> Load(const std::filesystem::path& file) {
-    const std::optional<std::string> text = platform::ReadRegularFile(file, kMaxFileBytes + 1);
+// cannot be read, is no regular file, or is too large. For a change
+// (LinkInPlace::kReplace), a link in the file's place counts as no file:
+// the change replaces the link, and what it names is never read.
+std::optional<ColumnStateFileSections> Load(const std::filesystem::path& file,
+                                            platform::LinkInPlace links = platform::LinkInPlace::kFollow) {
+    const std::optional<std::string> text = platform::ReadRegularFile(file, kMaxFileBytes + 1, links);
     if (!text) {
         if (errno == ENOENT) return ColumnStateFileSections{};
         return std::nullopt;
@@ -29,14 +32,16 @@ std::optional<ColumnStateFileSections> Load(const std::filesystem::path& file) {
 }
 
 // Loads the file, applies the change and writes it back whole; false when any
-// step failed (the file then stays as it was).
+// step failed (the file then stays as it was). A link in the file's place is
+// replaced by a file of the program's own holding the change alone, and the
+// file it names stays as it was.
 bool Change(const std::filesystem::path& file, const std::function<void(ColumnStateFileSections&)>& change) {
-    std::optional<ColumnStateFileSections> sections = Load(file);
+    std::optional<ColumnStateFileSections> sections = Load(file, platform::LinkInPlace::kReplace);
     if (!sections) return false;
     change(*sections);
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    platform::ReplacingFileWriter writer(file);
+    platform::ReplacingFileWriter writer(file, platform::LinkInPlace::kReplace);
     return writer.Open() && writer.Write(grid::state::FormatColumnStateFile(*sections)) && writer.Commit();
 }
 

@@ -8,7 +8,10 @@
 // and replaced whole on each change. Anything else in its place (a named
 // pipe, a device, a folder) counts as no file for reading, refuses every
 // change, and is left as it is; so is a file that cannot be read or is
-// larger than the store takes.
+// larger than the store takes. The file is never written through a link: a
+// change replaces a link in its place by a file of the program's own, which
+// starts without the sections of the file the link names (that file is not
+// read for a change and stays as it was).
 
 #include "grid/state/column_state_section.h"
 

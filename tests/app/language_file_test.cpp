@@ -114,6 +114,45 @@ TEST(LanguageFile, NoRegularFileInItsPlaceCountsAsNoFileAndIsLeftAsItIs) {
     }
 }
 
+// A link in the file's place (beside the program or as the user's copy), to
+// a file or to nothing, is replaced by a file of the program's own when the
+// file is written; the file it names stays as it was, or is not made.
+TEST(LanguageFile, ALinkInItsPlaceIsReplacedAndWhatItNamesStaysAsItWas) {
+    struct Case {
+        const char* name;
+        const char* folder;  // where the link stands: "bin" or "config"
+        const char* target;  // what the link names holds; nullptr: it does not exist
+        bool write;          // a change of the language, else a read
+        int expected;
+    } cases[] = {
+        {"beside the program, to a file, language changed", "bin", "en", true, 0},
+        {"beside the program, to nothing, language changed", "bin", nullptr, true, 0},
+        {"as the user's copy, to a file, language changed", "config", "en", true, 0},
+        // Read through the link: other text makes the file "zh".
+        {"beside the program, to a file of other text, read", "bin", "root:x:0:0\n", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        fs::create_directories(dir.path() / "bin");
+        fs::create_directories(dir.path() / "config");
+        const fs::path file = dir.path() / c.folder / "language.cfg";
+        const fs::path target = dir.path() / "target";
+        if (c.target) WriteFile(target, c.target);
+        fs::create_symlink(target, file);
+        LanguageFileLocation where = At(dir, "en-US");
+        if (std::string(c.folder) == "config") where.program_dir = dir.path() / "missing";
+
+        EXPECT_EQ(AccessLanguageFile(where, c.write, 0), c.expected);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+        EXPECT_EQ(ReadFile(file), "zh");
+        EXPECT_EQ(fs::exists(target), c.target != nullptr);
+        if (c.target) {
+            EXPECT_EQ(ReadFile(target), c.target);
+        }
+    }
+}
+
 TEST(LanguageFile, WritingReplacesTheContentWithoutLineEnd) {
     TempDir dir;
     fs::create_directories(dir.path() / "bin");

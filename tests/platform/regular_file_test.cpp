@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,6 +138,58 @@ TEST_F(RegularFile, AReplacingWriteMakesANewFileWithTheUsualPermissions) {
     platform::ReplacingFileWriter nowhere(dir_.path() / "missing" / "new");
     EXPECT_FALSE(nowhere.Open());
     EXPECT_EQ(Entries(dir_.path()), 6u);
+}
+
+// A file the program keeps, written whole or appended to: a link in its
+// place, whatever it names, is replaced by a new file, and what it names
+// stays as it was; a pipe, a folder or a device is refused and left as it is.
+TEST_F(RegularFile, AKeptFileReplacesALinkInItsPlaceAndRefusesAnythingElse) {
+    struct Writer {
+        const char* what;
+        bool (*write)(const fs::path&, std::string_view);
+    } writers[] = {
+        {"replacing write",
+         [](const fs::path& p, std::string_view bytes) {
+             platform::ReplacingFileWriter writer(p, platform::LinkInPlace::kReplace);
+             return writer.Open() && writer.Write(bytes) && writer.Commit();
+         }},
+        {"appending",
+         [](const fs::path& p, std::string_view bytes) {
+             const int fd = platform::OpenKeptFileForAppending(p);
+             if (fd < 0) return false;
+             const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+             ::close(fd);
+             return written;
+         }},
+    };
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.what);
+        for (const char* name : {"link-to-file", "link-to-pipe"}) {
+            SCOPED_TRACE(name);
+            const fs::path place = dir_.path() / name;
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_TRUE(w.write(place, "own"));
+            EXPECT_LT(std::chrono::steady_clock::now() - start, kRelease);
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(place)));
+            EXPECT_EQ(test_support::ReadFile(place), "own");
+            fs::remove(place);
+        }
+        EXPECT_EQ(test_support::ReadFile(dir_.path() / "file"), "contents");
+        EXPECT_TRUE(fs::is_fifo(dir_.path() / "pipe"));
+        for (const fs::path& place : {dir_.path() / "pipe", dir_.path() / "folder", fs::path("/dev/null")}) {
+            SCOPED_TRACE(place.string());
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_FALSE(w.write(place, "own"));
+            EXPECT_LT(std::chrono::steady_clock::now() - start, kRelease);
+        }
+        EXPECT_TRUE(fs::is_fifo(dir_.path() / "pipe"));
+        EXPECT_TRUE(fs::is_empty(dir_.path() / "folder"));
+        EXPECT_TRUE(fs::is_character_file("/dev/null"));
+        // Nothing was left beside them.
+        EXPECT_EQ(Entries(dir_.path()), 3u);
+        fs::create_symlink(dir_.path() / "file", dir_.path() / "link-to-file");
+        fs::create_symlink(fifo_->path(), dir_.path() / "link-to-pipe");
+    }
 }
 
 }  // namespace

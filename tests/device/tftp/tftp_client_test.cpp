@@ -492,6 +492,32 @@ TEST_F(TftpClientTest, ReadFaultTable) {
     }
 }
 
+// Links in the places of the device log and the transfer log: a log read
+// puts files of the program's own there and leaves the files they name as
+// they were.
+TEST_F(TftpClientTest, ALogReadReplacesLinksInThePlacesOfTheLogs) {
+    const auto target = dir_.path() / "target";
+    test_support::WriteFile(target, "keep me\n");
+    std::filesystem::create_symlink(target, dir_.path() / "sys.log");
+    std::filesystem::create_symlink(target, dir_.path() / "tp.log");
+    StartPeer([] {
+        fakes::TftpScript s;
+        s.read_content = "device log\n";
+        return s;
+    }());
+    ASSERT_EQ(Download(), Result::kDone);
+    log_.Close();
+    EXPECT_EQ(test_support::ReadFile(target), "keep me\n");
+    for (const char* name : {"sys.log", "tp.log"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dir_.path() / name))) << name;
+    }
+    EXPECT_EQ(test_support::ReadFile(dir_.path() / "sys.log"), "device log\n");
+    const std::string tp = TpLog();
+    EXPECT_EQ(Count(tp, "  INFO: download /log/sys.log as "), 1) << tp;
+    EXPECT_EQ(tp.find("keep me"), std::string::npos) << tp;
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"sys.log", "target", "tp.log"}));
+}
+
 TEST_F(TftpClientTest, ReadOfAnExactMultipleOf512WaitsForTheEmptyBlock) {
     StartPeer([] {
         fakes::TftpScript s;

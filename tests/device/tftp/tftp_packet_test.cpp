@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,37 @@ TEST(TransferLog, LinesAppendWithStampTwoBlanksAndLevel) {
     EXPECT_EQ(text.rfind("older line\n", 0), 0u);
     EXPECT_NE(text.find("  INFO: upload a"), std::string::npos);
     EXPECT_LT(text.find("INFO"), text.find("ERROR: second"));
+}
+
+// A link in the log's place, to a file or to nothing, is replaced by a new
+// log of the program's own: the file it names is neither written, read nor
+// made.
+TEST(TransferLog, ALinkInItsPlaceIsReplacedAndWhatItNamesStaysAsItWas) {
+    for (const bool target_exists : {true, false}) {
+        SCOPED_TRACE(target_exists ? "link to a file" : "link to nothing");
+        test_support::TempDir dir;
+        const auto path = dir.path() / "tp.log";
+        const auto target = dir.path() / "target";
+        if (target_exists) test_support::WriteFile(target, "keep me\n");
+        std::filesystem::create_symlink(target, path);
+        {
+            TransferLog log;
+            ASSERT_TRUE(log.Open(path));
+            log.Write("ERROR", "first");
+        }
+        EXPECT_EQ(std::filesystem::exists(target), target_exists);
+        if (target_exists) {
+            EXPECT_EQ(test_support::ReadFile(target), "keep me\n");
+        }
+        ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+        const std::string text = test_support::ReadFile(path);
+        EXPECT_EQ(text.substr(24), "  ERROR: first\n");
+        // The new log is appended to from then on.
+        TransferLog again;
+        ASSERT_TRUE(again.Open(path));
+        again.Write("ERROR", "second");
+        EXPECT_EQ(test_support::ReadFile(path).substr(text.size() + 24), "  ERROR: second\n");
+    }
 }
 
 TEST(DeviceLog, ShownLineByLineWithLineFeeds) {

@@ -305,3 +305,31 @@ TEST(ColumnStateStore, NoRegularFileInItsPlaceIsNeitherWaitedOnNorChanged) {
     // Nothing was left beside them.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 3);
 }
+
+// A link in the store's place, to a file or to nothing, is replaced by a file
+// of the program's own when a change is written. The file it names stays as
+// it was (or is not made), and its content is not carried over: a change
+// never reads a file a link names.
+TEST(ColumnStateStore, AChangeReplacesALinkInItsPlaceAndLeavesWhatItNames) {
+    for (const bool target_exists : {true, false}) {
+        SCOPED_TRACE(target_exists ? "link to a file" : "link to nothing");
+        test_support::TempDir dir;
+        const auto path = dir.path() / "columns.ini";
+        const auto target = dir.path() / "target";
+        const std::string kept = "[Other]\nSecret=1\n";
+        if (target_exists) test_support::WriteFile(target, kept);
+        std::filesystem::create_symlink(target, path);
+        CColumnStateSectionWinApp store("View", path);
+        store.SetIntSetting("ColumnCount", 2);
+        EXPECT_TRUE(store.IsWriteOk());
+        EXPECT_EQ(std::filesystem::exists(target), target_exists);
+        if (target_exists) {
+            EXPECT_EQ(test_support::ReadFile(target), kept);
+        }
+        ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+        const std::string text = test_support::ReadFile(path);
+        EXPECT_NE(text.find("ColumnCount=2"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Secret"), std::string::npos) << text;
+        EXPECT_EQ(store.GetIntSetting("ColumnCount", 7), 2);
+    }
+}
