@@ -72,7 +72,8 @@ void ShowSidebarMenu(QAbstractItemView* sidebar, const QPoint& position) {
 // The look-in box: a folder that is gone by now is told in a box modal to
 // the dialog alone.
 void GoToFolder(QFileDialog* dialog, QComboBox* combo, const QString& text) {
-    const QModelIndex index = combo->model()->index(combo->currentIndex(), combo->modelColumn(), combo->rootModelIndex());
+    const QModelIndex index =
+        combo->model()->index(combo->currentIndex(), combo->modelColumn(), combo->rootModelIndex());
     const QString path = index.isValid() ? index.data(kUrlRole).toUrl().toLocalFile() : text;
     if (path.isEmpty()) {
         // The computer's own entry, not a folder.
@@ -85,11 +86,10 @@ void GoToFolder(QFileDialog* dialog, QComboBox* combo, const QString& text) {
         emit dialog->directoryEntered(path);
         return;
     }
-    BoxRequest tell{
-        QFileDialog::tr("%1\nDirectory not found.\nPlease verify the correct directory name was given.")
-            .arg(path)
-            .toStdString(),
-        dialog->windowTitle().toStdString(), BoxButtons::Ok, BoxIcon::Warning, 0};
+    BoxRequest tell{QFileDialog::tr("%1\nDirectory not found.\nPlease verify the correct directory name was given.")
+                        .arg(path)
+                        .toStdString(),
+                    dialog->windowTitle().toStdString(), BoxButtons::Ok, BoxIcon::Warning, 0};
     OpenMessageBox(tell, dialog);
 }
 

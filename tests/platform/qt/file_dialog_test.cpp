@@ -220,8 +220,11 @@ TEST_F(FileDialogRoutes, NoneWaitsInALoopOrOpensABoxOfQtsOwn) {
          },
          {"Show Size", "Show Type", "Show Date Modified"},
          nullptr},
-        {"a scroll bar's menu", FileDialogKind::Save,
-         [&] { RightClick(List()->horizontalScrollBar(), QPoint(5, 5)); }, {}, nullptr},
+        {"a scroll bar's menu",
+         FileDialogKind::Save,
+         [&] { RightClick(List()->horizontalScrollBar(), QPoint(5, 5)); },
+         {},
+         nullptr},
         {"a folder that is gone",
          FileDialogKind::Save,
          [&] {
@@ -244,7 +247,8 @@ TEST_F(FileDialogRoutes, NoneWaitsInALoopOrOpensABoxOfQtsOwn) {
     for (const Route& route : routes) {
         SCOPED_TRACE(route.name);
         std::filesystem::create_directories(dir_.path() / "sub");
-        if (!std::filesystem::exists(dir_.path() / "kept.txt")) test_support::WriteFile(dir_.path() / "kept.txt", "kept");
+        if (!std::filesystem::exists(dir_.path() / "kept.txt"))
+            test_support::WriteFile(dir_.path() / "kept.txt", "kept");
         ASSERT_NO_FATAL_FAILURE(Open(route.kind));
         Waits waits;
         RunRoute(route.run, waits);
