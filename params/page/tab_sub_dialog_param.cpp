@@ -111,16 +111,19 @@ QString TAB_SUB_DIALOG_PARAM::Text(const char* english, const char* chinese) con
     return QString::fromUtf8(Pick(language_index_, english, chinese));
 }
 
-void TAB_SUB_DIALOG_PARAM::Tell(const char* captionEn, const char* captionZh, const char* textEn, const char* textZh) {
-    Tell(Text(captionEn, captionZh), Text(textEn, textZh));
+void TAB_SUB_DIALOG_PARAM::Tell(const char* captionEn, const char* captionZh, const char* textEn, const char* textZh,
+                                std::function<void()> closed) {
+    Tell(Text(captionEn, captionZh), Text(textEn, textZh), std::move(closed));
 }
 
-void TAB_SUB_DIALOG_PARAM::Tell(const QString& caption, const QString& text) {
+void TAB_SUB_DIALOG_PARAM::Tell(const QString& caption, const QString& text, std::function<void()> closed) {
     platform::BoxRequest request;
     request.caption = caption.toStdString();
     request.text = text.toStdString();
     request.buttons = platform::BoxButtons::Ok;
-    platform::OpenMessageBox(request, this);
+    platform::OpenMessageBox(request, this, [closed = std::move(closed)](platform::BoxResult) {
+        if (closed) closed();
+    });
 }
 
 // ---- hooks ----------------------------------------------------------------------------------

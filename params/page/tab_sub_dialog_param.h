@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <array>
 #include <atomic>
+#include <functional>
 
 #include "device/frame/page_hooks.h"
 #include "grid/table_list_ctrl_groups.h"
@@ -93,8 +94,10 @@ private:
     bool SetServiceRunning(platform::StopToken stop, bool running) override;
 
     QString Text(const char* english, const char* chinese) const;
-    void Tell(const char* captionEn, const char* captionZh, const char* textEn, const char* textZh);
-    void Tell(const QString& caption, const QString& text);
+    // A box with an OK button; `closed` runs when it has been answered.
+    void Tell(const char* captionEn, const char* captionZh, const char* textEn, const char* textZh,
+              std::function<void()> closed = {});
+    void Tell(const QString& caption, const QString& text, std::function<void()> closed = {});
     void UpdateEnabled();
     void AutoSizeColumns();
     // Row states from the texts: "highlight" where set and current value
@@ -104,8 +107,10 @@ private:
     // Whether the last read left any row without a value; an export then
     // says so instead of writing.
     bool AnyRowUnread() const;
-    void TellExportUnread();
-    // What follows the file dialog's answer.
+    void TellExportUnread(std::function<void()> closed);
+    // What follows the file dialog's answer; each ends with a result box,
+    // and the file operation ends when that box closes.
+    void EndFileOperation();
     void ExportTo(const QString& path);
     void ImportFrom(const QString& path);
     // Texts of one list column for every row, in row order.

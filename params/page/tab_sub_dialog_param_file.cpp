@@ -22,32 +22,41 @@ bool TAB_SUB_DIALOG_PARAM::AnyRowUnread() const {
     return std::find(unread_.begin(), unread_.end(), true) != unread_.end();
 }
 
-void TAB_SUB_DIALOG_PARAM::TellExportUnread() {
+void TAB_SUB_DIALOG_PARAM::TellExportUnread(std::function<void()> closed) {
     Tell("Export Failed", "导出失败", "Some parameters have not been read; read them before exporting.",
-         "部分参数未读取，请先读取再导出。");
+         "部分参数未读取，请先读取再导出。", std::move(closed));
+}
+
+// Import and Export stay off from the click until the result box closes.
+void TAB_SUB_DIALOG_PARAM::EndFileOperation() {
+    file_operation_ = false;
+    UpdateEnabled();
 }
 
 void TAB_SUB_DIALOG_PARAM::OnExportClicked() {
     if (service_running_ || file_operation_) return;
-    // A file holds only values that were read: an unread row has none.
-    if (AnyRowUnread()) {
-        TellExportUnread();
-        return;
-    }
     file_operation_ = true;
     UpdateEnabled();
+    // A file holds only values that were read: an unread row has none.
+    if (AnyRowUnread()) {
+        TellExportUnread([this] { EndFileOperation(); });
+        return;
+    }
     platform::OpenFileDialog(this, platform::FileDialogKind::Save, FileFilter(), "parameter1",
                              [this](const QString& path) {
-                                 if (!path.isEmpty()) ExportTo(path);
-                                 file_operation_ = false;
-                                 UpdateEnabled();
+                                 if (path.isEmpty()) {
+                                     EndFileOperation();
+                                 } else {
+                                     ExportTo(path);
+                                 }
                              });
 }
 
 void TAB_SUB_DIALOG_PARAM::ExportTo(const QString& path) {
+    auto end = [this] { EndFileOperation(); };
     if (AnyRowUnread()) {
         // A read that ended while the dialog was open left rows unread.
-        TellExportUnread();
+        TellExportUnread(end);
         return;
     }
     const params::ParamFileWords words = params::ExportWords(grid_->GetModel(), ColumnTexts(6));
@@ -55,9 +64,9 @@ void TAB_SUB_DIALOG_PARAM::ExportTo(const QString& path) {
     // The old file stays whole until the new one is complete.
     platform::ReplacingFileWriter file(platform::LocalFilePath(path));
     if (file.Open() && file.Write(bytes) && file.Commit()) {
-        Tell("Export Successful", "导出成功", "Current settings have been exported.", "当前值已导出。");
+        Tell("Export Successful", "导出成功", "Current settings have been exported.", "当前值已导出。", end);
     } else {
-        Tell("Export Failed", "导出失败", "Failed to create file.", "文件创建失败");
+        Tell("Export Failed", "导出失败", "Failed to create file.", "文件创建失败", end);
     }
 }
 
@@ -67,9 +76,11 @@ void TAB_SUB_DIALOG_PARAM::OnImportClicked() {
     UpdateEnabled();
     platform::OpenFileDialog(this, platform::FileDialogKind::Open, FileFilter(), QString(),
                              [this](const QString& path) {
-                                 if (!path.isEmpty()) ImportFrom(path);
-                                 file_operation_ = false;
-                                 UpdateEnabled();
+                                 if (path.isEmpty()) {
+                                     EndFileOperation();
+                                 } else {
+                                     ImportFrom(path);
+                                 }
                              });
 }
 
@@ -91,13 +102,14 @@ void TAB_SUB_DIALOG_PARAM::ImportFrom(const QString& path) {
         }
     }
     HighlightChangedRows();
+    auto end = [this] { EndFileOperation(); };
     if (applied) {
-        Tell("Import Successful", "导入成功", "Settings imported successfully.", "成功导入设定值。");
+        Tell("Import Successful", "导入成功", "Settings imported successfully.", "成功导入设定值。", end);
     } else if (entries) {
         // The file is whole, but a value is one its row cannot take.
         Tell(Text("Import Failed", "导入失败"),
-             QString::fromStdString(params::OutOfRangeText(result.refusedPn, language_index_)));
+             QString::fromStdString(params::OutOfRangeText(result.refusedPn, language_index_)), end);
     } else {
-        Tell("Import Failed", "导入失败", "File error.", "文件出错");
+        Tell("Import Failed", "导入失败", "File error.", "文件出错", end);
     }
 }

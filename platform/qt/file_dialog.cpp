@@ -1,9 +1,12 @@
 #include "platform/qt/file_dialog.h"
 
+#include "platform/qt/file_dialog_actions.h"
+#include "platform/qt/file_icon_provider.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_answer.h"
 #include "platform/qt/window_modality.h"
 
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -22,26 +25,43 @@ FileDialogSeam CurrentSeam() {
 
 // Qt's dialog asks its own questions (replace a file, a file not found) in
 // boxes that run a nested event loop; this one asks them in boxes modal to the
-// dialog alone and takes the answer when it comes.
+// dialog alone and takes the answer when it comes (see also
+// file_dialog_actions.h). Its icons and types come from names and stat(2)
+// alone, so that no name seen or typed in it is ever opened.
 class OwnedFileDialog final : public QFileDialog {
 public:
     OwnedFileDialog(const QString& filter, FileDialogKind kind) : QFileDialog(nullptr, QString(), QString(), filter) {
         setOption(QFileDialog::DontUseNativeDialog);
         setOption(QFileDialog::DontConfirmOverwrite);
+        setOption(QFileDialog::DontUseCustomDirectoryIcons);
+        setIconProvider(&FileIconProvider::Shared());
         setAcceptMode(kind == FileDialogKind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         setFileMode(kind == FileDialogKind::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        UseOwnedFileDialogActions(this);
     }
 
     void accept() override {
         const QStringList files = selectedFiles();
         const QFileInfo info(files.isEmpty() ? QString() : files.front());
+        if (acceptMode() == QFileDialog::AcceptOpen) {
+            // Qt's dialog tells of any typed name that is missing in a box of
+            // its own.
+            for (const QString& file : files) {
+                if (!QFileInfo::exists(file)) {
+                    TellNotFound(QFileInfo(file).fileName());
+                    return;
+                }
+            }
+        }
         if (files.isEmpty() || info.isDir() || confirmed_ == info.absoluteFilePath()) {
             QFileDialog::accept();
             return;
         }
         if (acceptMode() == QFileDialog::AcceptSave && info.exists()) {
+            // Escape and the close box answer No, as in Qt's own question.
             BoxRequest ask{tr("%1 already exists.\nDo you want to replace it?").arg(info.fileName()).toStdString(),
                            windowTitle().toStdString(), BoxButtons::YesNo, BoxIcon::Warning, 1};
+            ask.escape_answers_no = true;
             OpenMessageBox(ask, this, [this, path = info.absoluteFilePath()](BoxResult answer) {
                 if (answer != BoxResult::Yes) return;
                 confirmed_ = path;
@@ -49,18 +69,21 @@ public:
             });
             return;
         }
-        if (acceptMode() == QFileDialog::AcceptOpen && !info.exists()) {
-            BoxRequest tell{tr("%1\nFile not found.\nPlease verify the correct file name was given.")
-                                .arg(info.fileName())
-                                .toStdString(),
-                            windowTitle().toStdString(), BoxButtons::Ok, BoxIcon::Warning, 0};
-            OpenMessageBox(tell, this);
-            return;
-        }
         QFileDialog::accept();
     }
 
+protected:
+    // QDialog's "What's This?" menu would wait in a loop of its own.
+    void contextMenuEvent(QContextMenuEvent* event) override { event->accept(); }
+
 private:
+    void TellNotFound(const QString& name) {
+        BoxRequest tell{
+            tr("%1\nFile not found.\nPlease verify the correct file name was given.").arg(name).toStdString(),
+            windowTitle().toStdString(), BoxButtons::Ok, BoxIcon::Warning, 0};
+        OpenMessageBox(tell, this);
+    }
+
     QString confirmed_;
 };
 

@@ -42,7 +42,8 @@ std::vector<std::pair<QMessageBox::StandardButton, BoxResult>> ButtonsOf(BoxButt
     return {{SB::Ok, BoxResult::Ok}};
 }
 
-// A Yes/No question has no way out but its two buttons: Escape does nothing.
+// A Yes/No question has no way out but its two buttons (unless the request
+// lets Escape answer No): Escape does nothing.
 class SwallowEscape : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -110,7 +111,9 @@ QMessageBox* MakeBox(const BoxRequest& request, QWidget* owner) {
                                   ? static_cast<size_t>(request.default_button)
                                   : 0];
     box->setDefaultButton(def.first);
-    if (request.buttons == BoxButtons::YesNo) {
+    if (request.buttons == BoxButtons::YesNo && request.escape_answers_no) {
+        box->setEscapeButton(QMessageBox::No);
+    } else if (request.buttons == BoxButtons::YesNo) {
         auto* swallow_escape = new SwallowEscape;
         swallow_escape->setParent(box);
         box->setWindowFlag(Qt::WindowCloseButtonHint, false);

@@ -23,6 +23,9 @@ struct BoxRequest {
     BoxButtons buttons = BoxButtons::Ok;
     BoxIcon icon = BoxIcon::None;
     int default_button = 0;  // 0 the first button, 1 the second, 2 the third
+    // A Yes/No question has no way out but its two buttons, unless this is
+    // set: Escape and the close box then answer No.
+    bool escape_answers_no = false;
 };
 
 // A box is modal to its owner's window only (see window_modality.h): that

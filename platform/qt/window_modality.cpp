@@ -75,6 +75,10 @@ bool IsInput(QEvent::Type type) {
         case QEvent::TouchEnd:
         case QEvent::TabletPress:
         case QEvent::TabletRelease:
+        // Text that an input method commits, and its questions about the
+        // field it would go to.
+        case QEvent::InputMethod:
+        case QEvent::InputMethodQuery:
             return true;
         default:
             return false;

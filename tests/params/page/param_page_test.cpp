@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <csignal>
@@ -14,6 +15,7 @@
 #include "params/page/param_registers.h"
 #include "tests/params/page/param_page_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/visible_window.h"
 
 namespace param_page_test {
 namespace {
@@ -660,6 +662,48 @@ TEST_F(ParamPageFile, ACancelledDialogChangesNothing) {
     EXPECT_EQ(SetText(kFirstRow), "9");
     EXPECT_TRUE(page_->Button(TAB_SUB_DIALOG_PARAM::IDC_IMPORT)->isEnabled());
     EXPECT_TRUE(page_->Button(TAB_SUB_DIALOG_PARAM::IDC_EXPORT)->isEnabled());
+}
+
+// Import and Export stay off until their result box is answered; a person
+// can click neither while the box is open.
+TEST_F(ParamPageFile, ImportAndExportStayOffWhileTheirResultBoxIsOpen) {
+    struct Case {
+        const char* name;
+        std::string file;  // the chosen path, below the test's folder
+        bool import;
+        const char* caption;
+    };
+    const std::vector<Case> cases = {
+        {"export written", "drive.VOR_K", false, "Export Successful"},
+        {"export refused", "no folder/drive.VOR_K", false, "Export Failed"},
+        {"import read", "drive.VOR_K", true, "Import Successful"},
+        {"import refused", "missing.VOR_K", true, "Import Failed"},
+    };
+    // A person answers the boxes.
+    script_.reset();
+    page_->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        path_ = (dir_.path() / c.file).string();
+        if (c.import) {
+            page_->OnImportClicked();
+        } else {
+            page_->OnExportClicked();
+        }
+        auto* box = test_support::VisibleWindow<QMessageBox>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle().toStdString(), c.caption);
+        EXPECT_FALSE(page_->Button(TAB_SUB_DIALOG_PARAM::IDC_IMPORT)->isEnabled());
+        EXPECT_FALSE(page_->Button(TAB_SUB_DIALOG_PARAM::IDC_EXPORT)->isEnabled());
+        // A second click does nothing while the box is open.
+        page_->OnImportClicked();
+        page_->OnExportClicked();
+        EXPECT_EQ(test_support::VisibleWindow<QMessageBox>(), box);
+        box->button(QMessageBox::Ok)->click();
+        EXPECT_TRUE(page_->Button(TAB_SUB_DIALOG_PARAM::IDC_IMPORT)->isEnabled());
+        EXPECT_TRUE(page_->Button(TAB_SUB_DIALOG_PARAM::IDC_EXPORT)->isEnabled());
+        ASSERT_TRUE(QTest::qWaitFor([] { return test_support::VisibleWindow<QMessageBox>() == nullptr; }, 5000));
+    }
 }
 
 TEST_F(ParamPageFile, AnOddDeviceTypeOffersEveryFile) {

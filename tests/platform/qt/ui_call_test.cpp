@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QApplication>
 #include <QDialog>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QTest>
@@ -270,4 +272,34 @@ TEST(OwnedDialog, AWindowsClosingEndsItsDialogsAndTheirBoxesAsCancel) {
     EXPECT_NE(VisibleBox("other"), nullptr);
     VisibleBox("other")->button(QMessageBox::Cancel)->click();
     EXPECT_EQ(answers.back(), "other");
+}
+
+// An input method's text goes to the dialog, not to the window it blocks.
+TEST(OwnedDialog, ABlockedWindowTakesNoInputMethodTextButItsDialogDoes) {
+    App();
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    window.show();
+    auto* dialog = new QDialog;
+    auto* dialog_field = new QLineEdit(dialog);
+    platform::OpenOwnedDialog(dialog, &window);
+    auto commit = [](QWidget* target, const QString& text) {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(target, &event);
+    };
+    auto takes_input_method = [](QWidget* target) {
+        QInputMethodQueryEvent query(Qt::ImEnabled);
+        QApplication::sendEvent(target, &query);
+        return query.value(Qt::ImEnabled).toBool();
+    };
+    commit(field, QStringLiteral("blocked"));
+    EXPECT_EQ(field->text(), "");
+    EXPECT_FALSE(takes_input_method(field));
+    commit(dialog_field, QStringLiteral("taken"));
+    EXPECT_EQ(dialog_field->text(), "taken");
+    EXPECT_TRUE(takes_input_method(dialog_field));
+    dialog->reject();
+    commit(field, QStringLiteral("after"));
+    EXPECT_EQ(field->text(), "after");
 }

@@ -21,7 +21,12 @@
 #include "params/page/tab_sub_dialog_param.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListView>
 #include <QTimer>
+
+#include <filesystem>
 
 using namespace std::chrono_literals;
 using namespace real_desktop;
@@ -221,6 +226,78 @@ TEST_F(WindowDialogs, AnotherWindowsButtonsWorkWhileAFileDialogIsOpen) {
         return true;
     });
     EXPECT_EQ(script.Run(), "");
+}
+
+// Delete pressed by a person in one window's file dialog: no box of Qt's
+// own blocks the other windows (nor deletes anything), and another window's
+// button takes a person's click.
+TEST_F(WindowDialogs, AnotherWindowTakesAClickAfterDeleteInAFileDialog) {
+    const std::filesystem::path folder = dir_.path() / "files";
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path kept = folder / (std::string("kept.") + kEncoder.type);
+    test_support::WriteFile(kept, "kept");
+    Script script;
+    QFileDialog* files = nullptr;
+    DIALOG_SET_VALUE* dialog = nullptr;
+    script.Add("export clicked", [&] {
+        ClickLater(Param(encoder_)->Button(TAB_SUB_DIALOG_PARAM::IDC_EXPORT));
+        return true;
+    });
+    script.Add(
+        "file dialog up", [&] { return (files = DialogOf<QFileDialog>(encoder_)) != nullptr; }, 10s);
+    script.Add("file dialog on the folder", [&] {
+        files->setDirectory(QString::fromStdString(folder.string()));
+        return true;
+    });
+    QListView* list = nullptr;
+    QModelIndex index;
+    script.Add(
+        "file listed",
+        [&] {
+            list = files->findChild<QListView*>(QStringLiteral("listView"));
+            auto* model = qobject_cast<QFileSystemModel*>(list->model());
+            index = model->index(QString::fromStdString(kept.string()));
+            return index.isValid() && list->visualRect(index).isValid();
+        },
+        10s);
+    script.Add("file clicked by a person",
+               [&] { return ClickAt(list->viewport()->mapToGlobal(list->visualRect(index).center())); });
+    script.Add(
+        "file selected",
+        [&] {
+            if (list->currentIndex() != index) list->setCurrentIndex(index);
+            // Away from the name field, as a person's Tab would (the view
+            // passes its focus on to the dialog's other view).
+            list->setFocus(Qt::TabFocusReason);
+            return QApplication::activeWindow() == files && list->currentIndex() == index &&
+                   qobject_cast<QLineEdit*>(QApplication::focusWidget()) == nullptr;
+        },
+        10s);
+    script.Add("Delete pressed by a person", [&] { return RunTool("xdotool", {"key", "--clearmodifiers", "Delete"}); });
+    script.Add("mixed window raised", [&] {
+        mixed_->raise();
+        mixed_->activateWindow();
+        return true;
+    });
+    script.Add("set button clicked by a person", [&] {
+        QPushButton* set = mixed_->SetButton(2);
+        return ClickAt(set->mapToGlobal(set->rect().center()));
+    });
+    script.Check(
+        "dialog up", [&] { return (dialog = DialogOf<DIALOG_SET_VALUE>(mixed_)) != nullptr; }, 5s);
+    script.Add("dialog answered", [&] {
+        if (dialog) AnswerOk(dialog, QStringLiteral("5678"));
+        return true;
+    });
+    script.Check(
+        "value written", [&] { return mixed_device_->HoldingRegister(2) == 5678; }, 3s);
+    script.Check("file dialog still open", [&] { return files->isVisible(); });
+    script.Add("file dialog cancelled", [&] {
+        files->reject();
+        return true;
+    });
+    EXPECT_EQ(script.Run(), "");
+    EXPECT_TRUE(std::filesystem::exists(kept));
 }
 
 // A close request from the desktop to a window with one of its own dialogs
