@@ -123,10 +123,11 @@ TEST_F(FirmwareTransferTest, AFileThatChangesDuringTheUploadFailsIt) {
     namespace fs = std::filesystem;
     test_support::App();
     const fs::path file = files_.path() / "fw.rbl";
-    constexpr std::uintmax_t kSize = 40 * 512 + 100;  // 41 blocks, the last one short, in one chunk
+    constexpr std::uintmax_t kBlock = kBlockSize;
+    constexpr std::uintmax_t kSize = 40 * kBlock + 100;  // 41 blocks, the last one short, in one chunk
     constexpr std::uintmax_t kChunk = kUploadChunkBytes;
-    constexpr int kChunkBlocks = static_cast<int>(kChunk / 512);
-    constexpr std::uintmax_t kLonger = kChunk + 10 * 512 + 100;  // its second chunk holds the last 11 blocks
+    constexpr int kChunkBlocks = static_cast<int>(kChunk / kBlock);
+    constexpr std::uintmax_t kLonger = kChunk + 10 * kBlock + 100;  // its second chunk holds the last 11 blocks
     constexpr int kLastOfLonger = kChunkBlocks + 11;
     constexpr std::uintmax_t kTwoChunks = 2 * kChunk;      // its last block is an empty one
     constexpr std::uintmax_t kLongest = 2 * kChunk + 100;  // its third chunk is the last block alone
@@ -135,7 +136,7 @@ TEST_F(FirmwareTransferTest, AFileThatChangesDuringTheUploadFailsIt) {
     // Same size, other bytes ahead of the block sent.
     const auto rewrite = [](const fs::path& p) {
         std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
-        f.seekp(20 * 512);
+        f.seekp(std::streamoff{20} * 512);
         f << "other bytes";
     };
     struct Case {
@@ -148,13 +149,13 @@ TEST_F(FirmwareTransferTest, AFileThatChangesDuringTheUploadFailsIt) {
     };
     const std::vector<Case> cases = {
         {"emptied", kSize, 5, resize(0), Language::Chinese, 41},
-        {"cut behind the next block", kSize, 5, resize(10 * 512 + 7), Language::English, 41},
-        {"cut inside the next block", kSize, 5, resize(5 * 512 + 100), Language::Chinese, 41},
-        {"cut at the end of the block sent", kSize, 5, resize(5 * 512), Language::English, 41},
+        {"cut behind the next block", kSize, 5, resize(10 * kBlock + 7), Language::English, 41},
+        {"cut inside the next block", kSize, 5, resize(5 * kBlock + 100), Language::Chinese, 41},
+        {"cut at the end of the block sent", kSize, 5, resize(5 * kBlock), Language::English, 41},
         {"grown", kSize, 5, append, Language::Chinese, 41},
         {"rewritten in place", kSize, 5, rewrite, Language::English, 41},
         {"cut inside the last block", kSize, 40, resize(kSize - 50), Language::English, 41},
-        {"cut before the last block", kSize, 40, resize(40 * 512), Language::Chinese, 41},
+        {"cut before the last block", kSize, 40, resize(40 * kBlock), Language::Chinese, 41},
         {"grown before the last block", kSize, 40, append, Language::English, 41},
         // Files of more than one chunk: a change is seen at the next chunk.
         {"rewritten in the first chunk", kLonger, 5, rewrite, Language::English, kChunkBlocks + 1},
