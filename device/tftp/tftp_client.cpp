@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 #include <unistd.h>
 
 #include "device/tftp/transfer_texts.h"
@@ -51,30 +52,31 @@ struct DescriptorCloser {
 
 constexpr const char* kFileChanged = "The file changed during the upload.";
 
-enum class BlockRead { kOk, kChanged, kError };
+enum class FileRead { kOk, kChanged, kError };
 
-// Whether the file is no longer as it was when the upload started: another
-// size or another modification time.
-bool Changed(const struct stat& now, const struct stat& at_start) {
-    return now.st_size != at_start.st_size || now.st_mtim.tv_sec != at_start.st_mtim.tv_sec ||
-           now.st_mtim.tv_nsec != at_start.st_mtim.tv_nsec;
+// Whether the file is still as it was when the upload started: the same size
+// and the same modification time.
+FileRead CheckUnchanged(int fd, const struct stat& at_start) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) return FileRead::kError;
+    const bool same = now.st_size == at_start.st_size && now.st_mtim.tv_sec == at_start.st_mtim.tv_sec &&
+                      now.st_mtim.tv_nsec == at_start.st_mtim.tv_nsec;
+    return same ? FileRead::kOk : FileRead::kChanged;
 }
 
 // Reads the `want` bytes at `offset` into `into`. They count only when the
 // file gave all of them and, read, is still as it was at the start; a file
 // that ended early or changed is kChanged.
-BlockRead ReadBlock(int fd, std::uint64_t offset, std::size_t want, std::uint8_t* into, const struct stat& at_start) {
+FileRead ReadChunk(int fd, std::uint64_t offset, std::size_t want, std::uint8_t* into, const struct stat& at_start) {
     std::size_t got = 0;
     while (got < want) {
         const ssize_t n = ::pread(fd, into + got, want - got, static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return BlockRead::kError;
-        if (n == 0) return BlockRead::kChanged;
+        if (n < 0) return FileRead::kError;
+        if (n == 0) return FileRead::kChanged;
         got += static_cast<std::size_t>(n);
     }
-    struct stat now {};
-    if (::fstat(fd, &now) != 0) return BlockRead::kError;
-    return Changed(now, at_start) ? BlockRead::kChanged : BlockRead::kOk;
+    return CheckUnchanged(fd, at_start);
 }
 
 }  // namespace
@@ -227,8 +229,10 @@ Result Client::SendFile(std::string_view remote_name, const std::filesystem::pat
     const int fd = platform::OpenRegularFileForReading(local_path);
     const DescriptorCloser closer{fd};
     if (fd < 0) return Fail(Format("Open file \"%s\" error.", PathText(local_path).c_str()));
-    // What is sent is the file as it is now: every block is read at its place
-    // in it, and the upload fails when the file ends early or changes.
+    // What is sent is the file as it is now: it is read in chunks at their
+    // places, each chunk and the last block checked against the size and
+    // modification time taken here, and the upload fails when the file ends
+    // early or changes.
     struct stat at_start {};
     if (::fstat(fd, &at_start) != 0) return Fail(Format("Read file \"%s\" error.", PathText(local_path).c_str()));
     const auto size = static_cast<std::uint64_t>(at_start.st_size);
@@ -253,23 +257,31 @@ Result Client::SendFile(std::string_view remote_name, const std::filesystem::pat
     if (w != Wait::kMatched) return FailWait(w, no_answer);
 
     const auto start = Clock::now();
-    std::array<std::uint8_t, kBlockSize> data{};
+    // The blocks are cut from a chunk of the file in memory; the next chunk
+    // is read when a block lies beyond it.
+    std::vector<std::uint8_t> chunk(kUploadChunkBytes);
+    std::uint64_t chunk_offset = 0;
+    std::size_t chunk_bytes = 0;
     std::uint16_t block = 1;
     std::uint64_t ordinal = 1;
     std::size_t n = 0;
     const int sends = std::max(1, timings_.data_sends);
     do {
         n = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, size - byte_count_));
-        switch (ReadBlock(fd, byte_count_, n, data.data(), at_start)) {
-            case BlockRead::kOk:
-                break;
-            case BlockRead::kChanged:
-                return FailFileChanged();
-            default:
-                return Fail(Format("Read file \"%s\" error.", PathText(local_path).c_str()));
+        FileRead read = FileRead::kOk;
+        if (byte_count_ + n > chunk_offset + chunk_bytes) {
+            chunk_offset = byte_count_;
+            chunk_bytes = static_cast<std::size_t>(std::min<std::uint64_t>(kUploadChunkBytes, size - chunk_offset));
+            read = ReadChunk(fd, chunk_offset, chunk_bytes, chunk.data(), at_start);
         }
+        // The last block ends the transfer as a whole one: it goes only for
+        // a file that is still as it was at the start.
+        if (read == FileRead::kOk && n < kBlockSize) read = CheckUnchanged(fd, at_start);
+        if (read == FileRead::kChanged) return FailFileChanged();
+        if (read == FileRead::kError) return Fail(Format("Read file \"%s\" error.", PathText(local_path).c_str()));
+        const std::span<const std::uint8_t> data(chunk.data() + (byte_count_ - chunk_offset), n);
         byte_count_ += n;
-        const auto packet = BuildData(block, std::span<const std::uint8_t>(data.data(), n));
+        const auto packet = BuildData(block, data);
         bool acknowledged = false;
         for (int send = 1; send <= sends; ++send) {
             Send(packet);

@@ -54,6 +54,10 @@ struct Timings {
 // A device log larger than this is not taken.
 inline constexpr std::uint64_t kMaxLogBytes = std::uint64_t{16} * 1024 * 1024;
 
+// An upload reads its file in chunks of this many bytes (whole blocks), one
+// read and one look at the file's size and modification time per chunk.
+inline constexpr std::size_t kUploadChunkBytes = 128 * kBlockSize;
+
 enum class Result { kDone, kFailed, kStopped };
 
 class Client {
@@ -71,8 +75,10 @@ public:
     // Its size is taken then, and only that file is sent: when it ends early,
     // or its size or modification time changes, before the last block is
     // sent, the upload fails with the page's line that the file changed, and
-    // the device gets an ERROR instead of a last block. kDone means that
-    // every byte of the file as it was at the start was acknowledged.
+    // the device gets an ERROR instead of a last block. A change is seen when
+    // the next chunk is read, and at the latest just before the last block.
+    // kDone means that every byte of the file as it was at the start was
+    // acknowledged.
     Result SendFile(std::string_view remote_name, const std::filesystem::path& local_path, platform::StopToken stop);
 
     // Reads `remote_name` into `local_path`. The data go to a temporary file

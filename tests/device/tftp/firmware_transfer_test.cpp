@@ -112,44 +112,68 @@ TEST_F(FirmwareTransferTest, FailedLogReadNeverShowsTheCompletionBanner) {
         << report.box;
 }
 
-// One row: how the firmware file changes while the device holds back its
+// One row: a firmware file, how it changes while the device holds back its
 // acknowledgement of one block (the upload waits for it then), in which
-// language the page writes. The upload fails with the page's line, the
-// device gets no last block (which would end the transfer as a whole one)
-// but an ERROR, and no success line is written anywhere.
+// language the page writes, and the first block the device must never get.
+// The file is read in chunks: a change is seen when the next chunk is read,
+// and at the latest just before the last block. The upload fails with the
+// page's line, the device gets no last block (which would end the transfer
+// as a whole one) but an ERROR, and no success line is written anywhere.
 TEST_F(FirmwareTransferTest, AFileThatChangesDuringTheUploadFailsIt) {
     namespace fs = std::filesystem;
     test_support::App();
     const fs::path file = files_.path() / "fw.rbl";
-    constexpr std::uintmax_t kSize = 40 * 512 + 100;  // 41 blocks, the last one short
+    constexpr std::uintmax_t kBlock = kBlockSize;
+    constexpr std::uintmax_t kSize = 40 * kBlock + 100;  // 41 blocks, the last one short, in one chunk
+    constexpr std::uintmax_t kChunk = kUploadChunkBytes;
+    constexpr int kChunkBlocks = static_cast<int>(kChunk / kBlock);
+    constexpr std::uintmax_t kLonger = kChunk + 10 * kBlock + 100;  // its second chunk holds the last 11 blocks
+    constexpr int kLastOfLonger = kChunkBlocks + 11;
+    constexpr std::uintmax_t kTwoChunks = 2 * kChunk;      // its last block is an empty one
+    constexpr std::uintmax_t kLongest = 2 * kChunk + 100;  // its third chunk is the last block alone
     const auto resize = [](std::uintmax_t size) { return [size](const fs::path& p) { fs::resize_file(p, size); }; };
     const auto append = [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "more"; };
     // Same size, other bytes ahead of the block sent.
     const auto rewrite = [](const fs::path& p) {
         std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
-        f.seekp(20 * 512);
+        f.seekp(std::streamoff{20} * 512);
         f << "other bytes";
     };
     struct Case {
         const char* what;
+        std::uintmax_t size;
         int held_block;  // the change comes while the device holds this block's ACK
         std::function<void(const fs::path&)> change;
         Language language;
+        int never_sent;  // the first block the device never gets
     };
     const std::vector<Case> cases = {
-        {"emptied", 5, resize(0), Language::Chinese},
-        {"cut behind the next block", 5, resize(10 * 512 + 7), Language::English},
-        {"cut inside the next block", 5, resize(5 * 512 + 100), Language::Chinese},
-        {"cut at the end of the block sent", 5, resize(5 * 512), Language::English},
-        {"grown", 5, append, Language::Chinese},
-        {"rewritten in place", 5, rewrite, Language::English},
-        {"cut inside the last block", 40, resize(kSize - 50), Language::English},
-        {"cut before the last block", 40, resize(40 * 512), Language::Chinese},
-        {"grown before the last block", 40, append, Language::English},
+        {"emptied", kSize, 5, resize(0), Language::Chinese, 41},
+        {"cut behind the next block", kSize, 5, resize(10 * kBlock + 7), Language::English, 41},
+        {"cut inside the next block", kSize, 5, resize(5 * kBlock + 100), Language::Chinese, 41},
+        {"cut at the end of the block sent", kSize, 5, resize(5 * kBlock), Language::English, 41},
+        {"grown", kSize, 5, append, Language::Chinese, 41},
+        {"rewritten in place", kSize, 5, rewrite, Language::English, 41},
+        {"cut inside the last block", kSize, 40, resize(kSize - 50), Language::English, 41},
+        {"cut before the last block", kSize, 40, resize(40 * kBlock), Language::Chinese, 41},
+        {"grown before the last block", kSize, 40, append, Language::English, 41},
+        // Files of more than one chunk: a change is seen at the next chunk.
+        {"rewritten in the first chunk", kLonger, 5, rewrite, Language::English, kChunkBlocks + 1},
+        {"cut at the end of the first chunk", kLonger, 5, resize(kChunk), Language::Chinese, kChunkBlocks + 1},
+        {"cut to one chunk of two", kTwoChunks, 5, resize(kChunk), Language::English, kChunkBlocks + 1},
+        {"cut at the end of the second chunk", kLongest, kChunkBlocks + 5, resize(kTwoChunks), Language::Chinese,
+         2 * kChunkBlocks + 1},
+        // The last chunk was read: the change is seen before the last block.
+        {"rewritten after the last chunk was read", kLonger, kChunkBlocks + 5, rewrite, Language::English,
+         kLastOfLonger},
+        {"cut to the first chunk after the last was read", kLonger, kChunkBlocks + 5, resize(kChunk), Language::Chinese,
+         kLastOfLonger},
+        {"grown before the empty last block", kTwoChunks, 2 * kChunkBlocks, append, Language::English,
+         2 * kChunkBlocks + 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string content(kSize, '\0');
+        std::string content(c.size, '\0');
         for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 + i / 512);
         test_support::WriteFile(file, content);
         // Written long ago: a change now gives it another modification time.
@@ -179,7 +203,8 @@ TEST_F(FirmwareTransferTest, AFileThatChangesDuringTheUploadFailsIt) {
         EXPECT_NE(tp.find(error), std::string::npos) << tp;
         EXPECT_NE(report.box.find(error), std::string::npos);
 
-        // The device was told, and every block it got was a full one.
+        // The device was told, every block it got was a full one, and it got
+        // none from `never_sent` on.
         EXPECT_TRUE(test_support::WaitFor([&] {
             for (const auto& r : peer_.Received()) {
                 if (r.opcode == 5) return true;
@@ -192,7 +217,7 @@ TEST_F(FirmwareTransferTest, AFileThatChangesDuringTheUploadFailsIt) {
                 EXPECT_EQ(r.size, 516u);
             }
         }
-        EXPECT_EQ(peer_.DataCount(static_cast<std::uint16_t>(c.held_block + 1)), 0);
+        EXPECT_EQ(peer_.DataCount(static_cast<std::uint16_t>(c.never_sent)), 0);
     }
 }
 
