@@ -191,6 +191,33 @@ protected:
         });
     }
 
+    // A drag of the grid's first row, started as the grid starts it, with
+    // the button held and the pointer moving.
+    void AddStartDrag(Steps& steps) {
+        steps.Add("button held over the grid", [this] {
+            grid_->SelectRow(0, true);
+            const QPoint at = grid_->viewport()->mapToGlobal(grid_->GetItemRect(0).center());
+            return RunTool("xdotool",
+                           {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "mousedown", "1"});
+        });
+        steps.Add("drag started", [this] {
+            QTimer::singleShot(0, grid_, [this] { grid_->OnBeginDrag(); });
+            return true;
+        });
+        steps.Add("drag runs", [this] {
+            const QPoint at = grid_->viewport()->mapToGlobal(grid_->GetItemRect(0).center()) + QPoint(0, 40);
+            RunTool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())});
+            return grid_->IsDragSourceSelf();
+        });
+    }
+
+    // After the steps, whatever they found: the button goes up and a drag
+    // that still runs is cancelled, so that the run ends.
+    static void EndDrag() {
+        RunTool("xdotool", {"mouseup", "1"});
+        QDrag::cancel();
+    }
+
     // The close request reaches the debug window: it is gone within a
     // second, its menu with it, while the main window goes on.
     void AddCloseDebugWindow(Steps& steps) {
@@ -220,30 +247,33 @@ TEST_F(CloseRequest, ClosesADebugWindowWhoseGridMenuIsOpen) {
 TEST_F(CloseRequest, ClosesADebugWindowWhileItsGridDragRuns) {
     Steps steps;
     AddOpenDebugWindow(steps);
-    steps.Add("button held over the grid", [this] {
-        grid_->SelectRow(0, true);
-        const QPoint at = grid_->viewport()->mapToGlobal(grid_->GetItemRect(0).center());
-        return RunTool("xdotool",
-                       {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "mousedown", "1"});
-    });
-    steps.Add("drag started", [this] {
-        QTimer::singleShot(0, grid_, [this] { grid_->OnBeginDrag(); });
-        return true;
-    });
-    steps.Add("drag runs", [this] {
-        const QPoint at = grid_->viewport()->mapToGlobal(grid_->GetItemRect(0).center()) + QPoint(0, 40);
-        RunTool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())});
-        return grid_->IsDragSourceSelf();
-    });
+    AddStartDrag(steps);
     AddCloseDebugWindow(steps);
-    // The button goes up whatever the steps found, and a drag that still runs
-    // is cancelled, so that the run ends.
-    EXPECT_EQ(Run(steps,
-                  [] {
-                      RunTool("xdotool", {"mouseup", "1"});
-                      QDrag::cancel();
-                  }),
-              0);
+    EXPECT_EQ(Run(steps, EndDrag), 0);
+}
+
+TEST_F(CloseRequest, EndsTheRunWhileADebugWindowsGridDragRuns) {
+    Steps steps;
+    AddOpenDebugWindow(steps);
+    AddStartDrag(steps);
+    Clock::time_point asked{};
+    steps.Add("close request sent", [&] {
+        asked = Clock::now();
+        return SendCloseRequest(dlg_.get());
+    });
+    // The run ends by itself; this step is never done.
+    steps.Add(
+        "run ended", [] { return false; }, 10s);
+    steps.Start(EndDrag);
+    const int status = CVarnelApp::RunMainWindow(*dlg_);
+    const auto took = Clock::now() - asked;
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(steps.Finished()) << steps.Failure();
+    EXPECT_NE(asked, Clock::time_point{}) << "the run ended before the close request";
+    EXPECT_LT(took, 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    EXPECT_FALSE(dlg_->isVisible());
+    EXPECT_TRUE(!grid_ || !grid_->IsDragSourceSelf()) << "the drag still runs";
+    EndDrag();
 }
 
 // The main window's own menu and an address field's menu: the close request
