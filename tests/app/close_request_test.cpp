@@ -39,6 +39,10 @@
 
 #include "rigset_test_paths.h"
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_suppressions();
+#endif
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -334,7 +338,16 @@ TEST_F(CloseRequest, TheStartUpQuestionComesBeforeTheMainWindow) {
                 if (b && b->windowTitle() == "Feature Limited" && Framed(b)) box = b;
             }
             return box != nullptr;
-        }));
+        })) <<
+            [] {
+                std::string seen;
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (w->isVisible())
+                        seen +=
+                            w->metaObject()->className() + std::string(" '") + w->windowTitle().toStdString() + "' ";
+                }
+                return seen;
+            }();
         // The box alone is on the screen: the main window is neither shown
         // nor mapped.
         EXPECT_FALSE(dlg_->isVisible());
@@ -343,9 +356,10 @@ TEST_F(CloseRequest, TheStartUpQuestionComesBeforeTheMainWindow) {
         ASSERT_TRUE(RunTool("xdotool", {"windowactivate", "--sync", Id(box->winId())}));
         QAbstractButton* button = box->button(answer);
         ASSERT_NE(button, nullptr);
-        const QPoint at = button->mapToGlobal(button->rect().center());
-        ASSERT_TRUE(RunTool("xdotool",
-                            {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"}));
+        // The point within the box, as the X server places the box now.
+        const QPoint at = button->mapTo(box, button->rect().center());
+        ASSERT_TRUE(RunTool("xdotool", {"mousemove", "--window", Id(box->winId()), "--sync", QString::number(at.x()),
+                                        QString::number(at.y()), "click", "1"}));
         if (answer == QMessageBox::No) {
             EXPECT_TRUE(test_support::WaitFor([&] { return exit_code == 0; }));
             EXPECT_FALSE(dlg_->isVisible());
@@ -371,6 +385,13 @@ TEST(StartUpQuestion, NoEndsTheProgramWithStatusZero) {
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
         env.insert(name, QString::fromStdString(dir.path().string()));
     env.insert("LANG", "en_US.UTF-8");
+#if defined(__SANITIZE_THREAD__)
+    // The program is built with the sanitizer too: it gets the test
+    // programs' suppressions of the uninstrumented libraries.
+    const std::filesystem::path suppressions = dir.path() / "tsan.supp";
+    test_support::WriteFile(suppressions, __tsan_default_suppressions());
+    env.insert("TSAN_OPTIONS", QString::fromStdString("suppressions=" + suppressions.string()));
+#endif
     program.setProcessEnvironment(env);
     // The program's crash report stands beside it (or, where that cannot be
     // written, in the state folder given above).
@@ -398,7 +419,7 @@ TEST(StartUpQuestion, NoEndsTheProgramWithStatusZero) {
     ASSERT_TRUE(RunTool("xdotool", {"key", "Return"}));
     ASSERT_TRUE(program.waitForFinished(20000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     EXPECT_EQ(report_time(), report_before);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "rigset" / "crash.dmp"));
 }
