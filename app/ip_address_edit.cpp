@@ -1,5 +1,7 @@
 #include "app/ip_address_edit.h"
 
+#include "platform/qt/popup_menu.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -15,7 +17,6 @@
 #include <QRegularExpressionValidator>
 #include <QStringList>
 #include <algorithm>
-#include <memory>
 #include <utility>
 
 namespace {
@@ -158,7 +159,7 @@ void IpAddressEdit::Paste(const QString& text) {
 
 void IpAddressEdit::ShowFieldMenu(int index, const QPoint& global_position) {
     QLineEdit* field = fields_[static_cast<std::size_t>(index)];
-    const std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+    QMenu* menu = field->createStandardContextMenu();
     // The line edit's own paste item: named so by newer libraries, known by
     // its text (as the line edit translates it) by older ones.
     const QString paste_text = QCoreApplication::translate("QLineEdit", "&Paste");
@@ -170,7 +171,8 @@ void IpAddressEdit::ShowFieldMenu(int index, const QPoint& global_position) {
         QObject::disconnect(action, nullptr, field, nullptr);
         connect(action, &QAction::triggered, this, [this] { Paste(QGuiApplication::clipboard()->text()); });
     }
-    menu->exec(global_position);
+    // The items act through their own signals.
+    platform::OpenPopupMenu(menu, global_position);
 }
 
 void IpAddressEdit::LeaveByTab(bool forward) {

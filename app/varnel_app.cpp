@@ -5,7 +5,7 @@
 #include "platform/qt/locale.h"
 
 #include <QApplication>
-#include <QEventLoop>
+#include <QPointer>
 #include <QStyleFactory>
 
 void CVarnelApp::SetUpApplication(const QLocale& locale) {
@@ -17,17 +17,25 @@ void CVarnelApp::SetUpApplication(const QLocale& locale) {
 }
 
 void CVarnelApp::ShowMainWindow(CVarnelDlg& dlg) {
-    dlg.OnInitDialog();
+    // The window shows once its start-up goes on: at once, or after Yes to
+    // the question that a start without the network rights asks first.
     // Modal to nothing: the debug windows, windows of their own, take input
     // beside it.
-    dlg.show();
+    dlg.OnInitDialog([window = QPointer<CVarnelDlg>(&dlg)] {
+        if (window) window->show();
+    });
 }
 
-void CVarnelApp::RunMainWindow(CVarnelDlg& dlg) {
-    QEventLoop loop;
-    QObject::connect(&dlg, &QDialog::finished, &loop, &QEventLoop::quit);
+int CVarnelApp::RunMainWindow(CVarnelDlg& dlg) {
+    // The run ends when the main window has closed, whatever else is still
+    // open: its closing has closed every debug window and ended every box,
+    // and a drag or menu still open goes with the event loop.
+    const QMetaObject::Connection ending =
+        QObject::connect(&dlg, &QDialog::finished, qApp, [] { QCoreApplication::exit(0); });
     ShowMainWindow(dlg);
-    loop.exec();
+    const int status = QApplication::exec();
+    QObject::disconnect(ending);
+    return status;
 }
 
 int CVarnelApp::Run(int argc, char** argv) {
@@ -36,6 +44,5 @@ int CVarnelApp::Run(int argc, char** argv) {
     SetUpApplication();
 
     CVarnelDlg dlg;
-    RunMainWindow(dlg);
-    return 0;
+    return RunMainWindow(dlg);
 }

@@ -14,9 +14,11 @@ public:
     // the user's language.
     static void SetUpApplication(const QLocale& locale = QLocale::system());
     // The main window's start-up, then the window shown as the program shows
-    // it; the caller runs the event loop.
+    // it: at once, or after Yes to the start-up question, which comes alone
+    // before it. The caller runs the event loop.
     static void ShowMainWindow(CVarnelDlg& dlg);
-    // The program's run: the main window's start-up, then the event loop
-    // until the main window has closed.
-    static void RunMainWindow(CVarnelDlg& dlg);
+    // The program's run: the main window's start-up, then the application's
+    // event loop until the main window has closed; the program's exit status
+    // (0).
+    static int RunMainWindow(CVarnelDlg& dlg);
 };

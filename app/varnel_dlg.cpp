@@ -17,6 +17,7 @@
 #include "platform/qt/firewalld_client.h"
 #include "platform/qt/locale.h"
 #include "platform/qt/message_box.h"
+#include "platform/qt/popup_menu.h"
 #include "platform/qt/window_modality.h"
 #include "platform/qt/ui_call.h"
 #include "platform/qt/qt_helpers.h"
@@ -169,7 +170,7 @@ void CVarnelDlg::ConnectHandlers() {
     connect(device_list_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OnDeviceListDblClk(row); });
 }
 
-bool CVarnelDlg::OnInitDialog() {
+bool CVarnelDlg::OnInitDialog(std::function<void()> started) {
     // Enter and Escape are swallowed for every control of this window.
     qApp->installEventFilter(this);
 
@@ -185,22 +186,6 @@ bool CVarnelDlg::OnInitDialog() {
     ApplyTexts();
     setWindowIcon(icon_);
 
-    if (!IsProcessElevated()) {
-        const platform::BoxRequest question{main_texts::ElevationText(language_index_),
-                                            main_texts::ElevationCaption(language_index_), platform::BoxButtons::YesNo,
-                                            platform::BoxIcon::Warning, 1};
-        // The rest of the start-up follows the answer.
-        platform::OpenMessageBox(question, this, [this](platform::BoxResult answer) {
-            if (answer != platform::BoxResult::Yes) {
-                env_.exit_process(0);
-                return;  // reached only when a test replaces the exit
-            }
-            StartWorkers();
-        });
-    } else {
-        StartWorkers();
-    }
-
     // Caption, system menu and minimise box; no maximise box, no sizing border.
     // A plain window of the desktop, as the debug windows are: none of them
     // is kept above the others.
@@ -213,6 +198,28 @@ bool CVarnelDlg::OnInitDialog() {
             new platform::ScreenFit(this, platform::ScreenFit::Place::Centre, [this](QSize room) { FitToRoom(room); });
     }
     screen_fit_->Fit();
+
+    if (!IsProcessElevated()) {
+        const platform::BoxRequest question{main_texts::ElevationText(language_index_),
+                                            main_texts::ElevationCaption(language_index_), platform::BoxButtons::YesNo,
+                                            platform::BoxIcon::Warning, 1};
+        // The question stands alone: the window is not shown, so the box has
+        // no owner. The rest of the start-up follows the answer.
+        platform::OpenMessageBox(
+            question, nullptr,
+            [window = QPointer<CVarnelDlg>(this), started = std::move(started)](platform::BoxResult answer) {
+                if (!window) return;
+                if (answer != platform::BoxResult::Yes) {
+                    window->env_.exit_process(0);
+                    return;  // reached only when a test replaces the exit
+                }
+                window->StartWorkers();
+                if (started && !window->closing_) started();
+            });
+    } else {
+        StartWorkers();
+        if (started) started();
+    }
     return false;
 }
 
@@ -576,11 +583,13 @@ void CVarnelDlg::reject() { OnCancel(); }
 void CVarnelDlg::contextMenuEvent(QContextMenuEvent* event) {
     // The window manager's system menu cannot take our item: the About command
     // sits in the window's context menu instead.
-    QMenu menu(this);
+    auto* menu = new QMenu(this);
     // "(&A)" in this item is its shortcut key, shown underlined as on the
     // system menu, not an ampersand of the text.
-    QAction* about = menu.addAction(U(main_texts::kAboutMenuItem));
-    if (menu.exec(event->globalPos()) == about) OnSysCommand(kAboutCommand);
+    QAction* about = menu->addAction(U(main_texts::kAboutMenuItem));
+    platform::OpenPopupMenu(menu, event->globalPos(), [this, about](QAction* chosen) {
+        if (chosen == about) OnSysCommand(kAboutCommand);
+    });
 }
 
 void CVarnelDlg::NetworkInitThread(platform::StopToken stop, CVarnelDlg* dlg) {

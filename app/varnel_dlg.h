@@ -90,7 +90,11 @@ public:
     ~CVarnelDlg() override;
 
     // Start-up of the window; returns false. Call once before showing it.
-    bool OnInitDialog();
+    // Without the network rights it first asks whether to go on, in a box of
+    // its own: No ends the process, Yes goes on. `started` runs once the
+    // start-up goes on (at once when nothing is asked); the caller shows the
+    // window there.
+    bool OnInitDialog(std::function<void()> started = {});
 
     int AccessLanguageFile(bool write, int language);
     bool IsProcessElevated() const;

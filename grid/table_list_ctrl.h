@@ -216,10 +216,15 @@ public:
     void AppendColumnMenu(QMenu& menu, int column, const ColumnMenuIds& ids, QStringList& profiles);
     // True when the id was one of the column menu's.
     bool RunColumnMenuChoice(int chosen, int column, const ColumnMenuIds& ids, const QStringList& profiles);
-    // Runs a popup menu at a screen point; the chosen action's id, 0 when dismissed.
+    // Pops up `menu` (made with new; the grid owns it from now on) at a screen
+    // point and returns at once. When an item is chosen, `then` runs with its
+    // id, provided the grid still exists; nothing runs when the menu is
+    // dismissed or has no items.
+    void TrackMenu(QMenu* menu, QPoint point, std::function<void(int chosen)> then);
+    // Tests: chooses from a menu in place of a person; the chosen action's
+    // id, 0 for none. It answers before TrackMenu returns.
     using MenuTracker = std::function<int(QMenu& menu, QPoint point)>;
     void SetMenuTracker(MenuTracker tracker) { menu_tracker_ = std::move(tracker); }
-    int TrackMenu(QMenu& menu, QPoint point);
 
     // ---- column state (table_list_ctrl_state.cpp) --------------------------------------
     // Installs a store (owned: the grid deletes it) and restores the layout from it.

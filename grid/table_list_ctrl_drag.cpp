@@ -12,6 +12,7 @@
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -20,6 +21,38 @@ using namespace grid;
 namespace {
 // Auto-scroll while dragging: one row per step.
 constexpr int kDragScrollMs = 100;
+
+// A drag runs in an event loop of its own, with the grid and its window on
+// the stack below it. A close request to the window meanwhile would free
+// them under the drag. The guard holds the request back instead: it cancels
+// the drag and notes the request, and the window closes once the drag has
+// returned.
+class DragCloseGuard final : public QObject {
+public:
+    DragCloseGuard(QWidget* window, bool& close_asked) : window_(window), close_asked_(close_asked) {
+        window_->installEventFilter(this);
+    }
+    ~DragCloseGuard() override {
+        if (window_) window_->removeEventFilter(this);
+    }
+    DragCloseGuard(const DragCloseGuard&) = delete;
+    DragCloseGuard& operator=(const DragCloseGuard&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_ || event->type() != QEvent::Close) return false;
+        event->ignore();
+        if (!close_asked_) {
+            close_asked_ = true;
+            QDrag::cancel();
+        }
+        return true;
+    }
+
+private:
+    QPointer<QWidget> window_;
+    bool& close_asked_;
+};
 }  // namespace
 
 bool CTableListCtrl::RegisterDropTarget() {
@@ -207,8 +240,18 @@ Qt::DropAction CTableListCtrl::DoDragDrop(Qt::DropActions actions) {
     drag->setMimeData(data);
     // While the drag runs, a drop on this grid is a drop of its own rows.
     source_is_self_ = true;
-    const Qt::DropAction result = drag_runner_ ? drag_runner_(*drag, actions) : drag->exec(actions);
+    Qt::DropAction result = Qt::IgnoreAction;
+    bool close_asked = false;
+    {
+        const DragCloseGuard guard(window(), close_asked);
+        result = drag_runner_ ? drag_runner_(*drag, actions) : drag->exec(actions);
+    }
     source_is_self_ = false;
     drag->deleteLater();
+    if (close_asked) {
+        // The window closes once this call and its callers have returned.
+        QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
+        return Qt::IgnoreAction;
+    }
     return result;
 }

@@ -8,6 +8,7 @@
 #include "grid/state/column_state_section.h"
 #include "grid/table_list_ctrl_internal.h"
 #include "platform/qt/control_text.h"
+#include "platform/qt/popup_menu.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -24,11 +25,21 @@ QAction* grid::detail::AddMenuItem(QMenu& menu, int id, const QString& text) {
     return action;
 }
 
-int CTableListCtrl::TrackMenu(QMenu& menu, QPoint point) {
-    if (menu.actions().isEmpty()) return 0;
-    if (menu_tracker_) return menu_tracker_(menu, point);
-    QAction* chosen = menu.exec(point);
-    return chosen ? chosen->data().toInt() : 0;
+void CTableListCtrl::TrackMenu(QMenu* menu, QPoint point, std::function<void(int chosen)> then) {
+    if (menu == nullptr) return;
+    if (menu->actions().isEmpty() || menu_tracker_) {
+        const int chosen = menu->actions().isEmpty() ? 0 : menu_tracker_(*menu, point);
+        delete menu;
+        if (chosen != 0 && then) then(chosen);
+        return;
+    }
+    // The menu is a child of the grid: it goes with the grid, and so does
+    // what its items would do.
+    if (menu->parent() != this) menu->setParent(this, menu->windowFlags());
+    platform::OpenPopupMenu(menu, point, [then = std::move(then)](QAction* action) {
+        const int chosen = action->data().toInt();
+        if (chosen != 0 && then) then(chosen);
+    });
 }
 
 void CTableListCtrl::contextMenuEvent(QContextMenuEvent* event) {
@@ -132,11 +143,12 @@ bool CTableListCtrl::RunColumnMenuChoice(int chosen, int column, const ColumnMen
 }
 
 void CTableListCtrl::OnContextMenuHeader(QWidget*, QPoint point, int column) {
-    QMenu menu(this);
+    auto* menu = new QMenu(this);
     const ColumnMenuIds ids;
     QStringList profiles;
-    AppendColumnMenu(menu, column, ids, profiles);
-    RunColumnMenuChoice(TrackMenu(menu, point), column, ids, profiles);
+    AppendColumnMenu(*menu, column, ids, profiles);
+    TrackMenu(menu, point,
+              [this, column, ids, profiles](int chosen) { RunColumnMenuChoice(chosen, column, ids, profiles); });
 }
 
 bool CTableListCtrl::HasColumnEditor(int, QString&) { return false; }

@@ -24,46 +24,49 @@ void CTableListCtrlGroups::OnContextMenu(QWidget* window, QPoint point) {
 }
 
 void CTableListCtrlGroups::OnContextMenuGroup(QWidget*, QPoint point, int groupId) {
-    QMenu menu(this);
+    auto* menu = new QMenu(this);
     const QString heading = GetGroupHeader(groupId);
     if (GetExtendedStyle() & LVS_EX_CHECKBOXES) {
-        AddMenuItem(menu, 3, QStringLiteral("Check group: ") + heading);
-        AddMenuItem(menu, 4, QStringLiteral("Uncheck group: ") + heading);
+        AddMenuItem(*menu, 3, QStringLiteral("Check group: ") + heading);
+        AddMenuItem(*menu, 4, QStringLiteral("Uncheck group: ") + heading);
     }
     if (IsGroupStateSupported()) {
-        if (!menu.actions().isEmpty()) menu.addSeparator();
-        AddMenuItem(menu, 7, QStringLiteral("Disable grouping"));
+        if (!menu->actions().isEmpty()) menu->addSeparator();
+        AddMenuItem(*menu, 7, QStringLiteral("Disable grouping"));
     }
-    switch (TrackMenu(menu, point)) {
-        case 3:
-            CheckEntireGroup(groupId, true);
-            break;
-        case 4:
-            CheckEntireGroup(groupId, false);
-            break;
-        case 7:
-            RemoveAllGroups();
-            EnableGroupView(false);
-            break;
-        default:
-            break;
-    }
+    TrackMenu(menu, point, [this, groupId](int chosen) {
+        switch (chosen) {
+            case 3:
+                CheckEntireGroup(groupId, true);
+                break;
+            case 4:
+                CheckEntireGroup(groupId, false);
+                break;
+            case 7:
+                RemoveAllGroups();
+                EnableGroupView(false);
+                break;
+            default:
+                break;
+        }
+    });
 }
 
 void CTableListCtrlGroups::OnContextMenuGrid(QWidget*, QPoint point) {
     if (!IsGroupStateSupported()) return;
-    QMenu menu(this);
-    AddMenuItem(menu, 3, QStringLiteral("Disable grouping"));
-    if (TrackMenu(menu, point) == 3) {
+    auto* menu = new QMenu(this);
+    AddMenuItem(*menu, 3, QStringLiteral("Disable grouping"));
+    TrackMenu(menu, point, [this](int chosen) {
+        if (chosen != 3) return;
         RemoveAllGroups();
         EnableGroupView(false);
-    }
+    });
 }
 
 void CTableListCtrlGroups::OnContextMenuHeader(QWidget*, QPoint point, int column) {
-    QMenu menu(this);
-    if (column != -1) AddMenuItem(menu, 3, QStringLiteral(u"用Group by: ") + GetColumnHeading(column));
-    if (IsGroupViewEnabled()) AddMenuItem(menu, 4, QStringLiteral(u"取消分组"));
+    auto* menu = new QMenu(this);
+    if (column != -1) AddMenuItem(*menu, 3, QStringLiteral(u"用Group by: ") + GetColumnHeading(column));
+    if (IsGroupViewEnabled()) AddMenuItem(*menu, 4, QStringLiteral(u"取消分组"));
     ColumnMenuIds ids;
     ids.editor = 1;
     ids.picker = 2;
@@ -71,30 +74,32 @@ void CTableListCtrlGroups::OnContextMenuHeader(QWidget*, QPoint point, int colum
     ids.columnBase = 6;
     ids.profileBase = 7;
     QStringList profiles;
-    AppendColumnMenu(menu, column, ids, profiles);
-    const int chosen = TrackMenu(menu, point);
-    if (chosen == 3 && column != -1) {
-        const WaitCursor wait;
-        GroupByColumn(column);
-    } else if (chosen == 4) {
-        DisableGrouping();
-    } else {
-        RunColumnMenuChoice(chosen, column, ids, profiles);
-    }
+    AppendColumnMenu(*menu, column, ids, profiles);
+    TrackMenu(menu, point, [this, column, ids, profiles](int chosen) {
+        if (chosen == 3 && column != -1) {
+            const WaitCursor wait;
+            GroupByColumn(column);
+        } else if (chosen == 4) {
+            DisableGrouping();
+        } else {
+            RunColumnMenuChoice(chosen, column, ids, profiles);
+        }
+    });
 }
 
 void CTableListCtrlGroups::OnContextMenuCell(QWidget*, QPoint point, int row, int column) {
     if (row < 0 || column < 0) return;
     const QString text = GetItemText(row, column).trimmed();
     if (text.isEmpty()) return;
-    QMenu menu(this);
-    AddMenuItem(menu, 1, QStringLiteral("Filter by '") + text + QLatin1Char('\''));
-    if (IsGroupViewEnabled()) AddMenuItem(menu, 4, QStringLiteral("Disable grouping"));
-    const int chosen = TrackMenu(menu, point);
-    if (chosen == 1) {
-        const WaitCursor wait;
-        FilterGroupByColumn(column, text, QStringLiteral("Filter: ") + text);
-    } else if (chosen == 4) {
-        DisableGrouping();
-    }
+    auto* menu = new QMenu(this);
+    AddMenuItem(*menu, 1, QStringLiteral("Filter by '") + text + QLatin1Char('\''));
+    if (IsGroupViewEnabled()) AddMenuItem(*menu, 4, QStringLiteral("Disable grouping"));
+    TrackMenu(menu, point, [this, column, text](int chosen) {
+        if (chosen == 1) {
+            const WaitCursor wait;
+            FilterGroupByColumn(column, text, QStringLiteral("Filter: ") + text);
+        } else if (chosen == 4) {
+            DisableGrouping();
+        }
+    });
 }

@@ -166,6 +166,10 @@ QMessageBox* OpenBox(const BoxRequest& request, QWidget* owner, const void* clos
 }  // namespace
 
 void OpenMessageBox(const BoxRequest& request, QWidget* owner, std::function<void(BoxResult)> then) {
+    if (IsWindowClosing(owner)) {
+        if (then) then(CloseBoxAnswer(request.buttons));
+        return;
+    }
     if (auto script = CurrentScript()) {
         const BoxResult answer = script(request);
         if (then) then(answer);
@@ -194,6 +198,10 @@ BoxResult ShowMessageBoxFromWorker(platform::StopToken stop, const BoxRequest& r
                                    const void* closer) {
     const std::optional<BoxResult> answer = AwaitUiAnswer<BoxResult>(
         stop, [request, owner, closer](const std::function<void(BoxResult)>& answer) -> QDialog* {
+            if (IsWindowClosing(owner)) {
+                answer(CloseBoxAnswer(request.buttons));
+                return nullptr;
+            }
             if (auto script = CurrentScript()) {
                 answer(script(request));
                 return nullptr;

@@ -36,7 +36,9 @@ struct BoxRequest {
 // On the user-interface thread: opens the box and returns at once. `then`
 // runs with the answer when the box is answered, provided `owner` still
 // exists; when a script answers (tests), before this returns. A box that its
-// window's closing ends answers like its close box (Cancel, No, or Ok).
+// window's closing ends answers like its close box (Cancel, No, or Ok); so
+// does, before this returns, a box asked for a window that is closing, which
+// does not open (see window_modality.h).
 void OpenMessageBox(const BoxRequest& request, QWidget* owner, std::function<void(BoxResult)> then = {});
 
 // From a worker: opens the box on the user-interface thread and waits for the

@@ -120,6 +120,11 @@ void BlockWindowWhileOpen(QDialog* dialog, QWidget* owner) {
 
 void OpenOwnedDialog(QDialog* dialog, QWidget* owner, std::function<void(int result)> then) {
     if (dialog == nullptr) return;
+    if (IsWindowClosing(owner)) {
+        if (then) then(QDialog::Rejected);
+        delete dialog;
+        return;
+    }
     if (owner != nullptr && dialog->parentWidget() == nullptr)
         dialog->setParent(owner->window(), dialog->windowFlags() | Qt::Dialog);
     dialog->setWindowModality(owner != nullptr ? Qt::NonModal : Qt::ApplicationModal);
@@ -139,6 +144,7 @@ void OpenOwnedDialog(QDialog* dialog, QWidget* owner, std::function<void(int res
 
 void EndOwnedDialogs(const QWidget* window) {
     if (window == nullptr) return;
+    MarkWindowClosing(window);
     // Collected first: ending one dialog can end or open others.
     std::vector<QPointer<QDialog>> open;
     Prune();
@@ -148,6 +154,46 @@ void EndOwnedDialogs(const QWidget* window) {
     for (const QPointer<QDialog>& dialog : open) {
         if (dialog && dialog->isVisible()) dialog->done(QDialog::Rejected);
     }
+}
+
+namespace {
+
+// The mark of a closing window: a child object of the window, so that it
+// goes with the window. The window's next show removes it.
+class ClosingMark final : public QObject {
+public:
+    explicit ClosingMark(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parent() && event->type() == QEvent::Show) {
+            setParent(nullptr);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+const ClosingMark* MarkOf(const QWidget* window) {
+    for (const QObject* child : window->children()) {
+        if (const auto* mark = dynamic_cast<const ClosingMark*>(child)) return mark;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void MarkWindowClosing(const QWidget* window) {
+    if (window == nullptr || MarkOf(window) != nullptr) return;
+    // The mark changes nothing of the window itself.
+    new ClosingMark(const_cast<QWidget*>(window));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+}
+
+bool IsWindowClosing(const QWidget* owner) {
+    for (const QWidget* w = owner; w != nullptr; w = w->parentWidget()) {
+        if (MarkOf(w) != nullptr) return true;
+    }
+    return false;
 }
 
 }  // namespace platform

@@ -37,6 +37,19 @@ void OpenOwnedDialog(QDialog* dialog, QWidget* owner, std::function<void(int res
 // them opened, the latest first, as its close box would (Rejected: Cancel or
 // No); each one's `then` has run when this returns. A window calls this when
 // it closes, so that nothing an open dialog would have done happens after.
+// From then on the window counts as closing (see below).
 void EndOwnedDialogs(const QWidget* window);
+
+// A closing window gets no new box or dialog. Once `window` began to close
+// (EndOwnedDialogs), until it is shown again, a box, dialog or file dialog
+// asked for it or for anything inside it does not open: the call answers at
+// once, before it returns, as the box's close box would (Rejected: Cancel,
+// No, or the only button, an empty path), exactly as if the closing had
+// ended it, and the dialog is deleted. So a continuation that asks again
+// gets the answer it gets for every box the closing ends, and nothing waits
+// for an answer that never comes.
+void MarkWindowClosing(const QWidget* window);
+// `owner`'s window (or a window it lies in) began to close.
+bool IsWindowClosing(const QWidget* owner);
 
 }  // namespace platform

@@ -538,22 +538,21 @@ TEST(IpAddressEdit, PastingByKeysOrMenuFillsAllFourOrNothing) {
     edit.show();
     edit.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&edit, 30000));
+    // The menu pops up and the call returns; its paste item is chosen then.
     auto paste_by_menu = [&](QLineEdit* field) {
-        bool triggered = false;
-        QTimer::singleShot(0, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (menu == nullptr) return;
-            for (QAction* action : menu->actions()) {
-                if (action->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste"))) {
-                    action->trigger();
-                    triggered = true;
-                }
-            }
-            menu->close();
-        });
         QContextMenuEvent event(QContextMenuEvent::Mouse, field->rect().center(),
                                 field->mapToGlobal(field->rect().center()));
         QApplication::sendEvent(field, &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return false;
+        bool triggered = false;
+        for (QAction* action : menu->actions()) {
+            if (action->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste"))) {
+                action->trigger();
+                triggered = true;
+            }
+        }
+        menu->close();
         return triggered;
     };
     struct Case {
