@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <mutex>
 
 namespace platform {
@@ -100,11 +101,14 @@ QDialog* Open(QWidget* owner, FileDialogKind kind, const QString& filter, const 
     // owner's window like every other dialog.
     auto* dialog = new OwnedFileDialog(filter, kind);
     if (kind == FileDialogKind::Save) dialog->selectFile(defaultName);
+    // A window that is closing gets no dialog: OpenOwnedDialog answers and
+    // deletes it at once, and nothing is returned.
+    const QPointer<QDialog> opened(dialog);
     OpenOwnedDialog(dialog, owner, [dialog, then = std::move(then)](int result) {
         const QStringList files = dialog->selectedFiles();
         if (then) then(result == QDialog::Accepted && !files.isEmpty() ? files.front() : QString());
     });
-    return dialog;
+    return opened.data();
 }
 }  // namespace
 
