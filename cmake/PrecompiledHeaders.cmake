@@ -10,7 +10,13 @@
 # options of the targets that reuse it (GCC takes a precompiled header only
 # then; -Winvalid-pch with -Werror fails a compile that could not use it).
 # The compiler cache serves the hosts and their users too (cmake/Ccache.cmake
-# names the sloppiness this needs). The fuzz build (clang) goes without.
+# names the sloppiness this needs).
+#
+# Only builds without optimisation use them. GCC 12, optimising code that it
+# read from a precompiled header, reports its own false -Warray-bounds and
+# -Wstringop-overflow inside the standard library's string code, which it
+# does not report when it read the same headers as text. The fuzz build
+# (clang) goes without as well.
 #
 # rigset_precompile_headers() is called once, after every target exists: it
 # looks at each target's own and transitive libraries to pick its host.
@@ -87,7 +93,7 @@ function(rigset_pch_host name)
 endfunction()
 
 function(rigset_precompile_headers)
-  if(NOT RIGSET_PCH OR RIGSET_FUZZ)
+  if(NOT RIGSET_PCH OR RIGSET_FUZZ OR NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
     return()
   endif()
   rigset_targets_below(${PROJECT_SOURCE_DIR} targets)
