@@ -116,6 +116,23 @@ function(rigset_gtest name)
   endif()
 endfunction()
 
+# A library of the tests' own: fixtures and shared steps (STATIC), or test
+# sources that several test programs run (OBJECT: each program that names it
+# among its LIBS links all of its objects, so its tests register). Either
+# way each source is compiled once for all the programs that use it.
+#   rigset_test_library(<name> [OBJECT] SOURCES s... LIBS l...)
+function(rigset_test_library name)
+  cmake_parse_arguments(ARG "OBJECT" "" "SOURCES;LIBS" ${ARGN})
+  if(ARG_OBJECT)
+    add_library(${name} OBJECT ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/test_paths)
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} GTest::gtest Threads::Threads)
+  rigset_warnings(${name})
+endfunction()
+
 # Adds every folder below the current one that has a CMakeLists.txt, in name
 # order, except the folders named in EXCEPT.
 #   rigset_add_subfolders([EXCEPT name...])

@@ -2,12 +2,15 @@
 # Runs a test program on a real X display with a window manager: its own Xvfb
 # server (a free display number, the screen size given first) and openbox, so
 # that windows get frames, placement and close requests as on a desktop, and
-# boxes are real windows. Listing the program's tests needs no display.
+# boxes are real windows. Listing the program's tests needs no display. The
+# program finds the screen's size in RIGSET_REAL_DISPLAY, also while its tests
+# are listed (tests named after the screen list the same names then).
 #   real_display.sh WIDTHxHEIGHT program [arguments...]
 # Fails (never skips) when the server or the window manager cannot start.
 set -euo pipefail
 geometry=$1
 shift
+export RIGSET_REAL_DISPLAY="$geometry"
 for arg in "$@"; do
   if [ "$arg" = --gtest_list_tests ]; then exec "$@"; fi
 done
@@ -48,7 +51,6 @@ if [ ! -e "$work/wm-ready" ]; then
 fi
 
 export QT_QPA_PLATFORM=xcb
-export RIGSET_REAL_DISPLAY="$geometry"
 rc=0
 "$@" || rc=$?
 exit $rc

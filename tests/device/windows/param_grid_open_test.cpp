@@ -13,9 +13,11 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -25,15 +27,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The screens: offscreen ones of these sizes, or the one real screen of the
-// size the program was built for (RIGSET_REAL_SCREEN_WIDTH and _HEIGHT).
-#ifdef RIGSET_REAL_SCREEN_WIDTH
-constexpr bool kRealDisplay = true;
-const std::vector<QSize> kScreens{{RIGSET_REAL_SCREEN_WIDTH, RIGSET_REAL_SCREEN_HEIGHT}};
-#else
-constexpr bool kRealDisplay = false;
-const std::vector<QSize> kScreens{{1366, 768}, {1280, 720}, {1600, 900}};
-#endif
+// The screens: the one real screen that tests/support/real_display.sh made
+// (RIGSET_REAL_DISPLAY, WIDTHxHEIGHT), or offscreen ones of these sizes.
+std::optional<QSize> RealScreen() {
+    const QStringList size = qEnvironmentVariable("RIGSET_REAL_DISPLAY").split('x');
+    if (size.size() != 2) return std::nullopt;
+    return QSize(size[0].toInt(), size[1].toInt());
+}
+const bool kRealDisplay = RealScreen().has_value();
+const std::vector<QSize> kScreens =
+    kRealDisplay ? std::vector<QSize>{*RealScreen()} : std::vector<QSize>{{1366, 768}, {1280, 720}, {1600, 900}};
 
 struct Case {
     const char* name;
