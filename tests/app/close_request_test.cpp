@@ -232,6 +232,29 @@ protected:
         steps.Add("main window goes on", [this] { return dlg_->isVisible() && dlg_->ThreadsRunning(); });
     }
 
+    // The desktop's close request to the main window, then the main window
+    // run as the program runs it: the run ends with status 0 within a second
+    // of the request, the window hidden. The run ends by itself, so the last
+    // step is never done; should the run go on to its limit, `at_limit`
+    // undoes what the steps left open, so that it ends.
+    void ExpectTheCloseRequestEndsTheRun(Steps& steps, std::function<void()> at_limit) {
+        Clock::time_point asked{};
+        steps.Add("close request sent", [&] {
+            asked = Clock::now();
+            return SendCloseRequest(dlg_.get());
+        });
+        steps.Add(
+            "run ended", [] { return false; }, 10s);
+        steps.Start(std::move(at_limit));
+        const int status = CVarnelApp::RunMainWindow(*dlg_);
+        const auto took = Clock::now() - asked;
+        EXPECT_EQ(status, 0);
+        EXPECT_FALSE(steps.Finished()) << steps.Failure();
+        EXPECT_NE(asked, Clock::time_point{}) << "the run ended before the close request";
+        EXPECT_LT(took, 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        EXPECT_FALSE(dlg_->isVisible());
+    }
+
     std::unique_ptr<fakes::FakeModbusDevice> device_;
     QPointer<device::DebugWindowFrame> window_;
     TAB_SUB_DIALOG_PARAM* page_ = nullptr;
@@ -260,22 +283,7 @@ TEST_F(CloseRequest, EndsTheRunWhileADebugWindowsGridDragRuns) {
     Steps steps;
     AddOpenDebugWindow(steps);
     AddStartDrag(steps);
-    Clock::time_point asked{};
-    steps.Add("close request sent", [&] {
-        asked = Clock::now();
-        return SendCloseRequest(dlg_.get());
-    });
-    // The run ends by itself; this step is never done.
-    steps.Add(
-        "run ended", [] { return false; }, 10s);
-    steps.Start(EndDrag);
-    const int status = CVarnelApp::RunMainWindow(*dlg_);
-    const auto took = Clock::now() - asked;
-    EXPECT_EQ(status, 0);
-    EXPECT_FALSE(steps.Finished()) << steps.Failure();
-    EXPECT_NE(asked, Clock::time_point{}) << "the run ended before the close request";
-    EXPECT_LT(took, 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
-    EXPECT_FALSE(dlg_->isVisible());
+    ExpectTheCloseRequestEndsTheRun(steps, EndDrag);
     EXPECT_TRUE(!grid_ || !grid_->IsDragSourceSelf()) << "the drag still runs";
     EndDrag();
 }
@@ -288,30 +296,14 @@ TEST_F(CloseRequest, EndsTheRunWhileAMenuOfTheMainWindowIsOpen) {
         if (!dlg_) MakeMainWindow("en");
         const bool field = std::string(which) == "address field";
         Steps steps;
-        Clock::time_point asked{};
         steps.Add("main window framed", [this] { return Framed(dlg_.get()); });
         steps.Add("right click", [this, field] {
             return RightClick(field ? static_cast<const QWidget*>(dlg_->ip_edit_->Field(0)) : dlg_->language_label_);
         });
         steps.Add("menu open", [] { return OpenMenu() != nullptr; });
-        steps.Add("close request sent", [&] {
-            asked = Clock::now();
-            return SendCloseRequest(dlg_.get());
-        });
-        // The run ends by itself; this step is never done. Should the run
-        // still go on at its limit, the menu is closed, so that it ends.
-        steps.Add(
-            "run ended", [] { return false; }, 10s);
-        steps.Start([] {
+        ExpectTheCloseRequestEndsTheRun(steps, [] {
             if (QMenu* menu = OpenMenu()) menu->hide();
         });
-        const int status = CVarnelApp::RunMainWindow(*dlg_);
-        const auto took = Clock::now() - asked;
-        EXPECT_EQ(status, 0);
-        EXPECT_FALSE(steps.Finished()) << steps.Failure();
-        EXPECT_NE(asked, Clock::time_point{}) << "the run ended before the close request";
-        EXPECT_LT(took, 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
-        EXPECT_FALSE(dlg_->isVisible());
         EXPECT_EQ(OpenMenu(), nullptr);
         CloseMainWindow();
     }

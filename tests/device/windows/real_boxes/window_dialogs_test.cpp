@@ -104,6 +104,29 @@ protected:
                                          motor_device_->HoldingRegister(1));
     }
 
+    // A person raises the mixed I/O window and clicks its Set button; OK in
+    // the set-value dialog that opens writes `value` at once. `dialog` holds
+    // that dialog while the script runs.
+    void AddSetValueInMixedWindow(Script& script, DIALOG_SET_VALUE*& dialog, int value) {
+        script.Add("mixed window raised", [this] {
+            mixed_->raise();
+            mixed_->activateWindow();
+            return true;
+        });
+        script.Add("set button clicked by a person", [this] {
+            QPushButton* set = mixed_->SetButton(2);
+            return ClickAt(set->mapToGlobal(set->rect().center()));
+        });
+        script.Check(
+            "dialog up", [this, &dialog] { return (dialog = DialogOf<DIALOG_SET_VALUE>(mixed_)) != nullptr; }, 5s);
+        script.Add("dialog answered", [&dialog, value] {
+            if (dialog) AnswerOk(dialog, QString::number(value));
+            return true;
+        });
+        script.Check(
+            "value written", [this, value] { return mixed_device_->HoldingRegister(2) == value; }, 3s);
+    }
+
     fakes::FakeModbusDevice* mixed_device_ = nullptr;
     fakes::FakeModbusDevice* motor_device_ = nullptr;
     fakes::FakeModbusDevice* encoder_device_ = nullptr;
@@ -203,23 +226,7 @@ TEST_F(WindowDialogs, AnotherWindowsButtonsWorkWhileAFileDialogIsOpen) {
     });
     script.Add(
         "file dialog up", [&] { return (files = DialogOf<QFileDialog>(encoder_)) != nullptr; }, 10s);
-    script.Add("mixed window raised", [&] {
-        mixed_->raise();
-        mixed_->activateWindow();
-        return true;
-    });
-    script.Add("set button clicked by a person", [&] {
-        QPushButton* set = mixed_->SetButton(2);
-        return ClickAt(set->mapToGlobal(set->rect().center()));
-    });
-    script.Check(
-        "dialog up", [&] { return (dialog = DialogOf<DIALOG_SET_VALUE>(mixed_)) != nullptr; }, 5s);
-    script.Add("dialog answered", [&] {
-        if (dialog) AnswerOk(dialog, QStringLiteral("4567"));
-        return true;
-    });
-    script.Check(
-        "value written", [&] { return mixed_device_->HoldingRegister(2) == 4567; }, 3s);
+    AddSetValueInMixedWindow(script, dialog, 4567);
     script.Check("file dialog still open", [&] { return files->isVisible(); });
     script.Add("file dialog cancelled", [&] {
         files->reject();
@@ -274,23 +281,7 @@ TEST_F(WindowDialogs, AnotherWindowTakesAClickAfterDeleteInAFileDialog) {
         },
         10s);
     script.Add("Delete pressed by a person", [&] { return RunTool("xdotool", {"key", "--clearmodifiers", "Delete"}); });
-    script.Add("mixed window raised", [&] {
-        mixed_->raise();
-        mixed_->activateWindow();
-        return true;
-    });
-    script.Add("set button clicked by a person", [&] {
-        QPushButton* set = mixed_->SetButton(2);
-        return ClickAt(set->mapToGlobal(set->rect().center()));
-    });
-    script.Check(
-        "dialog up", [&] { return (dialog = DialogOf<DIALOG_SET_VALUE>(mixed_)) != nullptr; }, 5s);
-    script.Add("dialog answered", [&] {
-        if (dialog) AnswerOk(dialog, QStringLiteral("5678"));
-        return true;
-    });
-    script.Check(
-        "value written", [&] { return mixed_device_->HoldingRegister(2) == 5678; }, 3s);
+    AddSetValueInMixedWindow(script, dialog, 5678);
     script.Check("file dialog still open", [&] { return files->isVisible(); });
     script.Add("file dialog cancelled", [&] {
         files->reject();
