@@ -10,10 +10,9 @@ them, so a clone of the same tree in another folder finds the same keys. Only
 clean results are kept (an empty file named by the key under the cache
 folder); a file with findings is analysed again on every run.
 
-The build's precompiled headers (GCC's, which clang cannot read) are left
-out of the commands: the analyser reads each file with the headers that the
-file includes, as it would without them. These commands stand in a compile
-database of the analyser's own, in the folder "tidy" of the build.
+A file compiled into several targets is analysed once: the commands of the
+files analysed stand in a compile database of the analyser's own, in the
+folder "tidy" of the build.
 
 Usage: tidy_cached.py <build dir> <path regex> <cache dir> <jobs>
 Exit status 1 when any file has findings.
@@ -34,21 +33,6 @@ EXTRA_ARGS = ["-Wno-unknown-warning-option"]  # as the root .clang-tidy adds
 
 def neutral(data: bytes) -> bytes:
     return data.replace(ROOT.encode(), b"@ROOT@")
-
-
-def without_pch(args):
-    """A compile command without the build's precompiled header: the forced
-    include of CMake's cmake_pch.hxx and the warning about an unusable one."""
-    kept = []
-    i = 0
-    while i < len(args):
-        if args[i] == "-include" and i + 1 < len(args) and args[i + 1].endswith("cmake_pch.hxx"):
-            i += 2
-            continue
-        if args[i] != "-Winvalid-pch":
-            kept.append(args[i])
-        i += 1
-    return kept
 
 
 def preprocess_args(entry):
@@ -104,8 +88,7 @@ def main():
     # A file compiled into several targets is analysed once.
     entries = list({e["file"]: e for e in reversed(entries)}.values())[::-1]
     for e in entries:
-        args = e.pop("arguments", None) or shlex.split(e.pop("command"))
-        e["arguments"] = without_pch(args)
+        e["arguments"] = e.pop("arguments", None) or shlex.split(e.pop("command"))
     tidy_dir = os.path.join(build_dir, "tidy")
     os.makedirs(tidy_dir, exist_ok=True)
     with open(os.path.join(tidy_dir, "compile_commands.json"), "w", encoding="utf-8") as f:
