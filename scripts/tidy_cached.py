@@ -85,10 +85,17 @@ def main():
     os.makedirs(cache_dir, exist_ok=True)
     with open(os.path.join(build_dir, "compile_commands.json"), encoding="utf-8") as f:
         entries = [e for e in json.load(f) if re.search(pattern, e["file"])]
-    # A file compiled into several targets is analysed once.
-    entries = list({e["file"]: e for e in reversed(entries)}.values())[::-1]
+    # A file compiled into several targets is analysed once, with the
+    # command of the first.
+    once = []
+    files = set()
     for e in entries:
+        if e["file"] in files:
+            continue
+        files.add(e["file"])
         e["arguments"] = e.pop("arguments", None) or shlex.split(e.pop("command"))
+        once.append(e)
+    entries = once
     tidy_dir = os.path.join(build_dir, "tidy")
     os.makedirs(tidy_dir, exist_ok=True)
     with open(os.path.join(tidy_dir, "compile_commands.json"), "w", encoding="utf-8") as f:
