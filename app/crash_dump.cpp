@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kFileName = "crash.dmp";
+constexpr const char* kDumpFileName = "crash.dmp";
 
 // Whether the report may take `place`: nothing stands there, or an older
 // report or a link, which the report replaces. Looked at without opening it.
@@ -23,16 +23,17 @@ bool ReportMayTake(const fs::path& place) {
 }  // namespace
 
 fs::path CrashDumpPath(const fs::path& program_dir, const fs::path& fallback_dir) {
-    if (platform::IsDirWritable(program_dir) && ReportMayTake(program_dir / kFileName)) return program_dir / kFileName;
+    if (platform::IsDirWritable(program_dir) && ReportMayTake(program_dir / kDumpFileName))
+        return program_dir / kDumpFileName;
     std::error_code ec;
     fs::create_directories(fallback_dir, ec);
-    return fallback_dir / kFileName;
+    return fallback_dir / kDumpFileName;
 }
 
 void CrashDumpFilter(const platform::CrashEvent& event) { platform::WriteCrashReport(event); }
 
 bool InstallCrashDumpFilter() {
     const fs::path state_dir = platform::UserStateDir();
-    return platform::InstallCrashHandler(CrashDumpPath(platform::ProgramDir(), state_dir), state_dir / kFileName,
+    return platform::InstallCrashHandler(CrashDumpPath(platform::ProgramDir(), state_dir), state_dir / kDumpFileName,
                                          &CrashDumpFilter);
 }

@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kFileName = "language.cfg";
+constexpr const char* kLanguageFileName = "language.cfg";
 
 // Only the first line counts: a file whose first line is longer than this
 // holds no choice.
@@ -19,7 +19,7 @@ constexpr std::size_t kReadLimit = 4096;
 // Where the file is written: beside the program when that folder can be
 // written, else in the user's configuration folder (created on demand).
 fs::path WritePath(const LanguageFileLocation& where) {
-    return platform::WritableFileBesideProgram(where.program_dir, where.user_config_dir, kFileName);
+    return platform::WritableFileBesideProgram(where.program_dir, where.user_config_dir, kLanguageFileName);
 }
 
 // Where the file is read: the written file; when that is the user's copy and
@@ -28,7 +28,7 @@ fs::path ReadPath(const LanguageFileLocation& where) {
     fs::path written = WritePath(where);
     std::error_code ec;
     if (written.parent_path() != where.program_dir && !fs::exists(written, ec)) {
-        return where.program_dir / kFileName;
+        return where.program_dir / kLanguageFileName;
     }
     return written;
 }

@@ -9,8 +9,8 @@ using namespace motor_tables;
 namespace {
 
 constexpr int kTypeZ = 6;
-constexpr int kProgramBlockFirstRow = 56;
-constexpr int kProgramBlockFirstPn = 308;
+constexpr int kTableZProgramFirstRow = 56;
+constexpr int kTableZProgramFirstPn = 308;
 
 constexpr GroupRange kGroupsZ[] = {
     {0, 9, "基本参数;Basic Parameter"},
@@ -150,6 +150,6 @@ constexpr ListedRow kRowsZ[] = {
 
 void FillMotorDriverTable6(ParamCatalogue& catalogue) {
     WriteListedRows(catalogue, kTypeZ, kRowsZ);
-    WriteProgramBlock(catalogue, kTypeZ, kProgramBlockFirstRow, kProgramBlockFirstPn);
+    WriteProgramBlock(catalogue, kTypeZ, kTableZProgramFirstRow, kTableZProgramFirstPn);
     WriteGroups(catalogue, kTypeZ, kGroupsZ);
 }

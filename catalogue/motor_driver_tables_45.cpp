@@ -13,8 +13,8 @@ namespace {
 constexpr int kTypeK = 4;
 constexpr int kTypeL = 5;
 constexpr int kFirstPn = 10;
-constexpr int kProgramBlockFirstRow = 65;
-constexpr int kProgramBlockFirstPn = 140;
+constexpr int kTableKProgramFirstRow = 65;
+constexpr int kTableKProgramFirstPn = 140;
 
 // Registers that the device reserves: the row holds its PN alone and is not edited.
 constexpr int kReservedRows[] = {10, 11, 25, 47, 56, 57, 58, 59};
@@ -203,7 +203,7 @@ void FillMotorDriverTables45(ParamCatalogue& catalogue) {
         kindsK.AccessTexts.at(static_cast<size_t>(row)) = kReadOnly;
     }
     WriteListedRows(catalogue, kTypeK, kRowsK);
-    WriteProgramBlock(catalogue, kTypeK, kProgramBlockFirstRow, kProgramBlockFirstPn);
+    WriteProgramBlock(catalogue, kTypeK, kTableKProgramFirstRow, kTableKProgramFirstPn);
     WriteGroups(catalogue, kTypeK, kGroupsK);
 
     TableOf(catalogue, kTypeL) = tableK;

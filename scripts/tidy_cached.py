@@ -12,7 +12,9 @@ folder); a file with findings is analysed again on every run.
 
 A file compiled into several targets is analysed once: the commands of the
 files analysed stand in a compile database of the analyser's own, in the
-folder "tidy" of the build.
+folder "tidy" of the build. A unity source of the build (a file that only
+includes several sources of a target) stands in it as the sources it
+includes, each with the unity source's command.
 
 Usage: tidy_cached.py <build dir> <path regex> <cache dir> <jobs>
 Exit status 1 when any file has findings.
@@ -80,11 +82,37 @@ def check(entry, build_dir, cache_dir, salt):
     return entry["file"], clean, False, text
 
 
+UNITY = re.compile(r"/Unity/unity_[0-9]+_cxx\.cxx$")
+
+
+def with_arguments(entry):
+    entry = dict(entry)
+    entry["arguments"] = entry.pop("arguments", None) or shlex.split(entry.pop("command"))
+    return entry
+
+
+def sources_of(entry):
+    """The entry itself, or, for a unity source, one entry per source it
+    includes."""
+    entry = with_arguments(entry)
+    if not UNITY.search(entry["file"]):
+        return [entry]
+    with open(entry["file"], encoding="utf-8") as f:
+        included = re.findall(r'^#include "(.+)"$', f.read(), re.MULTILINE)
+    out = []
+    for source in included:
+        one = dict(entry)
+        one["file"] = source
+        one["arguments"] = [source if a == entry["file"] else a for a in entry["arguments"]]
+        out.append(one)
+    return out
+
+
 def main():
     build_dir, pattern, cache_dir, jobs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
     os.makedirs(cache_dir, exist_ok=True)
     with open(os.path.join(build_dir, "compile_commands.json"), encoding="utf-8") as f:
-        entries = [e for e in json.load(f) if re.search(pattern, e["file"])]
+        entries = [s for e in json.load(f) for s in sources_of(e) if re.search(pattern, s["file"])]
     # A file compiled into several targets is analysed once, with the
     # command of the first.
     once = []
@@ -93,7 +121,6 @@ def main():
         if e["file"] in files:
             continue
         files.add(e["file"])
-        e["arguments"] = e.pop("arguments", None) or shlex.split(e.pop("command"))
         once.append(e)
     entries = once
     tidy_dir = os.path.join(build_dir, "tidy")

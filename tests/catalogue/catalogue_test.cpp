@@ -4,18 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "catalogue/param_catalogue.h"
+#include "tests/catalogue/shared_catalogue.h"
 
 namespace {
 
-const ParamCatalogue& Catalogue() {
-    static const auto catalogue = std::make_unique<ParamCatalogue>();
-    return *catalogue;
-}
+using test_support::Catalogue;
 
 const ValueKind* FindKind(const std::string& name) {
     for (const ValueKind& kind : Catalogue().ValueKinds) {

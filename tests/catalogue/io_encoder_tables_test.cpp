@@ -6,18 +6,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "catalogue/param_catalogue.h"
+#include "tests/catalogue/shared_catalogue.h"
 
 namespace {
 
-const ParamCatalogue& Catalogue() {
-    static const auto catalogue = std::make_unique<ParamCatalogue>();
-    return *catalogue;
-}
+using test_support::Catalogue;
 
 const ParamTable& TableOf(int tableType) { return Catalogue().ParamTables[static_cast<size_t>(tableType + 1)]; }
 const RowKindSet& KindsOf(int tableType) { return Catalogue().RowKinds.Types[static_cast<size_t>(tableType - 1)]; }

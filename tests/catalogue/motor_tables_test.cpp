@@ -6,20 +6,17 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "catalogue/param_catalogue.h"
+#include "tests/catalogue/shared_catalogue.h"
 
 namespace {
 
-const ParamCatalogue& Catalogue() {
-    static const auto catalogue = std::make_unique<ParamCatalogue>();
-    return *catalogue;
-}
+using test_support::Catalogue;
 
 const ParamTable& Table(int tableType) { return Catalogue().ParamTables.at(static_cast<size_t>(tableType + 1)); }
 

@@ -20,9 +20,9 @@ using platform::U;
 
 namespace {
 
-const char* const kTimeScaleTexts[live::kTimeScaleCount] = {"50us /格", "100us/格", "200us/格", "500us/格",
-                                                            "1ms  /格", "2ms  /格", "5ms  /格", "10ms /格",
-                                                            "20ms /格", "50ms /格", "100ms/格"};
+const char* const kLiveTimeScaleTexts[live::kTimeScaleCount] = {"50us /格", "100us/格", "200us/格", "500us/格",
+                                                                "1ms  /格", "2ms  /格", "5ms  /格", "10ms /格",
+                                                                "20ms /格", "50ms /格", "100ms/格"};
 
 struct SeriesLook {
     QColor colour;
@@ -76,7 +76,7 @@ TAB_SUB_DIALOG_CHART::TAB_SUB_DIALOG_CHART(QWidget* parent, live::LiveEndpoints 
 
     // What the dialog's initialisation does: time scales, X window, timer,
     // the two threads. The window starts with the selected time scale.
-    for (const char* text : kTimeScaleTexts) time_scale_->addItem(QString::fromUtf8(text));
+    for (const char* text : kLiveTimeScaleTexts) time_scale_->addItem(QString::fromUtf8(text));
     time_scale_->setCurrentIndex(time_scale_index_);
     window_ = live::WindowForTimeScale(time_scale_index_);
     timer_.start(kTimerMs);

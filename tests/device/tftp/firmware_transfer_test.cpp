@@ -22,7 +22,7 @@ namespace {
 using namespace device::tftp;
 using namespace std::chrono_literals;
 
-class Capture : public TransferReport {
+class FirmwareCapture : public TransferReport {
 public:
     void ClearBox() override {
         box.clear();
@@ -71,7 +71,7 @@ protected:
 };
 
 TEST_F(FirmwareTransferTest, UploadReportsEachSetUpStep) {
-    Capture report;
+    FirmwareCapture report;
     const TransferOutcome outcome = RunTransfer(Setup(TransferKind::kUpload), report, stop_.get_token());
     ASSERT_EQ(outcome.result, Result::kDone) << report.box;
     EXPECT_EQ(report.clears, 1);
@@ -90,7 +90,7 @@ TEST_F(FirmwareTransferTest, UploadReportsEachSetUpStep) {
 }
 
 TEST_F(FirmwareTransferTest, LogReadShowsTheBannerAndGivesTheFile) {
-    Capture report;
+    FirmwareCapture report;
     TransferSetup setup = Setup(TransferKind::kLog);
     setup.language_index = Language::English;
     const TransferOutcome outcome = RunTransfer(setup, report, stop_.get_token());
@@ -103,7 +103,7 @@ TEST_F(FirmwareTransferTest, LogReadShowsTheBannerAndGivesTheFile) {
 
 TEST_F(FirmwareTransferTest, FailedLogReadNeverShowsTheCompletionBanner) {
     peer_.Stop();  // nobody answers
-    Capture report;
+    FirmwareCapture report;
     const TransferOutcome outcome = RunTransfer(Setup(TransferKind::kLog), report, stop_.get_token());
     EXPECT_EQ(outcome.result, Result::kFailed);
     EXPECT_TRUE(outcome.log_file.empty());
@@ -188,7 +188,7 @@ TEST_F(FirmwareTransferTest, AFileThatChangesDuringTheUploadFailsIt) {
         TransferSetup setup = Setup(TransferKind::kUpload);
         setup.language_index = c.language;
 
-        Capture report;
+        FirmwareCapture report;
         const TransferOutcome outcome = RunTransfer(setup, report, stop_.get_token());
         EXPECT_EQ(outcome.result, Result::kFailed);
         const std::string line =
@@ -293,7 +293,7 @@ TEST_F(FirmwareTransferTest, SetUpFailureTable) {
         std::filesystem::remove(state_.path() / "rigset" / "tp.log");
         TransferSetup setup = Setup(TransferKind::kUpload);
         c.change(setup);
-        Capture report;
+        FirmwareCapture report;
         const auto started = std::chrono::steady_clock::now();
         const TransferOutcome outcome = RunTransfer(setup, report, stop_.get_token());
         EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);

@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 const platform::Ipv4 kLoopback = platform::MakeIpv4(127, 0, 0, 1);
 const platform::Ipv4 kOtherLoopback = platform::MakeIpv4(127, 0, 0, 2);
 
-class Capture : public TransferReport {
+class ClientCapture : public TransferReport {
 public:
     void ClearBox() override {
         std::lock_guard lock(m_);
@@ -134,7 +134,7 @@ protected:
     fakes::ScriptedTftpPeer peer_;
     platform::UdpSocket socket_;
     TransferLog log_;
-    Capture report_;
+    ClientCapture report_;
     platform::StopSource stop_;
     std::uint64_t max_read_ = kMaxLogBytes;
 };

@@ -17,7 +17,7 @@ namespace {
 
 using namespace device::tftp;
 
-class Capture : public TransferReport {
+class ServerCapture : public TransferReport {
 public:
     void ClearBox() override { box.clear(); }
     void Box(std::string_view text) override { box += text; }
@@ -54,7 +54,7 @@ protected:
         return s;
     }
 
-    TransferOutcome Run(const TransferSetup& setup, Capture& report) {
+    TransferOutcome Run(const TransferSetup& setup, ServerCapture& report) {
         TransferOutcome outcome;
         platform::StopSource stop;
         EXPECT_TRUE(net_->Host().Run([&] { outcome = RunTransfer(setup, report, stop.get_token()); }));
@@ -76,7 +76,7 @@ TEST_F(TftpdTest, UploadsArriveByteExact) {
         test_support::WriteFile(files_.path() / name, content);
         TransferSetup setup = Setup(TransferKind::kUpload);
         setup.firmware_path = files_.path() / name;
-        Capture report;
+        ServerCapture report;
         ASSERT_EQ(Run(setup, report).result, Result::kDone) << report.box;
         EXPECT_NE(report.box.find("client IP:192.0.2.1\r\nserver IP:192.0.2.2\r\n"), std::string::npos);
         EXPECT_NE(report.box.find("Send file end.\r\n"), std::string::npos);
@@ -93,7 +93,7 @@ TEST_F(TftpdTest, LogReadsOfWholeAndPartBlocks) {
         SCOPED_TRACE(size);
         const std::string content = Pattern(size);
         test_support::WriteFile(root_.path() / "log" / "sys.log", content);
-        Capture report;
+        ServerCapture report;
         const TransferOutcome outcome = Run(Setup(TransferKind::kLog), report);
         ASSERT_EQ(outcome.result, Result::kDone) << report.box;
         EXPECT_EQ(outcome.log_file, state_.path() / "sys.log");
@@ -104,7 +104,7 @@ TEST_F(TftpdTest, LogReadsOfWholeAndPartBlocks) {
 
 TEST_F(TftpdTest, MissingLogEndsAtOnceWithTheServersError) {
     test_support::WriteFile(state_.path() / "sys.log", "kept\n");
-    Capture report;
+    ServerCapture report;
     const auto started = std::chrono::steady_clock::now();
     const TransferOutcome outcome = Run(Setup(TransferKind::kLog), report);
     EXPECT_EQ(outcome.result, Result::kFailed);
