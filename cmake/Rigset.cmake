@@ -36,10 +36,11 @@ function(rigset_warnings target)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
       target_compile_options(${target} PRIVATE -Wno-restrict)
     endif()
-    # In a unity build a test's fixture, in its file's anonymous namespace,
-    # is no longer in the main file, and GCC then reports every test derived
-    # from it; compiled alone, the same file is never reported.
-    if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Compiled in a batch (cmake/Unity.cmake), a test's fixture, in its
+    # file's anonymous namespace, is no longer in the main file, and GCC then
+    # reports every test derived from it; compiled alone, the same file is
+    # never reported.
+    if(RIGSET_UNITY_BATCH GREATER 0 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
   endif()

@@ -12,9 +12,9 @@ folder); a file with findings is analysed again on every run.
 
 A file compiled into several targets is analysed once: the commands of the
 files analysed stand in a compile database of the analyser's own, in the
-folder "tidy" of the build. A unity source of the build (a file that only
-includes several sources of a target) stands in it as the sources it
-includes, each with the unity source's command.
+folder "tidy" of the build. A batch of the build (a generated file that only
+includes several sources of a target, cmake/Unity.cmake) stands in it as
+the sources it includes, each with the batch's command.
 
 Usage: tidy_cached.py <build dir> <path regex> <cache dir> <jobs>
 Exit status 1 when any file has findings.
@@ -82,7 +82,7 @@ def check(entry, build_dir, cache_dir, salt):
     return entry["file"], clean, False, text
 
 
-UNITY = re.compile(r"/Unity/unity_[0-9]+_cxx\.cxx$")
+UNITY = re.compile(r"/rigset_unity/[^/]+/unity_[0-9]+\.cpp$")
 
 
 def with_arguments(entry):
@@ -92,15 +92,16 @@ def with_arguments(entry):
 
 
 def sources_of(entry):
-    """The entry itself, or, for a unity source, one entry per source it
-    includes."""
+    """The entry itself, or, for a batch, one entry per source it includes
+    (named relative to the tree's root)."""
     entry = with_arguments(entry)
     if not UNITY.search(entry["file"]):
         return [entry]
     with open(entry["file"], encoding="utf-8") as f:
         included = re.findall(r'^#include "(.+)"$', f.read(), re.MULTILINE)
     out = []
-    for source in included:
+    for name in included:
+        source = os.path.join(ROOT, name)
         one = dict(entry)
         one["file"] = source
         one["arguments"] = [source if a == entry["file"] else a for a in entry["arguments"]]
