@@ -18,13 +18,14 @@ void Print(FILE* stream, const QString& text) {
 // by --help-all only.
 void AddQtOptions(QCommandLineParser& parser, bool shown) {
     const char* const with_value[] = {
-        "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "geometry",
-        "qwindowtitle", "title", "qwindowicon", "icon", "session", "display", "name", "visual",
-        "style", "stylesheet", "qmljsdebugger"};
-    const char* const flags[] = {"reverse", "testability", "widgetcount", "sync", "dograb", "nograb", "qdevel",
-                                 "qdebug"};
+        "platform", "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry", "geometry", "qwindowtitle",
+        "title",    "qwindowicon",        "icon",          "session", "display",         "name",     "visual",
+        "style",    "stylesheet",         "qmljsdebugger"};
+    const char* const flags[] = {"reverse", "testability", "widgetcount", "sync",
+                                 "dograb",  "nograb",      "qdevel",      "qdebug"};
     for (const char* name : with_value) {
-        QCommandLineOption option(QString::fromLatin1(name), QStringLiteral("Qt's own option."), QStringLiteral("value"));
+        QCommandLineOption option(QString::fromLatin1(name), QStringLiteral("Qt's own option."),
+                                  QStringLiteral("value"));
         if (!shown) option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
@@ -36,8 +37,9 @@ void AddQtOptions(QCommandLineParser& parser, bool shown) {
 }
 
 void SetUp(QCommandLineParser& parser, bool qt_options_shown) {
-    parser.setApplicationDescription(QStringLiteral("Finds Ethernet field devices on the local network, sets "
-                                                    "their addresses and opens their debug windows."));
+    parser.setApplicationDescription(
+        QStringLiteral("Finds Ethernet field devices on the local network, sets "
+                       "their addresses and opens their debug windows."));
     // Qt's options are words after a single dash (-platform, -style).
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addHelpOption();
@@ -67,8 +69,8 @@ std::optional<int> AnswerCommandLine(int argc, const char* const* argv, const QS
     SetUp(parser, false);
 
     if (!parser.parse(arguments)) {
-        Print(stderr, QStringLiteral("rigset: %1\nTry 'rigset --help' for more information.\n")
-                          .arg(parser.errorText()));
+        Print(stderr,
+              QStringLiteral("rigset: %1\nTry 'rigset --help' for more information.\n").arg(parser.errorText()));
         return 1;
     }
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {

@@ -33,9 +33,11 @@ StatusSets ReadStatus() {
     std::ifstream status("/proc/thread-self/status");
     std::string line;
     while (std::getline(status, line)) {
-        const std::pair<const char*, std::uint64_t*> fields[] = {
-            {"CapInh:", &sets.inh}, {"CapPrm:", &sets.prm}, {"CapEff:", &sets.eff},
-            {"CapBnd:", &sets.bnd}, {"CapAmb:", &sets.amb}};
+        const std::pair<const char*, std::uint64_t*> fields[] = {{"CapInh:", &sets.inh},
+                                                                 {"CapPrm:", &sets.prm},
+                                                                 {"CapEff:", &sets.eff},
+                                                                 {"CapBnd:", &sets.bnd},
+                                                                 {"CapAmb:", &sets.amb}};
         for (const auto& [name, value] : fields)
             if (line.rfind(name, 0) == 0) *value = std::strtoull(line.c_str() + std::strlen(name), nullptr, 16);
     }

@@ -1,0 +1,78 @@
+#include "tests/app/probe_plugin/probe.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTimer>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string ThreadLine(const std::string& prefix, const std::string& tid) {
+    std::ifstream status("/proc/self/task/" + tid + "/status");
+    std::string line;
+    std::string sets[5];
+    const char* names[5] = {"CapInh:", "CapPrm:", "CapEff:", "CapBnd:", "CapAmb:"};
+    while (std::getline(status, line)) {
+        for (int i = 0; i < 5; ++i) {
+            if (line.rfind(names[i], 0) != 0) continue;
+            const std::size_t start = line.find_first_not_of(" \t", std::string(names[i]).size());
+            sets[i] = start == std::string::npos ? "?" : line.substr(start);
+        }
+    }
+    std::string out = prefix + " " + tid;
+    for (const std::string& set : sets) out += " " + (set.empty() ? std::string("?") : set);
+    return out + "\n";
+}
+
+void Record(const char* plugin, const char* moment, const std::string& extra) {
+    const char* path = std::getenv("RIGSET_PROBE_FILE");
+    if (!path) return;
+    std::string text;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(tasks)) {
+            if (entry->d_name[0] == '.') continue;
+            text += ThreadLine(std::string(plugin) + " " + moment, entry->d_name);
+        }
+        closedir(tasks);
+    }
+    text += extra;
+    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    (void)!write(fd, text.data(), text.size());
+    close(fd);
+}
+
+class FirstEvent : public QObject {
+public:
+    FirstEvent(const char* plugin, QObject* parent) : QObject(parent), plugin_(plugin) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!seen_) {
+            seen_ = true;
+            Record(plugin_, "event",
+                   std::string(plugin_) + " platform " + QGuiApplication::platformName().toStdString() + "\n");
+            // The event loop may not run yet: the request is repeated until
+            // it ends the loop.
+            auto* ending = new QTimer(this);
+            QObject::connect(ending, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+            ending->start(20);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const char* plugin_;
+    bool seen_ = false;
+};
+
+}  // namespace
+
+void ProbeLoaded(const char* plugin) {
+    Record(plugin, "load", "");
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(new FirstEvent(plugin, app));
+}
