@@ -15,10 +15,10 @@ int main(int argc, char** argv) {
     const platform::CapabilityDrop drop =
         platform::DropCapabilitiesOfUser(std::uint64_t{1} << CAP_NET_ADMIN | std::uint64_t{1} << CAP_NET_RAW);
     if (!drop.dropped) {
-        std::fputs("rigset: cannot give up the capabilities it was started with\n", stderr);
+        (void)std::fputs("rigset: cannot give up the capabilities it was started with\n", stderr);
         return 1;
     }
-    if (drop.held) std::fputs("rigset: gave up the capabilities it was started with\n", stderr);
+    if (drop.held) (void)std::fputs("rigset: gave up the capabilities it was started with\n", stderr);
 
     if (const std::optional<int> answered = AnswerCommandLine(argc, argv, QStringLiteral(RIGSET_VERSION)))
         return *answered;

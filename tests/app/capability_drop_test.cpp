@@ -49,9 +49,24 @@ struct Start {
     std::vector<std::string> args;
     std::map<std::string, std::string> env;
     uid_t uid = 0;
-    bool own_user = true;   // as the test's user; else as `uid`
+    bool own_user = true;      // as the test's user; else as `uid`
     bool own_network = false;  // in a network namespace of its own
 };
+
+// The argument vector of execve: the words, then a null pointer.
+std::vector<char*> Pointers(std::vector<std::string>& words) {
+    std::vector<char*> pointers;
+    pointers.reserve(words.size() + 1);
+    for (std::string& w : words) pointers.push_back(w.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// True under CI=true, where a test must not skip.
+bool InCi() {
+    const char* ci = std::getenv("CI");  // NOLINT(concurrency-mt-unsafe): the test starts no thread
+    return ci && std::string(ci) == "true";
+}
 
 // Runs `program` with exactly the given environment (no DISPLAY, no
 // WAYLAND_DISPLAY unless given), its output in files of `dir`, and waits up
@@ -64,18 +79,17 @@ Outcome RunProgram(const fs::path& program, const Start& start, const fs::path& 
     const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     std::vector<std::string> words{program.string()};
     words.insert(words.end(), start.args.begin(), start.args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = Pointers(words);
     std::vector<std::string> vars;
-    for (const auto& [name, value] : start.env) vars.push_back(name + "=" + value);
+    vars.reserve(start.env.size() + 4);
+    for (const auto& [name, value] : start.env) vars.push_back(std::string(name).append("=").append(value));
     // The sanitizers' settings of the test run reach the program.
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"})
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): the test starts no thread
         if (const char* value = std::getenv(name); value && !start.env.count(name))
-            vars.push_back(std::string(name) + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& v : vars) envp.push_back(v.data());
-    envp.push_back(nullptr);
+            vars.push_back(std::string(name).append("=").append(value));
+    }
+    std::vector<char*> envp = Pointers(vars);
 
     const pid_t pid = fork();
     if (pid == 0) {
@@ -111,12 +125,9 @@ Outcome RunProgram(const fs::path& program, const Start& start, const fs::path& 
 
 // The environment of a start without a display.
 std::map<std::string, std::string> BareEnvironment(const fs::path& home) {
-    return {{"PATH", "/usr/bin:/bin"},
-            {"HOME", home.string()},
-            {"XDG_CONFIG_HOME", home.string()},
-            {"XDG_STATE_HOME", home.string()},
-            {"XDG_RUNTIME_DIR", home.string()},
-            {"LANG", "C.UTF-8"}};
+    return {{"PATH", "/usr/bin:/bin"},          {"HOME", home.string()},
+            {"XDG_CONFIG_HOME", home.string()}, {"XDG_STATE_HOME", home.string()},
+            {"XDG_RUNTIME_DIR", home.string()}, {"LANG", "C.UTF-8"}};
 }
 
 TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {
@@ -164,6 +175,15 @@ TEST(CommandLine, AnErrorEndsWithoutADisplay) {
     }
 }
 
+// Giving a file capabilities and starting the program in a network namespace
+// of its own (it may search the network at start) need root; CI runs as root
+// and must not skip.
+#define REQUIRE_ROOT()                                                   \
+    if (geteuid() != 0) {                                                \
+        if (InCi()) FAIL() << "CI runs the tests as root";               \
+        GTEST_SKIP() << "needs root for setcap and a network namespace"; \
+    }
+
 // The lines of the probe plugins' file: its records by plugin and moment.
 struct ThreadSets {
     std::string inh, prm, eff, bnd, amb;
@@ -188,7 +208,7 @@ Records ReadRecords(const fs::path& file) {
         std::string tid;
         ThreadSets sets;
         words >> tid >> sets.inh >> sets.prm >> sets.eff >> sets.bnd >> sets.amb;
-        records.threads[plugin + " " + moment].push_back(sets);
+        records.threads[plugin.append(" ").append(moment)].push_back(sets);
     }
     return records;
 }
@@ -237,9 +257,7 @@ private:
 };
 
 bool RunTool(std::vector<std::string> words) {
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = Pointers(words);
     const pid_t pid = fork();
     if (pid == 0) {
         execvp(argv[0], argv.data());
@@ -249,22 +267,15 @@ bool RunTool(std::vector<std::string> words) {
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Giving a file capabilities needs root; CI runs as root and must not skip.
-#define REQUIRE_ROOT()                                                                       \
-    if (geteuid() != 0) {                                                                    \
-        const char* ci = std::getenv("CI");                                                  \
-        if (ci && std::string(ci) == "true") FAIL() << "CI runs the tests as root";          \
-        GTEST_SKIP() << "needs root to give a copy of the program capabilities (setcap)"; \
-    }
-
 // Without capabilities the probe plugins load and end the program: Qt's own
 // options on the command line reach the application object.
 TEST(ProbePlugins, QtsOptionsReachTheApplication) {
+    REQUIRE_ROOT();
     Copy copy;
     Start start;
     start.env = copy.Environment();
     start.args = {"-platform", "offscreen", "-style", "rigsetprobe"};
-    start.own_network = geteuid() == 0;
+    start.own_network = true;
     const Outcome run = RunProgram(copy.program(), start, copy.home());
     EXPECT_EQ(run.status, 0) << run.err;
     const Records records = ReadRecords(copy.probe_file());
@@ -292,16 +303,32 @@ TEST(FileCapabilities, AnUnprivilegedUserRunsNoPluginWithACapability) {
         std::string bounding;              // the bounding set they find
     };
     const Case cases[] = {
-        {"a png plugin on QT_PLUGIN_PATH", "cap_net_admin,cap_net_raw+ep", {}, {{"QT_QPA_PLATFORM", "offscreen"}},
-         {"image"}, kFull},
-        {"-style and -platform", "cap_net_admin,cap_net_raw+ep", {"-platform", "offscreen", "-style", "rigsetprobe"},
-         {}, {"image", "style"}, kFull},
-        {"QT_STYLE_OVERRIDE", "cap_net_admin,cap_net_raw+ep", {},
-         {{"QT_QPA_PLATFORM", "offscreen"}, {"QT_STYLE_OVERRIDE", "rigsetprobe"}}, {"image", "style"}, kFull},
+        {"a png plugin on QT_PLUGIN_PATH",
+         "cap_net_admin,cap_net_raw+ep",
+         {},
+         {{"QT_QPA_PLATFORM", "offscreen"}},
+         {"image"},
+         kFull},
+        {"-style and -platform",
+         "cap_net_admin,cap_net_raw+ep",
+         {"-platform", "offscreen", "-style", "rigsetprobe"},
+         {},
+         {"image", "style"},
+         kFull},
+        {"QT_STYLE_OVERRIDE",
+         "cap_net_admin,cap_net_raw+ep",
+         {},
+         {{"QT_QPA_PLATFORM", "offscreen"}, {"QT_STYLE_OVERRIDE", "rigsetprobe"}},
+         {"image", "style"},
+         kFull},
         // With CAP_SETPCAP the bounding set keeps only what the network
         // helper gains from its own file capabilities.
-        {"CAP_SETPCAP too", "cap_net_admin,cap_net_raw,cap_setpcap+ep", {}, {{"QT_QPA_PLATFORM", "offscreen"}},
-         {"image"}, "0000000000003000"},
+        {"CAP_SETPCAP too",
+         "cap_net_admin,cap_net_raw,cap_setpcap+ep",
+         {},
+         {{"QT_QPA_PLATFORM", "offscreen"}},
+         {"image"},
+         "0000000000003000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -125,11 +125,16 @@ Outcome RunInChild(const Start& start, std::uint64_t keep) {
     return outcome;
 }
 
+// True under CI=true, where a test must not skip.
+bool InCi() {
+    const char* ci = std::getenv("CI");  // NOLINT(concurrency-mt-unsafe): the test starts no thread
+    return ci && std::string(ci) == "true";
+}
+
 // Setting up the starts needs root; CI runs as root and must not skip.
 #define REQUIRE_ROOT()                                                                  \
     if (geteuid() != 0) {                                                               \
-        const char* ci = std::getenv("CI");                                             \
-        if (ci && std::string(ci) == "true") FAIL() << "CI runs the tests as root";     \
+        if (InCi()) FAIL() << "CI runs the tests as root";                              \
         GTEST_SKIP() << "needs root to give a process capabilities under another user"; \
     }
 

@@ -3,8 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTimer>
-#include <cstdlib>
-#include <dirent.h>
+#include <filesystem>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
@@ -25,23 +24,19 @@ std::string ThreadLine(const std::string& prefix, const std::string& tid) {
         }
     }
     std::string out = prefix + " " + tid;
-    for (const std::string& set : sets) out += " " + (set.empty() ? std::string("?") : set);
-    return out + "\n";
+    for (const std::string& set : sets) out.append(" ").append(set.empty() ? std::string("?") : set);
+    return out.append("\n");
 }
 
 void Record(const char* plugin, const char* moment, const std::string& extra) {
-    const char* path = std::getenv("RIGSET_PROBE_FILE");
-    if (!path) return;
+    const QByteArray path = qgetenv("RIGSET_PROBE_FILE");
+    if (path.isEmpty()) return;
     std::string text;
-    if (DIR* tasks = opendir("/proc/self/task")) {
-        while (const dirent* entry = readdir(tasks)) {
-            if (entry->d_name[0] == '.') continue;
-            text += ThreadLine(std::string(plugin) + " " + moment, entry->d_name);
-        }
-        closedir(tasks);
-    }
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec))
+        text += ThreadLine(std::string(plugin).append(" ").append(moment), task.path().filename().string());
     text += extra;
-    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return;
     (void)!write(fd, text.data(), text.size());
     close(fd);
