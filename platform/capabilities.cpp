@@ -1,6 +1,9 @@
 #include "platform/capabilities.h"
 
+#include <filesystem>
+#include <fstream>
 #include <linux/capability.h>
+#include <string>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -33,6 +36,26 @@ bool SetSets(std::uint64_t effective, std::uint64_t permitted, std::uint64_t inh
         data[i].inheritable = static_cast<std::uint32_t>(inheritable >> shift);
     }
     return syscall(SYS_capset, &header, data) == 0;
+}
+
+// No thread of the process holds an effective, permitted, inheritable or
+// ambient capability, as far as /proc shows them (without /proc, only the
+// calling thread's sets are known).
+bool NoThreadHoldsAny() {
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        // A thread that has ended meanwhile has no file left.
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line)) {
+            for (const char* name : {"CapInh:", "CapPrm:", "CapEff:", "CapAmb:"}) {
+                if (line.rfind(name, 0) != 0) continue;
+                if (line.find_first_not_of("0 \t", std::char_traits<char>::length(name)) != std::string::npos)
+                    return false;
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -79,7 +102,9 @@ CapabilityDrop DropCapabilitiesOfUser(std::uint64_t keep_in_bounding) {
     (void)SetSets(0, 0, 0);
 
     const CapabilitySets after = ReadCapabilities();
-    result.dropped = (after.effective | after.permitted | after.inheritable | after.ambient) == 0;
+    // A thread started before (a library's) keeps its own sets: the drop has
+    // failed then.
+    result.dropped = (after.effective | after.permitted | after.inheritable | after.ambient) == 0 && NoThreadHoldsAny();
     result.bounding_narrowed = (after.bounding & ~keep_in_bounding) == 0;
     return result;
 }

@@ -25,7 +25,9 @@ struct CapabilityDrop {
     // The thread held a capability: effective, permitted, inheritable or
     // ambient.
     bool held = false;
-    // Those four sets are empty now (also true when nothing was held).
+    // Those four sets are empty now in every thread of the process (also true
+    // when nothing was held). False when a thread started before the call
+    // still holds one: only the calling thread's sets change.
     bool dropped = true;
     // The bounding set holds nothing outside the kept capabilities now. The
     // bounding set changes only with CAP_SETPCAP in the permitted set; without

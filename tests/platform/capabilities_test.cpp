@@ -14,6 +14,7 @@
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -71,7 +72,9 @@ struct Outcome {
 
 // Runs the start and the drop in a child process, whose capabilities alone
 // change; the child reports through a pipe.
-Outcome RunInChild(const Start& start, std::uint64_t keep) {
+// With thread_before, a second thread, started before the drop, waits
+// until the drop is over.
+Outcome RunInChild(const Start& start, std::uint64_t keep, bool thread_before = false) {
     Outcome outcome;
     int fds[2];
     if (pipe(fds) != 0) {
@@ -97,8 +100,19 @@ Outcome RunInChild(const Start& start, std::uint64_t keep) {
                 if ((start.ambient & Bit(cap)) != 0 && prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, cap, 0, 0) != 0)
                     fail("ambient");
         }
+        int waits[2];
+        if (pipe(waits) != 0) fail("pipe");
+        std::thread other;
+        if (thread_before) {
+            other = std::thread([&] {
+                char c = 0;
+                (void)!read(waits[0], &c, 1);
+            });
+        }
         const platform::CapabilityDrop drop = platform::DropCapabilitiesOfUser(keep);
         const StatusSets after = ReadStatus();
+        (void)!write(waits[1], "x", 1);
+        if (other.joinable()) other.join();
         std::ostringstream report;
         report << std::hex << "ok " << drop.held << ' ' << drop.dropped << ' ' << drop.bounding_narrowed << ' '
                << after.inh << ' ' << after.prm << ' ' << after.eff << ' ' << after.bnd << ' ' << after.amb;
@@ -177,6 +191,19 @@ TEST(DropCapabilitiesOfUser, EveryUserButRootEndsWithoutCapabilities) {
             }
         }
     }
+}
+
+// Capabilities belong to a thread: one started before the drop keeps its
+// sets, and the drop reports that it failed.
+TEST(DropCapabilitiesOfUser, FailsWhileAnEarlierThreadHoldsCapabilities) {
+    REQUIRE_ROOT();
+    const Outcome outcome = RunInChild({"thread before", kNobody, kNet, kNet, 0, 0}, kNet, true);
+    ASSERT_EQ(outcome.error, "");
+    EXPECT_TRUE(outcome.drop.held);
+    EXPECT_FALSE(outcome.drop.dropped);
+    // The calling thread has none left.
+    EXPECT_EQ(outcome.after.eff, 0u);
+    EXPECT_EQ(outcome.after.prm, 0u);
 }
 
 TEST(DropCapabilitiesOfUser, RootKeepsItsRights) {
