@@ -3,8 +3,10 @@
 #include "platform/capabilities.h"
 
 #include <QString>
+#include <cstdint>
 #include <cstdio>
 #include <linux/capability.h>
+#include <optional>
 
 int main(int argc, char** argv) {
     // Started with capabilities (file capabilities, or ambient ones from the
