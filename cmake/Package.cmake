@@ -15,6 +15,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "and firmware upload over TFTP."
   "Only the small helper rigset-net-helper holds the network rights; root and"
   "the members of the group rigset may run it.")
+# The release preset installs under /usr too, so a path the build writes
+# into a program (CMAKE_INSTALL_FULL_LIBEXECDIR) is where the package puts it.
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 set(CPACK_STRIP_FILES ON)
