@@ -11,6 +11,9 @@
 void CVarnelApp::SetUpApplication(const QLocale& locale) {
     // No display name: the platform would append it to every window title.
     QApplication::setApplicationName(QStringLiteral("rigset"));
+    // The desktop entry's name (packaging/): a Wayland desktop finds the
+    // window's icon and menu entry by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.norvik_kelda.rigset"));
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(style);
     // Boxes label their standard buttons in the desktop's language.
     platform::LoadQtTranslations(locale);

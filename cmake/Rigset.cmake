@@ -23,6 +23,13 @@ if(RIGSET_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
+# The optimised programs, which the package installs, resolve every symbol
+# at start, so that the table of symbol addresses is read-only from then on
+# (with the read-only relocations the linker makes by default).
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  add_link_options(LINKER:-z,now)
+endif()
+
 # Warnings are errors on our own code only (not on generated moc files).
 # The fuzz build uses clang and only has to build, so it keeps the warnings
 # but does not stop on them.

@@ -1,0 +1,51 @@
+# Where `cmake --install` and the Debian package (cmake/Package.cmake) put
+# the program and its desktop files. Included after every folder, so that a
+# target built elsewhere is known here; a target that a build leaves out is
+# left out of the install too.
+include(GNUInstallDirs)
+
+# The name the desktop knows the program by: the desktop entry, the icon and
+# the AppStream metainfo (the about box's web address, reversed).
+set(RIGSET_APP_ID example.norvik_kelda.rigset)
+set(RIGSET_MAINTAINER "Norvik Kelda rigset team <rigset@norvik-kelda.example>")
+
+if(TARGET rigset)
+  install(TARGETS rigset RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+# The helper that holds the network rights. It is installed like any
+# program here; the package's postinst gives it its group, mode and
+# capabilities (packaging/debian/postinst).
+if(TARGET rigset-net-helper)
+  install(TARGETS rigset-net-helper RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/rigset)
+endif()
+
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/${RIGSET_APP_ID}.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/${RIGSET_APP_ID}.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+if(TARGET rigset_icons)
+  foreach(size IN LISTS RIGSET_ICON_SIZES)
+    install(FILES ${PROJECT_BINARY_DIR}/res/icons/${size}x${size}/apps/rigset.png
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${RIGSET_APP_ID}.png)
+  endforeach()
+endif()
+
+# The manual page and the package's change log, compressed as Debian wants
+# them (-n: no name or time stamp, so the same input gives the same file).
+set(rigset_doc_out ${PROJECT_BINARY_DIR}/packaging)
+string(TIMESTAMP RIGSET_CHANGELOG_DATE "%a, %d %b %Y 00:00:00 +0000" UTC)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${rigset_doc_out}/changelog @ONLY)
+add_custom_command(OUTPUT ${rigset_doc_out}/rigset.1.gz
+  COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/docs/man/rigset.1 > ${rigset_doc_out}/rigset.1.gz
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/rigset.1 VERBATIM)
+add_custom_command(OUTPUT ${rigset_doc_out}/changelog.gz
+  COMMAND gzip -9n -c ${rigset_doc_out}/changelog > ${rigset_doc_out}/changelog.gz
+  DEPENDS ${rigset_doc_out}/changelog VERBATIM)
+add_custom_target(rigset_docs ALL DEPENDS ${rigset_doc_out}/rigset.1.gz ${rigset_doc_out}/changelog.gz)
+
+install(FILES ${rigset_doc_out}/rigset.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${rigset_doc_out}/changelog.gz ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME rigset)
