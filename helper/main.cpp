@@ -69,9 +69,7 @@ int Probe(const nethelper::Request& request, const platform::Ipv4Link& link) {
     return nh::kDone;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Serve(int argc, char** argv) {
     if (!platform::PrepareHelperProcess()) return Refuse(nethelper::StartFailed());
     const platform::NetHelperUser user = platform::CurrentNetHelperUser();
     if (auto refused = nethelper::CheckCaller(user)) return Refuse(*refused);
@@ -90,4 +88,15 @@ int main(int argc, char** argv) {
 
     return request.command == nethelper::Command::kAddAddress ? AddAddress(request, link, user.uid)
                                                               : Probe(request, link);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Serve(argc, argv);
+    } catch (...) {
+        // Out of memory: nothing was done, nothing is said on standard output.
+        return Failed(ENOMEM);
+    }
 }

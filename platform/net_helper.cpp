@@ -46,7 +46,7 @@ bool IsRegularFile(const fs::path& path) {
 fs::path FindBeside(const fs::path& program) {
     const fs::path dir = program.parent_path();
     if (dir.empty()) return {};
-    const fs::path installed = dir.parent_path() / "libexec" / "rigset" / net_helper::kProgramName;
+    fs::path installed = dir.parent_path() / "libexec" / "rigset" / net_helper::kProgramName;
     if (IsRegularFile(installed)) return installed;
     // A build tree: the program sits a few folders below the build folder.
     fs::path up = dir;

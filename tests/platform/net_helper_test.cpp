@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <csignal>
 #include <filesystem>
 #include <sys/stat.h>
@@ -32,7 +31,7 @@ protected:
 
     // A stand-in helper: a shell script with the given body.
     fs::path Script(const std::string& name, const std::string& body) {
-        const fs::path path = dir_.path() / name;
+        fs::path path = dir_.path() / name;
         test_support::WriteFile(path, "#!/bin/sh\n" + body + "\n");
         fs::permissions(path, fs::perms::owner_all);
         return path;
@@ -160,8 +159,7 @@ TEST(NetHelperAccess, WhoCanRunTheHelper) {
         if (caps.empty()) {
             (void)removexattr(helper.c_str(), "security.capability");
         } else {
-            ASSERT_EQ(setxattr(helper.c_str(), "security.capability", caps.data(), caps.size(), 0), 0)
-                << std::strerror(errno);
+            ASSERT_EQ(setxattr(helper.c_str(), "security.capability", caps.data(), caps.size(), 0), 0);
         }
     };
     const platform::NetHelperUser member{1000, 1000, {24, kGroup}, kGroup, true};
