@@ -42,26 +42,6 @@ bool IsRegularFile(const fs::path& path) {
     return fs::is_regular_file(path, ec);
 }
 
-// The helper's place relative to a program at `program`.
-fs::path FindBeside(const fs::path& program) {
-    const fs::path dir = program.parent_path();
-    if (dir.empty()) return {};
-    fs::path installed = dir.parent_path() / "libexec" / "rigset" / net_helper::kProgramName;
-    if (IsRegularFile(installed)) return installed;
-    // A build tree: the program sits a few folders below the build folder.
-    fs::path up = dir;
-    for (int depth = 0; depth < 4 && !up.empty(); ++depth) {
-        std::error_code ec;
-        if (fs::is_regular_file(up / "CMakeCache.txt", ec)) {
-            const fs::path built = up / "helper" / net_helper::kProgramName;
-            return IsRegularFile(built) ? built : fs::path();
-        }
-        if (up == up.parent_path()) break;
-        up = up.parent_path();
-    }
-    return {};
-}
-
 fs::path OwnProgram() {
     std::error_code ec;
     fs::path p = fs::read_symlink("/proc/self/exe", ec);
@@ -196,12 +176,31 @@ constexpr std::chrono::milliseconds kProbeMargin{5000};
 
 }  // namespace
 
+fs::path NetHelperPathBeside(const fs::path& program) {
+    const fs::path dir = program.parent_path();
+    if (dir.empty()) return {};
+    fs::path installed = dir.parent_path() / "libexec" / "rigset" / net_helper::kProgramName;
+    if (IsRegularFile(installed)) return installed;
+    // A build tree: the program sits a few folders below the build folder.
+    fs::path up = dir;
+    for (int depth = 0; depth < 4 && !up.empty(); ++depth) {
+        std::error_code ec;
+        if (fs::is_regular_file(up / "CMakeCache.txt", ec)) {
+            const fs::path built = up / "helper" / net_helper::kProgramName;
+            return IsRegularFile(built) ? built : fs::path();
+        }
+        if (up == up.parent_path()) break;
+        up = up.parent_path();
+    }
+    return {};
+}
+
 fs::path NetHelperPath() {
     {
         std::lock_guard<std::mutex> lock(PathMutex());
         if (!PathOverride().empty()) return PathOverride();
     }
-    return FindBeside(OwnProgram());
+    return NetHelperPathBeside(OwnProgram());
 }
 
 void SetNetHelperPath(fs::path path) {

@@ -32,6 +32,8 @@ std::filesystem::path NetHelperPath();
 // Tests point the client at the helper of their build tree, or at a stand-in;
 // an empty path returns to the search above.
 void SetNetHelperPath(std::filesystem::path path);
+// The search above for a program at `program`.
+std::filesystem::path NetHelperPathBeside(const std::filesystem::path& program);
 
 // One run of the helper with the given arguments (without the program name).
 struct NetHelperRun {

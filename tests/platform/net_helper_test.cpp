@@ -197,6 +197,30 @@ TEST(NetHelperAccess, WhoCanRunTheHelper) {
     EXPECT_FALSE(platform::CanRunNetHelper(root, {}));
 }
 
+// Installed, the helper is in libexec/rigset beside bin; in a build tree, in
+// the build folder's helper/ (the nearest folder above with CMakeCache.txt).
+TEST(NetHelperAccess, TheHelperStandsBesideTheInstalledOrBuiltProgram) {
+    test_support::TempDir dir;
+    const fs::path root = dir.path();
+    fs::create_directories(root / "usr" / "bin");
+    fs::create_directories(root / "usr" / "libexec" / "rigset");
+    EXPECT_EQ(platform::NetHelperPathBeside(root / "usr" / "bin" / "rigset"), fs::path());
+    test_support::WriteFile(root / "usr" / "libexec" / "rigset" / nh::kProgramName, "");
+    EXPECT_EQ(platform::NetHelperPathBeside(root / "usr" / "bin" / "rigset"),
+              root / "usr" / "libexec" / "rigset" / nh::kProgramName);
+
+    const fs::path build = root / "build";
+    fs::create_directories(build / "cli");
+    fs::create_directories(build / "helper");
+    test_support::WriteFile(build / "helper" / nh::kProgramName, "");
+    // Not a build tree without its cache file.
+    EXPECT_EQ(platform::NetHelperPathBeside(build / "cli" / "rigset-cli"), fs::path());
+    test_support::WriteFile(build / "CMakeCache.txt", "");
+    EXPECT_EQ(platform::NetHelperPathBeside(build / "cli" / "rigset-cli"), build / "helper" / nh::kProgramName);
+    EXPECT_EQ(platform::NetHelperPathBeside(build / "tests" / "app" / "main_window_tests"),
+              build / "helper" / nh::kProgramName);
+}
+
 // The program finds the helper of its build tree without being told.
 TEST(NetHelperAccess, FindsTheHelperOfTheBuildTree) {
     platform::SetNetHelperPath({});
