@@ -12,6 +12,7 @@
 #include "discovery/firewall_rule.h"
 #include "discovery/model_names.h"
 #include "platform/ipv4_interfaces.h"
+#include "platform/net_helper.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/qt/firewalld_client.h"
@@ -61,7 +62,7 @@ static void InitResources() { Q_INIT_RESOURCE(res); }
 
 MainWindowEnvironment MainWindowEnvironment::Default() {
     MainWindowEnvironment env;
-    env.is_elevated = platform::HasNetworkCapabilities;
+    env.is_elevated = [] { return platform::CanRunNetHelper(); };
     env.language_file = {platform::ProgramDir(), platform::UserConfigDir(), platform::UserDefaultLocaleName};
     env.exit_process = [](int code) { platform::ExitProcessNow(code); };
     env.raise_priority = platform::RaiseProcessPriority;
@@ -510,7 +511,7 @@ bool CVarnelDlg::EnsureFirewallRule(platform::StopToken stop, const std::string&
 
 bool CVarnelDlg::AddSecondaryAddress(platform::StopToken stop, int adapter_index, platform::Ipv4 candidate) {
     const Language l = language_index_;
-    const int error = hostnet::AddSecondaryAddress(hostnet::ProcessAdapterTable(), adapter_index, candidate);
+    const int error = hostnet::AddSecondaryAddress(hostnet::ProcessAdapterTable(), adapter_index, candidate, stop);
     if (error != 0) {
         std::cerr << "add " << platform::FormatIpv4(candidate) << "/24: " << platform::ErrorNumberText(error)
                   << std::endl;

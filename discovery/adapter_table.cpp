@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "platform/ipv4_interfaces.h"
-#include "platform/netlink_address.h"
+#include "platform/net_helper.h"
 
 namespace hostnet {
 
@@ -89,11 +89,12 @@ int ReadAdapters(std::vector<AdapterRecord>& records) {
     return 0;
 }
 
-int AddSecondaryAddress(AdapterTable& table, int index, Ipv4 address) {
+int AddSecondaryAddress(AdapterTable& table, int index, Ipv4 address, platform::StopToken stop) {
     std::optional<AdapterRecord> record = table.Record(index);
     if (!record) return EINVAL;
     if (record->address_count >= kMaxAdapterAddresses) return ENOSPC;
-    if (int error = platform::AddIpv4Address(record->interface_index, address, 24); error != 0) return error;
+    if (int error = platform::NetHelperAddAddress(record->interface_index, address, std::move(stop)); error != 0)
+        return error;
     return table.AppendAddress(index, address) ? 0 : ENOSPC;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/stop.h"
 #include "platform/udp_socket.h"
 
 namespace hostnet {
@@ -73,9 +74,11 @@ AdapterTable& ProcessAdapterTable();
 int ReadAdapters(std::vector<AdapterRecord>& records);
 
 // Adds a secondary address (prefix 24, its broadcast address) to adapter
-// `index` of the table and, once the kernel has confirmed it, appends it to
-// the adapter's addresses. Returns 0, or the kernel's error number (ENOSPC
-// when the record is full, EINVAL for a bad index; nothing is changed then).
-int AddSecondaryAddress(AdapterTable& table, int index, Ipv4 address);
+// `index` of the table through the network helper and, once the kernel has
+// confirmed it, appends it to the adapter's addresses. Returns 0, or an
+// error number: the kernel's, the helper's refusal (see
+// platform::NetHelperAddAddress), ENOSPC when the record is full, EINVAL for
+// a bad index; nothing is changed then. A stop ends the helper at once.
+int AddSecondaryAddress(AdapterTable& table, int index, Ipv4 address, platform::StopToken stop = {});
 
 }  // namespace hostnet

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <iostream>
 
+#include "platform/net_helper.h"
+
 namespace hostnet {
 
 namespace {
@@ -25,7 +27,7 @@ int HexDigit(char c) {
 
 ArpProbe SystemArpProbe() {
     return [](const platform::ArpProbeRequest& request, platform::StopToken stop) {
-        return platform::SendArpProbe(request, std::move(stop));
+        return platform::NetHelperArpProbe(request, std::move(stop));
     };
 }
 

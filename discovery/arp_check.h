@@ -17,7 +17,8 @@ namespace hostnet {
 
 using platform::Ipv4;
 
-// Runs one ARP probe; the platform's by default, a script in tests.
+// Runs one ARP probe; through the network helper by default, a script in
+// tests.
 using ArpProbe = std::function<platform::ArpProbeResult(const platform::ArpProbeRequest&, platform::StopToken)>;
 ArpProbe SystemArpProbe();
 

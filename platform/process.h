@@ -4,10 +4,6 @@
 
 namespace platform {
 
-// Stands in for "the process token is elevated": the network functions need
-// the effective capabilities CAP_NET_ADMIN and CAP_NET_RAW (root has both).
-bool HasNetworkCapabilities();
-
 // Raises the scheduling priority of the whole process; a refusal is ignored.
 void RaiseProcessPriority();
 

@@ -1,7 +1,9 @@
 #include "app/ip_address_edit.h"
 #include "app/varnel_app.h"
 #include "app/varnel_dlg.h"
+#include "platform/net_helper.h"
 #include "platform/qt/message_box.h"
+#include "rigset_test_paths.h"
 #include "tests/support/fifo.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
@@ -419,6 +421,37 @@ TEST_F(MainWindowTest, YesToTheElevationQuestionGoesOn) {
     EXPECT_TRUE(dlg.ThreadsRunning());
     dlg.OnCancel();
     EXPECT_FALSE(dlg.ThreadsRunning());
+}
+
+// The question asks whether the network helper can be run for the user: a
+// user outside its group is asked, as a user without rights was; root, with
+// the helper of the build tree, is not.
+TEST_F(MainWindowTest, TheStartUpQuestionFollowsWhetherTheHelperCanBeRun) {
+    WriteFile(LanguageFile(), "en");
+    const std::filesystem::path helper = RIGSET_BINARY_DIR "/helper/rigset-net-helper";
+    struct Case {
+        const char* name;
+        platform::NetHelperUser user;
+        bool asked;
+    } cases[] = {
+        {"a user outside the group", {65534, 65534, {100}, 4242, true}, true},
+        {"root", {0, 0, {}, 4242, true}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> captions;
+        platform::ScopedMessageBoxScript script([&](const platform::BoxRequest& r) {
+            captions.push_back(r.caption);
+            return platform::BoxResult::Yes;
+        });
+        MainWindowEnvironment env = Env();
+        env.is_elevated = [user = c.user, helper] { return platform::CanRunNetHelper(user, helper); };
+        CVarnelDlg dlg(env);
+        dlg.OnInitDialog();
+        EXPECT_EQ(captions, c.asked ? std::vector<std::string>{"Feature Limited"} : std::vector<std::string>{});
+        EXPECT_TRUE(dlg.ThreadsRunning());
+        dlg.OnCancel();
+    }
 }
 
 TEST_F(MainWindowTest, NoEndsTheRealProcessWithCodeZero) {

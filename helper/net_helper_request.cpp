@@ -1,0 +1,152 @@
+#include "helper/net_helper_request.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+namespace nethelper {
+
+namespace nh = platform::net_helper;
+
+namespace {
+
+constexpr std::size_t kMaxArguments = 6;
+constexpr std::size_t kMaxAdapterName = 15;  // IFNAMSIZ less the terminating zero
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A decimal number without leading zero (but "0"), at most `max`.
+std::optional<long long> Number(std::string_view text, long long max) {
+    if (!AllDigits(text) || text.size() > 10 || (text.size() > 1 && text[0] == '0')) return std::nullopt;
+    long long v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v > max) return std::nullopt;
+    return v;
+}
+
+std::optional<Ipv4> Address(std::string_view text) {
+    if (text.size() < 7 || text.size() > 15) return std::nullopt;
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; }))
+        return std::nullopt;
+    return platform::ParseIpv4(text);
+}
+
+std::array<std::uint8_t, 4> Bytes(Ipv4 address) {
+    std::array<std::uint8_t, 4> b{};
+    std::memcpy(b.data(), &address, b.size());
+    return b;
+}
+
+// Refuses what is no one station's address in a /24. `as_own`: the address
+// is to be the adapter's own, so the network's address is refused too.
+std::optional<Refusal> CheckStationAddress(Ipv4 address, bool as_own) {
+    const auto b = Bytes(address);
+    if (address == 0) return Refusal{nh::kBadAddress, "refused: zero address"};
+    if (b[0] == 0) return Refusal{nh::kBadAddress, "refused: address in network 0"};
+    if (b[0] == 127) return Refusal{nh::kBadAddress, "refused: loopback address"};
+    if ((b[0] & 0xF0) == 0xE0) return Refusal{nh::kBadAddress, "refused: multicast address"};
+    if (address == 0xFFFFFFFFu) return Refusal{nh::kBadAddress, "refused: broadcast address"};
+    if ((b[0] & 0xF0) == 0xF0) return Refusal{nh::kBadAddress, "refused: reserved address"};
+    if (b[3] == 255) return Refusal{nh::kBadAddress, "refused: broadcast address of the /24"};
+    if (as_own && b[3] == 0) return Refusal{nh::kBadAddress, "refused: network address of the /24"};
+    return std::nullopt;
+}
+
+const Refusal kUsage{nh::kUsage,
+                     "usage: rigset-net-helper add ADAPTER A.B.C.D/24 | probe ADAPTER SOURCE TARGET MS first|all"};
+
+}  // namespace
+
+std::variant<Request, Refusal> ParseRequest(const std::vector<std::string_view>& arguments) {
+    if (arguments.empty() || arguments.size() > kMaxArguments) return kUsage;
+    for (std::string_view a : arguments) {
+        if (a.size() > nh::kMaxArgumentLength) return Refusal{nh::kMalformed, "refused: argument too long"};
+    }
+    Request request;
+    if (arguments[0] == "add") {
+        if (arguments.size() != 3) return kUsage;
+        request.command = Command::kAddAddress;
+    } else if (arguments[0] == "probe") {
+        if (arguments.size() != 6) return kUsage;
+        request.command = Command::kArpProbe;
+    } else {
+        return Refusal{nh::kUsage, "refused: unknown command"};
+    }
+
+    const std::string_view adapter = arguments[1];
+    if (AllDigits(adapter)) {
+        const auto index = Number(adapter, INT_MAX);
+        if (!index) return Refusal{nh::kMalformed, "refused: malformed adapter index"};
+        request.adapter_index = static_cast<int>(*index);
+    } else {
+        const bool printable = std::all_of(adapter.begin(), adapter.end(),
+                                           [](char c) { return c > ' ' && c < 0x7F && c != '/' && c != ':'; });
+        if (adapter.empty() || adapter.size() > kMaxAdapterName || !printable || adapter == "." || adapter == "..")
+            return Refusal{nh::kMalformed, "refused: malformed adapter name"};
+        request.adapter_name = std::string(adapter);
+    }
+
+    if (request.command == Command::kAddAddress) {
+        const std::string_view cidr = arguments[2];
+        const std::size_t slash = cidr.find('/');
+        if (slash == std::string_view::npos) return Refusal{nh::kMalformed, "refused: malformed address"};
+        const auto address = Address(cidr.substr(0, slash));
+        if (!address) return Refusal{nh::kMalformed, "refused: malformed address"};
+        const auto prefix = Number(cidr.substr(slash + 1), 32);
+        if (!prefix) return Refusal{nh::kMalformed, "refused: malformed prefix"};
+        if (*prefix != nh::kPrefixLength) return Refusal{nh::kBadPrefix, "refused: prefix other than 24"};
+        if (auto refused = CheckStationAddress(*address, true)) return *refused;
+        request.address = *address;
+        return request;
+    }
+
+    const auto source = Address(arguments[2]);
+    const auto target = Address(arguments[3]);
+    if (!source || !target) return Refusal{nh::kMalformed, "refused: malformed address"};
+    if (*source != 0) {
+        if (auto refused = CheckStationAddress(*source, false)) return Refusal{nh::kBadSource, refused->message};
+    }
+    if (auto refused = CheckStationAddress(*target, false)) return *refused;
+    const auto timeout = Number(arguments[4], 99999);
+    if (!timeout) return Refusal{nh::kMalformed, "refused: malformed time-out"};
+    if (*timeout < 1 || *timeout > nh::kMaxProbeTimeoutMs)
+        return Refusal{nh::kBadTimeout, "refused: time-out out of bounds"};
+    if (arguments[5] != "first" && arguments[5] != "all")
+        return Refusal{nh::kMalformed, "refused: malformed answer mode"};
+    request.source = *source;
+    request.address = *target;
+    request.timeout = std::chrono::milliseconds(*timeout);
+    request.all_answers = arguments[5] == "all";
+    return request;
+}
+
+std::variant<platform::Ipv4Link, Refusal> CheckAdapter(const Request& request,
+                                                       const std::vector<platform::Ipv4Link>& links) {
+    const auto it = std::find_if(links.begin(), links.end(), [&](const platform::Ipv4Link& l) {
+        return request.adapter_index ? l.index == *request.adapter_index : l.name == request.adapter_name;
+    });
+    if (it == links.end()) return Refusal{nh::kUnknownAdapter, "refused: unknown adapter"};
+    if (it->loopback) return Refusal{nh::kUnusableAdapter, "refused: loopback adapter"};
+    if (!it->up) return Refusal{nh::kUnusableAdapter, "refused: adapter is down"};
+    if (request.command == Command::kArpProbe && request.source != 0) {
+        const bool held =
+            std::any_of(it->addresses.begin(), it->addresses.end(),
+                        [&](const platform::Ipv4InterfaceAddress& a) { return a.address == request.source; });
+        if (!held) return Refusal{nh::kBadSource, "refused: sender address not held by the adapter"};
+    }
+    return *it;
+}
+
+std::optional<Refusal> CheckCaller(const platform::NetHelperUser& user) {
+    if (platform::MayUseNetHelper(user)) return std::nullopt;
+    return Refusal{nh::kNotPermitted, "refused: caller is neither root nor in the group rigset"};
+}
+
+Refusal StartFailed() { return Refusal{nh::kStartFailed, "refused: cannot set up a safe process"}; }
+
+}  // namespace nethelper

@@ -1,0 +1,66 @@
+#pragma once
+
+// The network helper's reading of its request and the checks it makes
+// before it acts. Plain functions on plain values, so that tests and the
+// fuzz target call them without rights; main.cpp does the steps.
+//
+// The request's form and the exit statuses, one per class of refusal, are
+// in platform/net_helper_protocol.h (net_helper::Status):
+//   0 done, 1 the kernel refused (error number on standard output),
+//   2 usage, 3 malformed text, 4 refused address, 5 another prefix than 24,
+//   6 probe time-out out of bounds, 7 a probe's sender address the adapter
+//   does not hold, 8 unknown adapter, 9 adapter down or loopback,
+//   10 caller neither root nor in the group "rigset", 11 set-up failed.
+// Every refusal has a fixed message, written to standard error with a
+// newline.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/ipv4_interfaces.h"
+#include "platform/net_helper.h"
+#include "platform/net_helper_protocol.h"
+
+namespace nethelper {
+
+using platform::Ipv4;
+
+struct Refusal {
+    int status = platform::net_helper::kUsage;
+    const char* message = "";
+};
+
+enum class Command { kAddAddress, kArpProbe };
+
+struct Request {
+    Command command = Command::kAddAddress;
+    // The adapter: by index when the argument was all digits, else by name.
+    std::optional<int> adapter_index;
+    std::string adapter_name;
+    Ipv4 address = 0;  // add: the address; probe: the target
+    Ipv4 source = 0;   // probe: the sender address, 0 for none
+    std::chrono::milliseconds timeout{0};
+    bool all_answers = false;
+};
+
+// Reads the arguments after the program's name. Only the form and the
+// values themselves are judged here, not the system.
+std::variant<Request, Refusal> ParseRequest(const std::vector<std::string_view>& arguments);
+
+// The adapter the request names, judged against the system's interfaces:
+// known, up, not loopback; for a probe, a sender address the adapter holds
+// (or 0.0.0.0). The interface, or the refusal.
+std::variant<platform::Ipv4Link, Refusal> CheckAdapter(const Request& request,
+                                                       const std::vector<platform::Ipv4Link>& links);
+
+// Root, or a member of the helper's group; else the refusal.
+std::optional<Refusal> CheckCaller(const platform::NetHelperUser& user);
+
+// The refusal written by a helper that cannot set itself up.
+Refusal StartFailed();
+
+}  // namespace nethelper

@@ -1,0 +1,75 @@
+#pragma once
+
+// What the network helper (helper/, the program rigset-net-helper) and the
+// program that runs it say to each other. The only two steps that need
+// network rights (adding an address, the ARP probe) run in the helper; the
+// window program and the command-line program hold no rights and ask it.
+//
+// Request: the helper's arguments, each a plain text, no option letters:
+//   add   <adapter> <a.b.c.d>/24
+//   probe <adapter> <source a.b.c.d> <target a.b.c.d> <timeout ms> first|all
+// <adapter> is an interface index (decimal digits) or an interface name.
+// `first` ends the probe at the first answer; `all` listens for the whole
+// window and reports every station that answered.
+//
+// Answer: lines on standard output, each ending in "\n", nothing else:
+//   "added"                                   the address was added
+//   "answers N" then N lines "mac XX:XX:XX:XX:XX:XX"
+//                                             the probe ran; N = 0: no answer
+//   "error E"                                 exit status kFailed: the kernel
+//                                             refused with error number E
+// A refusal writes nothing there; its fixed message goes to standard error.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/arp_packet.h"
+
+namespace platform::net_helper {
+
+inline constexpr const char* kProgramName = "rigset-net-helper";
+
+// The helper's exit statuses, one per class of outcome.
+enum Status : int {
+    kDone = 0,             // the step ran; the answer is on standard output
+    kFailed = 1,           // the kernel refused the step: "error E" on standard output
+    kUsage = 2,            // no, an unknown or a misplaced command; too many or too few arguments
+    kMalformed = 3,        // an argument that is too long or not of its form
+    kBadAddress = 4,       // zero, loopback, multicast, broadcast, reserved or network address
+    kBadPrefix = 5,        // another prefix than 24
+    kBadTimeout = 6,       // a probe time-out outside 1 .. kMaxProbeTimeoutMs
+    kBadSource = 7,        // a probe's sender address that is neither 0.0.0.0 nor the adapter's own
+    kUnknownAdapter = 8,   // no interface of that index or name
+    kUnusableAdapter = 9,  // the adapter is down, or is the loopback interface
+    kNotPermitted = 10,    // the caller is neither root nor in the group kGroupName
+    kStartFailed = 11,     // the helper could not set itself up safely
+};
+
+inline constexpr const char* kGroupName = "rigset";
+inline constexpr int kPrefixLength = 24;
+inline constexpr int kMaxProbeTimeoutMs = 30000;
+// The most stations one probe reports; later ones are dropped.
+inline constexpr std::size_t kMaxAnswers = 32;
+// The longest answer a client reads; a longer one is malformed.
+inline constexpr std::size_t kMaxAnswerBytes = 64 + kMaxAnswers * 32;
+// The longest single argument the helper reads.
+inline constexpr std::size_t kMaxArgumentLength = 64;
+
+// Answers as the helper writes them.
+std::string AddedAnswer();
+std::string ProbeAnswer(const std::vector<MacAddress>& answers);
+std::string ErrorAnswer(int error);
+
+// The client's reading of an answer: exactly one of the forms above, every
+// line ending in "\n", nothing before, between or after.
+struct ParsedAnswer {
+    enum class Kind { kAdded, kAnswers, kError };
+    Kind kind = Kind::kError;
+    std::vector<MacAddress> answers;
+    int error = 0;  // kError: 1 .. 4095
+};
+bool ParseAnswer(std::string_view text, ParsedAnswer& answer);
+
+}  // namespace platform::net_helper
