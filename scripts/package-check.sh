@@ -4,7 +4,8 @@
 #     and the desktop entry and AppStream metainfo inside it are valid;
 #   - installed with apt, `rigset --version` works for an unprivileged user
 #     without a display; the helper is root:rigset 0750 with its two
-#     capabilities, and a user outside the group cannot run it;
+#     capabilities, a user outside the group cannot run it and a member of
+#     the group adds an address with it (in a namespace of its own);
 #   - the installed program, whose folder (/usr/bin) a user cannot write,
 #     keeps language.cfg in $XDG_CONFIG_HOME/rigset/ and crash.dmp in
 #     $XDG_STATE_HOME/rigset/;
@@ -111,6 +112,22 @@ if [ $has_helper -eq 1 ]; then
   if [ $rc -eq 0 ] || ! grep -q 'Permission denied' <<<"$err"; then
     fail "the helper did not refuse $user"
   fi
+  # A member of the group uses it: in a network namespace of its own, on a
+  # veth adapter, an uid outside every group but rigset adds an address
+  # and runs a probe that nobody answers.
+  echo "== the helper for a member of the group"
+  gid=$(getent group rigset | cut -d: -f3)
+  out=$(cd / && unshare --net -- bash -c '
+    set -e
+    ip link add d0 type veth peer name d1
+    ip link set d0 up
+    ip link set d1 up
+    as_member() { setpriv --reuid=65534 --regid=65534 --groups="$1" -- "${@:2}"; }
+    as_member "$1" "$2" add d0 10.77.1.5/24
+    as_member "$1" "$2" probe d0 10.77.1.5 10.77.1.9 300 first || echo "probe status $?"
+    ip -4 -o addr show dev d0' _ "$gid" "$helper" 2>&1) || fail "the helper failed for a member of the group: $out"
+  echo "$out"
+  grep -q 'inet 10.77.1.5/24' <<<"$out" || fail "the helper added no address for a member of the group"
 else
   echo "== the package holds no helper: its checks are skipped"
 fi
