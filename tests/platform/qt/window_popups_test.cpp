@@ -43,8 +43,7 @@ T* Control(QWidget* window) {
 
 const Kind kKinds[] = {
     {"line edit's menu", [](QWidget* w) { RightClick(Control<QLineEdit>(w)); }},
-    {"read-only line edit's menu",
-     [](QWidget* w) { RightClick(w->findChild<QLineEdit*>(QStringLiteral("status"))); }},
+    {"read-only line edit's menu", [](QWidget* w) { RightClick(w->findChild<QLineEdit*>(QStringLiteral("status"))); }},
     {"text box's menu", [](QWidget* w) { RightClick(Control<QPlainTextEdit>(w)->viewport()); }},
     // Qt's spin box waits for its menu in a loop of its own: the steps below
     // run from a timer, inside that loop.
