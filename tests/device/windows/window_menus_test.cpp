@@ -58,9 +58,7 @@ struct Case {
 
 const Case kCases[] = {
     {"mixed I/O window's AI0 field", WindowFamily::MixedIo,
-     [](device::DebugWindowFrame* w) -> QWidget* {
-         return static_cast<TALOSMIVONE_DIALOG*>(w)->AnalogInputEdit(0);
-     },
+     [](device::DebugWindowFrame* w) -> QWidget* { return static_cast<TALOSMIVONE_DIALOG*>(w)->AnalogInputEdit(0); },
      false},
     {"motor window's Target Position field", WindowFamily::MotorDriver,
      [](device::DebugWindowFrame* w) -> QWidget* {
