@@ -94,8 +94,7 @@ TEST_F(WindowMenus, AFieldsMenuGoesWithItsWindowAndTheNextClickTakesEffect) {
             Script script;
             script.Add(
                 "window up", [&] { return window->isVisible() && window->State() == LinkState::Poll; }, 20s);
-            script.Add("window active",
-                       [&] { return RunTool("xdotool", {"windowactivate", "--sync", Id(window)}); });
+            script.Add("window active", [&] { return RunTool("xdotool", {"windowactivate", "--sync", Id(window)}); });
             script.Add("right click on the field", [&] { return RightClick(control); });
             script.Add("Qt's menu open", [&] {
                 auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -105,15 +104,16 @@ TEST_F(WindowMenus, AFieldsMenuGoesWithItsWindowAndTheNextClickTakesEffect) {
             script.Check(
                 "window closed and its menu gone",
                 [&] { return (!window || (window->Closed() && !window->isVisible())) && !AnyMenuShown(); }, 1s);
-            script.Add("16/16 window active",
-                       [&] { return RunTool("xdotool", {"windowactivate", "--sync", Id(io16_)}); });
+            script.Add("16/16 window active", [&] {
+                return RunTool("xdotool", {"windowactivate", "--sync", Id(io16_)});
+            });
             script.Add("DQ1 clicked", [&] {
                 dq1_before = Dq1()->isChecked();
                 return ClickAt(Dq1()->mapToGlobal(QPoint(Dq1()->height() / 2, Dq1()->height() / 2)));
             });
             script.Check(
-                "DQ1 written",
-                [&] { return Dq1()->isChecked() != dq1_before && io16_device_->Coil(1) != dq1_before; }, 3s);
+                "DQ1 written", [&] { return Dq1()->isChecked() != dq1_before && io16_device_->Coil(1) != dq1_before; },
+                3s);
             EXPECT_EQ(script.Run(), "");
             // Whatever happened, no button stays down and no menu stays open.
             RunTool("xdotool", {"mouseup", "1"});
