@@ -66,10 +66,10 @@ std::vector<std::string> CheckHooks(QFileDialog* dialog) {
         names += (names.empty() ? "" : ", ") + std::string(hook.slot);
     }
     if (!missing.empty())
-        std::fprintf(stderr,
-                     "rigset: Qt's file dialog lacks %s; its Delete, folder and sidebar actions are handled "
-                     "without them\n",
-                     names.c_str());
+        (void)std::fprintf(stderr,
+                           "rigset: Qt's file dialog lacks %s; its Delete, folder and sidebar actions are handled "
+                           "without them\n",
+                           names.c_str());
     g_missing = missing;
     return missing;
 }
