@@ -64,14 +64,6 @@ QMessageBox::Icon IconOf(BoxIcon i) {
     }
     return QMessageBox::NoIcon;
 }
-}  // namespace
-
-void SetMessageBoxScript(BoxScript script) {
-    std::lock_guard lock(g_script_mutex);
-    g_script = std::move(script);
-}
-
-namespace {
 
 // A box with the request's texts, buttons, icon and default button, modal to
 // `owner`'s window (to the program without an owner). Not shown yet.
@@ -139,6 +131,11 @@ QDialog* OpenBox(const BoxRequest& request, QWidget* owner, const QWidget* close
 }
 
 }  // namespace
+
+void SetMessageBoxScript(BoxScript script) {
+    std::lock_guard lock(g_script_mutex);
+    g_script = std::move(script);
+}
 
 void OpenMessageBox(const BoxRequest& request, QWidget* owner, std::function<void(BoxResult)> then) {
     OpenBox(request, owner, nullptr, std::move(then));

@@ -107,13 +107,14 @@ TEST_F(WindowMenus, AFieldsMenuGoesWithItsWindowAndTheNextClickTakesEffect) {
             script.Add("16/16 window active", [&] {
                 return RunTool("xdotool", {"windowactivate", "--sync", Id(io16_)});
             });
+            script.Add("16/16 window active in the program", [&] { return QApplication::activeWindow() == io16_; });
             script.Add("DQ1 clicked", [&] {
                 dq1_before = Dq1()->isChecked();
                 return ClickAt(Dq1()->mapToGlobal(QPoint(Dq1()->height() / 2, Dq1()->height() / 2)));
             });
             script.Check(
                 "DQ1 written", [&] { return Dq1()->isChecked() != dq1_before && io16_device_->Coil(1) != dq1_before; },
-                3s);
+                10s);
             EXPECT_EQ(script.Run(), "");
             // Whatever happened, no button stays down and no menu stays open.
             RunTool("xdotool", {"mouseup", "1"});
