@@ -7,10 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
-#include <map>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -67,35 +64,6 @@ QMessageBox::Icon IconOf(BoxIcon i) {
     }
     return QMessageBox::NoIcon;
 }
-}  // namespace
-
-void SetMessageBoxScript(BoxScript script) {
-    std::lock_guard lock(g_script_mutex);
-    g_script = std::move(script);
-}
-
-namespace {
-
-// Boxes opened for a closer, so that the closer can close them.
-std::mutex g_owned_mutex;
-std::multimap<const void*, QPointer<QMessageBox>> g_owned;
-
-void File(const void* closer, QMessageBox* box) {
-    if (closer == nullptr) return;
-    std::lock_guard lock(g_owned_mutex);
-    g_owned.emplace(closer, QPointer<QMessageBox>(box));
-}
-
-void Unfile(const QMessageBox* box) {
-    std::lock_guard lock(g_owned_mutex);
-    for (auto it = g_owned.begin(); it != g_owned.end();) {
-        if (it->second.isNull() || it->second.data() == box) {
-            it = g_owned.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
 
 // A box with the request's texts, buttons, icon and default button, modal to
 // `owner`'s window (to the program without an owner). Not shown yet.
@@ -120,7 +88,6 @@ QMessageBox* MakeBox(const BoxRequest& request, QWidget* owner) {
         box->installEventFilter(swallow_escape);
         for (QAbstractButton* button : box->buttons()) button->installEventFilter(swallow_escape);
     }
-    box->setWindowModality(owner ? Qt::NonModal : Qt::ApplicationModal);
     return box;
 }
 
@@ -140,72 +107,46 @@ BoxResult AnswerOf(const QMessageBox& box, BoxButtons buttons) {
     return CloseBoxAnswer(buttons);
 }
 
-// User-interface thread: opens the box and returns it; `answer` gets the
-// button when the box finishes (Cancelled when it goes unanswered).
-QMessageBox* OpenBox(const BoxRequest& request, QWidget* owner, const void* closer,
-                     const std::function<void(BoxResult)>& answer) {
-    QMessageBox* box = MakeBox(request, owner);
-    File(closer, box);
-    BlockWindowWhileOpen(box, owner);
-    const BoxButtons buttons = request.buttons;
-    QObject::connect(box, &QDialog::finished, box, [box, buttons, answer] {
-        answer(AnswerOf(*box, buttons));
-        Unfile(box);
-        box->deleteLater();
-    });
-    QObject::connect(box, &QObject::destroyed, qApp, [box, answer] {
-        answer(BoxResult::Cancelled);
-        Unfile(box);
-    });
-    box->show();
-    box->raise();
-    box->activateWindow();
-    return box;
-}
-
-}  // namespace
-
-void OpenMessageBox(const BoxRequest& request, QWidget* owner, std::function<void(BoxResult)> then) {
+// Opens the box, or answers at once for a window that is closing or through
+// a test's script; returns the box it opened.
+QDialog* OpenBox(const BoxRequest& request, QWidget* owner, const QWidget* closer,
+                 std::function<void(BoxResult)> then) {
     if (IsWindowClosing(owner)) {
         if (then) then(CloseBoxAnswer(request.buttons));
-        return;
+        return nullptr;
     }
     if (auto script = CurrentScript()) {
         const BoxResult answer = script(request);
         if (then) then(answer);
-        return;
+        return nullptr;
     }
     QMessageBox* box = MakeBox(request, owner);
     const BoxButtons buttons = request.buttons;
-    OpenOwnedDialog(box, owner, [box, buttons, then = std::move(then)](int) {
-        if (then) then(AnswerOf(*box, buttons));
-    });
+    return OpenOwnedDialog(
+        box, owner,
+        [box, buttons, then = std::move(then)](int) {
+            if (then) then(AnswerOf(*box, buttons));
+        },
+        closer);
 }
 
-void CloseOwnedMessageBoxes(const void* closer) {
-    std::vector<QPointer<QMessageBox>> boxes;
-    {
-        std::lock_guard lock(g_owned_mutex);
-        auto [first, last] = g_owned.equal_range(closer);
-        for (auto it = first; it != last; ++it) boxes.push_back(it->second);
-    }
-    for (const QPointer<QMessageBox>& box : boxes) {
-        if (box) box->done(-1);
-    }
+}  // namespace
+
+void SetMessageBoxScript(BoxScript script) {
+    std::lock_guard lock(g_script_mutex);
+    g_script = std::move(script);
 }
+
+void OpenMessageBox(const BoxRequest& request, QWidget* owner, std::function<void(BoxResult)> then) {
+    OpenBox(request, owner, nullptr, std::move(then));
+}
+
+void CloseOwnedMessageBoxes(const QWidget* closer) { EndDialogsOpenedWith(closer, -1); }
 
 BoxResult ShowMessageBoxFromWorker(platform::StopToken stop, const BoxRequest& request, QWidget* owner,
-                                   const void* closer) {
-    const std::optional<BoxResult> answer = AwaitUiAnswer<BoxResult>(
-        stop, [request, owner, closer](const std::function<void(BoxResult)>& answer) -> QDialog* {
-            if (IsWindowClosing(owner)) {
-                answer(CloseBoxAnswer(request.buttons));
-                return nullptr;
-            }
-            if (auto script = CurrentScript()) {
-                answer(script(request));
-                return nullptr;
-            }
+                                   const QWidget* closer) {
+    const std::optional<BoxResult> answer =
+        AwaitUiAnswer<BoxResult>(stop, [request, owner, closer](const std::function<void(BoxResult)>& answer) {
             return OpenBox(request, owner, closer, answer);
         });
     return answer.value_or(BoxResult::Cancelled);

@@ -46,13 +46,15 @@ void OpenMessageBox(const BoxRequest& request, QWidget* owner, std::function<voi
 // worker's stop is requested, and the box then closes. `owner` is used on the
 // user-interface thread only and must outlive the worker's wait (a window
 // stops and joins its workers before it goes). A box opened with a
-// `closer` is closed by CloseOwnedMessageBoxes(closer).
+// `closer` (a widget of the owner's window) is closed by
+// CloseOwnedMessageBoxes(closer). A box that goes unanswered (its window
+// went) ends the wait with Cancelled.
 BoxResult ShowMessageBoxFromWorker(platform::StopToken stop, const BoxRequest& request, QWidget* owner = nullptr,
-                                   const void* closer = nullptr);
+                                   const QWidget* closer = nullptr);
 
-// Closes every box opened for `closer` that is still open; each answers like
+// Closes every box opened with `closer` that is still open; each answers like
 // its close box.
-void CloseOwnedMessageBoxes(const void* closer);
+void CloseOwnedMessageBoxes(const QWidget* closer);
 
 // Tests: while a script is installed every box is answered by it (on the
 // user-interface thread) and nothing is shown. An empty function removes it.

@@ -13,15 +13,26 @@
 
 class QAction;
 class QMenu;
+class QWidget;
 
 namespace platform {
 
 // Pops `menu` up at the screen point `global` and returns at once. The menu
 // must have a parent widget (the control it belongs to); it is deleted after
 // it closed, or with its parent. It closes, chosen nothing, when its parent's
-// window hides or closes. `then` runs with the triggered action (an item of
-// the menu or of one of its submenus) while the parent exists; the items' own
+// window hides or begins to close, as every popup of a window does (see
+// window_modality.h); for a window that is closing it is deleted at once and
+// does not open. `then` runs with the triggered action (an item of the menu
+// or of one of its submenus) while the parent exists; the items' own
 // triggered() signals run as well.
 void OpenPopupMenu(QMenu* menu, QPoint global, std::function<void(QAction* chosen)> then = {});
+
+// Closes every popup that lies in `window` (or in a window inside it): the
+// program's menus and Qt's own (a field's Copy / Select All menu, a
+// drop-down list, a completer's list). Every window calls this through the
+// application's filter (see window_modality.h) when it begins to close or
+// hides: left open, a popup of a closed window would stay over the other
+// windows and take the next click.
+void ClosePopupsOf(const QWidget* window);
 
 }  // namespace platform

@@ -22,14 +22,16 @@ namespace platform {
 // the function it is handed (once; later calls are ignored), at once or when
 // the person answers, and returns the dialog that it opened (null when it
 // answered at once). Returns the answer, or nothing when the worker's stop was
-// requested first; the dialog then ends as Rejected. A worker's call only:
-// the user-interface thread cannot wait for itself.
+// requested first (the dialog then ends as Rejected) or when the dialog went
+// unanswered. A worker's call only: the user-interface thread cannot wait for
+// itself.
 template <class T>
 std::optional<T> AwaitUiAnswer(StopToken stop, std::function<QDialog*(std::function<void(T)> answer)> open) {
     struct Pending {
         std::mutex m;
         std::condition_variable cv;
         std::optional<T> answer;
+        bool gone = false;         // the dialog went, answered or not
         QPointer<QDialog> dialog;  // user-interface thread only
     };
     auto pending = std::make_shared<Pending>();
@@ -39,10 +41,18 @@ std::optional<T> AwaitUiAnswer(StopToken stop, std::function<QDialog*(std::funct
             if (!pending->answer) pending->answer = std::move(value);
             pending->cv.notify_all();
         });
+        if (pending->dialog) {
+            QObject::connect(pending->dialog.data(), &QObject::destroyed, [pending] {
+                std::lock_guard lock(pending->m);
+                pending->gone = true;
+                pending->cv.notify_all();
+            });
+        }
     });
     if (opened == UiCallStatus::Cancelled) return std::nullopt;
     std::unique_lock lock(pending->m);
-    if (Wait(pending->cv, lock, stop, [&] { return pending->answer.has_value(); })) return pending->answer;
+    if (Wait(pending->cv, lock, stop, [&] { return pending->answer.has_value() || pending->gone; }))
+        return pending->answer;
     lock.unlock();
     PostToUiThread([pending] {
         if (pending->dialog) pending->dialog->done(QDialog::Rejected);

@@ -1,60 +1,76 @@
 #include "platform/qt/window_modality.h"
 
+#include "platform/qt/popup_menu.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
 
 namespace {
 
-struct Blocker {
-    QPointer<QDialog> dialog;
-    QPointer<QWidget> window;  // the owner's window
+// What one window has open, and whether it is closing. A child object of the
+// window, so that it goes with the window.
+class WindowDialogs final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Open {
+        QPointer<QDialog> dialog;
+        const QWidget* closer;
+        std::uint64_t order;  // across every window: the latest is the highest
+    };
+
+    // The window's object, or null while it never had one.
+    static WindowDialogs* Of(const QWidget* window) {
+        const auto found = Index().find(window);
+        return found != Index().end() ? found->second : nullptr;
+    }
+    static WindowDialogs& For(const QWidget* window) {
+        if (WindowDialogs* made = Of(window)) return *made;
+        // The object changes nothing of the window itself.
+        return *new WindowDialogs(const_cast<QWidget*>(window));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    }
+
+    void Add(QDialog* dialog, const QWidget* closer) {
+        static std::uint64_t next = 0;
+        open_.push_back({dialog, closer, ++next});
+        connect(dialog, &QDialog::finished, this, [this, dialog] { Remove(dialog); });
+    }
+    // The latest open dialog, which blocks the window; null when none.
+    QDialog* Blocker() const {
+        for (auto it = open_.rbegin(); it != open_.rend(); ++it)
+            if (it->dialog && it->dialog->isVisible()) return it->dialog.data();
+        return nullptr;
+    }
+    const std::vector<Open>& Dialogs() const { return open_; }
+
+    bool closing = false;
+
+private:
+    // Each window's object, found without a search; user-interface thread only.
+    static std::unordered_map<const QWidget*, WindowDialogs*>& Index() {
+        static std::unordered_map<const QWidget*, WindowDialogs*> index;
+        return index;
+    }
+    explicit WindowDialogs(QWidget* window) : QObject(window), window_(window) { Index()[window] = this; }
+    ~WindowDialogs() override { Index().erase(window_); }
+    WindowDialogs(const WindowDialogs&) = delete;
+    WindowDialogs& operator=(const WindowDialogs&) = delete;
+    void Remove(const QDialog* dialog) {
+        std::erase_if(open_, [dialog](const Open& o) { return o.dialog.isNull() || o.dialog.data() == dialog; });
+    }
+
+    const QWidget* window_;
+    std::vector<Open> open_;
 };
-
-// User-interface thread only; the latest box last.
-std::vector<Blocker>& Blockers() {
-    static std::vector<Blocker> blockers;
-    return blockers;
-}
-
-void Prune() {
-    auto& blockers = Blockers();
-    blockers.erase(std::remove_if(blockers.begin(), blockers.end(),
-                                  [](const Blocker& b) { return b.dialog.isNull() || b.window.isNull(); }),
-                   blockers.end());
-}
-
-void Unblock(const QDialog* dialog) {
-    auto& blockers = Blockers();
-    blockers.erase(std::remove_if(blockers.begin(), blockers.end(),
-                                  [dialog](const Blocker& b) { return b.dialog.data() == dialog; }),
-                   blockers.end());
-    Prune();
-}
-
-// The latest open dialog that blocks `window`, or null.
-QDialog* BlockerOf(const QWidget* window) {
-    const auto& blockers = Blockers();
-    for (auto it = blockers.rbegin(); it != blockers.rend(); ++it) {
-        if (it->window.data() == window && it->dialog && it->dialog->isVisible()) return it->dialog.data();
-    }
-    return nullptr;
-}
-
-// `window` is `ancestor` or lies inside it (a dialog is a child of the window
-// that opened it).
-bool Within(const QWidget* window, const QWidget* ancestor) {
-    for (const QWidget* w = window; w != nullptr; w = w->parentWidget()) {
-        if (w == ancestor) return true;
-    }
-    return false;
-}
 
 bool IsInput(QEvent::Type type) {
     switch (type) {
@@ -85,46 +101,64 @@ bool IsInput(QEvent::Type type) {
     }
 }
 
-class BlockFilter final : public QObject {
+// Input to a window that a dialog blocks goes nowhere; a press brings the
+// dialog to the front. A window that begins to close or hides takes its
+// popups with it; a window shown again, or one that refused its close, is
+// no longer closing.
+class WindowFilter final : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (Blockers().empty() || !watched->isWidgetType() || !IsInput(event->type())) return false;
-        QDialog* box = BlockerOf(static_cast<QWidget*>(watched)->window());
-        if (box == nullptr) return false;
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-            box->raise();
-            box->activateWindow();
+        if (!watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        const QEvent::Type type = event->type();
+        if (IsInput(type)) {
+            const WindowDialogs* dialogs = WindowDialogs::Of(widget->window());
+            QDialog* box = dialogs ? dialogs->Blocker() : nullptr;
+            if (box == nullptr) return false;
+            if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+                box->raise();
+                box->activateWindow();
+            }
+            return true;
         }
-        return true;
+        if (!widget->isWindow() || widget->windowType() == Qt::Popup) return false;
+        if (type == QEvent::Close || type == QEvent::Hide) ClosePopupsOf(widget);
+        WindowDialogs* dialogs = WindowDialogs::Of(widget);
+        if (dialogs == nullptr) return false;
+        if (type == QEvent::Show) dialogs->closing = false;
+        // Once the close has been handled: a window still shown refused it.
+        if (type == QEvent::Close) {
+            QMetaObject::invokeMethod(
+                dialogs,
+                [dialogs, widget] {
+                    if (widget->isVisible()) dialogs->closing = false;
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
     }
 };
 
 void InstallFilter() {
-    static BlockFilter* filter = nullptr;
-    if (filter == nullptr) {
-        filter = new BlockFilter;
+    static WindowFilter* filter = nullptr;
+    if (filter == nullptr && qApp != nullptr) {
+        filter = new WindowFilter;
         qApp->installEventFilter(filter);
     }
 }
 
 }  // namespace
 
-void BlockWindowWhileOpen(QDialog* dialog, QWidget* owner) {
-    if (dialog == nullptr || owner == nullptr) return;
-    InstallFilter();
-    Prune();
-    Blockers().push_back({dialog, owner->window()});
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog] { Unblock(dialog); });
-    QObject::connect(dialog, &QObject::destroyed, qApp, [dialog] { Unblock(dialog); });
-}
+Q_COREAPP_STARTUP_FUNCTION(InstallFilter)
 
-void OpenOwnedDialog(QDialog* dialog, QWidget* owner, std::function<void(int result)> then) {
-    if (dialog == nullptr) return;
+QDialog* OpenOwnedDialog(QDialog* dialog, QWidget* owner, std::function<void(int result)> then, const QWidget* closer) {
+    if (dialog == nullptr) return nullptr;
     if (IsWindowClosing(owner)) {
         if (then) then(QDialog::Rejected);
         delete dialog;
-        return;
+        return nullptr;
     }
+    InstallFilter();
     if (owner != nullptr && dialog->parentWidget() == nullptr)
         dialog->setParent(owner->window(), dialog->windowFlags() | Qt::Dialog);
     dialog->setWindowModality(owner != nullptr ? Qt::NonModal : Qt::ApplicationModal);
@@ -136,64 +170,46 @@ void OpenOwnedDialog(QDialog* dialog, QWidget* owner, std::function<void(int res
         if (then) then(result);
     });
     QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
-    BlockWindowWhileOpen(dialog, owner);
+    if (owner != nullptr) WindowDialogs::For(owner->window()).Add(dialog, closer);
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
+    return dialog;
 }
 
 void EndOwnedDialogs(const QWidget* window) {
     if (window == nullptr) return;
-    MarkWindowClosing(window);
-    // Collected first: ending one dialog can end or open others.
-    std::vector<QPointer<QDialog>> open;
-    Prune();
-    for (auto it = Blockers().rbegin(); it != Blockers().rend(); ++it) {
-        if (Within(it->window.data(), window)) open.push_back(it->dialog);
+    WindowDialogs::For(window).closing = true;
+    // Collected first, across the window and the windows inside it: ending
+    // one dialog can end or open others.
+    std::vector<WindowDialogs::Open> open;
+    for (const WindowDialogs* dialogs : window->findChildren<WindowDialogs*>())
+        open.insert(open.end(), dialogs->Dialogs().begin(), dialogs->Dialogs().end());
+    std::sort(open.begin(), open.end(), [](const auto& a, const auto& b) { return a.order > b.order; });
+    for (const WindowDialogs::Open& o : open) {
+        if (o.dialog && o.dialog->isVisible()) o.dialog->done(QDialog::Rejected);
     }
-    for (const QPointer<QDialog>& dialog : open) {
-        if (dialog && dialog->isVisible()) dialog->done(QDialog::Rejected);
-    }
-}
-
-namespace {
-
-// The mark of a closing window: a child object of the window, so that it
-// goes with the window. The window's next show removes it.
-class ClosingMark final : public QObject {
-public:
-    explicit ClosingMark(QWidget* window) : QObject(window) { window->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == parent() && event->type() == QEvent::Show) {
-            setParent(nullptr);
-            deleteLater();
-        }
-        return false;
-    }
-};
-
-const ClosingMark* MarkOf(const QWidget* window) {
-    for (const QObject* child : window->children()) {
-        if (const auto* mark = dynamic_cast<const ClosingMark*>(child)) return mark;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
-void MarkWindowClosing(const QWidget* window) {
-    if (window == nullptr || MarkOf(window) != nullptr) return;
-    // The mark changes nothing of the window itself.
-    new ClosingMark(const_cast<QWidget*>(window));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
 }
 
 bool IsWindowClosing(const QWidget* owner) {
     for (const QWidget* w = owner; w != nullptr; w = w->parentWidget()) {
-        if (MarkOf(w) != nullptr) return true;
+        if (const WindowDialogs* dialogs = WindowDialogs::Of(w); dialogs && dialogs->closing) return true;
     }
     return false;
 }
 
+void EndDialogsOpenedWith(const QWidget* closer, int result) {
+    if (closer == nullptr) return;
+    std::vector<QPointer<QDialog>> open;
+    for (const WindowDialogs* dialogs : closer->window()->findChildren<WindowDialogs*>()) {
+        for (const WindowDialogs::Open& o : dialogs->Dialogs())
+            if (o.closer == closer) open.push_back(o.dialog);
+    }
+    for (const QPointer<QDialog>& dialog : open) {
+        if (dialog && dialog->isVisible()) dialog->done(result);
+    }
+}
+
 }  // namespace platform
+
+#include "window_modality.moc"

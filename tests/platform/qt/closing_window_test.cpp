@@ -8,6 +8,7 @@
 #include "tests/support/qt_app.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QPointer>
 #include <QTest>
@@ -112,4 +113,39 @@ TEST(ClosingWindow, AWindowShownAgainAndOtherWindowsStillGetBoxes) {
     EXPECT_EQ(VisibleDialogs(), 1);
     platform::EndOwnedDialogs(&window);
     EXPECT_EQ(answers, (std::vector<std::string>{"no", "rejected"}));
+}
+
+// A close that the window refused ends its closing: the window, still shown,
+// gets boxes and dialogs again. While the close runs it gets none.
+TEST(ClosingWindow, AWindowThatRefusedItsCloseGetsBoxesAgain) {
+    test_support::App();
+    class Refusing final : public QWidget {
+    public:
+        std::vector<std::string> answers;
+
+    protected:
+        void closeEvent(QCloseEvent* event) override {
+            platform::EndOwnedDialogs(this);
+            kAsks[0].open(this, answers);
+            event->ignore();
+        }
+    };
+    for (const Ask& ask : kAsks) {
+        SCOPED_TRACE(ask.name);
+        Refusing window;
+        window.show();
+        platform::OpenOwnedDialog(new QDialog, &window,
+                                  [&](int result) { window.answers.push_back(result ? "accepted" : "rejected"); });
+        EXPECT_FALSE(window.close());
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.answers, (std::vector<std::string>{"rejected", "no"}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !platform::IsWindowClosing(&window); }, 5000));
+        ask.open(&window, window.answers);
+        EXPECT_EQ(VisibleDialogs(), 1);
+        EXPECT_EQ(window.answers.size(), 2U);
+        platform::EndOwnedDialogs(&window);
+        EXPECT_EQ(VisibleDialogs(), 0);
+        EXPECT_EQ(window.answers.size(), 3U);
+        QTest::qWait(20);
+    }
 }
