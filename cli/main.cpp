@@ -43,12 +43,13 @@ int main(int argc, char** argv) {
     __gnu_cxx::stdio_filebuf<char> results_buffer(::dup(STDOUT_FILENO), std::ios::out);
     std::ostream results(&results_buffer);
     NullBuffer null;
-    std::cout.rdbuf(&null);
+    std::streambuf* const console = std::cout.rdbuf(&null);
 
     const std::vector<std::string> args(argv + 1, argv + argc);
     cli::Environment env = cli::ProcessEnvironment(&g_interrupted);
     env.out = &results;
     const int status = cli::RunCli(args, env);
     results.flush();
+    std::cout.rdbuf(console);
     return status;
 }

@@ -203,7 +203,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         result.options = o;
         return result;
     }
-    const std::string name = args[i++];
+    const std::string& name = args[i++];
     const CommandSpec* spec = nullptr;
     for (const CommandSpec& s : Specs()) {
         if (name != s.name) continue;

@@ -2,12 +2,14 @@
 // firmware file and the read of the device log, each as the page runs it
 // (device::tftp::RunTransfer), with the page's texts for what fails.
 
-#include <cstdio>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
 #include "cli/cli_texts.h"
 #include "cli/commands/command_context.h"
+#include "discovery/adapter_table.h"
 #include "device/tftp/firmware_transfer.h"
 #include "device/tftp/transfer_texts.h"
 #include "platform/regular_file.h"
@@ -30,21 +32,31 @@ public:
     explicit CollectedReport(FirmwareProgress* progress, std::size_t index) : progress_(progress), index_(index) {}
     void ClearBox() override { lines_.clear(); }
     void Box(std::string_view text) override {
-        unsigned long long sent = 0;
-        unsigned long long total = 0;
-        const std::string line(text);
-        if (progress_ != nullptr && std::sscanf(line.c_str(), "Send the %llu/%llu block", &sent, &total) == 2) {
-            progress_->Set(index_, sent, total);
-            return;
-        }
-        lines_ += line;
+        if (progress_ != nullptr && BlockLine(text)) return;
+        lines_ += text;
     }
     void Console(std::string_view /*text*/) override {}
+
+    // "Send the k/n block": the progress of an upload, not kept.
+    bool BlockLine(std::string_view text) {
+        constexpr std::string_view kPrefix = "Send the ";
+        if (text.substr(0, kPrefix.size()) != kPrefix) return false;
+        text.remove_prefix(kPrefix.size());
+        std::uint64_t sent = 0;
+        std::uint64_t total = 0;
+        const char* end = text.data() + text.size();
+        const auto first = std::from_chars(text.data(), end, sent);
+        if (first.ec != std::errc{} || first.ptr == end || *first.ptr != '/') return false;
+        const auto second = std::from_chars(first.ptr + 1, end, total);
+        if (second.ec != std::errc{}) return false;
+        progress_->Set(index_, sent, total);
+        return true;
+    }
 
     // The reason of a failure: the page's line that the file changed when
     // it is there, else the last line written.
     std::string Reason(Language l) const {
-        const std::string changed = device::tftp::texts::FileChanged(l);
+        std::string changed = device::tftp::texts::FileChanged(l);
         if (lines_.find(changed) != std::string::npos) return changed;
         std::string last;
         std::size_t start = 0;

@@ -8,6 +8,7 @@
 
 #include "app/apply_check.h"
 #include "app/main_texts.h"
+#include "cli/cli_texts.h"
 #include "cli/commands/command_context.h"
 #include "discovery/connection_info.h"
 #include "discovery/discovery_exchange.h"

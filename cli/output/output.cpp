@@ -1,7 +1,6 @@
 #include "cli/output/output.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <ostream>
 
 #include "cli/cli_texts.h"
@@ -55,9 +54,10 @@ std::string JsonString(const std::string& text) {
                 out += '\\';
                 out += static_cast<char>(c);
             } else if (c < 0x20 || c == 0x7F) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                out += escaped;
+                constexpr const char* kHex = "0123456789abcdef";
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 0xF];
             } else {
                 out += static_cast<char>(c);
             }
@@ -107,7 +107,8 @@ int PrintReport(std::ostream& out, const std::vector<std::string>& labels, const
             out << JsonObject({{"device", labels[i]}, {"result", o.ok ? "OK" : "FAILED"}, {"reason", o.reason}})
                 << "\n";
         } else {
-            rows.push_back({labels[i], o.ok ? std::string("OK") : "FAILED: " + o.reason});
+            const std::string note = o.reason.empty() ? std::string() : " (" + o.reason + ")";
+            rows.push_back({labels[i], o.ok ? "OK" + note : "FAILED: " + o.reason});
         }
     }
     const int total = static_cast<int>(outcomes.size());

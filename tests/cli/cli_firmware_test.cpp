@@ -46,5 +46,22 @@ TEST_F(CliFirmwareTest, ADeviceWithoutAServerFailsWithThePagesLine) {
     EXPECT_NE(run.out.find(IpOf(1) + "  FAILED: "), std::string::npos) << run.out;
 }
 
+TEST_F(CliFirmwareTest, TheDeviceLogGoesToAFileOrToStandardOutput) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, "PELIK_RUNAR"));
+    ASSERT_NO_FATAL_FAILURE(AddTftpd(0));
+    std::filesystem::create_directories(TftpRoot(0) / "log");
+    const std::string log = "boot\r\nline two\r\n";
+    test_support::WriteFile(TftpRoot(0) / "log" / "sys.log", log);
+
+    const auto file = dir_.path() / "device.log";
+    const CliRun to_file = Run({"firmware", "log", file.string(), IpOf(0)});
+    ASSERT_EQ(to_file.status, 0) << to_file.out << to_file.err;
+    EXPECT_EQ(test_support::ReadFile(file), log);
+
+    const CliRun to_out = Run({"firmware", "log", IpOf(0)});
+    ASSERT_EQ(to_out.status, 0) << to_out.out << to_out.err;
+    EXPECT_EQ(to_out.out.substr(0, log.size()), log);
+}
+
 }  // namespace
 }  // namespace cli_test

@@ -137,5 +137,30 @@ TEST_F(CliParamsTest, AHangingDeviceEndsAtItsTimeLimitWhileTheOthersFinish) {
     EXPECT_NE(run.out.find("3 device(s): 2 OK, 1 failed"), std::string::npos) << run.out;
 }
 
+TEST_F(CliParamsTest, AnInterruptLetsTheRunningUploadEndWholeAndStartsNoOther) {
+    for (int n = 0; n < 3; ++n) ASSERT_NO_FATAL_FAILURE(AddDevice(n, kType, kTableType));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const auto out = dir_.path() / "out";
+    std::filesystem::create_directories(out);
+    Modbus(0).SetRegisterMap(VariedTable(kTableType));
+    ASSERT_EQ(Run({"params", "export", "--out", out.string(), MacOf(0)}).status, 0);
+    Modbus(0).SetRegisterMap(fakes::ParamTableRegisterMap(kTableType));
+    for (int n = 0; n < 3; ++n) Modbus(n).ClearRequests();
+    // Ctrl+C arrives with the first block written to the first device.
+    Modbus(0).SetObserver([this](const fakes::ModbusRequest& r) {
+        if (r.function == 16) interrupted_.store(true);
+    });
+    const CliRun run =
+        Run({"params", "import", "--yes", "--jobs", "1", ExportFile(out, 0), MacOf(0), MacOf(1), MacOf(2)});
+    Modbus(0).SetObserver(nullptr);
+    EXPECT_EQ(run.status, cli::kExitFailed);
+    EXPECT_NE(run.out.find(MacOf(0) + "  OK"), std::string::npos) << run.out;
+    EXPECT_EQ(Modbus(0).HoldingRegister(10), VariedTable(kTableType).holding_registers[10]);
+    for (int n = 1; n < 3; ++n) {
+        EXPECT_NE(run.out.find(MacOf(n) + "  FAILED: interrupted, nothing done"), std::string::npos) << run.out;
+        for (const fakes::ModbusRequest& r : Modbus(n).Requests()) EXPECT_NE(r.function, 16) << n;
+    }
+}
+
 }  // namespace
 }  // namespace cli_test
