@@ -22,6 +22,7 @@ Environment ProcessEnvironment(const std::atomic<bool>* interrupted) {
     };
     env.interrupted = interrupted;
     env.arp_probe = hostnet::SystemArpProbe();
+    env.neighbours = hostnet::SystemNeighbourReader();
     env.firewall = []() -> std::unique_ptr<platform::FirewallZones> {
         return platform::FirewalldClient::OnSystemBus();
     };

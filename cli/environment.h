@@ -34,7 +34,11 @@ struct Environment {
     const std::atomic<bool>* interrupted = nullptr;
 
     hostnet::ArpProbe arp_probe;
+    hostnet::NeighbourReader neighbours;
     std::chrono::milliseconds arp_timeout{1000};
+    // The pause after a secondary address was added, before the device is
+    // talked to.
+    std::chrono::milliseconds secondary_settle{2800};
     int search_ms = ssdp::kSearchDurationMs;
     int setting_ms = ssdp::kSettingDurationMs;
     int blink_ms = ssdp::kBlinkDurationMs;

@@ -37,13 +37,13 @@ const std::vector<CommandSpec>& Specs() {
         {"set-address", nullptr, Command::kSetAddress, {"--yes", "--gateway", "--mask"}},
         {"reset-network", nullptr, Command::kResetNetwork, {"--yes", "--all", "--type"}},
         {"blink", nullptr, Command::kBlink, {"--all", "--type"}},
-        {"params", "show", Command::kParamsShow, {"--all", "--type"}},
-        {"params", "export", Command::kParamsExport, {"--all", "--type", "--out"}},
+        {"params", "show", Command::kParamsShow, {"--yes", "--all", "--type"}},
+        {"params", "export", Command::kParamsExport, {"--yes", "--all", "--type", "--out"}},
         {"params", "import", Command::kParamsImport, {"--yes", "--all", "--type", "--save"}},
         {"reboot", nullptr, Command::kReboot, {"--yes", "--all", "--type"}},
         {"factory-reset", nullptr, Command::kFactoryReset, {"--yes", "--all", "--type"}},
         {"firmware", "upload", Command::kFirmwareUpload, {"--yes", "--all", "--type"}},
-        {"firmware", "log", Command::kFirmwareLog, {"--all", "--type"}},
+        {"firmware", "log", Command::kFirmwareLog, {"--yes", "--all", "--type"}},
     };
     return specs;
 }

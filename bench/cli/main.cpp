@@ -168,6 +168,17 @@ int main(int argc, char** argv) {
     env.out = &sink_out;
     env.err = &sink_err;
     env.search_ms = 200;
+    // The fakes share one link, whose MAC the ARP check would take for a
+    // second station: no station answers here.
+    env.arp_probe = [](const platform::ArpProbeRequest&, platform::StopToken) {
+        platform::ArpProbeResult result;
+        result.code = platform::kArpNoAnswer;
+        return result;
+    };
+    env.neighbours = [](std::vector<platform::Ipv4Neighbour>& rows) {
+        rows.clear();
+        return 0;
+    };
     env.state_dir = state.path;
     auto cli_run = [&](std::vector<std::string> args) {
         sink_out.str("");

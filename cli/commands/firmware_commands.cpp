@@ -9,6 +9,7 @@
 
 #include "cli/cli_texts.h"
 #include "cli/commands/command_context.h"
+#include "cli/commands/reach.h"
 #include "discovery/adapter_table.h"
 #include "device/tftp/firmware_transfer.h"
 #include "device/tftp/transfer_texts.h"
@@ -86,6 +87,7 @@ DeviceTask FirmwareTask(const CommandContext& c) {
         const Target& target = c.targets[index];
         const Language l = c.options.language;
         const bool upload = c.options.command == Command::kFirmwareUpload;
+        if (std::string failure = MakeReachable(c, target, stop); !failure.empty()) return {false, failure, {}};
         device::tftp::TransferSetup setup;
         setup.kind = upload ? device::tftp::TransferKind::kUpload : device::tftp::TransferKind::kLog;
         std::memcpy(setup.device_ipv4.data(), &target.ip, 4);

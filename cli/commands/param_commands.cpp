@@ -12,6 +12,7 @@
 #include "cli/cli_texts.h"
 #include "cli/commands/command_context.h"
 #include "cli/commands/device_family.h"
+#include "cli/commands/reach.h"
 #include "cli/commands/terminal_sheet.h"
 #include "cli/output/output.h"
 #include "device/link/modbus_base.h"
@@ -53,6 +54,7 @@ public:
         const FamilyLink family = FamilyLinkOf(type_, ssdp::FieldText(slot.firmware_version));
         if (family.table_type == 0) return Fail(NoTypeText(l_));
         table_type_ = family.table_type;
+        if (std::string failure = MakeReachable(c_, target_, stop_); !failure.empty()) return Fail(failure);
 
         // A time limit aborts the link; an interrupt does too, except while
         // an upload runs: that one ends whole, so that it can be told what

@@ -1,5 +1,6 @@
 #include "tests/cli/cli_lab.h"
 
+#include <mutex>
 #include <sstream>
 
 #include "cli/cli.h"
@@ -26,7 +27,21 @@ void CliLab::SetUp() {
     env_.err_is_terminal = false;
     env_.in_is_terminal = false;
     env_.interrupted = &interrupted_;
-    env_.arp_probe = hostnet::SystemArpProbe();
+    // ARP as a network of stations with MACs of their own would answer: the
+    // fakes share one link, whose MAC is none of theirs. `arp_answers_`
+    // lists the addresses that another station answers for.
+    env_.arp_probe = [this](const platform::ArpProbeRequest& request, platform::StopToken) {
+        platform::ArpProbeResult result;
+        std::lock_guard lock(arp_mutex_);
+        result.code = arp_answers_.count(request.target) != 0 ? platform::kArpAnswered : platform::kArpNoAnswer;
+        probed_.push_back(request.target);
+        return result;
+    };
+    env_.neighbours = [](std::vector<platform::Ipv4Neighbour>& rows) {
+        rows.clear();
+        return 0;
+    };
+    env_.secondary_settle = 50ms;
     env_.arp_timeout = 300ms;
     env_.search_ms = 800;
     env_.setting_ms = 800;

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,9 @@ protected:
     std::vector<std::pair<int, std::unique_ptr<fakes::FakeModbusDevice>>> modbus_;
     std::vector<std::pair<int, std::unique_ptr<fakes::TftpdProcess>>> tftpd_;
     std::atomic<bool> interrupted_{false};
+    std::mutex arp_mutex_;
+    std::set<platform::Ipv4> arp_answers_;
+    std::vector<platform::Ipv4> probed_;
     cli::Environment env_;
 };
 

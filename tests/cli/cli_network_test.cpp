@@ -122,6 +122,13 @@ TEST_F(CliNetworkTest, SetAddressAndResetGoToTheNamedDeviceOnly) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.out.find("cannot be in the 127.x.x.x range"), std::string::npos) << refused.out;
 
+    // A station answers for the new address.
+    arp_answers_.insert(*platform::ParseIpv4("192.0.2.98"));
+    const CliRun taken = Run({"set-address", "--yes", "192.0.2.98", MacOf(0)});
+    EXPECT_EQ(taken.status, 1);
+    EXPECT_NE(taken.out.find("IP address 192.0.2.98 conflicts!"), std::string::npos) << taken.out;
+    EXPECT_EQ(discovery_->Device(0).ip, IpOf(0));
+
     const CliRun reset = Run({"reset-network", "--yes", MacOf(1)});
     EXPECT_EQ(reset.status, 0) << reset.out << reset.err;
     EXPECT_EQ(discovery_->Device(1).ip, IpOf(1));

@@ -162,5 +162,34 @@ TEST_F(CliParamsTest, AnInterruptLetsTheRunningUploadEndWholeAndStartsNoOther) {
     }
 }
 
+TEST_F(CliParamsTest, ADeviceInAnotherNetworkGetsASecondaryAddressOnlyWithYes) {
+    // 198.51.100.20 on the devices' link, outside the adapter's network.
+    fake_discovery::FakeDevice d;
+    d.mac = MacOf(7);
+    d.ip = "198.51.100.20";
+    d.device_type = kType;
+    d.usn = "uuid:other";
+    discovery_->AddDevice(d);
+    std::string error;
+    ASSERT_TRUE(net_->AddDeviceAddress(d.ip + "/24", &error)) << error;
+    fakes::FakeModbusDevice device(fakes::ParamTableRegisterMap(kTableType));
+    {
+        platform::NetNamespace::Scope in_devices(net_->Devices());
+        ASSERT_TRUE(device.Start(d.ip, 50002)) << device.ErrorText();
+    }
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+
+    const CliRun refused = Run({"params", "show", MacOf(7)});
+    EXPECT_EQ(refused.status, cli::kExitFailed);
+    EXPECT_NE(refused.out.find("secondary IP address"), std::string::npos) << refused.out;
+    EXPECT_EQ(device.AcceptedConnections(), 0);
+
+    const CliRun shown = Run({"params", "show", "--yes", MacOf(7)});
+    EXPECT_EQ(shown.status, 0) << shown.out << shown.err;
+    EXPECT_NE(shown.out.find("DI0_filter"), std::string::npos) << shown.out;
+    // The adapter's own host number was free in that network.
+    EXPECT_NE(std::find(probed_.begin(), probed_.end(), *platform::ParseIpv4("198.51.100.1")), probed_.end());
+}
+
 }  // namespace
 }  // namespace cli_test
