@@ -90,7 +90,7 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
     const ParseResult parsed = ParseCommandLine(args);
     if (!parsed.options) {
         *env.err << "rigset-cli: " << parsed.error << "\n"
-                 << Pick(Language::English, "Try 'rigset-cli --help'.", "") << "\n";
+                 << Pick(parsed.language, "Try 'rigset-cli --help'.", "用 'rigset-cli --help' 查看用法。") << "\n";
         return kExitBadInput;
     }
     const Options& o = *parsed.options;

@@ -176,6 +176,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         if (a == "--language=zh") o.language = Language::Chinese;
     }
     const Language l = o.language;
+    result.language = l;
     auto fail = [&](std::string message) {
         result.options.reset();
         result.error = std::move(message);

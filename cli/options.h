@@ -77,9 +77,10 @@ struct Options {
 };
 
 struct ParseResult {
-    std::optional<Options> options;  // nothing: bad input (exit status 2)
-    std::string error;               // the message for a refusal
-    bool global_help = false;        // "rigset-cli --help" or no command at all
+    std::optional<Options> options;         // nothing: bad input (exit status 2)
+    std::string error;                      // the message for a refusal
+    bool global_help = false;               // "rigset-cli --help" or no command at all
+    Language language = Language::English;  // of the messages, also for a refusal
 };
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args);

@@ -110,7 +110,11 @@ DeviceTask FirmwareTask(const CommandContext& c) {
 
         const auto bytes = platform::ReadRegularFile(outcome.log_file, device::tftp::kMaxLogBytes);
         if (!bytes) return {false, device::tftp::texts::OpenFileFailedText(l), {}};
-        if (c.options.file.empty()) return {true, {}, *bytes};
+        if (c.options.file.empty()) {
+            // Several logs on standard output: each under its device's name.
+            if (c.targets.size() > 1) return {true, {}, "== " + target.label + " ==\n" + *bytes + "\n"};
+            return {true, {}, *bytes};
+        }
         platform::ReplacingFileWriter file(c.options.file);
         if (!(file.Open() && file.Write(*bytes) && file.Commit())) return {false, CannotWriteFileText(l), {}};
         return {true, c.options.file, {}};
