@@ -14,7 +14,7 @@ cmake --preset dev >/dev/null
 mapfile -t generated < <(ninja -C build/dev -t targets all | sed -n 's/^\([A-Za-z0-9_]*_autogen\): .*/\1/p' | sort -u)
 cmake --build --preset dev --target "${generated[@]}"
 here=$(pwd)
-filter=${1:-"^$here/(app|catalogue|chart|device|discovery|grid|helper|params|platform)/"}
+filter=${1:-"^$here/(app|catalogue|chart|cli|device|discovery|grid|helper|params|platform)/"}
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/rigset/clang-tidy
 if ! python3 scripts/tidy_cached.py build/dev "$filter" "$cache" "$(nproc)"; then
   echo "clang-tidy: findings above"

@@ -62,6 +62,10 @@ constexpr UploadTexts kUploadAndSaveTexts{"Upload and Save Confirmation",
 
 }  // namespace
 
+std::string ParamTransfer::ConnectionErrorText(::Language language) {
+    return Pick(language, kConnectionErrorEn, kConnectionErrorZh);
+}
+
 ParamTransfer::ParamTransfer(ParamTableModel& model, ParamSheet& sheet)
     : model_(model), sheet_(sheet), sleep_(platform::SleepFor) {}
 
@@ -92,10 +96,48 @@ platform::BoxResult ParamTransfer::Show(platform::StopToken stop, const std::str
     return sheet_.ShowBox(stop, request);
 }
 
-bool ParamTransfer::Confirm(platform::StopToken stop, const char* captionEn, const char* captionZh, const char* textEn,
-                            const char* textZh) {
-    return Show(stop, Text(captionEn, captionZh), Text(textEn, textZh), platform::BoxButtons::YesNo) ==
-           platform::BoxResult::Yes;
+ParamTransfer::Question ParamTransfer::ConfirmQuestion(Request request, ::Language language) {
+    const char* captionEn = "";
+    const char* captionZh = "";
+    const char* textEn = "";
+    const char* textZh = "";
+    switch (request) {
+        case Request::Upload:
+        case Request::UploadAndSave: {
+            const UploadTexts& texts = request == Request::Upload ? kUploadTexts : kUploadAndSaveTexts;
+            captionEn = texts.confirmCaptionEn;
+            captionZh = texts.confirmCaptionZh;
+            textEn = texts.confirmTextEn;
+            textZh = texts.confirmTextZh;
+            break;
+        }
+        case Request::Save:
+            captionEn = "Save Confirmation";
+            captionZh = "保存确认";
+            textEn = "Do you want to save the current settings to the device?";
+            textZh = "是否保存当前值到设备？";
+            break;
+        case Request::FactoryReset:
+            captionEn = "Parameter Reset Confirmation";
+            captionZh = "参数恢复确认";
+            textEn = "Restore parameters to factory defaults?";
+            textZh = "是否将参数恢复为出厂默认值？";
+            break;
+        case Request::Reboot:
+            captionEn = "Restart Confirmation";
+            captionZh = "重启确认";
+            textEn = "Restart the device?";
+            textZh = "是否重启？";
+            break;
+        case Request::Read:
+            break;
+    }
+    return Question{Pick(language, captionEn, captionZh), Pick(language, textEn, textZh)};
+}
+
+bool ParamTransfer::Confirm(platform::StopToken stop, Request request) {
+    const Question question = ConfirmQuestion(request, language_.load());
+    return Show(stop, question.caption, question.text, platform::BoxButtons::YesNo) == platform::BoxResult::Yes;
 }
 
 void ParamTransfer::Tell(platform::StopToken stop, const char* captionEn, const char* captionZh, const char* textEn,
@@ -355,6 +397,7 @@ bool ParamTransfer::SendCommand(modbus_base& link, platform::StopToken stop, std
 
 void ParamTransfer::Serve(Request request, modbus_base& link, platform::StopToken stop) {
     if (requests_[RequestIndex(request)].exchange(0) == 0) return;
+    lastSucceeded_.store(false);
     sheet_.SetServiceRunning(stop, true);
     switch (request) {
         case Request::Upload:
@@ -382,11 +425,9 @@ void ParamTransfer::Serve(Request request, modbus_base& link, platform::StopToke
 void ParamTransfer::DoUpload(modbus_base& link, platform::StopToken stop) { Upload(Request::Upload, link, stop); }
 
 void ParamTransfer::DoSave(modbus_base& link, platform::StopToken stop) {
-    if (!Confirm(stop, "Save Confirmation", "保存确认", "Do you want to save the current settings to the device?",
-                 "是否保存当前值到设备？")) {
-        return;
-    }
+    if (!Confirm(stop, Request::Save)) return;
     if (SendCommand(link, stop, kCommandSave)) {
+        lastSucceeded_.store(true);
         Tell(stop, "Save Successful", "保存成功", "Current settings have been saved to the device.",
              "当前值已保存到设备。");
     } else {
@@ -404,9 +445,7 @@ void ParamTransfer::DoUploadAndSave(modbus_base& link, platform::StopToken stop)
 void ParamTransfer::Upload(Request request, modbus_base& link, platform::StopToken stop) {
     const bool save = request == Request::UploadAndSave;
     const UploadTexts& texts = save ? kUploadAndSaveTexts : kUploadTexts;
-    if (!Confirm(stop, texts.confirmCaptionEn, texts.confirmCaptionZh, texts.confirmTextEn, texts.confirmTextZh)) {
-        return;
-    }
+    if (!Confirm(stop, request)) return;
     const auto values = TakeUpload(request);
     const bool checked = values && tableFilled_.load();
     bool done = false;
@@ -429,6 +468,7 @@ void ParamTransfer::Upload(Request request, modbus_base& link, platform::StopTok
     const bool refused = std::ranges::find(writes, BlockWrite::Refused) != writes.end() &&
                          std::ranges::find(writes, BlockWrite::Failed) == writes.end();
     if (done) {
+        lastSucceeded_.store(true);
         Tell(stop, texts.successCaptionEn, texts.successCaptionZh, texts.successTextEn, texts.successTextZh);
     } else if (!checked) {
         Tell(stop, texts.failureCaptionEn, texts.failureCaptionZh, "Parameter validation failed.", "参数校验异常");
@@ -440,10 +480,7 @@ void ParamTransfer::Upload(Request request, modbus_base& link, platform::StopTok
 }
 
 void ParamTransfer::DoFactoryReset(modbus_base& link, platform::StopToken stop) {
-    if (!Confirm(stop, "Parameter Reset Confirmation", "参数恢复确认", "Restore parameters to factory defaults?",
-                 "是否将参数恢复为出厂默认值？")) {
-        return;
-    }
+    if (!Confirm(stop, Request::FactoryReset)) return;
     const bool sent = SendCommand(link, stop, kCommandFactoryReset);
     MarkAllStale();
     // Whether or not the command went through, the table shows the device.
@@ -453,14 +490,21 @@ void ParamTransfer::DoFactoryReset(modbus_base& link, platform::StopToken stop) 
         Tell(stop, "Parameter Reset Failed", "参数恢复失败", kConnectionErrorEn, kConnectionErrorZh);
         return;
     }
+    lastSucceeded_.store(true);
     Tell(stop, "Parameter Reset Successful", "参数恢复成功", "Parameters have been restored.", "参数已恢复。");
 }
 
-void ParamTransfer::DoRead(modbus_base& link, platform::StopToken stop) { ReadAndReport(link, stop); }
+void ParamTransfer::DoRead(modbus_base& link, platform::StopToken stop) {
+    lastSucceeded_.store(ReadCurrentValues(link, stop));
+    if (!lastSucceeded_.load() && tableFilled_.load()) {
+        Tell(stop, "Read Incomplete", "读取不完整", "Some parameters could not be read; their rows are left empty.",
+             "部分参数读取失败，相应行显示为空。");
+    }
+}
 
 void ParamTransfer::DoReboot(modbus_base& link, platform::StopToken stop) {
-    if (!Confirm(stop, "Restart Confirmation", "重启确认", "Restart the device?", "是否重启？")) return;
-    SendCommand(link, stop, kCommandReboot);
+    if (!Confirm(stop, Request::Reboot)) return;
+    lastSucceeded_.store(SendCommand(link, stop, kCommandReboot));
     MarkAllStale();
 }
 

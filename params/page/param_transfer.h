@@ -112,12 +112,23 @@ public:
     void ConnectionLost();
     // comm: serves the request when this thread claims its flag.
     void Serve(Request request, modbus_base& link, platform::StopToken stop);
+    // Whether the last request served went through whole: a confirmed
+    // upload, save, factory reset or reboot that the device took, a read of
+    // every block. False after a refusal, a failure or a "No".
+    bool LastServeSucceeded() const { return lastSucceeded_.load(); }
+    // The question a request asks before it writes (none for Read).
+    struct Question {
+        std::string caption;
+        std::string text;
+    };
+    static Question ConfirmQuestion(Request request, ::Language language);
+    // The text of a lost or failed link, as the page's boxes give it.
+    static std::string ConnectionErrorText(::Language language);
 
 private:
     platform::BoxResult Show(platform::StopToken stop, const std::string& caption, const std::string& text,
                              platform::BoxButtons buttons);
-    bool Confirm(platform::StopToken stop, const char* captionEn, const char* captionZh, const char* textEn,
-                 const char* textZh);
+    bool Confirm(platform::StopToken stop, Request request);
     void Tell(platform::StopToken stop, const char* captionEn, const char* captionZh, const char* textEn,
               const char* textZh);
     std::string Text(const char* english, const char* chinese) const;
@@ -165,6 +176,7 @@ private:
     std::atomic<::Language> language_{::Language::Chinese};
     std::atomic<int> tableType_{0};
     std::atomic<bool> tableFilled_{false};
+    std::atomic<bool> lastSucceeded_{false};
     std::array<std::atomic<int>, 6> requests_{};
 
     std::mutex mutex_;  // guards the two fields below

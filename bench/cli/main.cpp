@@ -1,0 +1,256 @@
+// rigset-cli against fake devices in the "devices" namespace of a veth pair,
+// measured in one run:
+//   export   `params export` from 8 motor drivers with --jobs 8, against the
+//            same command for one of them alone (time, lower is better);
+//   upload   `firmware upload` of a 4 MiB file to 8 devices at once (each
+//            with its own in.tftpd), against one device alone (time);
+//   single   the upload to one device through rigset-cli, against the
+//            firmware page's client (device::tftp::RunTransfer) alone
+//            (throughput, higher is better).
+// Each round runs both sides of a comparison, the order alternating; the
+// ratio printed is the median of the rounds' ratios, ours / reference. The
+// search before a parameter command is shortened to 200 ms in both sides,
+// so that the comparison shows the serving of the devices. Needs root
+// (namespaces).
+//
+//   bench_cli [rounds] [MiB]
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/support/bench_timing.h"
+#include "cli/cli.h"
+#include "device/tftp/firmware_transfer.h"
+#include "discovery/adapter_table.h"
+#include "tests/fakes/discovery/fake_discovery_device.h"
+#include "tests/fakes/modbus/param_table_map.h"
+#include "tests/fakes/netns/netns_fixture.h"
+#include "tests/fakes/tftp/tftpd_process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr int kDevices = 8;
+
+struct TempFolder {
+    fs::path path;
+    TempFolder() {
+        std::string tmpl = (fs::temp_directory_path() / "cli_bench.XXXXXX").string();
+        path = ::mkdtemp(tmpl.data()) ? fs::path(tmpl) : fs::path();
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
+std::string IpOf(int n) { return "192.0.2." + std::to_string(10 + n); }
+
+std::string MacOf(int n) {
+    char text[32];
+    std::snprintf(text, sizeof text, "02:00:00:00:00:%02X", n);
+    return text;
+}
+
+// Seconds of one run; -1 when it did not end with status 0.
+double Timed(const std::function<int()>& run) {
+    const auto t0 = Clock::now();
+    const int status = run();
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    return status == 0 ? seconds : -1;
+}
+
+// The median over the rounds of ours / reference, both measured in every
+// round, the order alternating.
+bool Compare(int rounds, const std::function<double()>& ours, const std::function<double()>& reference, double& ratio,
+             double& ours_median, double& reference_median) {
+    if (ours() < 0 || reference() < 0) return false;  // warm-up
+    std::vector<double> ratios, a, b;
+    for (int r = 0; r < rounds; ++r) {
+        double x = 0, y = 0;
+        if (r % 2 == 0) {
+            x = ours();
+            y = reference();
+        } else {
+            y = reference();
+            x = ours();
+        }
+        if (x < 0 || y < 0) return false;
+        a.push_back(x);
+        b.push_back(y);
+        ratios.push_back(x / y);
+    }
+    ratio = bench::Median(ratios);
+    ours_median = bench::Median(a);
+    reference_median = bench::Median(b);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int mib = argc > 2 ? std::max(1, std::atoi(argv[2])) : 4;
+    const std::uintmax_t size = static_cast<std::uintmax_t>(mib) * 1024 * 1024;
+    // The lower layers' console lines go nowhere.
+    std::FILE* results = ::fdopen(::dup(STDOUT_FILENO), "w");
+    if (results == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
+    std::cout.setstate(std::ios::badbit);
+
+    std::string error;
+    auto net = netns_fixture::VethPair::Create(&error);
+    if (!net) {
+        std::fprintf(stderr, "network namespace: %s\n", error.c_str());
+        return 1;
+    }
+    TempFolder files, state, out;
+    fake_discovery::FakeDiscoveryResponder discovery(net->Devices(), net->DeviceAddress());
+    std::vector<std::unique_ptr<fakes::FakeModbusDevice>> modbus;
+    std::vector<std::unique_ptr<fakes::TftpdProcess>> servers;
+    std::vector<fs::path> roots;
+    for (int n = 0; n < kDevices; ++n) {
+        fake_discovery::FakeDevice d;
+        d.mac = MacOf(n);
+        d.ip = IpOf(n);
+        d.device_type = "VOR_K40PN";
+        d.usn = "uuid:" + d.mac;
+        discovery.AddDevice(d);
+        if (!net->AddDeviceAddress(d.ip + "/24", &error)) {
+            std::fprintf(stderr, "address: %s\n", error.c_str());
+            return 1;
+        }
+        {
+            platform::NetNamespace::Scope in_devices(net->Devices());
+            auto device = std::make_unique<fakes::FakeModbusDevice>(fakes::ParamTableRegisterMap(4));
+            device->SetLogging(false);
+            if (!device->Start(d.ip, 50002)) {
+                std::fprintf(stderr, "modbus: %s\n", device->ErrorText().c_str());
+                return 1;
+            }
+            modbus.push_back(std::move(device));
+        }
+        roots.push_back(files.path / ("root" + std::to_string(n)));
+        fs::create_directories(roots.back());
+        auto server = fakes::TftpdProcess::Start(net->Devices(), d.ip, roots.back(), &error);
+        if (!server) {
+            std::fprintf(stderr, "in.tftpd: %s\n", error.c_str());
+            return 1;
+        }
+        servers.push_back(std::move(server));
+    }
+    if (!discovery.Start(&error)) {
+        std::fprintf(stderr, "discovery: %s\n", error.c_str());
+        return 1;
+    }
+    const fs::path firmware = files.path / "bench.rbl";
+    {
+        std::ofstream file(firmware, std::ios::binary);
+        for (std::uintmax_t i = 0; i < size; ++i) file.put(static_cast<char>((i * 31 + i / 4096) & 0xff));
+    }
+
+    platform::NetNamespace::Scope in_host(net->Host());
+    if (!in_host.Entered()) return 1;
+    std::ostringstream sink_out, sink_err;
+    cli::Environment env;
+    env.out = &sink_out;
+    env.err = &sink_err;
+    env.search_ms = 200;
+    // The fakes share one link, whose MAC the ARP check would take for a
+    // second station: no station answers here.
+    env.arp_probe = [](const platform::ArpProbeRequest&, platform::StopToken) {
+        platform::ArpProbeResult result;
+        result.code = platform::kArpNoAnswer;
+        return result;
+    };
+    env.neighbours = [](std::vector<platform::Ipv4Neighbour>& rows) {
+        rows.clear();
+        return 0;
+    };
+    env.state_dir = state.path;
+    auto cli_run = [&](std::vector<std::string> args) {
+        sink_out.str("");
+        sink_err.str("");
+        const int status = cli::RunCli(args, env);
+        if (status != 0) std::fprintf(stderr, "%s%s", sink_out.str().c_str(), sink_err.str().c_str());
+        return status;
+    };
+    auto export_from = [&](int count) {
+        std::vector<std::string> args = {"params", "export", "--jobs", "8", "--out", out.path.string()};
+        for (int n = 0; n < count; ++n) args.push_back(MacOf(n));
+        return Timed([&] { return cli_run(args); });
+    };
+    auto upload_to = [&](int count) {
+        std::vector<std::string> args = {"firmware", "upload", "--yes", "--jobs", "8", firmware.string()};
+        for (int n = 0; n < count; ++n) {
+            fs::remove(roots[static_cast<std::size_t>(n)] / "bench.rbl");
+            args.push_back(IpOf(n));
+        }
+        return Timed([&] { return cli_run(args); });
+    };
+    auto client_alone = [&]() {
+        fs::remove(roots[0] / "bench.rbl");
+        hostnet::AdapterTable adapters;
+        std::vector<hostnet::AdapterRecord> records;
+        hostnet::ReadAdapters(records);
+        device::tftp::TransferSetup setup;
+        setup.kind = device::tftp::TransferKind::kUpload;
+        setup.device_ipv4 = {192, 0, 2, 10};
+        if (!records.empty()) setup.adapter = records.front();
+        setup.firmware_path = firmware;
+        setup.state_dir = state.path;
+        class Discard : public device::tftp::TransferReport {
+        public:
+            void ClearBox() override {}
+            void Box(std::string_view) override {}
+            void Console(std::string_view) override {}
+        } report;
+        return Timed([&] {
+            return device::tftp::RunTransfer(setup, report, platform::StopToken()).result == device::tftp::Result::kDone
+                       ? 0
+                       : 1;
+        });
+    };
+
+    double ratio = 0, ours = 0, reference = 0;
+    std::fprintf(results, "rigset-cli against fake devices, %d rounds\n", rounds);
+    if (!Compare(
+            rounds, [&] { return export_from(kDevices); }, [&] { return export_from(1); }, ratio, ours, reference)) {
+        std::fprintf(stderr, "params export failed\n");
+        return 1;
+    }
+    std::fprintf(results, "params export: 8 devices --jobs 8 %.3f s, one device %.3f s\n", ours, reference);
+    std::fprintf(results, "ratio export 8/1 (time, goal <= 1.5): %.2f\n", ratio);
+
+    if (!Compare(
+            rounds, [&] { return upload_to(kDevices); }, [&] { return upload_to(1); }, ratio, ours, reference)) {
+        std::fprintf(stderr, "firmware upload failed\n");
+        return 1;
+    }
+    std::fprintf(results, "firmware upload of %d MiB: 8 devices at once %.3f s, one device %.3f s\n", mib, ours,
+                 reference);
+    std::fprintf(results, "ratio upload 8/1 (time, goal <= 2): %.2f\n", ratio);
+
+    // Throughput: the client's time over rigset-cli's.
+    if (!Compare(
+            rounds, client_alone, [&] { return upload_to(1); }, ratio, ours, reference)) {
+        std::fprintf(stderr, "single upload failed\n");
+        return 1;
+    }
+    std::fprintf(results, "one device: rigset-cli %.3f s, the page's client alone %.3f s\n", reference, ours);
+    std::fprintf(results, "ratio rigset-cli/client (throughput, goal >= 0.95): %.2f\n", ratio);
+    std::fflush(results);
+    return 0;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+// The command-line program's own texts, in the language asked for. Failures
+// that the windows also report use the windows' texts (main_texts.h, the
+// parameter and firmware pages' texts); these are the ones only a command
+// line has.
+
+#include <string>
+
+#include "platform/language.h"
+
+namespace cli {
+
+inline std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+inline std::string UnknownOptionText(const std::string& option, Language l) {
+    return Pick(l, "unknown option ", "未知选项 ") + Quoted(option);
+}
+inline std::string UnknownCommandText(const std::string& command, Language l) {
+    return Pick(l, "unknown command ", "未知命令 ") + Quoted(command);
+}
+inline std::string UnknownSubcommandText(const std::string& command, const std::string& sub, Language l) {
+    return Pick(l, "unknown or missing subcommand of ", "未知或缺少子命令：") + command + " " + Quoted(sub);
+}
+inline std::string MissingValueText(const std::string& option, Language l) {
+    return Pick(l, "missing value of ", "缺少选项的值：") + option;
+}
+inline std::string BadValueText(const std::string& option, const std::string& value, Language l) {
+    return Pick(l, "bad value of ", "选项值非法：") + option + " " + Quoted(value);
+}
+inline std::string MissingArgumentText(const std::string& what, Language l) {
+    return Pick(l, "missing ", "缺少参数 ") + what;
+}
+inline std::string UnexpectedArgumentText(const std::string& what, Language l) {
+    return Pick(l, "unexpected argument ", "多余的参数 ") + Quoted(what);
+}
+inline std::string MalformedAddressText(const std::string& what, Language l) {
+    return Pick(l, "malformed IPv4 address ", "IPv4地址格式错误 ") + Quoted(what);
+}
+inline std::string MalformedDeviceText(const std::string& what, Language l) {
+    return Pick(l, "not a device IP address or MAC: ", "不是设备的IP地址或MAC：") + Quoted(what);
+}
+inline std::string NotRegularFileText(const std::string& path, Language l) {
+    return Pick(l, "not a regular file that can be read: ", "不是可读取的普通文件：") + Quoted(path);
+}
+inline std::string NotParamFileText(const std::string& path, Language l) {
+    return Pick(l, "not a parameter file: ", "不是参数文件：") + Quoted(path);
+}
+inline std::string NotFolderText(const std::string& path, Language l) {
+    return Pick(l, "not a folder: ", "不是文件夹：") + Quoted(path);
+}
+inline std::string BadFirmwareNameText(const std::string& path, Language l) {
+    return Pick(l, "Invalid file name! ", "文件名称出错！") + Quoted(path);
+}
+inline std::string UnknownAdapterText(const std::string& name, Language l) {
+    return Pick(l, "no such adapter: ", "没有此网卡：") + Quoted(name);
+}
+inline std::string NoAdapterText(Language l) {
+    return Pick(l, "no network adapter with an IPv4 address", "没有带IPv4地址的网卡");
+}
+inline std::string NotFoundText(Language l) { return Pick(l, "no device answered the search", "没有设备响应搜索"); }
+inline std::string NoTypeText(Language l) {
+    return Pick(l, "the device's type has no parameter table", "该设备类型没有参数表");
+}
+inline std::string TimeLimitText(Language l) { return Pick(l, "time limit reached", "超出时间限制"); }
+inline std::string InterruptedText(Language l) { return Pick(l, "interrupted, nothing done", "已中断，未执行"); }
+inline std::string NeedsYesText(Language l) {
+    return Pick(l, "this command changes devices: confirm on a terminal or give --yes",
+                "此命令会修改设备：请在终端确认或使用 --yes");
+}
+inline std::string RefusedByUserText(Language l) { return Pick(l, "not confirmed, nothing sent", "未确认，未发送"); }
+inline std::string NoneSelectedText(Language l) {
+    return Pick(l, "no found device matches --type", "没有找到与 --type 匹配的设备");
+}
+inline std::string CannotWriteFileText(Language l) { return Pick(l, "Failed to create file.", "文件创建失败"); }
+inline std::string SummaryText(int total, int ok, int failed, Language l) {
+    return std::to_string(total) + Pick(l, " device(s): ", " 台设备：") + std::to_string(ok) +
+           Pick(l, " OK, ", " 成功，") + std::to_string(failed) + Pick(l, " failed", " 失败");
+}
+inline std::string WrittenBeforeStopText(bool written, Language l) {
+    return written ? Pick(l, "interrupted after the values were written", "中断：设定值已写入")
+                   : Pick(l, "interrupted before anything was written", "中断：未写入任何值");
+}
+
+}  // namespace cli

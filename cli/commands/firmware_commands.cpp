@@ -1,0 +1,124 @@
+// The firmware page's transfers from the command line: the upload of a
+// firmware file and the read of the device log, each as the page runs it
+// (device::tftp::RunTransfer), with the page's texts for what fails.
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+
+#include "cli/cli_texts.h"
+#include "cli/commands/command_context.h"
+#include "cli/commands/reach.h"
+#include "discovery/adapter_table.h"
+#include "device/tftp/firmware_transfer.h"
+#include "device/tftp/transfer_texts.h"
+#include "platform/regular_file.h"
+
+namespace cli {
+
+namespace {
+
+// The device log of every read lands in the same file of the state folder,
+// as the page's does: one read at a time.
+std::mutex& LogReadMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// The lines a transfer writes for the page's log box, kept; the block
+// counts of an upload feed the progress.
+class CollectedReport : public device::tftp::TransferReport {
+public:
+    explicit CollectedReport(FirmwareProgress* progress, std::size_t index) : progress_(progress), index_(index) {}
+    void ClearBox() override { lines_.clear(); }
+    void Box(std::string_view text) override {
+        if (progress_ != nullptr && BlockLine(text)) return;
+        lines_ += text;
+    }
+    void Console(std::string_view /*text*/) override {}
+
+    // "Send the k/n block": the progress of an upload, not kept.
+    bool BlockLine(std::string_view text) {
+        constexpr std::string_view kPrefix = "Send the ";
+        if (text.substr(0, kPrefix.size()) != kPrefix) return false;
+        text.remove_prefix(kPrefix.size());
+        std::uint64_t sent = 0;
+        std::uint64_t total = 0;
+        const char* end = text.data() + text.size();
+        const auto first = std::from_chars(text.data(), end, sent);
+        if (first.ec != std::errc{} || first.ptr == end || *first.ptr != '/') return false;
+        const auto second = std::from_chars(first.ptr + 1, end, total);
+        if (second.ec != std::errc{}) return false;
+        progress_->Set(index_, sent, total);
+        return true;
+    }
+
+    // The reason of a failure: the page's line that the file changed when
+    // it is there, else the last line written.
+    std::string Reason(Language l) const {
+        std::string changed = device::tftp::texts::FileChanged(l);
+        if (lines_.find(changed) != std::string::npos) return changed;
+        std::string last;
+        std::size_t start = 0;
+        while (start < lines_.size()) {
+            std::size_t end = lines_.find('\n', start);
+            if (end == std::string::npos) end = lines_.size();
+            std::string line = lines_.substr(start, end - start);
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+            while (!line.empty() && (line.front() == '*' || line.front() == ' ')) line.erase(0, 1);
+            while (!line.empty() && (line.back() == '*' || line.back() == ' ')) line.pop_back();
+            if (!line.empty()) last = line;
+            start = end + 1;
+        }
+        return last;
+    }
+
+private:
+    FirmwareProgress* progress_;
+    std::size_t index_;
+    std::string lines_;
+};
+
+}  // namespace
+
+DeviceTask FirmwareTask(const CommandContext& c) {
+    return [&c](std::size_t index, platform::StopToken stop) -> DeviceOutcome {
+        const Target& target = c.targets[index];
+        const Language l = c.options.language;
+        const bool upload = c.options.command == Command::kFirmwareUpload;
+        if (std::string failure = MakeReachable(c, target, stop); !failure.empty()) return {false, failure, {}};
+        device::tftp::TransferSetup setup;
+        setup.kind = upload ? device::tftp::TransferKind::kUpload : device::tftp::TransferKind::kLog;
+        std::memcpy(setup.device_ipv4.data(), &target.ip, 4);
+        setup.adapter = hostnet::ProcessAdapterTable().Record(c.adapter.index);
+        setup.language_index = l;
+        if (upload) setup.firmware_path = c.options.file;
+        setup.state_dir = c.env.state_dir;
+        setup.server_port = c.env.tftp_port;
+        setup.timings = c.env.tftp_timings;
+        CollectedReport report(c.progress, index);
+
+        std::unique_lock<std::mutex> log_lock;
+        if (!upload) log_lock = std::unique_lock(LogReadMutex());
+        const device::tftp::TransferOutcome outcome = device::tftp::RunTransfer(setup, report, stop);
+        if (outcome.result == device::tftp::Result::kStopped || stop.stop_requested()) {
+            return {false, InterruptedText(l), {}};
+        }
+        if (outcome.result != device::tftp::Result::kDone) return {false, report.Reason(l), {}};
+        if (upload) return {true, {}, {}};
+
+        const auto bytes = platform::ReadRegularFile(outcome.log_file, device::tftp::kMaxLogBytes);
+        if (!bytes) return {false, device::tftp::texts::OpenFileFailedText(l), {}};
+        if (c.options.file.empty()) {
+            // Several logs on standard output: each under its device's name.
+            if (c.targets.size() > 1) return {true, {}, "== " + target.label + " ==\n" + *bytes + "\n"};
+            return {true, {}, *bytes};
+        }
+        platform::ReplacingFileWriter file(c.options.file);
+        if (!(file.Open() && file.Write(*bytes) && file.Commit())) return {false, CannotWriteFileText(l), {}};
+        return {true, c.options.file, {}};
+    };
+}
+
+}  // namespace cli

@@ -1,0 +1,91 @@
+// The main window's commands on one device, found by its MAC: new network
+// settings (with the window's checks of the new address), the reset of the
+// network settings and the LED blink. Each goes out as the window sends it:
+// one discovery exchange addressed to the device's MAC.
+
+#include <cstring>
+#include <exception>
+
+#include "app/apply_check.h"
+#include "app/main_texts.h"
+#include "cli/cli_texts.h"
+#include "cli/commands/command_context.h"
+#include "discovery/connection_info.h"
+#include "discovery/discovery_exchange.h"
+
+namespace cli {
+
+namespace {
+
+DeviceOutcome SendCommand(const CommandContext& c, const ConnectionInfo& info, const char* command, int duration_ms,
+                          platform::StopToken stop) {
+    const Language l = c.options.language;
+    ssdp::ExchangeSettings settings;
+    settings.local_address = c.adapter.local;
+    settings.arguments = info.Arguments();
+    settings.arguments.USER_ARGUMENT5 = command;
+    settings.duration_ms = duration_ms;
+    settings.stop = stop;
+    ssdp::ExchangeResult result;
+    try {
+        result = ssdp::RunDiscoveryExchange(settings, ssdp::ProcessDeviceTable(), [](const auto&) {});
+    } catch (const std::exception& e) {
+        result.result = 0;
+        result.errors = e.what();
+    }
+    if (stop.stop_requested()) return {false, InterruptedText(l), {}};
+    // A blink waits for one pass only and reports nothing.
+    if (result.Failed() && settings.arguments.Command() != 2) {
+        return {false, main_texts::SearchFailedText(l), {}};
+    }
+    return {true, {}, {}};
+}
+
+}  // namespace
+
+DeviceTask NetworkTask(const CommandContext& c) {
+    return [&c](std::size_t index, platform::StopToken stop) -> DeviceOutcome {
+        const Target& target = c.targets[index];
+        const Language l = c.options.language;
+        ConnectionInfo info;
+        info.TakeDevice(*target.slot);
+        info.local_address = platform::FormatIpv4(c.adapter.local);
+        info.adapter_index = c.adapter.index;
+        info.language_index = l;
+        switch (c.options.command) {
+            case Command::kSetAddress: {
+                info.USER_ARGUMENT2 = c.options.new_ip;
+                info.USER_ARGUMENT3 = c.options.new_gateway.empty() ? info.gateway : c.options.new_gateway;
+                info.USER_ARGUMENT4 = c.options.new_mask.empty() ? info.mask : c.options.new_mask;
+                ApplyCheckInput input;
+                input.new_ip = info.USER_ARGUMENT2;
+                input.device_ip = info.device_ip;
+                input.adapter_addresses = hostnet::ProcessAdapterTable().AllAddresses();
+                input.interface_index = c.adapter.record.interface_index;
+                input.source = c.adapter.local;
+                input.language = l;
+                input.probe_timeout = c.env.arp_timeout;
+                std::string refusal;
+                const bool pass = CheckNewDeviceAddress(
+                    input, c.env.arp_probe,
+                    [&refusal](const platform::BoxRequest& box) {
+                        if (!refusal.empty()) refusal += " ";
+                        refusal += box.text;
+                    },
+                    stop);
+                if (stop.stop_requested()) return {false, InterruptedText(l), {}};
+                if (!pass) return {false, refusal, {}};
+                return SendCommand(c, info, ssdp::DiscoveryCommand::kSetNetwork, c.env.setting_ms, stop);
+            }
+            case Command::kResetNetwork:
+                return SendCommand(c, info, ssdp::DiscoveryCommand::kResetNetwork, c.env.setting_ms, stop);
+            case Command::kBlink:
+                if (!c.options.blink_on) return {true, {}, {}};
+                return SendCommand(c, info, ssdp::DiscoveryCommand::kBlink, c.env.blink_ms, stop);
+            default:
+                return {false, "internal: not a network command", {}};
+        }
+    };
+}
+
+}  // namespace cli

@@ -1,0 +1,215 @@
+// The parameter page's work from the command line: the table read as the
+// page reads it (through ParamTransfer on a TerminalSheet), shown, exported
+// to the page's file, or imported from one and uploaded; and the page's
+// Reboot and Factory Reset.
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "catalogue/param_catalogue.h"
+#include "cli/cli_texts.h"
+#include "cli/commands/command_context.h"
+#include "cli/commands/device_family.h"
+#include "cli/commands/reach.h"
+#include "cli/commands/terminal_sheet.h"
+#include "cli/output/output.h"
+#include "device/link/modbus_base.h"
+#include "params/page/param_file.h"
+#include "params/page/param_registers.h"
+#include "params/page/param_values.h"
+#include "params/param_table_model.h"
+#include "platform/regular_file.h"
+
+namespace cli {
+
+namespace {
+
+using Request = params::ParamTransfer::Request;
+
+// The file name of an export: the MAC with '-' between its bytes, then the
+// page's extension for the type (none where the page offers every file).
+std::string ExportName(const std::string& mac, const std::string& device_type, Language l) {
+    std::string name;
+    if (const auto parsed = ParseReportedMac(mac)) {
+        name = platform::FormatMac(*parsed, '-');
+    } else {
+        for (const char ch : mac) name += (ch == ':' || ch == '/') ? '-' : ch;
+    }
+    const std::string filter = params::ParamFileFilter(device_type, l);
+    const auto star = filter.find("(*.");
+    if (star != std::string::npos) name += "." + device_type;
+    return name;
+}
+
+class ParamSession {
+public:
+    ParamSession(const CommandContext& c, const Target& target, platform::StopToken stop)
+        : c_(c), target_(target), stop_(stop), l_(c.options.language), transfer_(model_, sheet_) {}
+
+    DeviceOutcome Run() {
+        const ssdp::DeviceSlot& slot = *target_.slot;
+        type_ = std::string(ssdp::FieldText(slot.device_type));
+        const FamilyLink family = FamilyLinkOf(type_, ssdp::FieldText(slot.firmware_version));
+        if (family.table_type == 0) return Fail(NoTypeText(l_));
+        table_type_ = family.table_type;
+        if (std::string failure = MakeReachable(c_, target_, stop_); !failure.empty()) return Fail(failure);
+
+        // A time limit aborts the link; an interrupt does too, except while
+        // an upload runs: that one ends whole, so that it can be told what
+        // was written.
+        link_.SetAddressTexts(std::string(ssdp::FieldText(slot.mac)), platform::FormatIpv4(target_.ip));
+        platform::StopCallback abort(stop_, [this] {
+            if (!(uploading_.load() && Interrupted())) {
+                serve_stop_.request_stop();
+                link_.Abort();
+            }
+        });
+        // The connection and its probe, as a window connects.
+        std::array<std::uint16_t, 1> probe{};
+        if (link_.Connect(family.port) != 1 || link_.ReadInputRegisters(0, 1, probe) != 1) {
+            return Fail(stop_.stop_requested() ? InterruptedText(l_) : params::ParamTransfer::ConnectionErrorText(l_));
+        }
+
+        model_.SetLanguage(l_);
+        model_.SetModelMode(1);
+        model_.SetTableType(table_type_);
+        transfer_.SetLanguage(l_);
+        if (c_.env.param_sleeper) transfer_.SetSleeper(c_.env.param_sleeper);
+        // The window's full read of the parameter blocks, then the table.
+        for (const params::RegisterBlock& block : params::ParamRegisterBlocks(table_type_)) {
+            if (link_.ReadRegisters(block.start, block.count, modbus_base::HoldingEntry(block.start)) != block.count) {
+                return Fail(stop_.stop_requested() ? InterruptedText(l_)
+                                                   : params::ParamTransfer::ConnectionErrorText(l_));
+            }
+        }
+        transfer_.FillTable(link_, stop_);
+        if (!transfer_.TableFilled()) {
+            return Fail(stop_.stop_requested() ? InterruptedText(l_) : sheet_.LastMessage());
+        }
+
+        switch (c_.options.command) {
+            case Command::kParamsShow:
+                return Show();
+            case Command::kParamsExport:
+                return Export();
+            case Command::kParamsImport:
+                return Import();
+            case Command::kReboot:
+                return Serve(Request::Reboot);
+            case Command::kFactoryReset:
+                return Serve(Request::FactoryReset);
+            default:
+                return Fail("internal: not a parameter command");
+        }
+    }
+
+private:
+    DeviceOutcome Fail(const std::string& reason) {
+        link_.Disconnect();
+        return {false, reason, {}};
+    }
+    bool Interrupted() const { return c_.env.interrupted != nullptr && c_.env.interrupted->load(); }
+
+    DeviceOutcome Show() {
+        std::vector<std::vector<std::string>> table;
+        std::string json;
+        for (const params::ShownRow& row : sheet_.Rows()) {
+            if (c_.options.json) {
+                json += JsonObject({{"device", target_.label},
+                                    {"pn", row[PN]},
+                                    {"name", row[Name]},
+                                    {"value", row[CurrentValue]},
+                                    {"unit", row[Unit]}}) +
+                        "\n";
+            } else {
+                table.push_back({row[PN], row[Name], row[CurrentValue], row[Unit]});
+            }
+        }
+        link_.Disconnect();
+        if (c_.options.json) return {true, {}, json};
+        return {true, {}, "== " + target_.label + " ==\n" + TableText(table)};
+    }
+
+    DeviceOutcome Export() {
+        // A file holds only values that were read.
+        if (sheet_.AnyRowUnread()) {
+            return Fail(Pick(l_, "Some parameters have not been read; read them before exporting.",
+                             "部分参数未读取，请先读取再导出。"));
+        }
+        link_.Disconnect();
+        const params::ParamFileWords words = params::ExportWords(model_, sheet_.Column(CurrentValue));
+        const std::string bytes = params::EncodeParamFile(words.numbers, words.values);
+        const std::filesystem::path path = std::filesystem::path(c_.options.out_dir) /
+                                           ExportName(std::string(ssdp::FieldText(target_.slot->mac)), type_, l_);
+        if (stop_.stop_requested()) return {false, InterruptedText(l_), {}};
+        platform::ReplacingFileWriter file(path);
+        if (!(file.Open() && file.Write(bytes) && file.Commit())) return {false, CannotWriteFileText(l_), {}};
+        return {true, path.string(), {}};
+    }
+
+    DeviceOutcome Import() {
+        const std::size_t rows = sheet_.Rows().size();
+        std::optional<std::vector<params::ParamFileEntry>> entries;
+        if (const auto bytes = platform::ReadRegularFile(c_.options.file, rows * 8 + 4)) {
+            entries = params::DecodeParamFile(*bytes, rows);
+        }
+        if (!entries) return Fail(Pick(l_, "File error.", "文件出错"));
+        const params::ImportResult imported =
+            params::ImportTexts(model_, table_type_, *entries, sheet_.Column(CurrentValue));
+        if (imported.refusedRow >= 0) return Fail(params::OutOfRangeText(imported.refusedPn, l_));
+        for (std::size_t i = 0; i < imported.texts.size(); ++i) {
+            if (imported.texts[i]) sheet_.SetText(i, SetValue, *imported.texts[i]);
+        }
+        const params::SetValueCheck check =
+            params::CheckSetValues(model_, table_type_, sheet_.Column(SetValue), sheet_.Column(CurrentValue));
+        if (check.error != params::SetValueError::None) {
+            return Fail(params::SetValueErrorMessage(check, l_).text);
+        }
+        const Request request = c_.options.save ? Request::UploadAndSave : Request::Upload;
+        transfer_.PrepareUpload(request, check.values);
+        return Serve(request);
+    }
+
+    DeviceOutcome Serve(Request request) {
+        // Marked first: a stop from now on lets the request end whole.
+        uploading_.store(true);
+        if (stop_.stop_requested()) return Fail(WrittenBeforeStopText(false, l_));
+        transfer_.Raise(request);
+        transfer_.Serve(request, link_, serve_stop_.get_token());
+        uploading_.store(false);
+        const bool ok = transfer_.LastServeSucceeded();
+        std::string reason = ok ? std::string() : sheet_.LastMessage();
+        if (!ok && reason.empty()) reason = params::ParamTransfer::ConnectionErrorText(l_);
+        if (Interrupted() && request != Request::Reboot && request != Request::FactoryReset) {
+            reason = WrittenBeforeStopText(true, l_) + (reason.empty() ? "" : ": " + reason);
+        }
+        link_.Disconnect();
+        return {ok, reason, {}};
+    }
+
+    const CommandContext& c_;
+    const Target& target_;
+    platform::StopToken stop_;
+    const Language l_;
+    std::string type_;
+    int table_type_ = 0;
+    modbus_base link_;
+    ParamTableModel model_;
+    TerminalSheet sheet_;
+    params::ParamTransfer transfer_;
+    platform::StopSource serve_stop_;
+    std::atomic<bool> uploading_{false};
+};
+
+}  // namespace
+
+DeviceTask ParamsTask(const CommandContext& c) {
+    return [&c](std::size_t index, platform::StopToken stop) -> DeviceOutcome {
+        ParamSession session(c, c.targets[index], stop);
+        return session.Run();
+    };
+}
+
+}  // namespace cli

@@ -1,0 +1,89 @@
+#include "cli/commands/reach.h"
+
+#include <mutex>
+
+#include "app/main_texts.h"
+#include "app/opening_texts.h"
+#include "cli/cli_texts.h"
+#include "discovery/arp_check.h"
+#include "discovery/free_host.h"
+#include "platform/worker.h"
+
+namespace cli {
+
+namespace {
+
+// One secondary address at a time: the devices of one network share it.
+std::mutex& AddressMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string AddSecondaryAddress(const CommandContext& c, const hostnet::Ipv4Bytes& device, platform::StopToken stop) {
+    const Language l = c.options.language;
+    std::lock_guard lock(AddressMutex());
+    const auto record = hostnet::ProcessAdapterTable().Record(c.adapter.index);
+    if (!record) return NoAdapterText(l);
+    if (hostnet::SharesNetwork(*record, device)) return {};  // another device's run added it
+    if (!c.options.yes) {
+        return std::string(opening_texts::SubnetMismatchText(l)) + " (--yes) " +
+               opening_texts::AllocationCanceledText(l);
+    }
+    const platform::Ipv4 source = record->LastAddress().value_or(0);
+    auto probe = [&](platform::Ipv4 target, platform::StopToken token) {
+        platform::ArpProbeRequest request;
+        request.interface_index = record->interface_index;
+        request.source = source;
+        request.target = target;
+        request.timeout = c.env.arp_timeout;
+        return c.env.arp_probe(request, token).code;
+    };
+    const hostnet::FreeHost found = hostnet::FindFreeHost(device, hostnet::Bytes(source)[3], probe, stop);
+    if (stop.stop_requested()) return InterruptedText(l);
+    if (found.code == platform::kArpAnswered) return main_texts::AddFailedText(l);
+    if (found.code != platform::kArpNoAnswer) {
+        return main_texts::FillNumbers(main_texts::SendArpFailedPattern(l), {found.code});
+    }
+    if (hostnet::AddSecondaryAddress(hostnet::ProcessAdapterTable(), c.adapter.index, found.candidate) != 0) {
+        return main_texts::AddFailedText(l);
+    }
+    // The adapter settles before the device is talked to, as after the
+    // window's box.
+    if (!platform::SleepFor(stop, c.env.secondary_settle)) return InterruptedText(l);
+    return {};
+}
+
+}  // namespace
+
+std::string MakeReachable(const CommandContext& c, const Target& target, platform::StopToken stop) {
+    const Language l = c.options.language;
+    const hostnet::Ipv4Bytes device = hostnet::Bytes(target.ip);
+    if (!hostnet::IsUnicastDeviceAddress(device)) return opening_texts::NotUnicastText(l, device[0]);
+    const auto record = hostnet::ProcessAdapterTable().Record(c.adapter.index);
+    if (!record || record->address_count == 0) return opening_texts::InvalidAdapterText(l);
+    if (!hostnet::SharesNetwork(*record, device)) {
+        std::string failure = AddSecondaryAddress(c, device, stop);
+        if (!failure.empty()) return failure;
+    }
+    // The check of the ARP table needs the device's MAC, which a search gave.
+    if (!target.slot) return {};
+    const auto now = hostnet::ProcessAdapterTable().Record(c.adapter.index);
+    hostnet::ArpTableCheckRequest request;
+    request.interface_index = now ? now->interface_index : 0;
+    request.source = now ? now->LastAddress().value_or(0) : 0;
+    request.target = target.ip;
+    request.device_ip = platform::FormatIpv4(target.ip);
+    request.device_mac = std::string(ssdp::FieldText(target.slot->mac));
+    request.probe_timeout = c.env.arp_timeout;
+    switch (hostnet::CheckArpTable(request, c.env.arp_probe, c.env.neighbours, stop)) {
+        case hostnet::ArpTableVerdict::kPass:
+            return {};
+        case hostnet::ArpTableVerdict::kUnreadable:
+            return main_texts::ArpTableFailedText(l);
+        case hostnet::ArpTableVerdict::kConflict:
+            return main_texts::ArpConflictText(l);
+    }
+    return {};
+}
+
+}  // namespace cli

@@ -1,0 +1,33 @@
+#include "cli/environment.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+#include "platform/paths.h"
+#include "platform/qt/firewalld_client.h"
+
+namespace cli {
+
+Environment ProcessEnvironment(const std::atomic<bool>* interrupted) {
+    Environment env;
+    env.out = &std::cout;
+    env.err = &std::cerr;
+    env.err_is_terminal = ::isatty(STDERR_FILENO) == 1;
+    env.in_is_terminal = ::isatty(STDIN_FILENO) == 1;
+    env.read_answer = []() -> std::optional<std::string> {
+        std::string line;
+        if (!std::getline(std::cin, line)) return std::nullopt;
+        return line;
+    };
+    env.interrupted = interrupted;
+    env.arp_probe = hostnet::SystemArpProbe();
+    env.neighbours = hostnet::SystemNeighbourReader();
+    env.firewall = []() -> std::unique_ptr<platform::FirewallZones> {
+        return platform::FirewalldClient::OnSystemBus();
+    };
+    env.state_dir = platform::UserStateDir();
+    return env;
+}
+
+}  // namespace cli

@@ -1,0 +1,59 @@
+#pragma once
+
+// What the command-line program takes from its surroundings: its streams,
+// whether they are terminals, the interrupt flag that SIGINT and SIGTERM
+// set, and the services and time limits of the device exchanges. The
+// program fills it from the process; tests fill it with their own.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "device/tftp/tftp_client.h"
+#include "discovery/arp_check.h"
+#include "discovery/ssdp_constants.h"
+#include "platform/firewall_zones.h"
+#include "platform/stop.h"
+
+namespace cli {
+
+struct Environment {
+    std::ostream* out = nullptr;  // results
+    std::ostream* err = nullptr;  // messages, questions, progress
+    bool err_is_terminal = false;
+    bool in_is_terminal = false;
+    // One line typed on the terminal; nothing at its end.
+    std::function<std::optional<std::string>()> read_answer;
+    // Set by SIGINT and SIGTERM.
+    const std::atomic<bool>* interrupted = nullptr;
+
+    hostnet::ArpProbe arp_probe;
+    hostnet::NeighbourReader neighbours;
+    std::chrono::milliseconds arp_timeout{1000};
+    // The pause after a secondary address was added, before the device is
+    // talked to.
+    std::chrono::milliseconds secondary_settle{2800};
+    int search_ms = ssdp::kSearchDurationMs;
+    int setting_ms = ssdp::kSettingDurationMs;
+    int blink_ms = ssdp::kBlinkDurationMs;
+    // The host firewall; none when empty.
+    std::function<std::unique_ptr<platform::FirewallZones>()> firewall;
+    // Where the transfer log (tp.log) goes.
+    std::filesystem::path state_dir;
+    device::tftp::Timings tftp_timings;
+    std::uint16_t tftp_port = device::tftp::kServerPort;
+    // The pauses of the parameter commands; none: the real ones.
+    std::function<bool(platform::StopToken, std::chrono::milliseconds)> param_sleeper;
+};
+
+// The process's own: standard streams, the system's ARP probe and firewall,
+// the per-user state folder.
+Environment ProcessEnvironment(const std::atomic<bool>* interrupted);
+
+}  // namespace cli

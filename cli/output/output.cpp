@@ -1,0 +1,132 @@
+#include "cli/output/output.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "cli/cli_texts.h"
+
+namespace cli {
+
+namespace {
+
+// The length of the UTF-8 sequence that begins `text` at `at`; 0 when it is
+// not a valid one.
+std::size_t SequenceLength(const std::string& text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char first = byte(at);
+    std::size_t length = 0;
+    if (first < 0x80) return 1;
+    if (first >= 0xC2 && first <= 0xDF) length = 2;
+    if (first >= 0xE0 && first <= 0xEF) length = 3;
+    if (first >= 0xF0 && first <= 0xF4) length = 4;
+    if (length == 0 || at + length > text.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    }
+    return length;
+}
+
+std::size_t Width(const std::string& text) {
+    std::size_t width = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = SequenceLength(text, at);
+        // A three- or four-byte character (CJK) takes two columns.
+        width += length >= 3 ? 2 : 1;
+        at += length == 0 ? 1 : length;
+    }
+    return width;
+}
+
+}  // namespace
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = SequenceLength(text, at);
+        if (length == 0) {
+            out += "\\ufffd";
+            ++at;
+            continue;
+        }
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        if (length == 1) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += static_cast<char>(c);
+            } else if (c < 0x20 || c == 0x7F) {
+                constexpr const char* kHex = "0123456789abcdef";
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 0xF];
+            } else {
+                out += static_cast<char>(c);
+            }
+        } else {
+            out.append(text, at, length);
+        }
+        at += length;
+    }
+    return out + "\"";
+}
+
+std::string JsonObject(const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string out = "{";
+    for (const auto& [key, value] : fields) {
+        if (out.size() > 1) out += ",";
+        out += JsonString(key) + ":" + JsonString(value);
+    }
+    return out + "}";
+}
+
+std::string TableText(const std::vector<std::vector<std::string>>& rows) {
+    std::vector<std::size_t> widths;
+    for (const auto& row : rows) {
+        if (widths.size() < row.size()) widths.resize(row.size(), 0);
+        for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], Width(row[c]));
+    }
+    std::string out;
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            line += row[c];
+            if (c + 1 < row.size()) line += std::string(widths[c] - Width(row[c]) + 2, ' ');
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+int PrintReport(std::ostream& out, const std::vector<std::string>& labels, const std::vector<DeviceOutcome>& outcomes,
+                bool json, Language l) {
+    int ok = 0;
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        const DeviceOutcome& o = outcomes[i];
+        if (o.ok) ++ok;
+        if (json) {
+            out << JsonObject({{"device", labels[i]}, {"result", o.ok ? "OK" : "FAILED"}, {"reason", o.reason}})
+                << "\n";
+        } else {
+            const std::string note = o.reason.empty() ? std::string() : " (" + o.reason + ")";
+            rows.push_back({labels[i], o.ok ? "OK" + note : "FAILED: " + o.reason});
+        }
+    }
+    const int total = static_cast<int>(outcomes.size());
+    if (json) {
+        out << "{\"summary\":{\"devices\":" << total << ",\"ok\":" << ok << ",\"failed\":" << total - ok << "}}\n";
+    } else {
+        out << TableText(rows) << SummaryText(total, ok, total - ok, l) << "\n";
+    }
+    out.flush();
+    return ok == total ? 0 : 1;
+}
+
+std::string ProgressLine(int done, int total, const std::string& what) {
+    constexpr int kWidth = 30;
+    const int filled = total > 0 ? done * kWidth / total : kWidth;
+    return "\r" + what + " [" + std::string(static_cast<std::size_t>(filled), '#') +
+           std::string(static_cast<std::size_t>(kWidth - filled), ' ') + "] " + std::to_string(done) + "/" +
+           std::to_string(total);
+}
+
+}  // namespace cli

@@ -1,0 +1,106 @@
+#include "cli/run/device_runner.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "cli/cli_texts.h"
+
+namespace cli {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Slot {
+    std::optional<platform::StopSource> stop;
+    Clock::time_point deadline{};
+    bool running = false;
+    bool done = false;
+    bool timed_out = false;
+};
+
+}  // namespace
+
+std::vector<DeviceOutcome> RunDevices(std::size_t count, const RunLimits& limits, const DeviceTask& task) {
+    std::vector<DeviceOutcome> outcomes(count);
+    std::vector<Slot> device_slots(count);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0;
+    int finished = 0;
+    auto interrupted = [&] { return limits.interrupted != nullptr && limits.interrupted->load(); };
+
+    auto work = [&] {
+        for (;;) {
+            std::size_t index = 0;
+            platform::StopToken token;
+            {
+                std::lock_guard lock(mutex);
+                if (next >= count) return;
+                index = next++;
+                Slot& slot = device_slots[index];
+                if (interrupted()) {
+                    outcomes[index] = {false, InterruptedText(limits.language), {}};
+                    slot.done = true;
+                    ++finished;
+                    changed.notify_all();
+                    continue;
+                }
+                slot.stop.emplace();
+                slot.deadline = Clock::now() + limits.time_limit;
+                slot.running = true;
+                token = slot.stop->get_token();
+            }
+            DeviceOutcome outcome = task(index, token);
+            std::lock_guard lock(mutex);
+            Slot& slot = device_slots[index];
+            if (slot.timed_out) outcome = {false, TimeLimitText(limits.language), {}};
+            outcomes[index] = std::move(outcome);
+            slot.running = false;
+            slot.done = true;
+            ++finished;
+            changed.notify_all();
+        }
+    };
+
+    const int workers = static_cast<int>(std::min<std::size_t>(count, static_cast<std::size_t>(limits.jobs)));
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(workers));
+    for (int w = 0; w < workers; ++w) threads.emplace_back(work);
+
+    int reported = 0;
+    bool stopped_all = false;
+    std::unique_lock lock(mutex);
+    while (finished < static_cast<int>(count)) {
+        changed.wait_for(lock, std::chrono::milliseconds(50));
+        const auto now = Clock::now();
+        const bool stop_all = !stopped_all && interrupted();
+        for (Slot& slot : device_slots) {
+            if (!slot.running) continue;
+            if (stop_all || (!slot.timed_out && now >= slot.deadline)) {
+                if (!stop_all) slot.timed_out = true;
+                // The stop's callbacks (a link's abort) run here, outside
+                // no lock of theirs.
+                slot.stop->request_stop();
+            }
+        }
+        stopped_all = stopped_all || stop_all;
+        if (limits.progress) {
+            reported = finished;
+            const int done = finished;
+            lock.unlock();
+            limits.progress(done, static_cast<int>(count));
+            lock.lock();
+        }
+    }
+    lock.unlock();
+    for (std::thread& t : threads) t.join();
+    if (limits.progress && reported != static_cast<int>(count))
+        limits.progress(static_cast<int>(count), static_cast<int>(count));
+    return outcomes;
+}
+
+}  // namespace cli

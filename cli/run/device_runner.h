@@ -1,0 +1,43 @@
+#pragma once
+
+// Serves a list of devices in parallel: at most `jobs` at once, each with a
+// time limit of its own. A device that fails, hangs or vanishes never holds
+// up the others: when its limit passes, its stop is requested (which ends
+// its waits and aborts its link) and it counts as failed. An interrupt
+// stops every running device and starts no new one; a device that had not
+// started says so.
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/language.h"
+#include "platform/stop.h"
+
+namespace cli {
+
+struct DeviceOutcome {
+    bool ok = false;
+    // The reason of a failure, or a note on success.
+    std::string reason;
+    // Lines for standard output that belong to this device (a table, a log).
+    std::string output;
+};
+
+struct RunLimits {
+    int jobs = 4;
+    std::chrono::milliseconds time_limit{120000};
+    const std::atomic<bool>* interrupted = nullptr;
+    Language language = Language::English;
+    // Called on the runner's own thread after each device ends: done, total.
+    std::function<void(int, int)> progress;
+};
+
+using DeviceTask = std::function<DeviceOutcome(std::size_t index, platform::StopToken stop)>;
+
+// Runs task(i) for i in 0..count-1; the outcomes in that order.
+std::vector<DeviceOutcome> RunDevices(std::size_t count, const RunLimits& limits, const DeviceTask& task);
+
+}  // namespace cli

@@ -1,0 +1,50 @@
+#pragma once
+
+// The adapter a command works on and the devices it serves: the adapter
+// chosen as the main window chooses it (the first one) or by name, one
+// search on it when the command needs one, and each named device matched to
+// what answered. A device that no answer matches fails alone; nothing is
+// sent to it.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/environment.h"
+#include "cli/options.h"
+#include "discovery/adapter_table.h"
+#include "discovery/device_table.h"
+#include "platform/stop.h"
+
+namespace cli {
+
+struct Adapter {
+    int index = 0;  // in the process's adapter table
+    hostnet::AdapterRecord record;
+    platform::Ipv4 local = 0;  // its last listed address
+};
+
+// The adapter, filled into the process's adapter table; nothing with a
+// message (`bad_input` for an unknown name).
+std::optional<Adapter> ChooseAdapter(const std::string& name, Language language, std::string& error, bool& bad_input);
+
+// One search on the adapter (with the firewall rule made sure of first);
+// the found slots in table order. False with the windows' text when the
+// search failed.
+bool SearchDevices(const Adapter& adapter, const Environment& env, platform::StopToken stop,
+                   std::vector<ssdp::DeviceSlot>& found, Language language, std::string& error);
+
+struct Target {
+    std::string label;  // as named, or the MAC of a device selected by --all
+    platform::Ipv4 ip = 0;
+    std::optional<ssdp::DeviceSlot> slot;  // what the device answered to the search
+    std::string failure;                   // not empty: the device is not served
+};
+
+// The devices named, then those that --all --type selects (each once).
+std::vector<Target> ResolveTargets(const Options& options, const std::vector<ssdp::DeviceSlot>& found, bool searched);
+
+// The label of a found device: its MAC as reported.
+std::string SlotLabel(const ssdp::DeviceSlot& slot);
+
+}  // namespace cli

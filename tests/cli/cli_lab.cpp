@@ -1,0 +1,126 @@
+#include "tests/cli/cli_lab.h"
+
+#include <mutex>
+#include <sstream>
+
+#include "cli/cli.h"
+#include "tests/fakes/modbus/param_table_map.h"
+#include "tests/fakes/netns/netns_gtest.h"
+
+namespace cli_test {
+
+using namespace std::chrono_literals;
+
+std::string MacOf(int n) {
+    char text[32];
+    std::snprintf(text, sizeof text, "02:00:00:00:%02X:%02X", (n >> 8) & 0xFF, n & 0xFF);
+    return text;
+}
+
+std::string IpOf(int n) { return "192.0.2." + std::to_string(10 + n); }
+
+void CliLab::SetUp() {
+    std::string error;
+    net_ = netns_fixture::VethPair::Create(&error);
+    RIGSET_NETNS_REQUIRE(net_, error);
+    discovery_ = std::make_unique<fake_discovery::FakeDiscoveryResponder>(net_->Devices(), net_->DeviceAddress());
+    env_.err_is_terminal = false;
+    env_.in_is_terminal = false;
+    env_.interrupted = &interrupted_;
+    // ARP as a network of stations with MACs of their own would answer: the
+    // fakes share one link, whose MAC is none of theirs. `arp_answers_`
+    // lists the addresses that another station answers for.
+    env_.arp_probe = [this](const platform::ArpProbeRequest& request, platform::StopToken) {
+        platform::ArpProbeResult result;
+        std::lock_guard lock(arp_mutex_);
+        result.code = arp_answers_.count(request.target) != 0 ? platform::kArpAnswered : platform::kArpNoAnswer;
+        probed_.push_back(request.target);
+        return result;
+    };
+    env_.neighbours = [](std::vector<platform::Ipv4Neighbour>& rows) {
+        rows.clear();
+        return 0;
+    };
+    env_.secondary_settle = 50ms;
+    env_.arp_timeout = 300ms;
+    env_.search_ms = 800;
+    env_.setting_ms = 800;
+    env_.state_dir = dir_.path() / "state";
+    env_.param_sleeper = [](platform::StopToken stop, std::chrono::milliseconds) { return !stop.stop_requested(); };
+}
+
+void CliLab::TearDown() {
+    tftpd_.clear();
+    modbus_.clear();
+    discovery_.reset();
+}
+
+void CliLab::AddDevice(int n, const std::string& type, int table_type) {
+    fake_discovery::FakeDevice d;
+    d.mac = MacOf(n);
+    d.ip = IpOf(n);
+    d.device_type = type;
+    d.usn = "uuid:" + d.mac;
+    d.station_name = "station" + std::to_string(n);
+    discovery_->AddDevice(d);
+    std::string error;
+    ASSERT_TRUE(net_->AddDeviceAddress(d.ip + "/24", &error)) << error;
+    if (table_type == 0) return;
+    platform::NetNamespace::Scope in_devices(net_->Devices());
+    ASSERT_TRUE(in_devices.Entered());
+    auto device = std::make_unique<fakes::FakeModbusDevice>(fakes::ParamTableRegisterMap(table_type));
+    ASSERT_TRUE(device->Start(d.ip, 50002)) << device->ErrorText();
+    modbus_.emplace_back(n, std::move(device));
+}
+
+void CliLab::AddTftpd(int n) {
+    std::filesystem::create_directories(TftpRoot(n));
+    std::string error;
+    auto server = fakes::TftpdProcess::Start(net_->Devices(), IpOf(n), TftpRoot(n), &error);
+    ASSERT_TRUE(server) << error;
+    tftpd_.emplace_back(n, std::move(server));
+}
+
+void CliLab::StartDiscovery() {
+    std::string error;
+    ASSERT_TRUE(discovery_->Start(&error)) << error;
+}
+
+CliRun CliLab::Run(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    cli::Environment env = env_;
+    env.out = &out;
+    env.err = &err;
+    CliRun run;
+    platform::NetNamespace::Scope in_host(net_->Host());
+    EXPECT_TRUE(in_host.Entered());
+    if (!in_host.Entered()) return run;
+    run.status = cli::RunCli(args, env);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+fakes::FakeModbusDevice& CliLab::Modbus(int n) {
+    for (auto& [number, device] : modbus_) {
+        if (number == n) return *device;
+    }
+    throw std::out_of_range("no Modbus device " + std::to_string(n));
+}
+
+std::filesystem::path CliLab::TftpRoot(int n) const { return dir_.path() / ("tftp" + std::to_string(n)); }
+
+std::size_t CliLab::RequestsSeen() const {
+    std::size_t seen = discovery_->Requests().size();
+    for (const auto& [n, device] : modbus_) seen += device->RequestCount() + device->AcceptedConnections();
+    for (const auto& [n, server] : tftpd_) {
+        for (const auto& entry : std::filesystem::directory_iterator(TftpRoot(n))) {
+            (void)entry;
+            ++seen;
+        }
+    }
+    return seen;
+}
+
+}  // namespace cli_test

@@ -1,0 +1,68 @@
+#pragma once
+
+// rigset-cli against fake devices: the program's library runs in the
+// "host" namespace of a veth pair, the fakes in the "devices" one. Each
+// device answers the search, and can have a Modbus device and Debian's
+// in.tftpd behind its own address.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/environment.h"
+#include "tests/fakes/discovery/fake_discovery_device.h"
+#include "tests/fakes/modbus/fake_modbus_device.h"
+#include "tests/fakes/netns/netns_fixture.h"
+#include "tests/fakes/tftp/tftpd_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace cli_test {
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// The MAC and IP of device n of a lab (0 to 199).
+std::string MacOf(int n);
+std::string IpOf(int n);
+
+class CliLab : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A device that answers the search; with a table type, a Modbus device
+    // with that type's parameter table behind its address too.
+    void AddDevice(int n, const std::string& type, int table_type = 0);
+    // in.tftpd on device n's address, serving a folder of its own.
+    void AddTftpd(int n);
+    void StartDiscovery();
+
+    CliRun Run(const std::vector<std::string>& args);
+
+    fakes::FakeModbusDevice& Modbus(int n);
+    std::filesystem::path TftpRoot(int n) const;
+    // Requests that reached any fake: searches, Modbus requests, files.
+    std::size_t RequestsSeen() const;
+
+    test_support::TempDir dir_;
+    std::unique_ptr<netns_fixture::VethPair> net_;
+    std::unique_ptr<fake_discovery::FakeDiscoveryResponder> discovery_;
+    std::vector<std::pair<int, std::unique_ptr<fakes::FakeModbusDevice>>> modbus_;
+    std::vector<std::pair<int, std::unique_ptr<fakes::TftpdProcess>>> tftpd_;
+    std::atomic<bool> interrupted_{false};
+    std::mutex arp_mutex_;
+    std::set<platform::Ipv4> arp_answers_;
+    std::vector<platform::Ipv4> probed_;
+    cli::Environment env_;
+};
+
+}  // namespace cli_test

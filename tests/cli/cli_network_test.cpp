@@ -1,0 +1,138 @@
+// rigset-cli's search, the refusals of bad input, and a MAC that no device
+// answers.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <sstream>
+
+#include "cli/cli.h"
+#include "tests/cli/cli_lab.h"
+#include "tests/support/temp_dir.h"
+
+namespace cli_test {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+using CliNetworkTest = CliLab;
+
+TEST_F(CliNetworkTest, FindListsTwentyDevicesAsJsonAndAsATable) {
+    for (int n = 0; n < 20; ++n) ASSERT_NO_FATAL_FAILURE(AddDevice(n, n % 2 == 0 ? "TALOS_GRA_ONE" : "VOR_K40PN"));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+
+    const CliRun json = Run({"find", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto lines = Lines(json.out);
+    ASSERT_EQ(lines.size(), 20u) << json.out;
+    for (int n = 0; n < 20; ++n) {
+        const std::string expected = "{\"mac\":\"" + MacOf(n) + "\",\"ip\":\"" + IpOf(n) +
+                                     "\",\"gateway\":\"192.0.2.254\",\"mask\":\"255.255.255.0\",\"type\":\"" +
+                                     (n % 2 == 0 ? "TALOS_GRA_ONE" : "VOR_K40PN") +
+                                     "\",\"firmware\":\"1.0.3\",\"name\":\"station" + std::to_string(n) + "\"}";
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+    }
+
+    const CliRun table = Run({"find"});
+    ASSERT_EQ(table.status, 0) << table.err;
+    const auto rows = Lines(table.out);
+    ASSERT_EQ(rows.size(), 21u) << table.out;
+    EXPECT_NE(rows[0].find("MAC Address"), std::string::npos);
+    EXPECT_NE(table.out.find(MacOf(19) + "  " + IpOf(19)), std::string::npos) << table.out;
+}
+
+TEST_F(CliNetworkTest, BadInputIsRefusedWithStatusTwoAndNothingSent) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE", 1));
+    ASSERT_NO_FATAL_FAILURE(AddTftpd(0));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const auto folder = dir_.path() / "folder";
+    std::filesystem::create_directories(folder);
+    const auto fifo = dir_.path() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto text = dir_.path() / "notes.txt";
+    test_support::WriteFile(text, "not a parameter file at all, just some words\n");
+    const auto firmware = dir_.path() / "fw.rbl";
+    test_support::WriteFile(firmware, std::string(2048, 'x'));
+    const std::string ip = IpOf(0);
+    const std::string mac = MacOf(0);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"params", "show", "--frobnicate", ip}, "unknown option"},
+        {{"reboot", "--save", "--yes", ip}, "unknown option"},
+        {{"bogus", ip}, "unknown command"},
+        {{"params", "show", "192.0.2.300"}, "not a device IP address or MAC"},
+        {{"blink", "on", "02:00:00:00:00"}, "not a device IP address or MAC"},
+        {{"set-address", "--yes", "10.0.0.256", mac}, "malformed IPv4 address"},
+        {{"set-address", "--yes", "--gateway", "1.2.3", "192.0.2.99", mac}, "malformed IPv4 address"},
+        {{"params", "import", "--yes", text.string(), ip}, "not a parameter file"},
+        {{"params", "import", "--yes", fifo.string(), ip}, "not a regular file"},
+        {{"params", "import", "--yes", folder.string(), ip}, "not a regular file"},
+        {{"firmware", "upload", "--yes", fifo.string(), ip}, "not a regular file"},
+        {{"firmware", "upload", "--yes", folder.string(), ip}, "not a regular file"},
+        {{"firmware", "log", fifo.string(), ip}, "not a regular file"},
+        {{"params", "export", "--out", fifo.string(), ip}, "not a folder"},
+        {{"params", "export", "--out", text.string(), ip}, "not a folder"},
+        {{"params", "show", "--jobs", "0", ip}, "bad value"},
+        {{"params", "show", "--adapter", "no-such-adapter", ip}, "no such adapter"},
+        {{"firmware", "upload", firmware.string(), ip}, "--yes"},
+        {{"reboot", "--all"}, "--type"},
+        {{"reboot", "--yes"}, "missing DEVICE"},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const std::string& a : c.args) joined += a + " ";
+        const CliRun run = Run(c.args);
+        EXPECT_EQ(run.status, cli::kExitBadInput) << joined << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << joined << ": " << run.err;
+        EXPECT_TRUE(run.out.empty()) << joined << run.out;
+    }
+    EXPECT_EQ(RequestsSeen(), 0u);
+}
+
+TEST_F(CliNetworkTest, AMacThatNoDeviceAnswersFailsAloneAndTheOtherIsServed) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE", 1));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const CliRun run = Run({"params", "show", "02:00:00:00:99:99", MacOf(0)});
+    EXPECT_EQ(run.status, cli::kExitFailed) << run.err;
+    EXPECT_NE(run.out.find("02:00:00:00:99:99  FAILED: no device answered the search"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(MacOf(0) + "  OK"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("2 device(s): 1 OK, 1 failed"), std::string::npos) << run.out;
+}
+
+TEST_F(CliNetworkTest, SetAddressAndResetGoToTheNamedDeviceOnly) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE"));
+    ASSERT_NO_FATAL_FAILURE(AddDevice(1, "TALOS_GRA_ONE"));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const CliRun set = Run({"set-address", "--yes", "192.0.2.99", MacOf(1)});
+    EXPECT_EQ(set.status, 0) << set.out << set.err;
+    EXPECT_EQ(discovery_->Device(1).ip, "192.0.2.99");
+    EXPECT_EQ(discovery_->Device(0).ip, IpOf(0));
+
+    // The window's checks: a loopback address is refused with its text.
+    const CliRun refused = Run({"set-address", "--yes", "127.0.0.9", MacOf(0)});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.out.find("cannot be in the 127.x.x.x range"), std::string::npos) << refused.out;
+
+    // A station answers for the new address.
+    arp_answers_.insert(*platform::ParseIpv4("192.0.2.98"));
+    const CliRun taken = Run({"set-address", "--yes", "192.0.2.98", MacOf(0)});
+    EXPECT_EQ(taken.status, 1);
+    EXPECT_NE(taken.out.find("IP address 192.0.2.98 conflicts!"), std::string::npos) << taken.out;
+    EXPECT_EQ(discovery_->Device(0).ip, IpOf(0));
+
+    const CliRun reset = Run({"reset-network", "--yes", MacOf(1)});
+    EXPECT_EQ(reset.status, 0) << reset.out << reset.err;
+    EXPECT_EQ(discovery_->Device(1).ip, IpOf(1));
+}
+
+}  // namespace
+}  // namespace cli_test
