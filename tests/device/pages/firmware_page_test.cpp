@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -13,7 +14,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "device/pages/tab_sub_dialog_tftpclient.h"
 #include "platform/qt/file_dialog.h"
@@ -27,6 +31,7 @@
 #include "tests/support/fifo.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/visible_window.h"
 
 namespace {
 
@@ -343,6 +348,40 @@ TEST_F(FirmwarePageTest, ShowLogFileOfAMissingFileOrAPipeShowsTheErrorBox) {
         EXPECT_EQ(boxes[0].caption, "打开文件失败");
         EXPECT_EQ(boxes[0].icon, platform::BoxIcon::Error);
     }
+    EXPECT_TRUE(Box().isEmpty());
+}
+
+// The page's file dialog opens without a word from Qt about an empty
+// picture (an icon that the dialog scales for its side bar and its lists).
+std::mutex g_messages_mutex;
+std::vector<std::string> g_messages;
+
+void KeepMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+    std::lock_guard lock(g_messages_mutex);
+    g_messages.push_back(text.toStdString());
+}
+
+TEST_F(FirmwarePageTest, TheFileDialogOpensWithoutANullPixmap) {
+    platform::SetFileDialogSeam({});
+    {
+        std::lock_guard lock(g_messages_mutex);
+        g_messages.clear();
+    }
+    const QtMessageHandler previous = qInstallMessageHandler(KeepMessage);
+    QTest::mouseClick(Button("1028"), Qt::LeftButton);
+    QFileDialog* dialog = nullptr;
+    const bool opened = WaitUntil([&] { return (dialog = test_support::VisibleWindow<QFileDialog>()) != nullptr; });
+    if (opened) dialog->grab();
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(opened);
+    {
+        std::lock_guard lock(g_messages_mutex);
+        for (const std::string& message : g_messages) {
+            EXPECT_EQ(message.find("null pixmap"), std::string::npos) << message;
+        }
+    }
+    dialog->reject();
+    ASSERT_TRUE(WaitUntil([&] { return Idle() && Button("1028")->isEnabled(); }));
     EXPECT_TRUE(Box().isEmpty());
 }
 
