@@ -62,7 +62,7 @@ void TerminationWatch::Drain() {
     const int fd = g_read_end.load();
     bool caught = false;
     unsigned char bytes[64];
-    for (ssize_t n; (n = ::read(fd, bytes, sizeof bytes)) > 0;) caught = true;
+    while (::read(fd, bytes, sizeof bytes) > 0) caught = true;
     if (caught && request_) request_();
 }
 
