@@ -34,8 +34,11 @@ using device::tftp::TransferKind;
 namespace {
 
 // The log box takes what a running transfer has written at most once a
-// frame, however fast the blocks go.
+// frame, however fast the blocks go, and at most a twentieth of the
+// user-interface thread's time: each take costs more as the box grows, so the
+// next one waits twenty times as long as the last one took.
 constexpr qint64 kFrameMs = 16;
+constexpr qint64 kUpdateShare = 20;
 
 // How long closing waits for the worker to end.
 constexpr std::chrono::milliseconds kCloseBudget{500};
@@ -325,13 +328,19 @@ void TAB_SUB_DIALOG_TFTPCLIENT::SetBusy(bool busy) {
     upload_button_->setEnabled(!busy);
     log_button_->setEnabled(!busy);
     log_box_->setEnabled(!busy);
-    if (busy) log_box_->setReadOnly(true);
+    if (busy) {
+        // Read-only from the first transfer on: nothing to undo, and no undo
+        // record kept of the lines.
+        log_box_->setReadOnly(true);
+        log_box_->setUndoRedoEnabled(false);
+    }
 }
 
 void TAB_SUB_DIALOG_TFTPCLIENT::ScheduleBoxUpdate() {
     if (cancelled_ || flush_timer_->isActive()) return;
-    const qint64 since = last_flush_.isValid() ? last_flush_.elapsed() : kFrameMs;
-    flush_timer_->start(static_cast<int>(std::max<qint64>(0, kFrameMs - since)));
+    const qint64 gap = std::max(kFrameMs, last_flush_cost_ns_ * kUpdateShare / 1'000'000);
+    const qint64 since = last_flush_.isValid() ? last_flush_.elapsed() : gap;
+    flush_timer_->start(static_cast<int>(std::max<qint64>(0, gap - since)));
 }
 
 int TAB_SUB_DIALOG_TFTPCLIENT::BoxHandOffs() const { return shared_->box_hand_offs.load(); }
@@ -382,8 +391,11 @@ void TAB_SUB_DIALOG_TFTPCLIENT::FlushBox() {
         text.swap(shared_->box_pending);
     }
     if (!clear && text.empty()) return;
+    QElapsedTimer cost;
+    cost.start();
     if (clear) log_box_->clear();
     if (!text.empty()) AppendToBox(log_box_, BoxText(text));
+    last_flush_cost_ns_ = cost.nsecsElapsed();
     last_flush_.start();
     ++box_updates_;
 }

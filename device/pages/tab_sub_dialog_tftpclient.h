@@ -99,6 +99,7 @@ private:
     QPlainTextEdit* log_box_;
     QTimer* flush_timer_;
     QElapsedTimer last_flush_;
+    qint64 last_flush_cost_ns_ = 0;
     int box_updates_ = 0;
 
     std::shared_ptr<Shared> shared_;
