@@ -14,6 +14,7 @@
 //   bench_tftp_upload [rounds] [MiB]
 
 #include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -64,10 +65,7 @@ struct TempFolder {
     }
 };
 
-// Runs the event loop until `done` holds. It is asked whenever `widget`
-// changes its enabled state, and every millisecond once `widget` is enabled
-// (a check every millisecond throughout would wake the user-interface thread
-// a thousand times a second, a load that is the harness's, not the page's).
+// Tells of each change of a widget's enabled state.
 class EnabledWatch : public QObject {
 public:
     EnabledWatch(QWidget* widget, std::function<void()> changed) : changed_(std::move(changed)) {
@@ -82,6 +80,10 @@ private:
     std::function<void()> changed_;
 };
 
+// Runs the event loop until `done` holds. It is asked whenever `widget`
+// changes its enabled state, and every millisecond while `widget` is enabled
+// (a check every millisecond throughout would wake the user-interface thread
+// a thousand times a second, a load that is the harness's, not the page's).
 void RunUntil(QWidget* widget, const std::function<bool()>& done) {
     QEventLoop loop;
     QTimer check;
