@@ -343,8 +343,9 @@ TEST_F(FileDialogRoutes, AWildcardPatternFiltersTheList) {
             ASSERT_NO_FATAL_FAILURE(Open(kind));
             auto* edit = dialog_->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             edit->setFocus();
-            edit->clear();
-            QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+            // Set rather than typed: the completer's list, which comes when
+            // the folder's names have been read, would take the Enter.
+            edit->setText(QString::fromUtf8(c.typed));
             QTest::keyClick(edit, Qt::Key_Return);
             EXPECT_FALSE(chosen_) << chosen_.value_or(QString()).toStdString();
             if (auto* box = VisibleWindow<QMessageBox>()) {
@@ -360,8 +361,7 @@ TEST_F(FileDialogRoutes, AWildcardPatternFiltersTheList) {
             // Another name chooses as before.
             const bool in_sub = std::string(c.typed).starts_with("sub/");
             const char* name = kind == platform::FileDialogKind::Save ? "new.csv" : in_sub ? "c.csv" : "a.csv";
-            edit->clear();
-            QTest::keyClicks(edit, QString::fromUtf8(name));
+            edit->setText(QString::fromUtf8(name));
             QTest::keyClick(edit, Qt::Key_Return);
             if (auto* box = VisibleWindow<QMessageBox>()) {
                 ADD_FAILURE() << box->text().toStdString();
