@@ -3,6 +3,7 @@
 #include "app/crash_dump.h"
 #include "app/varnel_dlg.h"
 #include "platform/qt/locale.h"
+#include "platform/qt/termination_signals.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -43,9 +44,13 @@ int CVarnelApp::RunMainWindow(CVarnelDlg& dlg) {
 
 int CVarnelApp::Run(int argc, char** argv) {
     InstallCrashDumpFilter();
+    platform::CatchTerminationSignals();
     QApplication app(argc, argv);
     SetUpApplication();
 
     CVarnelDlg dlg;
+    // A log-out, Ctrl+C or a closed terminal closes the main window as its
+    // close box does.
+    const platform::TerminationWatch ending([&dlg] { dlg.close(); });
     return RunMainWindow(dlg);
 }

@@ -14,6 +14,7 @@
 //   bench_tftp_upload [rounds] [MiB]
 
 #include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -64,14 +65,40 @@ struct TempFolder {
     }
 };
 
-// Runs the event loop until `done` holds.
-void RunUntil(const std::function<bool()>& done) {
+// Tells of each change of a widget's enabled state.
+class EnabledWatch : public QObject {
+public:
+    EnabledWatch(QWidget* widget, std::function<void()> changed) : changed_(std::move(changed)) {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange) changed_();
+        return false;
+    }
+
+private:
+    std::function<void()> changed_;
+};
+
+// Runs the event loop until `done` holds. It is asked whenever `widget`
+// changes its enabled state, and every millisecond while `widget` is enabled
+// (a check every millisecond throughout would wake the user-interface thread
+// a thousand times a second, a load that is the harness's, not the page's).
+void RunUntil(QWidget* widget, const std::function<bool()>& done) {
     QEventLoop loop;
     QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    check.start(1);
+    const auto ask = [&] {
+        if (done()) {
+            loop.quit();
+        } else if (!widget->isEnabled()) {
+            check.stop();
+        } else if (!check.isActive()) {
+            check.start(1);
+        }
+    };
+    QObject::connect(&check, &QTimer::timeout, &loop, ask);
+    EnabledWatch watch(widget, [&] { QTimer::singleShot(0, &loop, ask); });
+    QTimer::singleShot(0, &loop, ask);
     if (!done()) loop.exec();
 }
 
@@ -146,8 +173,9 @@ int main(int argc, char** argv) {
         fs::remove(received);
         const auto t0 = Clock::now();
         upload->click();
-        RunUntil(
-            [&] { return page->State(Page::Transfer::Upload) == Page::RequestState::kIdle && upload->isEnabled(); });
+        RunUntil(upload, [&] {
+            return page->State(Page::Transfer::Upload) == Page::RequestState::kIdle && upload->isEnabled();
+        });
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         if (!arrived() || !page->LogBox()->toPlainText().contains(QStringLiteral("Send file end."))) return -1;
         return static_cast<double>(size) / 1024.0 / seconds;

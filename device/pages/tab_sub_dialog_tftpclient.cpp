@@ -1,6 +1,7 @@
 #include "device/pages/tab_sub_dialog_tftpclient.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QPointer>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -32,8 +33,12 @@ using device::tftp::TransferKind;
 
 namespace {
 
-// How often the log box takes what a running transfer has written.
-constexpr int kFlushIntervalMs = 50;
+// The log box takes what a running transfer has written at most once a
+// frame, however fast the blocks go, and at most a twentieth of the
+// user-interface thread's time: each take costs more as the box grows, so the
+// next one waits twenty times as long as the last one took.
+constexpr qint64 kFrameMs = 16;
+constexpr qint64 kUpdateShare = 20;
 
 // How long closing waits for the worker to end.
 constexpr std::chrono::milliseconds kCloseBudget{500};
@@ -57,7 +62,7 @@ void AppendToBox(QPlainTextEdit* box, const QString& text) {
 // What the page and its worker share. The worker holds it too: a worker
 // left behind by a close (stuck in a call past the closing budget) finds it
 // still there and touches nothing else.
-struct TAB_SUB_DIALOG_TFTPCLIENT::Shared {
+struct TAB_SUB_DIALOG_TFTPCLIENT::Shared : std::enable_shared_from_this<Shared> {
     // Set on the user-interface thread when the page is made, and read only
     // there: the worker's steps on that thread reach the page through them
     // (the page, which holds this state too, cannot go while such a step
@@ -84,6 +89,22 @@ struct TAB_SUB_DIALOG_TFTPCLIENT::Shared {
     std::mutex box_mutex;
     bool box_clear_pending = false;
     std::string box_pending;
+    // One hand-off to the user-interface thread stands for everything
+    // written until it takes the text: set by the worker that hands off,
+    // cleared by the user-interface thread just before it takes the text.
+    std::atomic<bool> box_handed_off{false};
+    std::atomic<int> box_hand_offs{0};
+
+    // Worker: the box has new text; the user-interface thread is told once
+    // until it has taken it.
+    void HandOffBox() {
+        if (box_handed_off.exchange(true)) return;
+        box_hand_offs.fetch_add(1);
+        platform::PostToUiThread([weak = weak_from_this()] {
+            const std::shared_ptr<Shared> self = weak.lock();
+            if (self && self->page) self->page->ScheduleBoxUpdate();
+        });
+    }
 
     // The worker has ended.
     std::mutex done_mutex;
@@ -109,13 +130,19 @@ public:
     BoxFeed& operator=(const BoxFeed&) = delete;
 
     void ClearBox() override {
-        std::lock_guard lock(shared_.box_mutex);
-        shared_.box_clear_pending = true;
-        shared_.box_pending.clear();
+        {
+            std::lock_guard lock(shared_.box_mutex);
+            shared_.box_clear_pending = true;
+            shared_.box_pending.clear();
+        }
+        shared_.HandOffBox();
     }
     void Box(std::string_view text) override {
-        std::lock_guard lock(shared_.box_mutex);
-        shared_.box_pending += text;
+        {
+            std::lock_guard lock(shared_.box_mutex);
+            shared_.box_pending += text;
+        }
+        shared_.HandOffBox();
     }
     void Console(std::string_view text) override {
         // The console copy is for whoever watches the terminal; the page's
@@ -150,7 +177,7 @@ TAB_SUB_DIALOG_TFTPCLIENT::TAB_SUB_DIALOG_TFTPCLIENT(QWidget* parent)
     log_box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     log_box_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     flush_timer_ = new QTimer(this);
-    flush_timer_->setInterval(kFlushIntervalMs);
+    flush_timer_->setSingleShot(true);
     shared_->page = this;
     shared_->log_button = log_button_;
 
@@ -302,12 +329,21 @@ void TAB_SUB_DIALOG_TFTPCLIENT::SetBusy(bool busy) {
     log_button_->setEnabled(!busy);
     log_box_->setEnabled(!busy);
     if (busy) {
+        // Read-only from the first transfer on: nothing to undo, and no undo
+        // record kept of the lines.
         log_box_->setReadOnly(true);
-        flush_timer_->start();
-    } else {
-        flush_timer_->stop();
+        log_box_->setUndoRedoEnabled(false);
     }
 }
+
+void TAB_SUB_DIALOG_TFTPCLIENT::ScheduleBoxUpdate() {
+    if (cancelled_ || flush_timer_->isActive()) return;
+    const qint64 gap = std::max(kFrameMs, last_flush_cost_ns_ * kUpdateShare / 1'000'000);
+    const qint64 since = last_flush_.isValid() ? last_flush_.elapsed() : gap;
+    flush_timer_->start(static_cast<int>(std::max<qint64>(0, gap - since)));
+}
+
+int TAB_SUB_DIALOG_TFTPCLIENT::BoxHandOffs() const { return shared_->box_hand_offs.load(); }
 
 void TAB_SUB_DIALOG_TFTPCLIENT::RunTransfer(Shared& shared, const ConnectionInfo& info, TransferKind kind,
                                             const std::filesystem::path& firmware, platform::StopToken stop) {
@@ -347,13 +383,21 @@ void TAB_SUB_DIALOG_TFTPCLIENT::RunTransfer(Shared& shared, const ConnectionInfo
 void TAB_SUB_DIALOG_TFTPCLIENT::FlushBox() {
     bool clear = false;
     std::string text;
+    // Text written from here on is handed off again.
+    shared_->box_handed_off.store(false);
     {
         std::lock_guard lock(shared_->box_mutex);
         std::swap(clear, shared_->box_clear_pending);
         text.swap(shared_->box_pending);
     }
+    if (!clear && text.empty()) return;
+    QElapsedTimer cost;
+    cost.start();
     if (clear) log_box_->clear();
     if (!text.empty()) AppendToBox(log_box_, BoxText(text));
+    last_flush_cost_ns_ = cost.nsecsElapsed();
+    last_flush_.start();
+    ++box_updates_;
 }
 
 void TAB_SUB_DIALOG_TFTPCLIENT::ShowLogFile(const QString& path) {

@@ -16,6 +16,7 @@
 // holds too, so that closing never waits longer than its budget for a worker
 // stuck in a call: such a worker is left to end on its own.
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 #include <chrono>
@@ -65,6 +66,12 @@ public:
     // Time limits of the transfers (tests shorten them).
     void SetTimings(const device::tftp::Timings& timings);
 
+    // How often the worker has handed the log box's text to the
+    // user-interface thread, and how often the box has taken text: at most
+    // once a frame each, whatever the block rate (tests count them).
+    int BoxHandOffs() const;
+    int BoxUpdates() const { return box_updates_; }
+
 private:
     struct Shared;
     class BoxFeed;
@@ -81,14 +88,19 @@ private:
     static void GetLog(Shared& shared, const ConnectionInfo& info, platform::StopToken stop);
     static void RunTransfer(Shared& shared, const ConnectionInfo& info, device::tftp::TransferKind kind,
                             const std::filesystem::path& firmware, platform::StopToken stop);
-    // User-interface thread: moves what the transfer wrote into the log box.
+    // User-interface thread: moves what the transfer wrote into the log box;
+    // on a hand-off, at most once a frame.
     void FlushBox();
+    void ScheduleBoxUpdate();
     void SetBusy(bool busy);
 
     QPushButton* upload_button_;
     QPushButton* log_button_;
     QPlainTextEdit* log_box_;
     QTimer* flush_timer_;
+    QElapsedTimer last_flush_;
+    qint64 last_flush_cost_ns_ = 0;
+    int box_updates_ = 0;
 
     std::shared_ptr<Shared> shared_;
     platform::Worker worker_;

@@ -7,10 +7,14 @@
 #include "platform/qt/window_modality.h"
 
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <mutex>
 
 namespace platform {
@@ -42,6 +46,7 @@ public:
     }
 
     void accept() override {
+        if (FilterByTypedPattern()) return;
         const QStringList files = selectedFiles();
         const QFileInfo info(files.isEmpty() ? QString() : files.front());
         if (acceptMode() == QFileDialog::AcceptOpen) {
@@ -78,6 +83,42 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override { event->accept(); }
 
 private:
+    // A name with a wildcard typed into the name field ("*", "*.csv",
+    // "logs/*.txt;*.csv") filters the list instead of naming a file: its
+    // folder, if it names one, is entered, and the list shows the names that
+    // match. Nothing is chosen.
+    bool FilterByTypedPattern() {
+        auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* model = findChild<QFileSystemModel*>();
+        if (edit == nullptr || model == nullptr) return false;
+        const QString typed = edit->text().trimmed();
+        static const QRegularExpression kWildcard(QStringLiteral("[*?]"));
+        if (!typed.contains(kWildcard)) return false;
+        const qsizetype slash = typed.lastIndexOf(QLatin1Char('/'));
+        const QString folder = typed.left(slash + 1);
+        const QStringList patterns = typed.mid(slash + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        if (folder.contains(kWildcard) || patterns.isEmpty()) return true;
+        if (!folder.isEmpty()) {
+            const QDir dir(QDir::isAbsolutePath(folder) ? folder : directory().absoluteFilePath(folder));
+            if (!dir.exists()) {
+                TellFolderNotFound(dir.absolutePath());
+                return true;
+            }
+            setDirectory(dir.absolutePath());
+        }
+        model->setNameFilters(patterns);
+        edit->setText(patterns.join(QLatin1Char(';')));
+        edit->selectAll();
+        return true;
+    }
+
+    void TellFolderNotFound(const QString& path) {
+        BoxRequest tell{
+            tr("%1\nDirectory not found.\nPlease verify the correct directory name was given.").arg(path).toStdString(),
+            windowTitle().toStdString(), BoxButtons::Ok, BoxIcon::Warning, 0};
+        OpenMessageBox(tell, this);
+    }
+
     void TellNotFound(const QString& name) {
         BoxRequest tell{
             tr("%1\nFile not found.\nPlease verify the correct file name was given.").arg(name).toStdString(),

@@ -1,5 +1,6 @@
 #include "platform/qt/file_icon_provider.h"
 
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QMimeType>
@@ -8,7 +9,10 @@ namespace platform {
 
 FileIconProvider::FileIconProvider() {
     setOptions(DontUseCustomDirectoryIcons);
-    const QAbstractFileIconProvider theme;
+    // The desktop's icon theme, and where it has none (no theme, or a
+    // platform without one) the style's own pictures: an empty icon would
+    // leave the dialog's side bar and lists scaling an empty picture.
+    const QFileIconProvider theme;
     computer_ = theme.icon(Computer);
     desktop_ = theme.icon(Desktop);
     trash_ = theme.icon(Trashcan);

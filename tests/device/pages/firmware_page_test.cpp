@@ -6,16 +6,24 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <mutex>
+#include <regex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "device/pages/tab_sub_dialog_tftpclient.h"
+#include "device/tftp/firmware_transfer.h"
 #include "platform/qt/file_dialog.h"
 #include "discovery/adapter_table.h"
 #include "discovery/connection_info.h"
@@ -27,6 +35,7 @@
 #include "tests/support/fifo.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/visible_window.h"
 
 namespace {
 
@@ -344,6 +353,117 @@ TEST_F(FirmwarePageTest, ShowLogFileOfAMissingFileOrAPipeShowsTheErrorBox) {
         EXPECT_EQ(boxes[0].icon, platform::BoxIcon::Error);
     }
     EXPECT_TRUE(Box().isEmpty());
+}
+
+// The page's file dialog opens without a word from Qt about an empty
+// picture (an icon that the dialog scales for its side bar and its lists).
+std::mutex g_messages_mutex;
+std::vector<std::string> g_messages;
+
+void KeepMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+    std::lock_guard lock(g_messages_mutex);
+    g_messages.push_back(text.toStdString());
+}
+
+TEST_F(FirmwarePageTest, TheFileDialogOpensWithoutANullPixmap) {
+    platform::SetFileDialogSeam({});
+    {
+        std::lock_guard lock(g_messages_mutex);
+        g_messages.clear();
+    }
+    const QtMessageHandler previous = qInstallMessageHandler(KeepMessage);
+    QTest::mouseClick(Button("1028"), Qt::LeftButton);
+    QFileDialog* dialog = nullptr;
+    const bool opened = WaitUntil([&] { return (dialog = test_support::VisibleWindow<QFileDialog>()) != nullptr; });
+    if (opened) dialog->grab();
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(opened);
+    {
+        std::lock_guard lock(g_messages_mutex);
+        for (const std::string& message : g_messages) {
+            EXPECT_EQ(message.find("null pixmap"), std::string::npos) << message;
+        }
+    }
+    dialog->reject();
+    ASSERT_TRUE(WaitUntil([&] { return Idle() && Button("1028")->isEnabled(); }));
+    EXPECT_TRUE(Box().isEmpty());
+}
+
+// The transfer's lines for the log box, as the client writes them.
+class RecordedBox : public device::tftp::TransferReport {
+public:
+    void ClearBox() override { text.clear(); }
+    void Box(std::string_view line) override { text += line; }
+    void Console(std::string_view) override {}
+    std::string text;
+};
+
+// The lines of a text from its `from`th on, with the time stamps, times and
+// speeds that it tells as "#".
+std::vector<std::string> LinesOf(const std::string& text, std::size_t from) {
+    static const std::regex kMeasured(
+        R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}|[0-9]+\.[0-9]+ (s|kB/s)\b)");
+    std::vector<std::string> lines;
+    std::size_t index = 0;
+    for (std::size_t start = 0; start < text.size(); ++index) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (index >= from) {
+            lines.push_back(std::regex_replace(text.substr(start, end - start), kMeasured, "#"));
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Many blocks: while the user-interface thread is held, the worker hands the
+// log box's text over once, however many blocks go; the box takes text no
+// more often than it was handed over. The box and tp.log hold the same
+// lines, in the same order, as the client writes for the same upload.
+TEST_F(FirmwarePageTest, ManyBlocksHandTheLogBoxOverAFewTimesWithEveryLine) {
+    StartTftpd();
+    constexpr int kBlocks = 4001;
+    const std::string content(std::size_t{kBlocks - 1} * 512 + 100, 'm');
+    test_support::WriteFile(files_.path() / "big.rbl", content);
+    const std::filesystem::path arrived = root_.path() / "big.rbl";
+    const auto arrived_whole = [&] {
+        std::error_code ec;
+        return std::filesystem::file_size(arrived, ec) == content.size();
+    };
+    ClickUpload(files_.path() / "big.rbl");
+    ASSERT_TRUE(WaitUntil([&] { return !Button("1028")->isEnabled(); }));
+    const int hand_offs_before = page_->BoxHandOffs();
+    // The user-interface thread takes no event until the device has every
+    // block.
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (!arrived_whole() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(2ms);
+    ASSERT_TRUE(arrived_whole());
+    EXPECT_LE(page_->BoxHandOffs() - hand_offs_before, 1);
+    ASSERT_TRUE(WaitUntil([&] { return Idle() && Button("1028")->isEnabled(); }));
+    EXPECT_LE(page_->BoxUpdates(), page_->BoxHandOffs() + 1);
+    EXPECT_LT(page_->BoxHandOffs(), kBlocks / 10);
+    const std::string shown = Box().toStdString();
+    const std::string tp_page = test_support::ReadFile(state_.path() / "rigset" / "tp.log");
+
+    // The client alone, for the same upload.
+    std::filesystem::remove(arrived);
+    device::tftp::TransferSetup setup;
+    setup.kind = device::tftp::TransferKind::kUpload;
+    setup.device_ipv4 = info_.device_ipv4;
+    setup.adapter = adapters_.Record(info_.adapter_index);
+    setup.firmware_path = files_.path() / "big.rbl";
+    setup.state_dir = state_.path() / "rigset";
+    RecordedBox recorded;
+    ASSERT_EQ(device::tftp::RunTransfer(setup, recorded, platform::StopToken()).result, device::tftp::Result::kDone);
+    std::string expected = recorded.text;
+    std::erase(expected, '\r');
+    const std::string tp_both = test_support::ReadFile(state_.path() / "rigset" / "tp.log");
+    ASSERT_TRUE(tp_both.starts_with(tp_page));
+    // The first two lines tell the local time.
+    EXPECT_EQ(LinesOf(shown, 2), LinesOf(expected, 2));
+    EXPECT_NE(shown.find("Send the 1/4001 block \nSend the 2/4001 block \n"), std::string::npos);
+    EXPECT_NE(shown.find("Send the 4001/4001 block \nSend file end.\n"), std::string::npos);
+    EXPECT_EQ(LinesOf(tp_page, 0), LinesOf(tp_both.substr(tp_page.size()), 0));
+    EXPECT_FALSE(tp_page.empty());
 }
 
 }  // namespace

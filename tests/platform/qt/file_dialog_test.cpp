@@ -304,6 +304,76 @@ TEST_F(FileDialogRoutes, EscapeAnswersNoToTheReplaceQuestion) {
     EXPECT_EQ(*chosen_, kept);
 }
 
+// The files that the list shows, enabled, in the folder it shows.
+std::set<std::string> ShownFiles(QFileDialog* dialog) {
+    std::set<std::string> shown;
+    auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    const QAbstractItemModel* model = list->model();
+    const QModelIndex root = list->rootIndex();
+    auto* files = qobject_cast<const QFileSystemModel*>(model);
+    for (int row = 0; row < model->rowCount(root); ++row) {
+        const QModelIndex index = model->index(row, 0, root);
+        if (list->isRowHidden(row) || !(model->flags(index) & Qt::ItemIsEnabled)) continue;
+        if (files != nullptr && files->isDir(index)) continue;
+        shown.insert(index.data().toString().toStdString());
+    }
+    return shown;
+}
+
+// A wildcard pattern typed into the name field and Enter: the list shows the
+// names that match, and nothing is chosen or asked.
+TEST_F(FileDialogRoutes, AWildcardPatternFiltersTheList) {
+    test_support::WriteFile(dir_.path() / "a.csv", "a");
+    test_support::WriteFile(dir_.path() / "bb.csv", "b");
+    test_support::WriteFile(dir_.path() / "sub" / "c.csv", "c");
+    struct Case {
+        const char* typed;
+        std::set<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {"*.csv", {"a.csv", "bb.csv"}},
+        {"?.csv", {"a.csv"}},
+        {"*", {"a.csv", "bb.csv", "kept.txt"}},
+        {"*.txt;*.csv", {"a.csv", "bb.csv", "kept.txt"}},
+        {"sub/*.csv", {"c.csv"}},
+    };
+    for (const auto kind : {platform::FileDialogKind::Save, platform::FileDialogKind::Open}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kind == platform::FileDialogKind::Save ? "Save " : "Open ") + c.typed);
+            ASSERT_NO_FATAL_FAILURE(Open(kind));
+            auto* edit = dialog_->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            edit->setFocus();
+            // Set rather than typed: the completer's list, which comes when
+            // the folder's names have been read, would take the Enter.
+            edit->setText(QString::fromUtf8(c.typed));
+            QTest::keyClick(edit, Qt::Key_Return);
+            EXPECT_FALSE(chosen_) << chosen_.value_or(QString()).toStdString();
+            if (auto* box = VisibleWindow<QMessageBox>()) {
+                ADD_FAILURE() << box->text().toStdString();
+                box->reject();
+            }
+            if (!dialog_ || !dialog_->isVisible()) {
+                ADD_FAILURE() << "the dialog closed";
+                continue;
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ShownFiles(dialog_) == c.shown; }, 10000));
+            EXPECT_EQ(ShownFiles(dialog_), c.shown);
+            // Another name chooses as before.
+            const bool in_sub = std::string(c.typed).starts_with("sub/");
+            const char* name = kind == platform::FileDialogKind::Save ? "new.csv" : in_sub ? "c.csv" : "a.csv";
+            edit->setText(QString::fromUtf8(name));
+            QTest::keyClick(edit, Qt::Key_Return);
+            if (auto* box = VisibleWindow<QMessageBox>()) {
+                ADD_FAILURE() << box->text().toStdString();
+                box->reject();
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] { return chosen_.has_value(); }, 5000));
+            EXPECT_EQ(chosen_.value_or(QString()), Q((in_sub ? dir_.path() / "sub" : dir_.path()) / name));
+            ASSERT_NO_FATAL_FAILURE(TearDown());
+        }
+    }
+}
+
 // Names that the dialog shows or a person types into it, a pipe among
 // them, are never opened: the user-interface thread never waits on them.
 TEST(FileDialog, NamesShownOrTypedAreNeverOpened) {
