@@ -2,11 +2,20 @@
 
 #include "app/crash_dump.h"
 #include "app/varnel_dlg.h"
+#include "platform/file_jobs.h"
 #include "platform/qt/locale.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QStyleFactory>
+#include <chrono>
+
+namespace {
+
+// How long the program's end waits for files still being written.
+constexpr std::chrono::milliseconds kFileJobsAtEnd{3000};
+
+}  // namespace
 
 void CVarnelApp::SetUpApplication(const QLocale& locale) {
     // No display name: the platform would append it to every window title.
@@ -43,6 +52,14 @@ int CVarnelApp::Run(int argc, char** argv) {
     QApplication app(argc, argv);
     SetUpApplication();
 
-    CVarnelDlg dlg;
-    return RunMainWindow(dlg);
+    int status = 0;
+    {
+        CVarnelDlg dlg;
+        status = RunMainWindow(dlg);
+    }
+    // A file that a window was still writing when it closed (an export, the
+    // language file) gets a while to be put in place; after that it is left
+    // as it was, and only the unfinished copy beside it may remain.
+    platform::EndFileJobs(kFileJobsAtEnd);
+    return status;
 }

@@ -9,13 +9,17 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "device/pages/tab_sub_dialog_tftpclient.h"
+#include "device/tftp/device_log.h"
 #include "platform/qt/file_dialog.h"
 #include "discovery/adapter_table.h"
 #include "discovery/connection_info.h"
@@ -27,6 +31,7 @@
 #include "tests/support/fifo.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/file_tasks.h"
 
 namespace {
 
@@ -322,9 +327,8 @@ TEST_F(FirmwarePageTest, ClosingWhileANamedPipeIsChosenReturnsAtOnce) {
     EXPECT_TRUE(peer_.Received().empty());
 }
 
-// The log is read on the user-interface thread: a pipe in its place is
-// refused without waiting for a writer (the pipe lets a waiting reader go
-// after 5 s).
+// The log is read as a file job: a pipe in its place is refused without
+// waiting for a writer (the pipe lets a waiting reader go after 5 s).
 TEST_F(FirmwarePageTest, ShowLogFileOfAMissingFileOrAPipeShowsTheErrorBox) {
     fifo_ = std::make_unique<test_support::Fifo>(files_.path() / "pipe.log", 5s);
     ASSERT_TRUE(fifo_->Made());
@@ -337,13 +341,47 @@ TEST_F(FirmwarePageTest, ShowLogFileOfAMissingFileOrAPipeShowsTheErrorBox) {
         });
         const auto started = std::chrono::steady_clock::now();
         page_->ShowLogFile(QString::fromStdString((files_.path() / name).string()));
+        ASSERT_TRUE(test_support::WaitForFileTasks());
         EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+        EXPECT_FALSE(page_->ShowingLog());
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, "无法打开文件");
         EXPECT_EQ(boxes[0].caption, "打开文件失败");
         EXPECT_EQ(boxes[0].icon, platform::BoxIcon::Error);
     }
     EXPECT_TRUE(Box().isEmpty());
+}
+
+// A log of megabytes goes into the box a piece per pass of the event loop:
+// the box is seen part-filled while the page is still busy, and ends with
+// the text one insertion would give.
+TEST_F(FirmwarePageTest, ALongLogGoesIntoTheBoxInPiecesAndEndsWhole) {
+    std::string bytes;
+    for (int line = 0; bytes.size() < std::size_t{4} * 1024 * 1024; ++line) {
+        bytes += "line " + std::to_string(line) + (line % 3 == 0 ? " 设备\r\n" : " ok\n");
+    }
+    bytes += "last without a line end";
+    const auto path = files_.path() / "long.log";
+    test_support::WriteFile(path, bytes);
+    const std::string shown = device::tftp::DeviceLogText(bytes);
+    QPlainTextEdit whole;
+    {
+        QTextCursor cursor(whole.document());
+        cursor.insertText(QString::fromLocal8Bit(shown.data(), static_cast<qsizetype>(shown.size())));
+    }
+
+    page_->ShowLogFile(QString::fromStdString(path.string()));
+    EXPECT_FALSE(Button("1028")->isEnabled());
+    bool part_filled = false;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (page_->ShowingLog() && !page_->LogBox()->document()->isEmpty()) part_filled = true;
+            return !page_->ShowingLog();
+        },
+        120s));
+    EXPECT_TRUE(part_filled);
+    EXPECT_TRUE(Box() == whole.toPlainText());
+    EXPECT_TRUE(Button("1028")->isEnabled());
 }
 
 }  // namespace
