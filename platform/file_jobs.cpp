@@ -64,9 +64,12 @@ void EndAtExit() { EndFileJobs(kExitBound); }
 void RunFileJob(std::string lane, std::function<void(StopToken)> job) {
     Jobs& s = State();
     StopToken stop;
+    Job own;  // the thread's job, when it serves no lane
     {
         std::lock_guard lock(s.mutex);
-        if (!lane.empty()) {
+        if (lane.empty()) {
+            own = std::move(job);
+        } else {
             std::deque<Job>& queue = s.lanes[lane];
             queue.push_back(std::move(job));
             // The lane's thread takes it after the jobs before it.
@@ -82,7 +85,7 @@ void RunFileJob(std::string lane, std::function<void(StopToken)> job) {
         }
     }
     Worker worker;
-    worker.Start([lane = std::move(lane), job = std::move(job), stop](StopToken) mutable {
+    worker.Start([lane = std::move(lane), job = std::move(own), stop](StopToken) mutable {
         if (lane.empty()) {
             job(stop);
             job = nullptr;

@@ -10,7 +10,7 @@ namespace {
 // The time one pass may take before the event loop has its turn again.
 constexpr qint64 kPassBudgetMs = 8;
 // Characters put in with one insertion: about a few thousand lines.
-constexpr qsizetype kPieceChars = 64 * 1024;
+constexpr qsizetype kPieceChars = qsizetype{64} * 1024;
 
 }  // namespace
 

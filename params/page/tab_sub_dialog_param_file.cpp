@@ -102,7 +102,7 @@ void TAB_SUB_DIALOG_PARAM::ImportFrom(const QString& path) {
             // Bytes after the words are not read.
             return platform::ReadRegularFile(source, rows * 8 + 4);
         },
-        [this, rows](std::optional<std::string> bytes) { ApplyImport(bytes, rows); });
+        [this, rows](const std::optional<std::string>& bytes) { ApplyImport(bytes, rows); });
 }
 
 void TAB_SUB_DIALOG_PARAM::ApplyImport(const std::optional<std::string>& bytes, std::size_t rows) {
