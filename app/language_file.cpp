@@ -58,28 +58,32 @@ std::optional<int> ParseLanguageFile(std::string_view text) {
     return std::nullopt;
 }
 
-int AccessLanguageFile(const LanguageFileLocation& where, bool write, int language) {
-    if (write) {
-        WriteLetters(WritePath(where), language);
-        return language;
-    }
-
+LanguageFileRead ReadLanguageFile(const LanguageFileLocation& where) {
     // Read without ever waiting: a named pipe, a device or a folder in the
     // file's place counts as no file.
     if (const std::optional<std::string> text = platform::ReadRegularFile(ReadPath(where), kReadLimit)) {
         // An empty file reads as an empty line.
         std::optional<int> parsed = ParseLanguageFile(*text);
         if (text->size() == kReadLimit && text->find('\n') == std::string::npos) parsed.reset();
-        if (parsed) return *parsed;
+        if (parsed) return {*parsed, false};
         // Empty or other text: Chinese, and the file gets "zh".
-        WriteLetters(WritePath(where), 0);
-        return 0;
+        return {0, true};
     }
 
     // No file: the user's locale decides, and the file is created (where
     // something else stands in its place, that is left as it is).
     const std::string locale = where.locale ? where.locale() : std::string();
-    const int result = locale.rfind("zh", 0) == 0 ? 0 : 1;
-    WriteLetters(WritePath(where), result);
-    return result;
+    return {locale.rfind("zh", 0) == 0 ? 0 : 1, true};
+}
+
+void WriteLanguageFile(const LanguageFileLocation& where, int language) { WriteLetters(WritePath(where), language); }
+
+int AccessLanguageFile(const LanguageFileLocation& where, bool write, int language) {
+    if (write) {
+        WriteLanguageFile(where, language);
+        return language;
+    }
+    const LanguageFileRead read = ReadLanguageFile(where);
+    if (read.rewrite) WriteLanguageFile(where, read.language);
+    return read.language;
 }

@@ -21,8 +21,21 @@ struct LanguageFileLocation {
 };
 
 // Reads (write == false) or writes the language file and returns the
-// LanguageIndex: 1 English, 0 Chinese. See the rules in the source.
+// LanguageIndex: 1 English, 0 Chinese. See the rules in the source. A read
+// that finds no choice writes the language it returns.
 int AccessLanguageFile(const LanguageFileLocation& where, bool write, int language);
+
+// The two halves, for a caller that writes elsewhere than it reads (the main
+// window writes as a file job, platform/file_jobs.h): what a read found, and
+// whether the file should then be written with that language.
+struct LanguageFileRead {
+    int language = 0;
+    bool rewrite = false;
+};
+LanguageFileRead ReadLanguageFile(const LanguageFileLocation& where);
+// Replaces the file whole with the language's letters; a file that cannot
+// be written is skipped silently.
+void WriteLanguageFile(const LanguageFileLocation& where, int language);
 
 // What the text of a language file says: 0 for "zh", 1 for "en", nothing for
 // anything else. Only the first line counts; a UTF-8 byte order mark before

@@ -2,12 +2,21 @@
 
 #include "app/crash_dump.h"
 #include "app/varnel_dlg.h"
+#include "platform/file_jobs.h"
 #include "platform/qt/locale.h"
 #include "platform/qt/termination_signals.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QStyleFactory>
+#include <chrono>
+
+namespace {
+
+// How long the program's end waits for files still being written.
+constexpr std::chrono::milliseconds kFileJobsAtEnd{3000};
+
+}  // namespace
 
 void CVarnelApp::SetUpApplication(const QLocale& locale) {
     // No display name: the platform would append it to every window title.
@@ -48,9 +57,17 @@ int CVarnelApp::Run(int argc, char** argv) {
     QApplication app(argc, argv);
     SetUpApplication();
 
-    CVarnelDlg dlg;
-    // A log-out, Ctrl+C or a closed terminal closes the main window as its
-    // close box does.
-    const platform::TerminationWatch ending([&dlg] { dlg.close(); });
-    return RunMainWindow(dlg);
+    int status = 0;
+    {
+        CVarnelDlg dlg;
+        // A log-out, Ctrl+C or a closed terminal closes the main window as its
+        // close box does.
+        const platform::TerminationWatch ending([&dlg] { dlg.close(); });
+        status = RunMainWindow(dlg);
+    }
+    // A file that a window was still writing when it closed (an export, the
+    // language file) gets a while to be put in place; after that it is left
+    // as it was, and only the unfinished copy beside it may remain.
+    platform::EndFileJobs(kFileJobsAtEnd);
+    return status;
 }

@@ -15,6 +15,7 @@
 #include "platform/net_helper.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/qt/file_task.h"
 #include "platform/qt/firewalld_client.h"
 #include "platform/qt/locale.h"
 #include "platform/qt/message_box.h"
@@ -251,7 +252,25 @@ void CVarnelDlg::FitToRoom(QSize room) {
 }
 
 int CVarnelDlg::AccessLanguageFile(bool write, int language) {
-    return ::AccessLanguageFile(env_.language_file, write, language);
+    if (!write) {
+        const LanguageFileRead read = ReadLanguageFile(env_.language_file);
+        if (!read.rewrite) return read.language;
+        language = read.language;
+    }
+    // Written in order, each whole or not at all; the window closes without
+    // waiting, and the program's end waits for the write for a while.
+    ++language_writes_;
+    language_combo_->setEnabled(false);
+    platform::RunFileTask<bool>(
+        this, "language.cfg",
+        [where = env_.language_file, language](platform::StopToken) {
+            WriteLanguageFile(where, language);
+            return true;
+        },
+        [this](bool) {
+            if (--language_writes_ == 0) language_combo_->setEnabled(true);
+        });
+    return language;
 }
 
 bool CVarnelDlg::IsProcessElevated() const { return env_.is_elevated ? env_.is_elevated() : false; }

@@ -96,6 +96,8 @@ public:
     // window there.
     bool OnInitDialog(std::function<void()> started = {});
 
+    // Reads the file, or writes it as a file job (platform/file_jobs.h):
+    // the language box is off until the write has ended.
     int AccessLanguageFile(bool write, int language);
     bool IsProcessElevated() const;
     void ApplyTexts();
@@ -229,6 +231,7 @@ private:
     std::atomic<Language> language_index_{Language::Chinese};
     Language applied_language_ = Language::Chinese;
     bool closing_ = false;
+    int language_writes_ = 0;                            // language file writes not yet ended
     platform::ScreenFit* screen_fit_ = nullptr;          // owned by the window
     QWidget* content_ = nullptr;                         // every control, in a box that scrolls
     bool controls_owed_ = false;                         // command thread only

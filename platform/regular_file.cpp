@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +14,20 @@
 namespace platform {
 
 namespace {
+
+std::mutex g_hook_mutex;
+std::shared_ptr<const FileStepHook> g_hook;
+
+// Runs the hook, when one is set, outside its lock: a hook that waits holds
+// back only the step it was called for.
+void BeforeStep(FileStep step, const std::filesystem::path& path) {
+    std::shared_ptr<const FileStepHook> hook;
+    {
+        std::lock_guard lock(g_hook_mutex);
+        hook = g_hook;
+    }
+    if (hook && *hook) (*hook)(step, path);
+}
 
 // Whether `fd` is a regular file, its status in `st`; otherwise errno says
 // why (EINVAL for any other kind of file). The descriptor stays open.
@@ -74,6 +90,13 @@ int CreateFileBeside(const std::filesystem::path& place, mode_t mode, std::files
 
 }  // namespace
 
+void SetFileStepHook(FileStepHook hook) {
+    std::shared_ptr<const FileStepHook> made;
+    if (hook) made = std::make_shared<const FileStepHook>(std::move(hook));
+    std::lock_guard lock(g_hook_mutex);
+    g_hook = std::move(made);
+}
+
 int OpenRegularFileForReading(const std::filesystem::path& path) { return OpenRegular(path, O_RDONLY); }
 
 int OpenKeptFileForAppending(const std::filesystem::path& path) {
@@ -104,6 +127,7 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& path, st
         if (links == LinkInPlace::kReplace && errno == ELOOP) errno = ENOENT;
         return std::nullopt;
     }
+    BeforeStep(FileStep::kRead, path);
     std::string bytes;
     std::array<char, 65536> buffer{};
     bool ok = true;
@@ -177,6 +201,7 @@ bool ReplacingFileWriter::Open() {
 
 bool ReplacingFileWriter::Write(std::string_view bytes) {
     if (fd_ < 0 || failed_) return false;
+    BeforeStep(FileStep::kWrite, target_);
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
@@ -194,9 +219,11 @@ bool ReplacingFileWriter::Commit() {
         Cancel();
         return false;
     }
+    BeforeStep(FileStep::kSync, target_);
     bool ok = ::fsync(fd_) == 0;
     ok = ::close(fd_) == 0 && ok;
     fd_ = -1;
+    if (ok) BeforeStep(FileStep::kRename, target_);
     ok = ok && std::rename(temp_.c_str(), final_.c_str()) == 0;
     if (!ok) {
         const int error = errno;

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,5 +87,17 @@ private:
     int fd_ = -1;
     bool failed_ = false;
 };
+
+// The steps of the calls above that may wait on a slow disk (a USB stick, a
+// network folder): a read of ReadRegularFile, and a writer's write, sync and
+// rename.
+enum class FileStep { kRead, kWrite, kSync, kRename };
+
+// Called before each such step with the step and the file it works on (for
+// a writer: the target). Tests use it to make a folder as slow as they need;
+// the program sets none. An empty function removes it. The hook runs on the
+// thread that does the step.
+using FileStepHook = std::function<void(FileStep, const std::filesystem::path&)>;
+void SetFileStepHook(FileStepHook hook);
 
 }  // namespace platform

@@ -103,6 +103,9 @@ public:
     void OnChannelCheck(int channel);
     void OnXOffsetChange(int channel);
     void OnDurationChange();
+    // The export: the file dialog, then the file written as a file job
+    // (platform/qt/file_task.h); the export button is off from the click
+    // until the result box comes.
     void ExportWaveformCsv();
     void ExportWaveformCsvTo(const QString& path);
 
@@ -251,6 +254,7 @@ private:
     QComboBox* time_scale_combo_ = nullptr;
     std::array<ChannelControls, waveform::kChannelCount> channel_controls_{};
     QPushButton* export_button_ = nullptr;
+    bool exporting_ = false;
     std::array<QLabel*, 4> captions_{};
     std::array<QLabel*, waveform::kTraceCount> trace_captions_{};
     QLineEdit* cursor_x_edit_ = nullptr;

@@ -18,12 +18,14 @@
 #include <optional>
 #include <string>
 
+#include "device/pages/text_box_feed.h"
 #include "device/tftp/device_log.h"
 #include "device/tftp/transfer_texts.h"
 #include "discovery/adapter_table.h"
 #include "discovery/connection_info.h"
 #include "platform/paths.h"
 #include "platform/qt/file_dialog.h"
+#include "platform/qt/file_task.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"
 #include "platform/regular_file.h"
@@ -255,6 +257,7 @@ void TAB_SUB_DIALOG_TFTPCLIENT::OnUploadClicked() {
 
 void TAB_SUB_DIALOG_TFTPCLIENT::OnGetLogClicked() {
     Shared& s = *shared_;
+    if (showing_log_) return;
     if (s.upload_state.load() != static_cast<int>(RequestState::kIdle) ||
         s.log_state.load() != static_cast<int>(RequestState::kIdle)) {
         return;
@@ -401,32 +404,50 @@ void TAB_SUB_DIALOG_TFTPCLIENT::FlushBox() {
 }
 
 void TAB_SUB_DIALOG_TFTPCLIENT::ShowLogFile(const QString& path) {
-    // Read on the user-interface thread: only a regular file, opened without
-    // waiting (a pipe put in the log's place is refused at once).
-    const std::optional<std::string> bytes = platform::ReadRegularFile(
-        std::filesystem::path(QFile::encodeName(path).toStdString()), std::numeric_limits<std::size_t>::max());
-    if (!bytes) {
-        const Language lang = shared_->language_index.load();
-        platform::BoxRequest box;
-        box.text = texts::OpenFileFailedText(lang);
-        box.caption = texts::OpenFileFailedCaption(lang);
-        box.icon = platform::BoxIcon::Error;
-        platform::OpenMessageBox(box, this);
-        return;
-    }
-    // Every line of the file, each followed by a line end; the box repaints
-    // once at the end.
-    const std::string shown = device::tftp::DeviceLogText(*bytes);
-    const QString text = QString::fromLocal8Bit(shown.data(), static_cast<qsizetype>(shown.size()));
-    log_box_->setUpdatesEnabled(false);
-    AppendToBox(log_box_, text);
-    log_box_->setUpdatesEnabled(true);
-    log_box_->moveCursor(QTextCursor::End);
+    // Read as a file job, so that a slow disk holds back no window: only a
+    // regular file, opened without waiting (a pipe put in the log's place is
+    // refused at once). The page is busy until the whole log is in the box.
+    showing_log_ = true;
+    SetBusy(true);
+    platform::RunFileTask<std::optional<QString>>(
+        this, {},
+        [file = std::filesystem::path(QFile::encodeName(path).toStdString())](
+            platform::StopToken) -> std::optional<QString> {
+            const std::optional<std::string> bytes =
+                platform::ReadRegularFile(file, std::numeric_limits<std::size_t>::max());
+            if (!bytes) return std::nullopt;
+            // Every line of the file, each followed by a line end.
+            const std::string shown = device::tftp::DeviceLogText(*bytes);
+            return QString::fromLocal8Bit(shown.data(), static_cast<qsizetype>(shown.size()));
+        },
+        [this](std::optional<QString> text) {
+            if (cancelled_) return;
+            if (!text) {
+                EndShowingLog();
+                const Language lang = shared_->language_index.load();
+                platform::BoxRequest box;
+                box.text = texts::OpenFileFailedText(lang);
+                box.caption = texts::OpenFileFailedCaption(lang);
+                box.icon = platform::BoxIcon::Error;
+                platform::OpenMessageBox(box, this);
+                return;
+            }
+            // A piece per pass of the event loop: a log of megabytes holds
+            // back no window while it goes into the box.
+            log_feed_ = TextBoxFeed::Start(log_box_, std::move(*text), [this] { EndShowingLog(); });
+        });
+}
+
+void TAB_SUB_DIALOG_TFTPCLIENT::EndShowingLog() {
+    log_feed_ = nullptr;
+    showing_log_ = false;
+    SetBusy(false);
 }
 
 void TAB_SUB_DIALOG_TFTPCLIENT::OnCancel() {
     if (cancelled_) return;
     cancelled_ = true;
+    if (log_feed_) log_feed_->Stop();
     flush_timer_->stop();
     // A running transfer ends at once on the stop. A worker stuck in a call
     // that no stop reaches is not waited for beyond the budget: it is left

@@ -32,6 +32,7 @@
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
+class TextBoxFeed;
 
 class TAB_SUB_DIALOG_TFTPCLIENT : public QWidget, public device::FirmwarePageHooks {
     Q_OBJECT
@@ -55,8 +56,11 @@ public:
     void OnUploadClicked();
     void OnGetLogClicked();
 
-    // User-interface thread: appends a text file to the log box.
+    // User-interface thread: appends a text file to the log box. The file
+    // is read as a file job (platform/qt/file_task.h) and put in the box a
+    // piece at a time; the page is busy until then (ShowingLog).
     void ShowLogFile(const QString& path);
+    bool ShowingLog() const { return showing_log_; }
 
     RequestState State(Transfer transfer) const;
     int AdminMode() const;
@@ -93,6 +97,8 @@ private:
     void FlushBox();
     void ScheduleBoxUpdate();
     void SetBusy(bool busy);
+    // The log is in the box: the page is no longer busy.
+    void EndShowingLog();
 
     QPushButton* upload_button_;
     QPushButton* log_button_;
@@ -105,4 +111,6 @@ private:
     std::shared_ptr<Shared> shared_;
     platform::Worker worker_;
     bool cancelled_ = false;
+    bool showing_log_ = false;
+    TextBoxFeed* log_feed_ = nullptr;  // a child of the log box while it runs
 };

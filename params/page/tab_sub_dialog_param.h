@@ -9,14 +9,17 @@
 // serves them after its next poll cycle through the hooks below (the work
 // itself is ParamTransfer's). Upload and Upload & Save check the set values
 // when clicked and keep the converted values for the service. Import and
-// export run in their click handlers and are refused while a request is
-// being served; an export is also refused while the last read left rows
-// without a value.
+// export start in their click handlers and read or write the file as a file
+// job (platform/qt/file_task.h); they are refused while a request is being
+// served, and an export also while the last read left rows without a value.
 
 #include <QWidget>
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "device/frame/page_hooks.h"
 #include "grid/table_list_ctrl_groups.h"
@@ -113,6 +116,8 @@ private:
     void EndFileOperation();
     void ExportTo(const QString& path);
     void ImportFrom(const QString& path);
+    // The file's bytes, read by ImportFrom's job, into the set values.
+    void ApplyImport(const std::optional<std::string>& bytes, std::size_t rows);
     // Texts of one list column for every row, in row order.
     std::vector<std::string> ColumnTexts(int column) const;
 

@@ -1,7 +1,9 @@
-// The parameter page's Import and Export buttons: the parameter file on the
-// user-interface thread. The chosen file is taken only when it is a regular
-// file, and opened without waiting: a pipe, a device or a folder is refused
-// at once with the failure box and left as it is.
+// The parameter page's Import and Export buttons. The parameter file is read
+// and written as a file job (platform/qt/file_task.h), so a slow disk holds
+// back no window; Import and Export stay off meanwhile, and the result box
+// comes when the job ends. The chosen file is taken only when it is a
+// regular file, and opened without waiting: a pipe, a device or a folder is
+// refused with the failure box and left as it is.
 
 #include <QPushButton>
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include "discovery/connection_info.h"
 #include "params/page/param_file.h"
 #include "platform/qt/file_dialog.h"
+#include "platform/qt/file_task.h"
 #include "params/page/param_values.h"
 #include "params/page/tab_sub_dialog_param.h"
 #include "platform/regular_file.h"
@@ -60,14 +63,21 @@ void TAB_SUB_DIALOG_PARAM::ExportTo(const QString& path) {
         return;
     }
     const params::ParamFileWords words = params::ExportWords(grid_->GetModel(), ColumnTexts(6));
-    const std::string bytes = params::EncodeParamFile(words.numbers, words.values);
-    // The old file stays whole until the new one is complete.
-    platform::ReplacingFileWriter file(platform::LocalFilePath(path));
-    if (file.Open() && file.Write(bytes) && file.Commit()) {
-        Tell("Export Successful", "导出成功", "Current settings have been exported.", "当前值已导出。", end);
-    } else {
-        Tell("Export Failed", "导出失败", "Failed to create file.", "文件创建失败", end);
-    }
+    std::string bytes = params::EncodeParamFile(words.numbers, words.values);
+    platform::RunFileTask<bool>(
+        this, {},
+        [target = platform::LocalFilePath(path), bytes = std::move(bytes)](platform::StopToken stop) {
+            // The old file stays whole until the new one is complete.
+            platform::ReplacingFileWriter file(target);
+            return file.Open() && file.Write(bytes) && !stop.stop_requested() && file.Commit();
+        },
+        [this, end](bool written) {
+            if (written) {
+                Tell("Export Successful", "导出成功", "Current settings have been exported.", "当前值已导出。", end);
+            } else {
+                Tell("Export Failed", "导出失败", "Failed to create file.", "文件创建失败", end);
+            }
+        });
 }
 
 void TAB_SUB_DIALOG_PARAM::OnImportClicked() {
@@ -86,12 +96,20 @@ void TAB_SUB_DIALOG_PARAM::OnImportClicked() {
 
 void TAB_SUB_DIALOG_PARAM::ImportFrom(const QString& path) {
     const std::size_t rows = ColumnTexts(0).size();
+    platform::RunFileTask<std::optional<std::string>>(
+        this, {},
+        [source = platform::LocalFilePath(path), rows](platform::StopToken) {
+            // Bytes after the words are not read.
+            return platform::ReadRegularFile(source, rows * 8 + 4);
+        },
+        [this, rows](const std::optional<std::string>& bytes) { ApplyImport(bytes, rows); });
+}
+
+void TAB_SUB_DIALOG_PARAM::ApplyImport(const std::optional<std::string>& bytes, std::size_t rows) {
     std::optional<std::vector<params::ParamFileEntry>> entries;
-    // Bytes after the words are not read.
-    if (const auto bytes = platform::ReadRegularFile(platform::LocalFilePath(path), rows * 8 + 4)) {
-        entries = params::DecodeParamFile(*bytes, rows);
-    }
-    // A service that began while the dialog was open has the table now.
+    if (bytes) entries = params::DecodeParamFile(*bytes, rows);
+    // A service that began while the file was chosen or read has the table
+    // now.
     if (service_running_) entries.reset();
     params::ImportResult result;
     if (entries) result = params::ImportTexts(grid_->GetModel(), transfer_.TableType(), *entries, ColumnTexts(6));

@@ -7,6 +7,7 @@
 #include "tests/support/fifo.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/file_tasks.h"
 
 #include <QApplication>
 #include <QAction>
@@ -44,6 +45,9 @@ protected:
         test_support::App();
         fs::create_directories(dir_.path() / "bin");
     }
+    // The language file is written as a file job: it ends before the
+    // folder goes.
+    void TearDown() override { EXPECT_TRUE(test_support::WaitForFileTasks()); }
 
     MainWindowEnvironment Env(bool elevated = true) {
         MainWindowEnvironment env;
@@ -148,6 +152,7 @@ TEST_F(MainWindowTest, LanguageSwitchWritesOnlyOnChangeAndAlwaysEmptiesTheList) 
     combo->setCurrentIndex(1);
     dlg.OnLanguageChanged();
     EXPECT_EQ(list->rowCount(), 0);
+    ASSERT_TRUE(test_support::WaitForFileTasks());
     EXPECT_EQ(ReadFile(LanguageFile()), "en");
     EXPECT_EQ(dlg.AppliedLanguage(), Language::English);
     EXPECT_EQ(dlg.windowTitle(), "NRKD Rigset V1.3.7 - Tesmar Norvik Kelda Technology Co., Ltd.");

@@ -26,12 +26,9 @@ long long Truncated(double value) {
     return static_cast<long long>(std::trunc(std::clamp(value, -kLimit, kLimit)));
 }
 
-// Channel c's samples, copied under the lock.
-struct ChannelCopy {
-    int count = 0;
-    std::vector<std::array<double, kSeriesPerChannel>> rows;
-};
+using ChannelCopy = WaveformSamples::Channel;
 
+// Channel c's samples, copied under the lock.
 ChannelCopy CopyChannel(const ChannelSampleStores& stores, int channel) {
     ChannelCopy copy;
     stores.Read(channel, [&](const ChannelSampleStore& store, int count) {
@@ -60,16 +57,23 @@ std::string WaveformCsvHeader(Language language) {
     return header;
 }
 
+WaveformSamples CopyWaveformSamples(const ChannelSampleStores& stores) {
+    // One consistent copy per channel.
+    WaveformSamples samples;
+    for (int c = 0; c < kChannelCount; ++c) samples.channels[static_cast<std::size_t>(c)] = CopyChannel(stores, c);
+    return samples;
+}
+
 bool WriteWaveformCsv(const ChannelSampleStores& stores, Language language,
                       const std::function<bool(std::string_view)>& sink) {
-    // One consistent copy per channel: a recording published meanwhile does
-    // not tear a line.
-    std::array<ChannelCopy, kChannelCount> channels;
+    return WriteWaveformCsv(CopyWaveformSamples(stores), language, sink);
+}
+
+bool WriteWaveformCsv(const WaveformSamples& samples, Language language,
+                      const std::function<bool(std::string_view)>& sink) {
+    const auto& channels = samples.channels;
     int lines = 0;
-    for (int c = 0; c < kChannelCount; ++c) {
-        channels[static_cast<std::size_t>(c)] = CopyChannel(stores, c);
-        lines = std::max(lines, channels[static_cast<std::size_t>(c)].count);
-    }
+    for (const ChannelCopy& channel : channels) lines = std::max(lines, channel.count);
 
     std::string piece = "\xEF\xBB\xBF" + WaveformCsvHeader(language) + "\r\n";
     char number[32];

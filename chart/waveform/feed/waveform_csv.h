@@ -10,18 +10,34 @@
 #include "chart/waveform/feed/sample_store.h"
 #include "platform/language.h"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace waveform {
 
 // In the page's language (no line end).
 std::string WaveformCsvHeader(Language language);
 
-// Writes the file's bytes through `sink` in pieces, reading each channel
-// under the stores' lock. Stops at the first piece the sink refuses; false
-// then.
+// What an export writes: each channel's samples, copied under the stores'
+// lock, so that a recording published meanwhile does not tear a line. Taken
+// where the stores live, written anywhere.
+struct WaveformSamples {
+    struct Channel {
+        int count = 0;
+        std::vector<std::array<double, kSeriesPerChannel>> rows;
+    };
+    std::array<Channel, kChannelCount> channels;
+};
+WaveformSamples CopyWaveformSamples(const ChannelSampleStores& stores);
+
+// Writes the file's bytes through `sink` in pieces. Stops at the first piece
+// the sink refuses; false then.
+bool WriteWaveformCsv(const WaveformSamples& samples, Language language,
+                      const std::function<bool(std::string_view)>& sink);
+// The same from a copy of the stores taken first.
 bool WriteWaveformCsv(const ChannelSampleStores& stores, Language language,
                       const std::function<bool(std::string_view)>& sink);
 

@@ -11,6 +11,7 @@
 #include "tests/support/fifo.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/visible_window.h"
+#include "tests/support/file_tasks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -444,6 +445,7 @@ TEST_F(RecordingPageTest, ExportWritesTheFileAndReportsAnUnwritableTarget) {
             });
         const std::size_t before = boxes_->Boxes().size();
         page_->ExportWaveformCsv();
+        ASSERT_TRUE(test_support::WaitForFileTasks());
         platform::SetFileDialogSeam({});
         ASSERT_EQ(boxes_->Boxes().size(), before + 1);
         EXPECT_EQ(boxes_->Boxes().back().caption, c.caption);
@@ -476,6 +478,7 @@ TEST_F(RecordingPageTest, ExportToANamedPipeIsRefusedAtOnceAndLeavesThePipe) {
         const std::size_t before = boxes_->Boxes().size();
         const auto start = std::chrono::steady_clock::now();
         page_->ExportWaveformCsv();
+        ASSERT_TRUE(test_support::WaitForFileTasks());
         EXPECT_LT(std::chrono::steady_clock::now() - start, kRelease);
         platform::SetFileDialogSeam({});
         ASSERT_EQ(boxes_->Boxes().size(), before + 1);

@@ -9,6 +9,7 @@
 #include "tests/chart/waveform/telegram_source.h"
 #include "tests/device/windows/model_window_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/file_tasks.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -72,6 +73,7 @@ protected:
         });
         const int boxes_before = boxes_->load();
         page->ExportButton()->click();
+        ASSERT_TRUE(test_support::WaitForFileTasks());
         platform::SetFileDialogSeam({});
         EXPECT_EQ(boxes_->load(), boxes_before + 1);  // the success box
         const std::string csv = test_support::ReadFile(path);

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 
 #include "device/pages/tab_sub_dialog_tftpclient.h"
 #include "device/tftp/firmware_transfer.h"
+#include "device/tftp/device_log.h"
 #include "platform/qt/file_dialog.h"
 #include "discovery/adapter_table.h"
 #include "discovery/connection_info.h"
@@ -36,6 +39,7 @@
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/visible_window.h"
+#include "tests/support/file_tasks.h"
 
 namespace {
 
@@ -331,9 +335,8 @@ TEST_F(FirmwarePageTest, ClosingWhileANamedPipeIsChosenReturnsAtOnce) {
     EXPECT_TRUE(peer_.Received().empty());
 }
 
-// The log is read on the user-interface thread: a pipe in its place is
-// refused without waiting for a writer (the pipe lets a waiting reader go
-// after 5 s).
+// The log is read as a file job: a pipe in its place is refused without
+// waiting for a writer (the pipe lets a waiting reader go after 5 s).
 TEST_F(FirmwarePageTest, ShowLogFileOfAMissingFileOrAPipeShowsTheErrorBox) {
     fifo_ = std::make_unique<test_support::Fifo>(files_.path() / "pipe.log", 5s);
     ASSERT_TRUE(fifo_->Made());
@@ -346,7 +349,9 @@ TEST_F(FirmwarePageTest, ShowLogFileOfAMissingFileOrAPipeShowsTheErrorBox) {
         });
         const auto started = std::chrono::steady_clock::now();
         page_->ShowLogFile(QString::fromStdString((files_.path() / name).string()));
+        ASSERT_TRUE(test_support::WaitForFileTasks());
         EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+        EXPECT_FALSE(page_->ShowingLog());
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, "无法打开文件");
         EXPECT_EQ(boxes[0].caption, "打开文件失败");
@@ -464,6 +469,36 @@ TEST_F(FirmwarePageTest, ManyBlocksHandTheLogBoxOverAFewTimesWithEveryLine) {
     EXPECT_NE(shown.find("Send the 4001/4001 block \nSend file end.\n"), std::string::npos);
     EXPECT_EQ(LinesOf(tp_page, 0), LinesOf(tp_both.substr(tp_page.size()), 0));
     EXPECT_FALSE(tp_page.empty());
-}
+    // A log of megabytes goes into the box a piece per pass of the event loop:
+    // the box is seen part-filled while the page is still busy, and ends with
+    // the text one insertion would give.
+    TEST_F(FirmwarePageTest, ALongLogGoesIntoTheBoxInPiecesAndEndsWhole) {
+        std::string bytes;
+        for (int line = 0; bytes.size() < std::size_t{4} * 1024 * 1024; ++line) {
+            bytes += "line " + std::to_string(line) + (line % 3 == 0 ? " 设备\r\n" : " ok\n");
+        }
+        bytes += "last without a line end";
+        const auto path = files_.path() / "long.log";
+        test_support::WriteFile(path, bytes);
+        const std::string shown = device::tftp::DeviceLogText(bytes);
+        QPlainTextEdit whole;
+        {
+            QTextCursor cursor(whole.document());
+            cursor.insertText(QString::fromLocal8Bit(shown.data(), static_cast<qsizetype>(shown.size())));
+        }
+
+        page_->ShowLogFile(QString::fromStdString(path.string()));
+        EXPECT_FALSE(Button("1028")->isEnabled());
+        bool part_filled = false;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                if (page_->ShowingLog() && !page_->LogBox()->document()->isEmpty()) part_filled = true;
+                return !page_->ShowingLog();
+            },
+            120s));
+        EXPECT_TRUE(part_filled);
+        EXPECT_TRUE(Box() == whole.toPlainText());
+        EXPECT_TRUE(Button("1028")->isEnabled());
+    }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tests/params/page/param_page_fixture.h"
 #include "tests/support/fifo.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/file_tasks.h"
 
 namespace param_page_test {
 namespace {
@@ -127,8 +128,10 @@ TEST_P(SpecialFile, IsRefusedAtOnceWithTheFailureBoxAndLeftAsItWas) {
     const auto took = Timed([&] {
         if (c.import) {
             page_->OnImportClicked();
+            ASSERT_TRUE(test_support::WaitForFileTasks());
         } else {
             page_->OnExportClicked();
+            ASSERT_TRUE(test_support::WaitForFileTasks());
         }
     });
     // Nobody wrote to the pipe or read from it before the watchdog did: a
@@ -177,6 +180,7 @@ TEST_F(ParamPageFileSafety, ExportStillReplacesARegularFileWholeAndMakesANewOne)
         }
         boxes_.clear();
         page_->OnExportClicked();
+        ASSERT_TRUE(test_support::WaitForFileTasks());
         EXPECT_EQ(Captions(), (Boxes{"Export Successful"}));
         const auto entries = params::DecodeParamFile(test_support::ReadFile(path_), 113);
         ASSERT_TRUE(entries);
@@ -227,6 +231,7 @@ TEST_P(UnreadExport, IsRefusedWritingNothingUntilTheRowsAreRead) {
         if (existing) test_support::WriteFile(path_, "old contents");
         boxes_.clear();
         page_->OnExportClicked();
+        ASSERT_TRUE(test_support::WaitForFileTasks());
         ASSERT_EQ(Captions(), (Boxes{c.caption}));
         EXPECT_EQ(boxes_[0].text, c.text);
         EXPECT_EQ(boxes_[0].buttons, platform::BoxButtons::Ok);
@@ -248,7 +253,9 @@ TEST_P(UnreadExport, IsRefusedWritingNothingUntilTheRowsAreRead) {
     ASSERT_NE(CurrentText(kSecondBlockRow), "");
     boxes_.clear();
     page_->OnExportClicked();
+    ASSERT_TRUE(test_support::WaitForFileTasks());
     page_->OnImportClicked();
+    ASSERT_TRUE(test_support::WaitForFileTasks());
     EXPECT_EQ(boxes_.size(), 2u);
     EXPECT_EQ(boxes_.back().caption, c.language == 1 ? "Import Successful" : "导入成功");
     const auto entries = params::DecodeParamFile(test_support::ReadFile(path_), 113);
@@ -267,6 +274,7 @@ TEST_F(ParamPageFileSafety, ARowLeftUnreadWhileTheDialogIsOpenStopsTheExport) {
         return QString::fromStdString(path_.string());
     });
     page_->OnExportClicked();
+    ASSERT_TRUE(test_support::WaitForFileTasks());
     EXPECT_EQ(Captions(), (Boxes{"Read Incomplete", "Export Failed"}));
     EXPECT_EQ(boxes_.back().text, "Some parameters have not been read; read them before exporting.");
     EXPECT_FALSE(std::filesystem::exists(path_));

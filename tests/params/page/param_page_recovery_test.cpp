@@ -16,6 +16,7 @@
 #include "tests/params/page/param_page_fixture.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/file_tasks.h"
 
 namespace param_page_test {
 namespace {
@@ -427,8 +428,10 @@ TEST_F(RecoveryFile, TheDevicesOwnOutOfRangeValueRoundTrips) {
     ASSERT_NO_FATAL_FAILURE(FullReadAndFill());
     boxes_.clear();
     page_->OnExportClicked();
+    ASSERT_TRUE(test_support::WaitForFileTasks());
     EditSetValue(15, "3");
     page_->OnImportClicked();
+    ASSERT_TRUE(test_support::WaitForFileTasks());
     EXPECT_EQ(Captions(), (Boxes{"Export Successful", "Import Successful"}));
     EXPECT_EQ(SetText(15), "65535");
     EXPECT_FALSE(Highlighted(15));
@@ -474,6 +477,7 @@ TEST_P(HostileFile, IsRefusedWholeNamingTheRow) {
     const auto setBefore = SetColumn();
     const auto marksBefore = Marks();
     page_->OnImportClicked();
+    ASSERT_TRUE(test_support::WaitForFileTasks());
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].caption, c.caption);
     EXPECT_EQ(boxes_[0].text, c.text);
@@ -514,6 +518,7 @@ TEST_F(RecoveryFile, FilesWrittenElsewhereImportByRowNumber) {
         }
         test_support::WriteFile(path_, params::EncodeParamFile(words.numbers, words.values) + c.tail);
         page_->OnImportClicked();
+        ASSERT_TRUE(test_support::WaitForFileTasks());
         EXPECT_EQ(Captions(), (Boxes{"Import Successful"}));
         EXPECT_EQ(SetText(kVelocityRow), "4000");
         EXPECT_EQ(SetText(kOptionRow), "1=Inverted");
@@ -621,6 +626,7 @@ TEST_P(RefusedImport, TheRefusedRowsKeepTheImportedValuesUntilAnUploadWritesThem
     for (const auto& [start, edit] : edits) words.values[static_cast<std::size_t>(edit.row)] = edit.value;
     test_support::WriteFile(path_, params::EncodeParamFile(words.numbers, words.values));
     page_->OnImportClicked();
+    ASSERT_TRUE(test_support::WaitForFileTasks());
     ASSERT_EQ(boxes_.size(), 1u);
     for (const auto& [start, edit] : edits) ASSERT_TRUE(Highlighted(edit.row)) << "PN " << edit.pn;
 

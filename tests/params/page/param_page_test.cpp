@@ -16,6 +16,7 @@
 #include "tests/params/page/param_page_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/visible_window.h"
+#include "tests/support/file_tasks.h"
 
 namespace param_page_test {
 namespace {
@@ -553,6 +554,7 @@ protected:
 TEST_F(ParamPageFile, ExportThenImportRestoresTheSetValues) {
     path_ = (dir_.path() / "drive.VOR_K").string();
     page_->OnExportClicked();
+    ASSERT_TRUE(test_support::WaitForFileTasks());
     EXPECT_EQ(Captions(), (Boxes{"Export Successful"}));
     EXPECT_EQ(filters_.at(0), "Parameter Files (*.VOR_K)");
     const std::string bytes = test_support::ReadFile(path_);
@@ -567,6 +569,7 @@ TEST_F(ParamPageFile, ExportThenImportRestoresTheSetValues) {
     ASSERT_TRUE(Highlighted(kFirstRow));
     boxes_.clear();
     page_->OnImportClicked();
+    ASSERT_TRUE(test_support::WaitForFileTasks());
     EXPECT_EQ(Captions(), (Boxes{"Import Successful"}));
     EXPECT_EQ(SetText(kFirstRow), CurrentText(kFirstRow));
     EXPECT_EQ(SetText(kOptionRow), "0=Not Inverted");
@@ -603,6 +606,7 @@ TEST_F(ParamPageFile, BadFilesApplyNothing) {
         test_support::WriteFile(path_, c.bytes);
         boxes_.clear();
         page_->OnImportClicked();
+        ASSERT_TRUE(test_support::WaitForFileTasks());
         ASSERT_EQ(boxes_.size(), 1u);
         EXPECT_EQ(boxes_[0].caption, "Import Failed");
         EXPECT_EQ(boxes_[0].text, "File error.");
@@ -620,6 +624,7 @@ TEST_F(ParamPageFile, BadFilesApplyNothing) {
     EditSetValue(kOptionRow, "1=Inverted");
     boxes_.clear();
     page_->OnImportClicked();
+    ASSERT_TRUE(test_support::WaitForFileTasks());
     EXPECT_EQ(Captions(), (Boxes{"Import Successful"}));
     EXPECT_EQ(SetText(kOptionRow), "1=Inverted");
     EXPECT_EQ(SetText(kFirstRow), "1");
@@ -632,6 +637,7 @@ TEST_F(ParamPageFile, AFailedExportSaysSoAndKeepsTheOldFile) {
     test_support::WriteFile(blocker, "x");
     path_ = (blocker / "p.VOR_K").string();
     page_->OnExportClicked();
+    ASSERT_TRUE(test_support::WaitForFileTasks());
     EXPECT_EQ(Captions(), (Boxes{"Export Failed"}));
     EXPECT_EQ(boxes_[0].text, "Failed to create file.");
 
@@ -646,6 +652,7 @@ TEST_F(ParamPageFile, AFailedExportSaysSoAndKeepsTheOldFile) {
     small.rlim_cur = 100;
     setrlimit(RLIMIT_FSIZE, &small);
     page_->OnExportClicked();
+    ASSERT_TRUE(test_support::WaitForFileTasks());
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(Captions(), (Boxes{"Export Failed"}));
@@ -657,7 +664,9 @@ TEST_F(ParamPageFile, ACancelledDialogChangesNothing) {
     path_.clear();
     EditSetValue(kFirstRow, "9");
     page_->OnImportClicked();
+    ASSERT_TRUE(test_support::WaitForFileTasks());
     page_->OnExportClicked();
+    ASSERT_TRUE(test_support::WaitForFileTasks());
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(SetText(kFirstRow), "9");
     EXPECT_TRUE(page_->Button(TAB_SUB_DIALOG_PARAM::IDC_IMPORT)->isEnabled());
@@ -687,8 +696,10 @@ TEST_F(ParamPageFile, ImportAndExportStayOffWhileTheirResultBoxIsOpen) {
         path_ = (dir_.path() / c.file).string();
         if (c.import) {
             page_->OnImportClicked();
+            ASSERT_TRUE(test_support::WaitForFileTasks());
         } else {
             page_->OnExportClicked();
+            ASSERT_TRUE(test_support::WaitForFileTasks());
         }
         auto* box = test_support::VisibleWindow<QMessageBox>();
         ASSERT_NE(box, nullptr);
@@ -697,7 +708,9 @@ TEST_F(ParamPageFile, ImportAndExportStayOffWhileTheirResultBoxIsOpen) {
         EXPECT_FALSE(page_->Button(TAB_SUB_DIALOG_PARAM::IDC_EXPORT)->isEnabled());
         // A second click does nothing while the box is open.
         page_->OnImportClicked();
+        ASSERT_TRUE(test_support::WaitForFileTasks());
         page_->OnExportClicked();
+        ASSERT_TRUE(test_support::WaitForFileTasks());
         EXPECT_EQ(test_support::VisibleWindow<QMessageBox>(), box);
         box->button(QMessageBox::Ok)->click();
         EXPECT_TRUE(page_->Button(TAB_SUB_DIALOG_PARAM::IDC_IMPORT)->isEnabled());
@@ -710,6 +723,7 @@ TEST_F(ParamPageFile, AnOddDeviceTypeOffersEveryFile) {
     info_.device_type = "VOR_K)|*.exe";
     path_.clear();
     page_->OnExportClicked();
+    ASSERT_TRUE(test_support::WaitForFileTasks());
     EXPECT_EQ(filters_.at(0), "Parameter Files (*)");
 }
 
