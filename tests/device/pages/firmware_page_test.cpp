@@ -469,36 +469,38 @@ TEST_F(FirmwarePageTest, ManyBlocksHandTheLogBoxOverAFewTimesWithEveryLine) {
     EXPECT_NE(shown.find("Send the 4001/4001 block \nSend file end.\n"), std::string::npos);
     EXPECT_EQ(LinesOf(tp_page, 0), LinesOf(tp_both.substr(tp_page.size()), 0));
     EXPECT_FALSE(tp_page.empty());
-    // A log of megabytes goes into the box a piece per pass of the event loop:
-    // the box is seen part-filled while the page is still busy, and ends with
-    // the text one insertion would give.
-    TEST_F(FirmwarePageTest, ALongLogGoesIntoTheBoxInPiecesAndEndsWhole) {
-        std::string bytes;
-        for (int line = 0; bytes.size() < std::size_t{4} * 1024 * 1024; ++line) {
-            bytes += "line " + std::to_string(line) + (line % 3 == 0 ? " 设备\r\n" : " ok\n");
-        }
-        bytes += "last without a line end";
-        const auto path = files_.path() / "long.log";
-        test_support::WriteFile(path, bytes);
-        const std::string shown = device::tftp::DeviceLogText(bytes);
-        QPlainTextEdit whole;
-        {
-            QTextCursor cursor(whole.document());
-            cursor.insertText(QString::fromLocal8Bit(shown.data(), static_cast<qsizetype>(shown.size())));
-        }
+}
 
-        page_->ShowLogFile(QString::fromStdString(path.string()));
-        EXPECT_FALSE(Button("1028")->isEnabled());
-        bool part_filled = false;
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                if (page_->ShowingLog() && !page_->LogBox()->document()->isEmpty()) part_filled = true;
-                return !page_->ShowingLog();
-            },
-            120s));
-        EXPECT_TRUE(part_filled);
-        EXPECT_TRUE(Box() == whole.toPlainText());
-        EXPECT_TRUE(Button("1028")->isEnabled());
+// A log of megabytes goes into the box a piece per pass of the event loop:
+// the box is seen part-filled while the page is still busy, and ends with
+// the text one insertion would give.
+TEST_F(FirmwarePageTest, ALongLogGoesIntoTheBoxInPiecesAndEndsWhole) {
+    std::string bytes;
+    for (int line = 0; bytes.size() < std::size_t{4} * 1024 * 1024; ++line) {
+        bytes += "line " + std::to_string(line) + (line % 3 == 0 ? " 设备\r\n" : " ok\n");
     }
+    bytes += "last without a line end";
+    const auto path = files_.path() / "long.log";
+    test_support::WriteFile(path, bytes);
+    const std::string shown = device::tftp::DeviceLogText(bytes);
+    QPlainTextEdit whole;
+    {
+        QTextCursor cursor(whole.document());
+        cursor.insertText(QString::fromLocal8Bit(shown.data(), static_cast<qsizetype>(shown.size())));
+    }
+
+    page_->ShowLogFile(QString::fromStdString(path.string()));
+    EXPECT_FALSE(Button("1028")->isEnabled());
+    bool part_filled = false;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (page_->ShowingLog() && !page_->LogBox()->document()->isEmpty()) part_filled = true;
+            return !page_->ShowingLog();
+        },
+        120s));
+    EXPECT_TRUE(part_filled);
+    EXPECT_TRUE(Box() == whole.toPlainText());
+    EXPECT_TRUE(Button("1028")->isEnabled());
+}
 
 }  // namespace
