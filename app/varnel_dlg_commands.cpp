@@ -244,12 +244,8 @@ bool CVarnelDlg::CheckApply(platform::StopToken stop) {
 
 ssdp::ExchangeResult CVarnelDlg::RunDiscovery(platform::StopToken stop, int timeout_ms, const char* command) {
     const ConnectionInfo info = ProcessConnectionInfo().Get();
-    ssdp::ExchangeSettings settings;
-    settings.local_address = LocalSocketAddress();
-    settings.arguments = info.Arguments();
-    settings.arguments.USER_ARGUMENT5 = command;
-    settings.duration_ms = timeout_ms;
-    settings.stop = stop;
+    const ssdp::ExchangeSettings settings =
+        ssdp::CommandExchange(LocalSocketAddress(), info.Arguments(), command, timeout_ms, stop);
     ssdp::ExchangeResult result;
     try {
         result = env_.run_exchange(settings, ssdp::ProcessDeviceTable(), [](const auto& event) {

@@ -2,8 +2,20 @@
 
 #include <exception>
 #include <iostream>
+#include <utility>
 
 namespace ssdp {
+
+ExchangeSettings CommandExchange(Ipv4 local_address, const DiscoveryArguments& arguments, const char* command,
+                                 int duration_ms, platform::StopToken stop) {
+    ExchangeSettings settings;
+    settings.local_address = local_address;
+    settings.arguments = arguments;
+    settings.arguments.USER_ARGUMENT5 = command;
+    settings.duration_ms = duration_ms;
+    settings.stop = std::move(stop);
+    return settings;
+}
 
 ExchangeResult RunDiscoveryExchange(const ExchangeSettings& settings, DeviceTable& table,
                                     const ServiceFinder::Callback& callback) {

@@ -38,6 +38,11 @@ struct ExchangeResult {
     bool Failed() const { return result != 1; }
 };
 
+// The settings of an exchange that sends `command` with the connection's
+// arguments from the adapter's address, collecting for `duration_ms`.
+ExchangeSettings CommandExchange(Ipv4 local_address, const DiscoveryArguments& arguments, const char* command,
+                                 int duration_ms, platform::StopToken stop);
+
 // Runs one exchange. Never throws for what the library reports by exception
 // (a bad URL, a request text with a control byte, an interface list that
 // cannot be read): such an exchange fails with result 0 and the text.

@@ -20,12 +20,8 @@ namespace {
 DeviceOutcome SendCommand(const CommandContext& c, const ConnectionInfo& info, const char* command, int duration_ms,
                           platform::StopToken stop) {
     const Language l = c.options.language;
-    ssdp::ExchangeSettings settings;
-    settings.local_address = c.adapter.local;
-    settings.arguments = info.Arguments();
-    settings.arguments.USER_ARGUMENT5 = command;
-    settings.duration_ms = duration_ms;
-    settings.stop = stop;
+    const ssdp::ExchangeSettings settings =
+        ssdp::CommandExchange(c.adapter.local, info.Arguments(), command, duration_ms, stop);
     ssdp::ExchangeResult result;
     try {
         result = ssdp::RunDiscoveryExchange(settings, ssdp::ProcessDeviceTable(), [](const auto&) {});
