@@ -31,20 +31,29 @@ if(TARGET rigset_icons)
   endforeach()
 endif()
 
-# The manual page and the package's change log, compressed as Debian wants
+# The manual pages and the package's change log, compressed as Debian wants
 # them (-n: no name or time stamp, so the same input gives the same file).
 set(rigset_doc_out ${PROJECT_BINARY_DIR}/packaging)
 string(TIMESTAMP RIGSET_CHANGELOG_DATE "%a, %d %b %Y 00:00:00 +0000" UTC)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${rigset_doc_out}/changelog @ONLY)
-add_custom_command(OUTPUT ${rigset_doc_out}/rigset.1.gz
-  COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/docs/man/rigset.1 > ${rigset_doc_out}/rigset.1.gz
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/rigset.1 VERBATIM)
+set(rigset_man_pages ${PROJECT_SOURCE_DIR}/docs/man/rigset.1)
+if(TARGET rigset-cli)
+  list(APPEND rigset_man_pages ${PROJECT_SOURCE_DIR}/cli/rigset-cli.1)
+endif()
+set(rigset_man_gz)
+foreach(page IN LISTS rigset_man_pages)
+  get_filename_component(name ${page} NAME)
+  add_custom_command(OUTPUT ${rigset_doc_out}/${name}.gz
+    COMMAND gzip -9n -c ${page} > ${rigset_doc_out}/${name}.gz
+    DEPENDS ${page} VERBATIM)
+  list(APPEND rigset_man_gz ${rigset_doc_out}/${name}.gz)
+endforeach()
 add_custom_command(OUTPUT ${rigset_doc_out}/changelog.gz
   COMMAND gzip -9n -c ${rigset_doc_out}/changelog > ${rigset_doc_out}/changelog.gz
   DEPENDS ${rigset_doc_out}/changelog VERBATIM)
-add_custom_target(rigset_docs ALL DEPENDS ${rigset_doc_out}/rigset.1.gz ${rigset_doc_out}/changelog.gz)
+add_custom_target(rigset_docs ALL DEPENDS ${rigset_man_gz} ${rigset_doc_out}/changelog.gz)
 
-install(FILES ${rigset_doc_out}/rigset.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${rigset_man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${rigset_doc_out}/changelog.gz ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
