@@ -96,6 +96,11 @@ out=$(cd / && timeout 60 runuser -u "$user" -- env -i PATH=/usr/bin:/bin rigset 
   fail "rigset --version failed"
 echo "$out"
 grep -qF "$version" <<<"$out" || fail "rigset --version does not name $version"
+if [ -x /usr/bin/rigset-cli ]; then
+  echo "== rigset-cli --help as $user"
+  (cd / && timeout 60 runuser -u "$user" -- env -i PATH=/usr/bin:/bin rigset-cli --help >/dev/null) ||
+    fail "rigset-cli --help failed"
+fi
 
 if [ $has_helper -eq 1 ]; then
   echo "== the helper's rights"
