@@ -24,15 +24,15 @@ namespace {
 // The largest parameter table: every holding register a parameter.
 constexpr std::size_t kMaxParamRows = 512;
 
-struct CommandSpec {
+struct CommandForm {
     const char* name;
     const char* sub;  // nullptr: no subcommand
     Command command;
     std::set<std::string> options;  // the options beyond the common ones
 };
 
-const std::vector<CommandSpec>& Specs() {
-    static const std::vector<CommandSpec> specs = {
+const std::vector<CommandForm>& Forms() {
+    static const std::vector<CommandForm> forms = {
         {"find", nullptr, Command::kFind, {}},
         {"set-address", nullptr, Command::kSetAddress, {"--yes", "--gateway", "--mask"}},
         {"reset-network", nullptr, Command::kResetNetwork, {"--yes", "--all", "--type"}},
@@ -45,7 +45,7 @@ const std::vector<CommandSpec>& Specs() {
         {"firmware", "upload", Command::kFirmwareUpload, {"--yes", "--all", "--type"}},
         {"firmware", "log", Command::kFirmwareLog, {"--yes", "--all", "--type"}},
     };
-    return specs;
+    return forms;
 }
 
 // The options every command takes; those with a value are marked.
@@ -205,11 +205,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return result;
     }
     const std::string& name = args[i++];
-    const CommandSpec* spec = nullptr;
-    for (const CommandSpec& s : Specs()) {
+    const CommandForm* form = nullptr;
+    for (const CommandForm& s : Forms()) {
         if (name != s.name) continue;
         if (s.sub == nullptr) {
-            spec = &s;
+            form = &s;
             break;
         }
         // A help request in place of the subcommand is the command's help.
@@ -220,18 +220,18 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             return result;
         }
         if (i < args.size() && args[i] == s.sub) {
-            spec = &s;
+            form = &s;
             break;
         }
     }
-    if (spec == nullptr) {
+    if (form == nullptr) {
         const bool known =
-            std::any_of(Specs().begin(), Specs().end(), [&](const CommandSpec& s) { return name == s.name; });
+            std::any_of(Forms().begin(), Forms().end(), [&](const CommandForm& s) { return name == s.name; });
         if (known) return fail(UnknownSubcommandText(name, i < args.size() ? args[i] : std::string(), l));
         return fail(UnknownCommandText(name, l));
     }
-    if (spec->sub != nullptr) ++i;
-    o.command = spec->command;
+    if (form->sub != nullptr) ++i;
+    o.command = form->command;
 
     std::vector<std::string> positional;
     bool options_end = false;
@@ -253,7 +253,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         }
         const auto known = AllOptions().find(option);
         const bool allowed = known != AllOptions().end() &&
-                             (IsCommon(option) || spec->options.count(option == "-y" ? "--yes" : option) != 0);
+                             (IsCommon(option) || form->options.count(option == "-y" ? "--yes" : option) != 0);
         if (!allowed) return fail(UnknownOptionText(a, l));
         if (known->second && !value) {
             if (i + 1 >= args.size()) return fail(MissingValueText(option, l));
