@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <arpa/inet.h>
 #include <fstream>
 #include <sched.h>
 #include <sstream>
@@ -13,18 +14,23 @@
 
 namespace fakes {
 
-bool UdpPortBound(int port) {
+bool UdpPortBound(const std::string& address, int port) {
+    in_addr wanted{};
+    if (::inet_pton(AF_INET, address.c_str(), &wanted) != 1) return false;
     std::ifstream in("/proc/thread-self/net/udp");
     std::string line;
     std::getline(in, line);  // header
     while (std::getline(in, line)) {
-        // "  sl  local_address rem_address ..." with local "0100007F:0045"
+        // "  sl  local_address rem_address ..." with local "0100007F:0045":
+        // the address as the kernel holds it, printed as a number of this
+        // machine's byte order.
         std::istringstream fields(line);
         std::string slot, local;
         fields >> slot >> local;
         const auto colon = local.find(':');
         if (colon == std::string::npos) continue;
-        if (std::stoi(local.substr(colon + 1), nullptr, 16) == port) return true;
+        if (std::stoi(local.substr(colon + 1), nullptr, 16) != port) continue;
+        if (static_cast<in_addr_t>(std::stoul(local.substr(0, colon), nullptr, 16)) == wanted.s_addr) return true;
     }
     return false;
 }
@@ -56,7 +62,7 @@ std::unique_ptr<TftpdProcess> TftpdProcess::Start(const platform::NetNamespace& 
     std::unique_ptr<TftpdProcess> process(new TftpdProcess(pid));
     bool up = false;
     for (int i = 0; i < 150 && !up; ++i) {
-        ns.Run([&] { up = UdpPortBound(69); });
+        ns.Run([&] { up = UdpPortBound(address, 69); });
         if (!up) {
             int status = 0;
             if (::waitpid(pid, &status, WNOHANG) == pid) {

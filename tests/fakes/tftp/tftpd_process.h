@@ -33,7 +33,8 @@ private:
 };
 
 // Whether some socket of the calling thread's namespace is bound to UDP
-// port `port` (read from /proc/thread-self/net/udp).
-bool UdpPortBound(int port);
+// port `port` of the IPv4 `address` (read from /proc/thread-self/net/udp).
+// Several servers of one namespace differ by address alone.
+bool UdpPortBound(const std::string& address, int port);
 
 }  // namespace fakes
