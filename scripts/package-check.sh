@@ -19,7 +19,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ "${1:-}" != --deb ]; then
-  deb=$(scripts/package.sh | tee /dev/stderr | tail -n 1)
+  # The build's lines go on to standard error as they come (written to fd 2
+  # itself: opening /dev/stderr again would truncate a log file it names),
+  # and the last one, the package's path, is kept.
+  deb=$(scripts/package.sh | {
+    last=""
+    while IFS= read -r line; do
+      printf '%s\n' "$line" >&2
+      last=$line
+    done
+    printf '%s\n' "$last"
+  })
   if [ "$(id -u)" -ne 0 ]; then exec sudo "$0" --deb "$deb"; fi
   exec "$0" --deb "$deb"
 fi
