@@ -38,10 +38,7 @@
 #include <vector>
 
 #include "rigset_test_paths.h"
-
-#if defined(__SANITIZE_THREAD__)
-extern "C" const char* __tsan_default_suppressions();
-#endif
+#include "tests/support/program_environment.h"
 
 namespace {
 
@@ -373,18 +370,7 @@ TEST(StartUpQuestion, NoEndsTheProgramWithStatusZero) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs the real-display runner";
     test_support::TempDir dir;
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
-        env.insert(name, QString::fromStdString(dir.path().string()));
-    env.insert("LANG", "en_US.UTF-8");
-#if defined(__SANITIZE_THREAD__)
-    // The program is built with the sanitizer too: it gets the test
-    // programs' suppressions of the uninstrumented libraries.
-    const std::filesystem::path suppressions = dir.path() / "tsan.supp";
-    test_support::WriteFile(suppressions, __tsan_default_suppressions());
-    env.insert("TSAN_OPTIONS", QString::fromStdString("suppressions=" + suppressions.string()));
-#endif
-    program.setProcessEnvironment(env);
+    program.setProcessEnvironment(test_support::ProgramEnvironment(dir.path()));
     // The program's crash report stands beside it (or, where that cannot be
     // written, in the state folder given above).
     const std::filesystem::path report = RIGSET_BINARY_DIR "/app/crash.dmp";

@@ -18,12 +18,9 @@
 #include <unistd.h>
 
 #include "rigset_test_paths.h"
+#include "tests/support/program_environment.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
-
-#if defined(__SANITIZE_THREAD__)
-extern "C" const char* __tsan_default_suppressions();
-#endif
 
 namespace {
 
@@ -61,16 +58,8 @@ TEST(TerminationSignals, EndTheProgramAsACloseRequestWithStatusZero) {
         SCOPED_TRACE(strsignal(signal));
         test_support::TempDir dir;
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
-            env.insert(name, QString::fromStdString(dir.path().string()));
-        env.insert("LANG", "en_US.UTF-8");
+        QProcessEnvironment env = test_support::ProgramEnvironment(dir.path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
-#if defined(__SANITIZE_THREAD__)
-        const std::filesystem::path suppressions = dir.path() / "tsan.supp";
-        test_support::WriteFile(suppressions, __tsan_default_suppressions());
-        env.insert("TSAN_OPTIONS", QString::fromStdString("suppressions=" + suppressions.string()));
-#endif
         program.setProcessEnvironment(env);
         const std::set<std::string> before = FilesUnder(dir.path());
         const std::filesystem::path report = RIGSET_BINARY_DIR "/app/crash.dmp";
