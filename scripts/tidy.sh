@@ -3,10 +3,10 @@
 # the development build's compile database. Any finding fails the run.
 # Usage: scripts/tidy.sh [path regex]   (default: every folder of the program)
 # The analyser reads the sources, not the objects: only the configuration and
-# the files that the meta-object compiler generates are built. A file whose
-# input is unchanged since a clean analysis is not analysed again (the cache
-# lives under the user's cache home; scripts/tidy_cached.py says how a file's
-# input is compared).
+# the files that the meta-object compiler generates are built. It reads a
+# target's sources in the build's batches, and a batch whose input is
+# unchanged since a clean analysis is not analysed again (the cache lives
+# under the user's cache home; scripts/tidy_cached.py says how).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test

@@ -1,20 +1,28 @@
 #!/usr/bin/env python3
 """Runs clang-tidy over the files of a compile database whose path matches a
-regex, skipping each file whose exact input was analysed clean before.
+regex, skipping each piece of work whose exact input was analysed clean
+before.
 
-The key of a file is the hash of everything that decides the analyser's
-result: clang-tidy's version, the root .clang-tidy, the compile command and
-the file as clang preprocesses it (every header it reads, with its contents
-and line markers). The tree's root is replaced by a placeholder in all of
-them, so a clone of the same tree in another folder finds the same keys. Only
-clean results are kept (an empty file named by the key under the cache
-folder); a file with findings is analysed again on every run.
+The analyser reads a target's sources in the batches the build compiles them
+in (cmake/Unity.cmake): the Qt and standard headers, which make up most of
+what it parses and walks, are then read once per batch instead of once per
+file. A batch of the build only includes its sources; here their text is put
+one after the other into a single file of the analyser's own (with a #line
+directive ahead of each), because the path-sensitive checks look only at the
+main file's functions and would pass over included ones. Its findings are
+given back with the source's own path and line. A file that the build
+compiles alone, or a batch that also holds files outside the regex, is read
+file by file as before. A file compiled into several targets is analysed
+once; the generated files and their commands stand in a compile database in
+the folder "tidy" of the build.
 
-A file compiled into several targets is analysed once: the commands of the
-files analysed stand in a compile database of the analyser's own, in the
-folder "tidy" of the build. A batch of the build (a generated file that only
-includes several sources of a target, cmake/Unity.cmake) stands in it as
-the sources it includes, each with the batch's command.
+The key of a piece of work is the hash of everything that decides the
+analyser's result: clang-tidy's version, the root .clang-tidy, the compile
+command and the file as clang preprocesses it (every header it reads, with its
+contents and line markers). The tree's root is replaced by a placeholder in
+all of them, so a clone of the same tree in another folder finds the same
+keys. Only clean results are kept (an empty file named by the key under the
+cache folder); work with findings is analysed again on every run.
 
 Usage: tidy_cached.py <build dir> <path regex> <cache dir> <jobs>
 Exit status 1 when any file has findings.
@@ -68,10 +76,11 @@ def key_of(entry, salt):
     return h.hexdigest()
 
 
-def check(entry, build_dir, cache_dir, salt):
+def check(job, build_dir, cache_dir, salt):
+    entry = job["entry"]
     key = key_of(entry, salt)
     if key and os.path.exists(os.path.join(cache_dir, key)):
-        return entry["file"], True, True, ""
+        return job, True, True, ""
     run = subprocess.run(["clang-tidy", "-p", build_dir, "--quiet", entry["file"]],
                          capture_output=True, text=True)
     text = run.stdout + run.stderr
@@ -79,10 +88,10 @@ def check(entry, build_dir, cache_dir, salt):
     if clean and key:
         with open(os.path.join(cache_dir, key), "w", encoding="utf-8"):
             pass
-    return entry["file"], clean, False, text
+    return job, clean, False, text
 
 
-UNITY = re.compile(r"/rigset_unity/[^/]+/unity_[0-9]+\.cpp$")
+UNITY = re.compile(r"/rigset_unity/([^/]+)/(unity_[0-9]+)\.cpp$")
 
 
 def with_arguments(entry):
@@ -91,60 +100,133 @@ def with_arguments(entry):
     return entry
 
 
-def sources_of(entry):
-    """The entry itself, or, for a batch, one entry per source it includes
-    (named relative to the tree's root)."""
-    entry = with_arguments(entry)
-    if not UNITY.search(entry["file"]):
-        return [entry]
+def retarget(entry, path):
+    """The entry with its source replaced by `path`."""
+    one = dict(entry)
+    one["file"] = path
+    one["arguments"] = [path if a == entry["file"] else a for a in entry["arguments"]]
+    return one
+
+
+def included_sources(entry):
+    """The sources a batch of the build includes, as absolute paths."""
     with open(entry["file"], encoding="utf-8") as f:
-        included = re.findall(r'^#include "(.+)"$', f.read(), re.MULTILINE)
-    out = []
-    for name in included:
-        source = os.path.join(ROOT, name)
-        one = dict(entry)
-        one["file"] = source
-        one["arguments"] = [source if a == entry["file"] else a for a in entry["arguments"]]
-        out.append(one)
-    return out
+        names = re.findall(r'^#include "(.+)"$', f.read(), re.MULTILINE)
+    return [os.path.join(ROOT, n) for n in names]
+
+
+def write_batch(tidy_dir, target, name, sources):
+    """Writes the sources one after the other into one file of the
+    analyser's own; returns its path and, per source, the first line of its
+    text there."""
+    folder = os.path.join(tidy_dir, "batches", target)
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, name + ".cpp")
+    parts = ["// Generated by scripts/tidy_cached.py: sources of %s analysed as one.\n" % target]
+    line = 2
+    starts = []
+    for source in sources:
+        with open(source, encoding="utf-8") as f:
+            text = f.read()
+        if not text.endswith("\n"):
+            text += "\n"
+        parts.append('#line 1 "%s"\n' % source)
+        starts.append((line + 1, source))
+        parts.append(text)
+        line += 1 + text.count("\n")
+    text = "".join(parts)
+    # Rewritten only when it changes, so that an unchanged batch keeps its key.
+    old = None
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            old = f.read()
+    if old != text:
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+    return path, starts
+
+
+def plan(entries, pattern, tidy_dir):
+    """The pieces of work: a batch of the build whose sources all match, as
+    one generated file; every other matching source alone."""
+    jobs = []
+    done = set()
+    for entry in entries:
+        entry = with_arguments(entry)
+        unity = UNITY.search(entry["file"])
+        if not unity:
+            if re.search(pattern, entry["file"]) and entry["file"] not in done:
+                done.add(entry["file"])
+                jobs.append({"entry": entry, "files": [entry["file"]], "starts": None})
+            continue
+        sources = [s for s in included_sources(entry) if s not in done]
+        matching = [s for s in sources if re.search(pattern, s)]
+        if not matching:
+            continue
+        done.update(matching)
+        if len(matching) == len(sources) and len(sources) > 1:
+            path, starts = write_batch(tidy_dir, unity.group(1), unity.group(2), sources)
+            jobs.append({"entry": retarget(entry, path), "files": sources, "starts": starts})
+        else:
+            for s in matching:
+                jobs.append({"entry": retarget(entry, s), "files": [s], "starts": None})
+    return jobs
+
+
+def where(job, line):
+    """The source and its line for a line of a generated batch."""
+    found = None
+    for start, source in job["starts"]:
+        if start <= line:
+            found = (source, line - start + 1)
+    return found or (job["entry"]["file"], line)
+
+
+def mapped(job, text):
+    """The analyser's output with every place in a generated batch given as
+    the source's own path and line."""
+    if not job["starts"]:
+        return text
+    path = re.escape(job["entry"]["file"])
+
+    def back(m):
+        source, line = where(job, int(m.group(1)))
+        return "%s:%d:" % (source, line)
+
+    return re.sub(path + r":([0-9]+):", back, text)
 
 
 def main():
     build_dir, pattern, cache_dir, jobs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
     os.makedirs(cache_dir, exist_ok=True)
     with open(os.path.join(build_dir, "compile_commands.json"), encoding="utf-8") as f:
-        entries = [s for e in json.load(f) for s in sources_of(e) if re.search(pattern, s["file"])]
-    # A file compiled into several targets is analysed once, with the
-    # command of the first.
-    once = []
-    files = set()
-    for e in entries:
-        if e["file"] in files:
-            continue
-        files.add(e["file"])
-        once.append(e)
-    entries = once
-    tidy_dir = os.path.join(build_dir, "tidy")
+        entries = json.load(f)
+    tidy_dir = os.path.abspath(os.path.join(build_dir, "tidy"))
     os.makedirs(tidy_dir, exist_ok=True)
+    work = plan(entries, pattern, tidy_dir)
     with open(os.path.join(tidy_dir, "compile_commands.json"), "w", encoding="utf-8") as f:
-        json.dump(entries, f)
+        json.dump([job["entry"] for job in work], f)
     version = subprocess.run(["clang-tidy", "--version"], capture_output=True, check=True).stdout
     with open(os.path.join(ROOT, ".clang-tidy"), "rb") as f:
         salt = version + b"\0" + f.read() + b"\0"
 
+    # The largest pieces first, so that the last one to end is a small one.
+    work.sort(key=lambda job: -len(job["files"]))
     findings = []
     reused = 0
+    files = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        for file, clean, cached, text in pool.map(lambda e: check(e, tidy_dir, cache_dir, salt), entries):
-            reused += cached
+        for job, clean, cached, text in pool.map(lambda j: check(j, tidy_dir, cache_dir, salt), work):
+            files += len(job["files"])
+            reused += len(job["files"]) if cached else 0
             if not clean:
-                findings.append((file, text))
-    for file, text in findings:
+                findings.append((job, mapped(job, text)))
+    for job, text in findings:
         lines = [l for l in text.splitlines() if re.search(r"(warning|error):", l)
                  and "warnings generated" not in l]
         print("\n".join(lines) if lines else text)
-    print(f"clang-tidy: {len(entries)} files ({reused} unchanged since a clean run), "
-          f"{len(findings)} with findings")
+    print(f"clang-tidy: {files} files in {len(work)} runs ({reused} files unchanged since a clean run), "
+          f"{sum(len(job['files']) for job, _ in findings)} files in runs with findings")
     return 1 if findings else 0
 
 

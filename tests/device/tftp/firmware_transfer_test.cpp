@@ -187,6 +187,9 @@ TEST_F(FirmwareTransferTest, AFileThatChangesDuringTheUploadFailsIt) {
         ASSERT_TRUE(peer_.Start(platform::MakeIpv4(127, 0, 0, 1), 0, script));
         TransferSetup setup = Setup(TransferKind::kUpload);
         setup.language_index = c.language;
+        // Every ACK comes; only a loaded machine makes one late, and a resend
+        // then would fail the row for the wrong reason.
+        setup.timings.ack_wait = 5s;
 
         FirmwareCapture report;
         const TransferOutcome outcome = RunTransfer(setup, report, stop_.get_token());

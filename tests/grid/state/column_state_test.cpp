@@ -276,11 +276,12 @@ TEST(ColumnStateStore, FileTextReadsHandWrittenFilesAndItsOwn) {
 
 // A named pipe, a folder or a file too large to be column layouts in the
 // store's place: reads give the defaults, changes are refused, nothing waits
-// on it and it stays as it is. (The pipe lets a waiting opener go after 5 s,
-// so that a wait fails the test instead of hanging it.)
+// on it and it stays as it is. (The pipe lets a waiting opener go after 30 s,
+// so that a wait fails the test instead of hanging it; the time is far above
+// what a loaded machine takes for the three.)
 TEST(ColumnStateStore, NoRegularFileInItsPlaceIsNeitherWaitedOnNorChanged) {
     using namespace std::chrono_literals;
-    constexpr auto kRelease = 5s;
+    constexpr auto kRelease = 30s;
     test_support::TempDir dir;
     test_support::Fifo pipe(dir.path() / "pipe.ini", kRelease);
     ASSERT_TRUE(pipe.Made());

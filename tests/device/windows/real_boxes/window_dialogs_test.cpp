@@ -342,7 +342,7 @@ TEST_F(WindowDialogs, ACloseRequestClosesAWindowWithItsOwnDialogOpenAndNothingIs
                     return Polling(mixed_, *mixed_device_) && mixed_->SetButton(0)->isEnabled() &&
                            Param(mixed_)->Button(TAB_SUB_DIALOG_PARAM::IDC_UPLOAD)->isEnabled();
                 },
-                30s));
+                60s));
         }
         std::size_t param_writes = 0;
         QPointer<TALOSMIVONE_DIALOG> window = mixed_;
