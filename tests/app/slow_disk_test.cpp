@@ -75,6 +75,13 @@ struct Context {
 // The first motor-driver family's tables.
 constexpr int kTableType = 4;
 
+// Every file dialog answers with `file`, as a user who picks it.
+void AnswerFileDialogsWith(const fs::path& file) {
+    platform::SetFileDialogSeam([file](QWidget*, platform::FileDialogKind, const QString&, const QString&) {
+        return QString::fromStdString(file.string());
+    });
+}
+
 std::string LastCaption(const Context& c) { return c.boxes->empty() ? std::string() : c.boxes->back().caption; }
 
 // The cases differ only in the window and the file.
@@ -93,9 +100,7 @@ Subject ParamExport(Context& c) {
     Subject s;
     s.window.reset(page);
     s.start = [page](const fs::path& file) {
-        platform::SetFileDialogSeam([file](QWidget*, platform::FileDialogKind, const QString&, const QString&) {
-            return QString::fromStdString(file.string());
-        });
+        AnswerFileDialogsWith(file);
         page->OnExportClicked();
     };
     s.starter = [page] { return page->Button(TAB_SUB_DIALOG_PARAM::IDC_EXPORT); };
@@ -110,9 +115,7 @@ Subject WaveformExport(Context& c) {
     Subject s;
     s.window.reset(page);
     s.start = [page](const fs::path& file) {
-        platform::SetFileDialogSeam([file](QWidget*, platform::FileDialogKind, const QString&, const QString&) {
-            return QString::fromStdString(file.string());
-        });
+        AnswerFileDialogsWith(file);
         page->ExportButton()->click();
     };
     s.starter = [page] { return page->ExportButton(); };
