@@ -146,9 +146,10 @@ def write_batch(tidy_dir, target, name, sources):
     return path, starts
 
 
-def plan(entries, pattern, tidy_dir):
+def plan(entries, pattern, tidy_dir, most):
     """The pieces of work: a batch of the build whose sources all match, as
-    one generated file; every other matching source alone."""
+    one generated file (or several of at most `most` sources, in their
+    order); every other matching source alone."""
     jobs = []
     done = set()
     for entry in entries:
@@ -165,8 +166,11 @@ def plan(entries, pattern, tidy_dir):
             continue
         done.update(matching)
         if len(matching) == len(sources) and len(sources) > 1:
-            path, starts = write_batch(tidy_dir, unity.group(1), unity.group(2), sources)
-            jobs.append({"entry": retarget(entry, path), "files": sources, "starts": starts})
+            for n in range(0, len(sources), most):
+                part = sources[n:n + most]
+                name = unity.group(2) + ("" if n == 0 else "_%d" % (n // most))
+                path, starts = write_batch(tidy_dir, unity.group(1), name, part)
+                jobs.append({"entry": retarget(entry, path), "files": part, "starts": starts})
         else:
             for s in matching:
                 jobs.append({"entry": retarget(entry, s), "files": [s], "starts": None})
@@ -203,7 +207,16 @@ def main():
         entries = json.load(f)
     tidy_dir = os.path.abspath(os.path.join(build_dir, "tidy"))
     os.makedirs(tidy_dir, exist_ok=True)
-    work = plan(entries, pattern, tidy_dir)
+    # On a machine with many cores, a batch is cut into pieces so that every
+    # worker has about two: the last piece to end then sets the time less.
+    # The build's batches hold up to 32 sources; with few cores they stay
+    # whole, since each piece parses the headers again.
+    matching = 0
+    for e in entries:
+        sources = included_sources(e) if UNITY.search(e["file"]) else [e["file"]]
+        matching += sum(1 for source in sources if re.search(pattern, source))
+    most = max(8, -(-matching // (2 * jobs)))
+    work = plan(entries, pattern, tidy_dir, most)
     with open(os.path.join(tidy_dir, "compile_commands.json"), "w", encoding="utf-8") as f:
         json.dump([job["entry"] for job in work], f)
     version = subprocess.run(["clang-tidy", "--version"], capture_output=True, check=True).stdout
