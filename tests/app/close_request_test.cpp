@@ -39,30 +39,18 @@
 
 #include "rigset_test_paths.h"
 #include "tests/support/program_environment.h"
+#include "tests/support/x_server.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-bool RunTool(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
+using test_support::x_server::Framed;
+using test_support::x_server::Id;
+using test_support::x_server::Viewable;
 
-QString Id(WId window) { return QString::number(window); }
-
-bool Viewable(WId window) {
-    QProcess process;
-    process.start("xwininfo", {"-id", Id(window)});
-    return process.waitForFinished(20000) &&
-           QString::fromLocal8Bit(process.readAllStandardOutput()).contains("Map State: IsViewable");
-}
-
-bool Framed(const QWidget* window) {
-    return window && window->isVisible() && window->frameGeometry() != window->geometry() && Viewable(window->winId());
-}
+using test_support::x_server::RunTool;
 
 // A person's press of the right button on a widget's point (its centre when
 // none is given).

@@ -17,12 +17,12 @@
 #include "tests/fakes/netns/netns_gtest.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/x_server.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -39,6 +39,7 @@
 namespace {
 
 using test_support::WaitFor;
+namespace x_server = test_support::x_server;
 
 std::string Text(const QRect& r) {
     return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
@@ -46,12 +47,7 @@ std::string Text(const QRect& r) {
 }
 
 // What xwininfo says about `window`; empty when it fails.
-QString XWinInfo(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("xwininfo"), arguments);
-    if (!process.waitForFinished(20000) || process.exitCode() != 0) return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
+QString XWinInfo(const QStringList& arguments) { return x_server::ToolOutput(QStringLiteral("xwininfo"), arguments); }
 
 std::optional<qulonglong> WindowIdAfter(const QString& info, const QString& label) {
     const QRegularExpression pattern(label + QStringLiteral(R"(:\s*(0x[0-9a-fA-F]+))"));
@@ -98,7 +94,7 @@ QRect GlobalRect(const QWidget* widget) { return {widget->mapToGlobal(QPoint(0, 
 // server has it and as the window sees it, lies inside the available area;
 // `whole_height`: and is as high as the area.
 bool FramedInside(const QWidget* window, bool whole_height, std::string& seen) {
-    if (window->frameGeometry().height() <= window->geometry().height()) {
+    if (!x_server::FrameExtents(window->winId())) {
         seen = "no frame yet";
         return false;
     }
@@ -107,9 +103,9 @@ bool FramedInside(const QWidget* window, bool whole_height, std::string& seen) {
         seen = "xwininfo failed";
         return false;
     }
-    seen = "frame " + Text(*frame) + " (the window's own view " + Text(window->frameGeometry()) + ") in area " +
-           Text(Area());
-    return Area().contains(*frame) && window->frameGeometry() == *frame &&
+    seen = "frame " + Text(*frame) + " (the window's own view " + Text(x_server::FrameAsTheWindowSeesIt(window)) +
+           ") in area " + Text(Area());
+    return Area().contains(*frame) && x_server::FrameAsTheWindowSeesIt(window) == *frame &&
            (!whole_height || frame->height() == Area().height());
 }
 
@@ -161,7 +157,8 @@ TEST_F(WindowFitTest, TheMainWindowLiesInsideTheAreaWithItsButtonsAndItsListScro
         OpenMainWindow(language);
         std::string seen;
         EXPECT_TRUE(WaitFor([&] { return FramedInside(dlg_.get(), false, seen); })) << seen;
-        EXPECT_TRUE(Area().contains(dlg_->frameGeometry())) << Text(dlg_->frameGeometry()) << " on the server " << seen;
+        const QRect main_frame = x_server::FrameAsTheWindowSeesIt(dlg_.get());
+        EXPECT_TRUE(Area().contains(main_frame)) << Text(main_frame) << " on the server " << seen;
         for (QPushButton* button :
              {dlg_->debug_button_, dlg_->search_button_, dlg_->apply_button_, dlg_->reset_button_}) {
             EXPECT_TRUE(Area().contains(GlobalRect(button)))
@@ -219,8 +216,9 @@ TEST_F(WindowFitTest, EveryDebugWindowLiesInsideTheAreaAndItsControlsCanBeReache
             ASSERT_NE(window, nullptr);
             // As high as the area, frame included, and inside it.
             ASSERT_TRUE(WaitFor([&] { return FramedInside(window, true, seen); })) << seen;
-            EXPECT_TRUE(Area().contains(window->frameGeometry())) << Text(window->frameGeometry());
-            EXPECT_EQ(window->frameGeometry().topLeft(), Area().topLeft());
+            const QRect frame = x_server::FrameAsTheWindowSeesIt(window);
+            EXPECT_TRUE(Area().contains(frame)) << Text(frame);
+            EXPECT_EQ(frame.topLeft(), Area().topLeft());
 
             QWidget* dot = window->findChild<QWidget*>(QString::number(device::DebugWindowFrame::kAdminStaticId));
             ASSERT_NE(dot, nullptr);

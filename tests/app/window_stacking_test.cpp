@@ -20,6 +20,7 @@
 #include "tests/fakes/netns/netns_gtest.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/x_server.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -28,7 +29,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -45,27 +45,15 @@
 namespace {
 
 using test_support::WaitFor;
-
-// What an X tool prints; empty when it fails.
-QString Tool(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
-bool RunTool(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-QString Id(WId window) { return QString::number(window); }
+using test_support::x_server::Framed;
+using test_support::x_server::Id;
+using test_support::x_server::RunTool;
+using test_support::x_server::ToolOutput;
+using test_support::x_server::Viewable;
 
 // The window manager's client windows from the bottom to the top.
 std::vector<WId> Stacking() {
-    const QString text = Tool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    const QString text = ToolOutput("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
     std::vector<WId> ids;
     auto it = QRegularExpression(R"(0x[0-9a-fA-F]+)").globalMatch(text.section('#', 1));
     while (it.hasNext()) ids.push_back(static_cast<WId>(it.next().captured(0).toULongLong(nullptr, 16)));
@@ -80,15 +68,13 @@ bool Above(WId upper, WId lower) {
     return u != ids.end() && l != ids.end() && u > l;
 }
 
-bool Viewable(WId window) { return Tool("xwininfo", {"-id", Id(window)}).contains("Map State: IsViewable"); }
-
 bool Minimised(WId window) {
-    return Tool("xprop", {"-id", Id(window), "_NET_WM_STATE"}).contains("_NET_WM_STATE_HIDDEN");
+    return ToolOutput("xprop", {"-id", Id(window), "_NET_WM_STATE"}).contains("_NET_WM_STATE_HIDDEN");
 }
 
 // The window that `window` is transient for; 0 when none.
 WId TransientFor(WId window) {
-    const QString text = Tool("xprop", {"-id", Id(window), "WM_TRANSIENT_FOR"});
+    const QString text = ToolOutput("xprop", {"-id", Id(window), "WM_TRANSIENT_FOR"});
     const auto match = QRegularExpression(R"(#\s*(0x[0-9a-fA-F]+))").match(text);
     return match.hasMatch() ? static_cast<WId>(match.captured(1).toULongLong(nullptr, 16)) : 0;
 }
@@ -160,10 +146,6 @@ protected:
         info.firmware_version = "1.0.3";
         info.language_index = dlg_->LanguageIndex();
         return qobject_cast<device::DebugWindowFrame*>(dlg_->CreateDebugWindow(info));
-    }
-
-    static bool Framed(const QWidget* window) {
-        return window->isVisible() && window->frameGeometry() != window->geometry() && Viewable(window->winId());
     }
 
     // The two debug windows side by side below the main window's top row,

@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include "tests/support/qt_app.h"
+#include "tests/support/x_server.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST(RealDisplay, WindowsGetAFrameAndAnswerTheDesktopsCloseRequest) {
     window.resize(300, 200);
     window.show();
     // The frame arrives once the window manager has reparented the window.
-    ASSERT_TRUE(WaitFor([&] { return window.frameGeometry().height() > window.geometry().height(); }));
+    ASSERT_TRUE(WaitFor([&] { return test_support::x_server::Framed(&window); }));
 
     QProcess wmctrl;
     wmctrl.start("wmctrl", {"-i", "-c", QString::number(window.winId())});

@@ -17,6 +17,7 @@
 #include "tests/fakes/modbus/param_table_map.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/x_server.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -49,11 +49,7 @@ using std::chrono::milliseconds;
 constexpr const char* kQuestion = "Connection failed! Would you like to reconnect?";
 constexpr const char* kStopped = "The user canceled reconnection. Please close this window.";
 
-inline bool RunTool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
+using test_support::x_server::RunTool;
 
 // A person's click at a point of the screen.
 inline bool ClickAt(QPoint global) {
@@ -233,7 +229,7 @@ protected:
         ASSERT_TRUE(
             frame_test::WaitUntil([&] { return dlg_->windowHandle() && dlg_->windowHandle()->isExposed(); }, 20s));
         // Placed by the window manager: its frame is known.
-        frame_test::WaitUntil([&] { return dlg_->frameGeometry() != dlg_->geometry(); }, 5s);
+        frame_test::WaitUntil([&] { return test_support::x_server::Framed(dlg_.get()); }, 5s);
     }
 
     // Opens the device's window the way the main window's opening ends.

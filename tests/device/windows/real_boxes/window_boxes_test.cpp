@@ -121,7 +121,8 @@ protected:
         b_->setGeometry(area.left() + w + 40, top, w, h);
         ASSERT_TRUE(frame_test::WaitUntil(
             [&] { return a_->geometry().size() == QSize(w, h) && b_->geometry().size() == QSize(w, h); }, 5s));
-        const QRect frame_a = a_->frameGeometry(), frame_b = b_->frameGeometry();
+        const QRect frame_a = test_support::x_server::FrameAsTheWindowSeesIt(a_),
+                    frame_b = test_support::x_server::FrameAsTheWindowSeesIt(b_);
         ASSERT_FALSE(frame_a.intersects(search.adjusted(-5, -5, 5, 5)) ||
                      frame_b.intersects(search.adjusted(-5, -5, 5, 5)))
             << "no room for the windows beside the Search button";
