@@ -1,4 +1,5 @@
-// Linked into every test program.
+// Linked into every test program, and into the program itself in a sanitizer
+// build.
 
 // Leaks that live in system libraries (font caches that they keep until exit)
 // are not ours to report.

@@ -26,10 +26,6 @@
 #include "rigset_test_paths.h"
 #include "tests/support/temp_dir.h"
 
-#if defined(__SANITIZE_THREAD__)
-extern "C" const char* __tsan_default_suppressions();
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -242,13 +238,6 @@ public:
         auto env = BareEnvironment(home());
         env["QT_PLUGIN_PATH"] = plugins().string();
         env["RIGSET_PROBE_FILE"] = probe_file().string();
-#if defined(__SANITIZE_THREAD__)
-        // The program is built with the sanitizer too: it gets the test
-        // programs' suppressions of the uninstrumented libraries.
-        const fs::path suppressions = dir_.path() / "tsan.supp";
-        if (!fs::exists(suppressions)) test_support::WriteFile(suppressions, __tsan_default_suppressions());
-        env["TSAN_OPTIONS"] = "suppressions=" + suppressions.string();
-#endif
         return env;
     }
 

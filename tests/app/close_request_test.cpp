@@ -39,6 +39,7 @@
 
 #include "rigset_test_paths.h"
 #include "tests/support/program_environment.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/x_server.h"
 
 namespace {

@@ -4,6 +4,12 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <filesystem>
+#if defined(__SANITIZE_THREAD__)
+#include <QBuffer>
+#include <QByteArray>
+#include <atomic>
+#include <thread>
+#endif
 #include <fcntl.h>
 #include <fstream>
 #include <string>
@@ -65,9 +71,39 @@ private:
     bool seen_ = false;
 };
 
+#if defined(__SANITIZE_THREAD__)
+// Fills `buffer` through Qt: the copy into it is made inside Qt's own code.
+void FillThroughQt(char* buffer, std::size_t size, char with) {
+    QByteArray source(static_cast<qsizetype>(size), with);
+    QBuffer device(&source);
+    device.open(QIODevice::ReadOnly);
+    device.read(buffer, static_cast<qint64>(size));
+}
+
+// Two threads write one buffer, each through a copy inside Qt, ordered by
+// nothing the race detector sees. That is how Qt's own hand-overs look to
+// it (its queues and mutexes are not instrumented), so the program
+// reports this as a race unless it leaves Qt's own calls unchecked, as its
+// suppressions do, wherever it was started from.
+void HandOverInsideQt() {
+    static char buffer[64] = {};
+    std::atomic<bool> written{false};
+    std::thread other([&written] {
+        FillThroughQt(buffer, sizeof buffer, 'a');
+        written.store(true, std::memory_order_relaxed);
+    });
+    while (!written.load(std::memory_order_relaxed)) std::this_thread::yield();
+    FillThroughQt(buffer, sizeof buffer, 'b');
+    other.join();
+}
+#endif
+
 }  // namespace
 
 void ProbeLoaded(const char* plugin) {
+#if defined(__SANITIZE_THREAD__)
+    HandOverInsideQt();
+#endif
     Record(plugin, "load", "");
     if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(new FirstEvent(plugin, app));
 }
