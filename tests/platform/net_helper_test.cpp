@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <thread>
 
@@ -37,31 +38,46 @@ protected:
         return path;
     }
 
-    // The pid the script wrote to "pid" before it went on.
-    pid_t ScriptPid() const { return static_cast<pid_t>(std::stol(test_support::ReadFile(dir_.path() / "pid"))); }
+    // A stand-in that writes its pid to PidFile() and then sleeps for a
+    // minute. The pid is written aside and renamed into place, so a file
+    // that exists holds it whole, even when the script is killed meanwhile.
+    fs::path SlowScript() {
+        const std::string pid = PidFile().string();
+        return Script("slow", "echo $$ > " + pid + ".new && /bin/mv " + pid + ".new " + pid + "\nexec /bin/sleep 60");
+    }
+    fs::path PidFile() const { return dir_.path() / "pid"; }
+    pid_t ScriptPid() const { return static_cast<pid_t>(std::stol(test_support::ReadFile(PidFile()))); }
 
     test_support::TempDir dir_;
 };
 
+// Reaped: this process has no child left, running or a zombie.
+void ExpectNoChildLeft() {
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
 TEST_F(NetHelperClient, TimeLimitKillsAndReapsTheChild) {
-    platform::SetNetHelperPath(Script("slow", "echo $$ > " + (dir_.path() / "pid").string() + "\nexec /bin/sleep 60"));
+    platform::SetNetHelperPath(SlowScript());
     const auto start = Clock::now();
     const platform::NetHelperRun run = platform::RunNetHelper({"add", "1", "198.51.100.1/24"}, milliseconds(500));
     EXPECT_EQ(run.error, ETIMEDOUT);
     EXPECT_GE(Clock::now() - start, milliseconds(500));
     EXPECT_LT(Clock::now() - start, milliseconds(10000));
-    // Reaped: no such process any more (a zombie would still be found).
-    EXPECT_EQ(kill(ScriptPid(), 0), -1);
-    EXPECT_EQ(errno, ESRCH);
+    // On a busy machine the limit may end the script before it wrote its pid.
+    ExpectNoChildLeft();
+    if (fs::exists(PidFile())) {
+        EXPECT_EQ(kill(ScriptPid(), 0), -1);
+        EXPECT_EQ(errno, ESRCH);
+    }
 }
 
 TEST_F(NetHelperClient, StopKillsAndReapsTheChildAtOnce) {
-    const fs::path pid_file = dir_.path() / "pid";
-    platform::SetNetHelperPath(Script("slow", "echo $$ > " + pid_file.string() + "\nexec /bin/sleep 60"));
+    platform::SetNetHelperPath(SlowScript());
     platform::StopSource source;
     std::thread stopper([&] {
         const auto until = Clock::now() + std::chrono::seconds(30);
-        while (!fs::exists(pid_file) && Clock::now() < until) std::this_thread::sleep_for(milliseconds(5));
+        while (!fs::exists(PidFile()) && Clock::now() < until) std::this_thread::sleep_for(milliseconds(5));
         source.request_stop();
     });
     const auto start = Clock::now();
@@ -73,6 +89,8 @@ TEST_F(NetHelperClient, StopKillsAndReapsTheChildAtOnce) {
     stopper.join();
     EXPECT_EQ(result.code, ECANCELED);
     EXPECT_LT(Clock::now() - start, milliseconds(10000));
+    ExpectNoChildLeft();
+    ASSERT_TRUE(fs::exists(PidFile()));
     EXPECT_EQ(kill(ScriptPid(), 0), -1);
     EXPECT_EQ(errno, ESRCH);
 
