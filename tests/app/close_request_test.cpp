@@ -222,12 +222,16 @@ protected:
     // run as the program runs it: the run ends with status 0 within a second
     // of the request, the window hidden. The run ends by itself, so the last
     // step is never done; should the run go on to its limit, `at_limit`
-    // undoes what the steps left open, so that it ends.
+    // undoes what the steps left open, so that it ends. The second counts
+    // from the tool's return, as the closing of a debug window does: until
+    // then the step holds the user-interface thread, and on a busy machine
+    // starting the tool alone can take much of a second.
     void ExpectTheCloseRequestEndsTheRun(Steps& steps, std::function<void()> at_limit) {
         Clock::time_point asked{};
         steps.Add("close request sent", [&] {
+            const bool sent = SendCloseRequest(dlg_.get());
             asked = Clock::now();
-            return SendCloseRequest(dlg_.get());
+            return sent;
         });
         steps.Add(
             "run ended", [] { return false; }, 10s);
