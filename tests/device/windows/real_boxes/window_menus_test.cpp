@@ -113,8 +113,9 @@ TEST_F(WindowMenus, AFieldsMenuGoesWithItsWindowAndTheNextClickTakesEffect) {
                 return ClickAt(Dq1()->mapToGlobal(QPoint(Dq1()->height() / 2, Dq1()->height() / 2)));
             });
             script.Check(
-                "DQ1 written", [&] { return Dq1()->isChecked() != dq1_before && io16_device_->Coil(1) != dq1_before; },
-                10s);
+                "DQ1 checked", [&] { return Dq1()->isChecked() != dq1_before; }, 10s);
+            script.Check(
+                "DQ1 written", [&] { return io16_device_->Coil(1) != dq1_before; }, 10s);
             EXPECT_EQ(script.Run(), "");
             // Whatever happened, no button stays down and no menu stays open.
             RunTool("xdotool", {"mouseup", "1"});
