@@ -103,6 +103,10 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
         *env.out << CommandHelp(o.command, l);
         return kExitOk;
     }
+    if (o.version) {
+        *env.out << VersionText();
+        return kExitOk;
+    }
     // A command that writes asks first; without a terminal to ask on, and
     // without --yes, it is refused before anything goes out.
     const bool ask = o.Writes() && !o.yes;

@@ -1,116 +1,115 @@
 #include "cli/options.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstddef>
-#include <filesystem>
-#include <map>
+#include <functional>
 #include <set>
 
 #include "cli/cli_texts.h"
-#include "device/tftp/firmware_transfer.h"
-#include "params/page/param_file.h"
-#include "platform/regular_file.h"
+#include "cli/command_table.h"
 
 namespace cli {
 
 namespace {
 
-// The largest parameter table: every holding register a parameter.
-constexpr std::size_t kMaxParamRows = 512;
-
-struct CommandForm {
-    const char* name;
-    const char* sub;  // nullptr: no subcommand
-    Command command;
-    std::set<std::string> options;  // the options beyond the common ones
-};
-
-const std::vector<CommandForm>& Forms() {
-    static const std::vector<CommandForm> forms = {
-        {"find", nullptr, Command::kFind, {}},
-        {"set-address", nullptr, Command::kSetAddress, {"--yes", "--gateway", "--mask"}},
-        {"reset-network", nullptr, Command::kResetNetwork, {"--yes", "--all", "--type"}},
-        {"blink", nullptr, Command::kBlink, {"--all", "--type"}},
-        {"params", "show", Command::kParamsShow, {"--yes", "--all", "--type"}},
-        {"params", "export", Command::kParamsExport, {"--yes", "--all", "--type", "--out"}},
-        {"params", "import", Command::kParamsImport, {"--yes", "--all", "--type", "--save"}},
-        {"reboot", nullptr, Command::kReboot, {"--yes", "--all", "--type"}},
-        {"factory-reset", nullptr, Command::kFactoryReset, {"--yes", "--all", "--type"}},
-        {"firmware", "upload", Command::kFirmwareUpload, {"--yes", "--all", "--type"}},
-        {"firmware", "log", Command::kFirmwareLog, {"--yes", "--all", "--type"}},
-    };
-    return forms;
-}
-
-// The options every command takes; those with a value are marked.
-const std::map<std::string, bool>& AllOptions() {
-    static const std::map<std::string, bool> options = {
-        {"--help", false},    {"-h", false},       {"--json", false}, {"--yes", false},    {"-y", false},
-        {"--all", false},     {"--save", false},   {"--jobs", true},  {"--adapter", true}, {"--type", true},
-        {"--language", true}, {"--timeout", true}, {"--out", true},   {"--gateway", true}, {"--mask", true},
-    };
-    return options;
-}
-
-bool IsCommon(const std::string& option) {
-    static const std::set<std::string> common = {"--help",    "-h",         "--json",   "--jobs",
-                                                 "--adapter", "--language", "--timeout"};
-    return common.count(option) != 0;
-}
-
-std::optional<int> ParseInt(const std::string& text, int low, int high) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value < low || value > high) return std::nullopt;
-    return value;
-}
-
-// A file the command reads: a regular file, opened without waiting.
-bool CheckReadableFile(const std::string& path, Language l, std::string& error, std::string* bytes, std::size_t limit) {
-    if (path.empty()) {
-        error = Pick(l, "missing FILE", "缺少文件参数");
-        return false;
+// The language of the messages, read first so that every refusal is in it.
+Language LanguageOf(const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "--language" && args[i + 1] == "zh") return Language::Chinese;
     }
-    const int fd = platform::OpenRegularFileForReading(path);
-    if (fd < 0) {
-        error = NotRegularFileText(path, l);
-        return false;
+    for (const std::string& a : args) {
+        if (a == "--language=zh") return Language::Chinese;
     }
-    ::close(fd);
-    if (bytes != nullptr) {
-        const auto read = platform::ReadRegularFile(path, limit);
-        if (!read) {
-            error = NotRegularFileText(path, l);
-            return false;
+    return Language::English;
+}
+
+bool NamesDevice(const std::string& text) { return platform::ParseIpv4(text) || ParseMacText(text); }
+
+// Reads the option at args[i] ("--name", "--name=value", "--name value" or
+// its short name) into the options, if `allowed` lets it be there; i is left
+// at its last word. `taken` gets its long name.
+Refusal ReadOption(const std::vector<std::string>& args, std::size_t& i, Options& o,
+                   const std::function<bool(const OptionSpec&)>& allowed, std::set<std::string_view>& taken) {
+    const Language l = o.language;
+    const std::string& a = args[i];
+    std::string name = a;
+    std::optional<std::string> value;
+    if (const auto eq = a.find('='); eq != std::string::npos && a.rfind("--", 0) == 0) {
+        name = a.substr(0, eq);
+        value = a.substr(eq + 1);
+    }
+    const OptionSpec* option = FindOption(name);
+    if (option == nullptr || !allowed(*option)) return UnknownOptionText(a, l);
+    if (option->TakesValue() && !value) {
+        if (i + 1 >= args.size()) return MissingValueText(name, l);
+        value = args[++i];
+    } else if (!option->TakesValue() && value) {
+        return UnknownOptionText(a, l);
+    }
+    taken.insert(option->name);
+    return option->take(o, value.value_or(std::string()), l);
+}
+
+// The command's own argument, from the first of the words that are not
+// options; returns how many of them it took.
+Refusal ReadArgument(Argument argument, const std::vector<std::string>& positional, Options& o, std::size_t& taken) {
+    const Language l = o.language;
+    const std::string* first = positional.empty() ? nullptr : &positional.front();
+    taken = 0;
+    switch (argument) {
+        case Argument::kNone:
+            return std::nullopt;
+        case Argument::kAddress:
+            if (first == nullptr) return MissingArgumentText("IP", l);
+            if (!platform::ParseIpv4(*first)) return MalformedAddressText(*first, l);
+            o.new_ip = *first;
+            break;
+        case Argument::kOnOff:
+            if (first == nullptr || (*first != "on" && *first != "off")) return MissingArgumentText("on|off", l);
+            o.blink_on = *first == "on";
+            break;
+        case Argument::kFile:
+            if (first == nullptr) return MissingArgumentText("FILE", l);
+            o.file = *first;
+            break;
+        case Argument::kOptionalFile:
+            if (first == nullptr || NamesDevice(*first)) return std::nullopt;
+            o.file = *first;
+            break;
+    }
+    taken = 1;
+    return std::nullopt;
+}
+
+// The devices: each an IPv4 address or a MAC, as many as the command takes.
+Refusal ReadDevices(const CommandSpec& spec, const std::vector<std::string>& words, Options& o) {
+    const Language l = o.language;
+    for (const std::string& word : words) {
+        DeviceId id;
+        id.text = word;
+        if (const auto ip = platform::ParseIpv4(id.text)) {
+            id.ip = *ip;
+        } else if (const auto mac = ParseMacText(id.text)) {
+            id.by_mac = true;
+            id.mac = *mac;
+        } else {
+            return MalformedDeviceText(id.text, l);
         }
-        *bytes = *read;
+        o.devices.push_back(id);
     }
-    return true;
-}
-
-// Whether the bytes make a parameter file for some table of up to
-// kMaxParamRows rows.
-bool IsParamFile(const std::string& bytes) {
-    for (std::size_t rows = 1; rows <= kMaxParamRows && rows * 8 + 4 <= bytes.size(); ++rows) {
-        if (params::DecodeParamFile(bytes, rows)) return true;
+    if (spec.devices == DeviceCount::kNone) {
+        if (!o.devices.empty()) return UnexpectedArgumentText(o.devices.front().text, l);
+        return std::nullopt;
     }
-    return false;
-}
-
-// A place the command will write a file to: nothing there, or a regular file.
-bool CheckWritablePlace(const std::string& path, Language l, std::string& error) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return true;
-    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) return true;
-    if (S_ISREG(st.st_mode)) return true;
-    error = NotRegularFileText(path, l);
-    return false;
+    if (o.all && o.type_prefix.empty()) return Pick(l, "--all needs --type PREFIX", "--all 需要 --type 前缀");
+    if (!o.all && !o.type_prefix.empty()) return Pick(l, "--type needs --all", "--type 需要 --all");
+    if (!o.all && o.devices.empty()) return MissingArgumentText("DEVICE", l);
+    if (spec.devices == DeviceCount::kOne && o.devices.size() != 1) {
+        const std::string word(spec.word);
+        return word + Pick(l, " takes exactly one device", " 只能指定一个设备");
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -168,13 +167,7 @@ std::optional<platform::MacAddress> ParseReportedMac(const std::string& text) {
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     ParseResult result;
     Options o;
-    // The language first, so that every refusal is in it.
-    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
-        if (args[i] == "--language" && args[i + 1] == "zh") o.language = Language::Chinese;
-    }
-    for (const std::string& a : args) {
-        if (a == "--language=zh") o.language = Language::Chinese;
-    }
+    o.language = LanguageOf(args);
     const Language l = o.language;
     result.language = l;
     auto fail = [&](std::string message) {
@@ -182,222 +175,91 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         result.error = std::move(message);
         return result;
     };
+    auto answer = [&]() {
+        result.options = o;
+        return result;
+    };
+    std::set<std::string_view> taken;
 
-    // Global options before the command: only --help and --language.
+    // Before the command: the options that say how to answer (--help,
+    // --version, --language).
     std::size_t i = 0;
-    while (i < args.size() && !args[i].empty() && args[i][0] == '-') {
-        if (args[i] == "--help" || args[i] == "-h") {
-            result.global_help = true;
-            result.options = o;
-            return result;
-        }
-        if (args[i] == "--language" && i + 1 < args.size()) {
-            i += 2;
-        } else if (args[i].rfind("--language=", 0) == 0) {
-            i += 1;
-        } else {
-            return fail(UnknownOptionText(args[i], l));
+    const auto before_command = [](const OptionSpec& option) { return option.before_command; };
+    for (; i < args.size() && !args[i].empty() && args[i][0] == '-'; ++i) {
+        if (Refusal refused = ReadOption(args, i, o, before_command, taken)) return fail(std::move(*refused));
+        if (o.help || o.version) {
+            result.global_help = o.help;
+            o.help = false;
+            return answer();
         }
     }
     if (i >= args.size()) {
         result.global_help = true;
-        result.options = o;
-        return result;
+        return answer();
     }
-    const std::string& name = args[i++];
-    const CommandForm* form = nullptr;
-    for (const CommandForm& s : Forms()) {
-        if (name != s.name) continue;
-        if (s.sub == nullptr) {
-            form = &s;
+
+    const std::string& word = args[i++];
+    const CommandSpec* spec = nullptr;
+    for (const CommandSpec& s : CommandTable()) {
+        if (word != s.word) continue;
+        if (s.sub.empty()) {
+            spec = &s;
             break;
         }
-        // A help request in place of the subcommand is the command's help.
-        if (i < args.size() && (args[i] == "--help" || args[i] == "-h")) {
-            o.command = s.command;
-            o.help = true;
-            result.options = o;
-            return result;
+        // A help or version request in place of the subcommand is answered
+        // as after it.
+        if (i < args.size()) {
+            const OptionSpec* option = FindOption(args[i]);
+            if (option != nullptr && option->before_command && !option->TakesValue()) {
+                o.command = s.command;
+                (void)option->take(o, std::string(), l);
+                return answer();
+            }
         }
         if (i < args.size() && args[i] == s.sub) {
-            form = &s;
+            spec = &s;
             break;
         }
     }
-    if (form == nullptr) {
+    if (spec == nullptr) {
+        const auto& commands = CommandTable();
         const bool known =
-            std::any_of(Forms().begin(), Forms().end(), [&](const CommandForm& s) { return name == s.name; });
-        if (known) return fail(UnknownSubcommandText(name, i < args.size() ? args[i] : std::string(), l));
-        return fail(UnknownCommandText(name, l));
+            std::any_of(commands.begin(), commands.end(), [&](const CommandSpec& s) { return word == s.word; });
+        if (known) return fail(UnknownSubcommandText(word, i < args.size() ? args[i] : std::string(), l));
+        return fail(UnknownCommandText(word, l));
     }
-    if (form->sub != nullptr) ++i;
-    o.command = form->command;
+    if (!spec->sub.empty()) ++i;
+    o.command = spec->command;
 
+    // The options, anywhere after the command; "--" ends them.
     std::vector<std::string> positional;
     bool options_end = false;
+    const auto takes = [spec](const OptionSpec& option) { return Takes(*spec, option); };
     for (; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (options_end || a.empty() || a[0] != '-' || a == "-") {
             positional.push_back(a);
-            continue;
-        }
-        if (a == "--") {
+        } else if (a == "--") {
             options_end = true;
-            continue;
-        }
-        std::string option = a;
-        std::optional<std::string> value;
-        if (const auto eq = a.find('='); eq != std::string::npos && a.rfind("--", 0) == 0) {
-            option = a.substr(0, eq);
-            value = a.substr(eq + 1);
-        }
-        const auto known = AllOptions().find(option);
-        const bool allowed = known != AllOptions().end() &&
-                             (IsCommon(option) || form->options.count(option == "-y" ? "--yes" : option) != 0);
-        if (!allowed) return fail(UnknownOptionText(a, l));
-        if (known->second && !value) {
-            if (i + 1 >= args.size()) return fail(MissingValueText(option, l));
-            value = args[++i];
-        } else if (!known->second && value) {
-            return fail(UnknownOptionText(a, l));
-        }
-        if (option == "--help" || option == "-h") {
-            o.help = true;
-        } else if (option == "--json") {
-            o.json = true;
-        } else if (option == "--yes" || option == "-y") {
-            o.yes = true;
-        } else if (option == "--all") {
-            o.all = true;
-        } else if (option == "--save") {
-            o.save = true;
-        } else if (option == "--jobs") {
-            const auto jobs = ParseInt(*value, 1, 64);
-            if (!jobs) return fail(BadValueText(option, *value, l));
-            o.jobs = *jobs;
-        } else if (option == "--timeout") {
-            const auto seconds = ParseInt(*value, 1, 86400);
-            if (!seconds) return fail(BadValueText(option, *value, l));
-            o.time_limit = std::chrono::seconds(*seconds);
-        } else if (option == "--language") {
-            if (*value != "en" && *value != "zh") return fail(BadValueText(option, *value, l));
-        } else if (option == "--adapter") {
-            if (value->empty()) return fail(BadValueText(option, *value, l));
-            o.adapter = *value;
-        } else if (option == "--type") {
-            if (value->empty()) return fail(BadValueText(option, *value, l));
-            o.type_prefix = *value;
-        } else if (option == "--out") {
-            o.out_dir = *value;
-        } else if (option == "--gateway" || option == "--mask") {
-            if (!platform::ParseIpv4(*value)) return fail(MalformedAddressText(*value, l));
-            (option == "--gateway" ? o.new_gateway : o.new_mask) = *value;
+        } else if (Refusal refused = ReadOption(args, i, o, takes, taken)) {
+            return fail(std::move(*refused));
         }
     }
-    if (o.help) {
-        result.options = o;
-        return result;
-    }
+    if (o.help || o.version) return answer();
 
-    // The command's own argument comes first.
-    std::size_t first_device = 0;
-    auto take_argument = [&](const char* what) -> std::optional<std::string> {
-        if (positional.empty()) return std::nullopt;
-        (void)what;
-        first_device = 1;
-        return positional[0];
-    };
-    switch (o.command) {
-        case Command::kSetAddress: {
-            const auto ip = take_argument("IP");
-            if (!ip) return fail(MissingArgumentText("IP", l));
-            if (!platform::ParseIpv4(*ip)) return fail(MalformedAddressText(*ip, l));
-            o.new_ip = *ip;
-            break;
-        }
-        case Command::kBlink: {
-            const auto state = take_argument("on|off");
-            if (!state || (*state != "on" && *state != "off")) return fail(MissingArgumentText("on|off", l));
-            o.blink_on = *state == "on";
-            break;
-        }
-        case Command::kParamsImport:
-        case Command::kFirmwareUpload: {
-            const auto file = take_argument("FILE");
-            if (!file) return fail(MissingArgumentText("FILE", l));
-            o.file = *file;
-            break;
-        }
-        case Command::kFirmwareLog:
-            // A FILE is any first argument that names no device.
-            if (!positional.empty() && !platform::ParseIpv4(positional[0]) && !ParseMacText(positional[0])) {
-                o.file = positional[0];
-                first_device = 1;
-            }
-            break;
-        default:
-            break;
+    // The command's own argument comes first, then the devices.
+    std::size_t argument_words = 0;
+    if (Refusal refused = ReadArgument(spec->argument, positional, o, argument_words)) return fail(std::move(*refused));
+    const std::vector<std::string> devices(positional.begin() + static_cast<std::ptrdiff_t>(argument_words),
+                                           positional.end());
+    if (Refusal refused = ReadDevices(*spec, devices, o)) return fail(std::move(*refused));
+    for (const std::string_view required : spec->required) {
+        if (taken.count(required) == 0) return fail(MissingValueText(std::string(required), l));
     }
-    for (std::size_t p = first_device; p < positional.size(); ++p) {
-        DeviceId id;
-        id.text = positional[p];
-        if (const auto ip = platform::ParseIpv4(id.text)) {
-            id.ip = *ip;
-        } else if (const auto mac = ParseMacText(id.text)) {
-            id.by_mac = true;
-            id.mac = *mac;
-        } else {
-            return fail(MalformedDeviceText(id.text, l));
-        }
-        o.devices.push_back(id);
+    if (spec->check != nullptr) {
+        if (Refusal refused = spec->check(o, l)) return fail(std::move(*refused));
     }
-
-    if (o.command == Command::kFind) {
-        if (!o.devices.empty()) return fail(UnexpectedArgumentText(o.devices.front().text, l));
-    } else {
-        if (o.all && o.type_prefix.empty()) return fail(Pick(l, "--all needs --type PREFIX", "--all 需要 --type 前缀"));
-        if (!o.all && !o.type_prefix.empty()) return fail(Pick(l, "--type needs --all", "--type 需要 --all"));
-        if (!o.all && o.devices.empty()) return fail(MissingArgumentText("DEVICE", l));
-    }
-    if (o.command == Command::kSetAddress && o.devices.size() != 1) {
-        return fail(Pick(l, "set-address takes exactly one device", "set-address 只能指定一个设备"));
-    }
-
-    // The files.
-    std::string error;
-    switch (o.command) {
-        case Command::kParamsExport: {
-            if (o.out_dir.empty()) return fail(MissingValueText("--out", l));
-            std::error_code ec;
-            if (!std::filesystem::is_directory(o.out_dir, ec)) return fail(NotFolderText(o.out_dir, l));
-            break;
-        }
-        case Command::kParamsImport: {
-            std::string bytes;
-            if (!CheckReadableFile(o.file, l, error, &bytes, kMaxParamRows * 8 + 4)) return fail(error);
-            if (!IsParamFile(bytes)) return fail(NotParamFileText(o.file, l));
-            break;
-        }
-        case Command::kFirmwareUpload: {
-            if (!CheckReadableFile(o.file, l, error, nullptr, 0)) return fail(error);
-            if (!device::tftp::RemoteFileName(std::filesystem::path(o.file).filename().string())) {
-                return fail(BadFirmwareNameText(o.file, l));
-            }
-            break;
-        }
-        case Command::kFirmwareLog:
-            if (!o.file.empty()) {
-                if (!CheckWritablePlace(o.file, l, error)) return fail(error);
-                if (o.all || o.devices.size() != 1) {
-                    return fail(Pick(l, "a log FILE takes exactly one device", "日志文件只能对应一个设备"));
-                }
-            }
-            break;
-        default:
-            break;
-    }
-    result.options = o;
-    return result;
+    return answer();
 }
 
 }  // namespace cli

@@ -7,8 +7,8 @@
 // Everything is checked here, before anything goes to a device: an unknown
 // command or option, an option the command does not take, a malformed
 // address or MAC, a missing or surplus argument, and the files the command
-// reads or writes (a FILE must be a regular file, opened without waiting, so
-// a named pipe or a folder is refused at once).
+// reads or writes (input_checks.h). What each command and option is comes
+// from the tables in command_table.h.
 
 #include <chrono>
 #include <optional>
@@ -45,7 +45,8 @@ struct DeviceId {
 
 struct Options {
     Command command = Command::kFind;
-    bool help = false;  // the command's help (or the global one) is printed, nothing else
+    bool help = false;     // the command's help (or the global one) is printed, nothing else
+    bool version = false;  // the program's name and version are printed, nothing else
     bool json = false;
     bool yes = false;
     bool all = false;
@@ -93,5 +94,7 @@ std::optional<platform::MacAddress> ParseReportedMac(const std::string& text);
 // The help texts.
 std::string GlobalHelp(Language language);
 std::string CommandHelp(Command command, Language language);
+// "rigset-cli <version>" and a line end.
+std::string VersionText();
 
 }  // namespace cli
