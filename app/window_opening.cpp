@@ -1,6 +1,6 @@
 #include "app/window_opening.h"
 
-#include "app/main_texts.h"
+#include "discovery/main_texts.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <ostream>
 
-#include "app/main_texts.h"
+#include "discovery/main_texts.h"
 #include "cli/cli_texts.h"
 #include "cli/commands/command_context.h"
 #include "cli/output/output.h"
 #include "discovery/device_name_codec.h"
-#include "params/page/param_transfer.h"
+#include "params/transfer/param_transfer.h"
 
 namespace cli {
 

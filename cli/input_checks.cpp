@@ -9,7 +9,7 @@
 
 #include "cli/cli_texts.h"
 #include "device/tftp/firmware_transfer.h"
-#include "params/page/param_file.h"
+#include "params/transfer/param_file.h"
 #include "platform/regular_file.h"
 
 namespace cli {

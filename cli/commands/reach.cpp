@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "app/main_texts.h"
-#include "app/opening_texts.h"
+#include "discovery/main_texts.h"
+#include "discovery/opening_texts.h"
 #include "cli/cli_texts.h"
 #include "discovery/arp_check.h"
 #include "discovery/free_host.h"

@@ -8,7 +8,7 @@
 #include "discovery/adapter_table.h"
 #include "discovery/connection_info.h"
 #include "discovery/device_name_codec.h"
-#include "platform/qt/firewalld_client.h"
+#include "platform/dbus/firewalld_client.h"
 #include "platform/qt/message_box.h"
 #include "platform/worker.h"
 #include "tests/fakes/arp/fake_arp_stations.h"

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli.h"
-#include "params/page/param_registers.h"
-#include "params/page/param_values.h"
+#include "params/transfer/param_registers.h"
+#include "params/transfer/param_values.h"
 #include "params/param_table_model.h"
 #include "platform/arp_packet.h"
 #include "tests/cli/cli_lab.h"

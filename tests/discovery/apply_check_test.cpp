@@ -1,7 +1,7 @@
 // The checks of a new device address, with a scripted ARP probe and the
 // boxes collected instead of shown.
 
-#include "app/apply_check.h"
+#include "discovery/apply_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/apply_check.h"
+#include "discovery/apply_check.h"
 
-#include "app/main_texts.h"
+#include "discovery/main_texts.h"
 
 #include <charconv>
 #include <cstddef>
