@@ -5,6 +5,7 @@
 
 #include "discovery/main_texts.h"
 #include "cli/cli_texts.h"
+#include "cli/command_line.h"
 #include "cli/commands/command_context.h"
 #include "cli/output/output.h"
 #include "discovery/device_name_codec.h"

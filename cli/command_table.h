@@ -3,8 +3,8 @@
 // The command line of rigset-cli as data: every option once (its names, its
 // value, its help line and how it is taken), and one entry per command (its
 // words, its argument, the devices it takes, the options it takes beyond
-// the common ones and its help line). The parser (options.cpp) and the help
-// (help.cpp) read these tables and nothing else; a test holds the bash
+// the common ones and its help line). The parser (command_line.cpp) and the
+// help (help.cpp) read these tables and nothing else; a test holds the bash
 // completion against them.
 //
 // A new option is an entry in the option table with the field of Options it
@@ -20,9 +20,6 @@
 #include "platform/language.h"
 
 namespace cli {
-
-// The text of a refusal (bad input, exit status 2); nothing when all is well.
-using Refusal = std::optional<std::string>;
 
 // Takes an option's value into the options (a flag's value is empty).
 using TakeOption = Refusal (*)(Options& options, const std::string& value, Language language);
@@ -61,7 +58,7 @@ enum class DeviceCount {
 using CheckCommand = Refusal (*)(const Options& options, Language language);
 
 struct CommandSpec {
-    Command command = Command::kFind;
+    Command command;
     std::string_view word;
     std::string_view sub;  // empty: no subcommand
     Argument argument = Argument::kNone;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/command_table.h"
-#include "cli/options.h"
+#include "cli/command_line.h"
 
 #ifndef RIGSET_VERSION
 #error "RIGSET_VERSION names the program's version (set by the build)"

@@ -5,7 +5,8 @@
 // file, opened without waiting (so a named pipe or a folder is refused at
 // once), and hold what the command expects.
 
-#include "cli/command_table.h"
+#include "cli/options.h"
+#include "platform/language.h"
 
 namespace cli {
 
