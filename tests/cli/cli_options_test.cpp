@@ -16,6 +16,7 @@
 #include "cli/command_line.h"
 #include "cli/command_table.h"
 #include "rigset_test_paths.h"
+#include "tests/support/temp_dir.h"
 
 namespace cli_test {
 namespace {
@@ -127,6 +128,28 @@ TEST(CliOptionsTest, HelpAndParserReadTheSameTable) {
                 const bool unknown = answer.err.find("unknown option") != std::string::npos;
                 EXPECT_EQ(unknown, !takes) << words << " " << name << ": " << answer.err;
             }
+        }
+    }
+}
+
+// The manual page, written by hand, names every command of the table in its
+// synopsis and every option among its options.
+TEST(CliOptionsTest, TheManualPageNamesEveryCommandAndOption) {
+    const std::string page = test_support::ReadFile(RIGSET_SOURCE_DIR "/cli/rigset-cli.1");
+    for (const cli::CommandSpec& spec : cli::CommandTable()) {
+        std::string synopsis = ".B rigset-cli";
+        for (const std::string& w : WordsOf(spec)) synopsis += " " + w;
+        EXPECT_NE(page.find(synopsis), std::string::npos) << synopsis;
+    }
+    const auto escaped = [](std::string_view name) {
+        std::string text;
+        for (const char c : name) text += c == '-' ? std::string("\\-") : std::string(1, c);
+        return text;
+    };
+    for (const cli::OptionSpec& option : cli::OptionTable()) {
+        EXPECT_NE(page.find(escaped(option.name)), std::string::npos) << option.name;
+        if (!option.short_name.empty()) {
+            EXPECT_NE(page.find(escaped(option.short_name)), std::string::npos) << option.short_name;
         }
     }
 }
