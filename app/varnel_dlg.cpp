@@ -13,6 +13,7 @@
 #include "discovery/model_names.h"
 #include "platform/ipv4_interfaces.h"
 #include "platform/net_helper.h"
+#include "platform/net_helper_access.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/qt/file_task.h"

@@ -11,6 +11,7 @@
 #include "discovery/arp_check.h"
 #include "platform/arp_probe.h"
 #include "platform/ipv4_interfaces.h"
+#include "platform/net_helper_protocol.h"
 #include "platform/neighbours.h"
 #include "tests/fakes/arp/fake_arp_stations.h"
 #include "tests/fakes/netns/netns_gtest.h"
@@ -104,21 +105,22 @@ TEST_F(HostNetworkTest, SecondaryAddressIsAppendedOnlyOnceTheKernelHasIt) {
         std::vector<hostnet::AdapterRecord> records;
         ASSERT_EQ(hostnet::ReadAdapters(records), 0);
         table.Assign(records);
-        EXPECT_EQ(hostnet::AddSecondaryAddress(table, 0, Ip("198.51.100.1")), 0);
-        // The same address again: the kernel's own error, nothing appended.
-        EXPECT_EQ(hostnet::AddSecondaryAddress(table, 0, Ip("198.51.100.1")), EEXIST);
-        EXPECT_EQ(hostnet::AddSecondaryAddress(table, 4, Ip("198.51.100.9")), EINVAL);
+        EXPECT_EQ(hostnet::AddSecondaryAddress(table, 0, Ip("172.31.100.1")), 0);
+        // The same address again: the helper's refusal, nothing appended.
+        EXPECT_EQ(hostnet::AddSecondaryAddress(table, 0, Ip("172.31.100.1")),
+                  platform::net_helper::kRefusedErrorBase + platform::net_helper::kAddressHeld);
+        EXPECT_EQ(hostnet::AddSecondaryAddress(table, 4, Ip("172.31.100.9")), EINVAL);
 
         std::vector<platform::Ipv4Link> links;
         ASSERT_EQ(platform::ListIpv4Links(links), 0);
         bool found = false;
         for (const auto& l : links) {
             for (const auto& a : l.addresses) {
-                if (a.address != Ip("198.51.100.1")) continue;
+                if (a.address != Ip("172.31.100.1")) continue;
                 found = true;
                 EXPECT_EQ(l.name, "rig0");
                 EXPECT_EQ(a.prefix_length, 24);
-                EXPECT_EQ(a.broadcast, Ip("198.51.100.255"));
+                EXPECT_EQ(a.broadcast, Ip("172.31.100.255"));
             }
         }
         EXPECT_TRUE(found);
@@ -126,17 +128,17 @@ TEST_F(HostNetworkTest, SecondaryAddressIsAppendedOnlyOnceTheKernelHasIt) {
     auto rig = table.Record(0);
     ASSERT_TRUE(rig);
     ASSERT_EQ(rig->address_count, 2);
-    EXPECT_EQ(rig->LastAddress(), Ip("198.51.100.1"));
+    EXPECT_EQ(rig->LastAddress(), Ip("172.31.100.1"));
     EXPECT_EQ(rig->address_texts[1], "");  // an added address gets no text
     EXPECT_EQ(rig->ComboLine(), " | veth");
 
     // The new address reaches a device in that network.
     std::string error;
-    ASSERT_TRUE(net_->AddDeviceAddress("198.51.100.2/24", &error)) << error;
+    ASSERT_TRUE(net_->AddDeviceAddress("172.31.100.2/24", &error)) << error;
     platform::ArpProbeRequest r;
     r.interface_index = rig->interface_index;
     r.source = *rig->LastAddress();
-    r.target = Ip("198.51.100.2");
+    r.target = Ip("172.31.100.2");
     r.timeout = milliseconds(1000);
     InHost([&] { EXPECT_EQ(platform::SendArpProbe(r).code, platform::kArpAnswered); });
 }
@@ -147,8 +149,8 @@ TEST_F(HostNetworkTest, FullAdapterRecordRefusesBeforeTheKernelIsAsked) {
     full.interface_index = HostLinkIndex();
     full.address_count = hostnet::kMaxAdapterAddresses;
     table.Assign({full});
-    InHost([&] { EXPECT_EQ(hostnet::AddSecondaryAddress(table, 0, Ip("198.51.100.1")), ENOSPC); });
-    InHost([&] { EXPECT_EQ(platform::InterfaceIndexOfAddress(Ip("198.51.100.1")), 0); });
+    InHost([&] { EXPECT_EQ(hostnet::AddSecondaryAddress(table, 0, Ip("172.31.100.1")), ENOSPC); });
+    InHost([&] { EXPECT_EQ(platform::InterfaceIndexOfAddress(Ip("172.31.100.1")), 0); });
 }
 
 TEST_F(HostNetworkTest, ArpProbeAnsweredUnansweredAndFailed) {
