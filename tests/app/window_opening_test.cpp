@@ -359,6 +359,47 @@ TEST_F(WindowOpeningTest, AnotherNetworkYesAddsAFreeHostNumberAndTheWindowConnec
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->State() == LinkState::Poll; }, 30000));
 }
 
+// Where the network helper refuses or cannot be run, the box says why in
+// words: a public network the real helper refuses, and a probe the user
+// may not run.
+TEST_F(WindowOpeningTest, TheNetworkHelpersProblemIsShownInWords) {
+    AddDevice("00:11:22:33:44:01", "198.18.2.20", "TALOS_GRA_ONE", false);
+    AddDevice("00:11:22:33:44:02", "198.18.3.20", "TALOS_GRA_ONE", false);
+    ASSERT_NO_FATAL_FAILURE(OpenMainWindow());
+    {
+        std::lock_guard lock(arp_->m);
+        arp_->error = EACCES;
+        arp_->errors = {"198.18.3.1"};
+    }
+    struct Case {
+        const char* mac;
+        std::vector<std::string> captions;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"00:11:22:33:44:01",
+         {"Subnet Mismatch", "Add Failed"},
+         "No address was added: the network is a public one; an administrator may allow it in "
+         "/etc/rigset/net-helper.conf."},
+        {"00:11:22:33:44:02",
+         {"Subnet Mismatch", "Configuration Error"},
+         "You may not change network settings: ask an administrator to add you to the group rigset (sudo adduser "
+         "$USER rigset), then log in again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mac);
+        boxes_.clear();
+        ASSERT_TRUE(Select(c.mac));
+        ASSERT_TRUE(ClickDebug());
+        EXPECT_EQ(Captions(), c.captions);
+        if (!boxes_.empty()) {
+            EXPECT_EQ(boxes_.back().text, c.text);
+        }
+        EXPECT_EQ(dlg_->Place(CVarnelDlg::kDigitalIoWindows, 0).window, nullptr);
+        EXPECT_EQ(hostnet::ProcessAdapterTable().Record(0)->address_count, 1);
+    }
+}
+
 TEST_F(WindowOpeningTest, RefusalsEndTheOpeningWithTheirBoxAndOpenNothing) {
     AddDevice("00:11:22:33:44:01", "203.0.113.20", "TALOS_GRA_ONE", false);
     AddDevice("00:11:22:33:44:02", "198.18.0.20", "TALOS_GRA_ONE", false);
