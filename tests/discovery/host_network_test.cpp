@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -13,6 +15,7 @@
 #include "platform/ipv4_interfaces.h"
 #include "platform/net_helper_protocol.h"
 #include "platform/neighbours.h"
+#include "platform/packet_socket.h"
 #include "tests/fakes/arp/fake_arp_stations.h"
 #include "tests/fakes/netns/netns_gtest.h"
 
@@ -187,6 +190,100 @@ TEST_F(HostNetworkTest, ArpProbeAnsweredUnansweredAndFailed) {
     EXPECT_EQ(Probe("192.0.2.77", milliseconds(10000), source.get_token()).code, ECANCELED);
     EXPECT_LT(Clock::now() - t0, milliseconds(2000));
     stopper.join();
+}
+
+// The probe's socket, filtered to ARP about one address, never queues a
+// packet about another; an unfiltered one sees both. A station sends a
+// request about other addresses first, then one whose sender is the
+// address: on the veth link they arrive in that order.
+TEST_F(HostNetworkTest, TheProbesSocketReceivesOnlyArpAboutItsAddress) {
+    const int index = HostLinkIndex();
+    platform::PacketSocket filtered;
+    platform::PacketSocket all;
+    InHost([&] {
+        ASSERT_EQ(filtered.OpenArp(index, Ip("192.0.2.2")), 0);
+        ASSERT_EQ(all.OpenArp(index), 0);
+    });
+    platform::PacketSocket station;
+    {
+        platform::NetNamespace::Scope scope(net_->Devices());
+        ASSERT_TRUE(scope.Entered());
+        ASSERT_EQ(station.OpenArp(platform::InterfaceIndexOfAddress(net_->DeviceAddress())), 0);
+    }
+    const auto other = platform::BuildArpRequest(station.OwnAddress(), Ip("192.0.2.50"), Ip("192.0.2.99"));
+    const auto about = platform::BuildArpRequest(station.OwnAddress(), Ip("192.0.2.2"), Ip("192.0.2.2"));
+    ASSERT_EQ(station.Send(other.data(), other.size(), platform::kBroadcastMac), 0);
+    ASSERT_EQ(station.Send(about.data(), about.size(), platform::kBroadcastMac), 0);
+
+    // Every packet each socket receives until the station's second one.
+    const auto received = [&](platform::PacketSocket& socket) {
+        std::vector<platform::ArpPacket> packets;
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < deadline) {
+            if (socket.WaitReadable(100) != platform::PacketSocket::Wait::kReady) continue;
+            std::array<std::uint8_t, 64> buffer{};
+            const platform::PacketSocket::Packet packet = socket.Receive(buffer.data(), buffer.size());
+            if (packet.bytes < 0) continue;
+            const auto arp = platform::ParseArpPacket(buffer.data(), static_cast<std::size_t>(packet.bytes));
+            if (!arp || arp->sender_mac != station.OwnAddress()) continue;
+            packets.push_back(*arp);
+            if (arp->sender_ip == Ip("192.0.2.2")) break;
+        }
+        return packets;
+    };
+    const std::vector<platform::ArpPacket> seen_filtered = received(filtered);
+    ASSERT_EQ(seen_filtered.size(), 1u);
+    EXPECT_EQ(seen_filtered[0].target_ip, Ip("192.0.2.2"));
+    const std::vector<platform::ArpPacket> seen_all = received(all);
+    ASSERT_EQ(seen_all.size(), 2u);
+    EXPECT_EQ(seen_all[0].target_ip, Ip("192.0.2.99"));
+}
+
+// A probe for an address to take (sender 0.0.0.0) hears a station that
+// uses the address in any ARP packet, a request too, and another station
+// probing for the same address; each station answers the first probe it
+// sees with its packet.
+TEST_F(HostNetworkTest, AProbeForAnAddressToTakeHearsAnyPacketOfItsHolderAndARivalsProbe) {
+    const int index = HostLinkIndex();
+    platform::PacketSocket station;
+    {
+        platform::NetNamespace::Scope scope(net_->Devices());
+        ASSERT_TRUE(scope.Entered());
+        ASSERT_EQ(station.OpenArp(platform::InterfaceIndexOfAddress(net_->DeviceAddress()), Ip("192.0.2.60")), 0);
+    }
+    struct Case {
+        const char* name;
+        Ipv4 sender;  // of the station's request for 192.0.2.60
+    } cases[] = {{"the holder's announcement", Ip("192.0.2.60")}, {"a rival's probe", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> sent{false};
+        std::thread answer([&] {
+            const auto deadline = Clock::now() + std::chrono::seconds(20);
+            while (Clock::now() < deadline) {
+                if (station.WaitReadable(100) != platform::PacketSocket::Wait::kReady) continue;
+                std::array<std::uint8_t, 64> buffer{};
+                const platform::PacketSocket::Packet packet = station.Receive(buffer.data(), buffer.size());
+                if (packet.bytes < 0) continue;
+                const auto arp = platform::ParseArpPacket(buffer.data(), static_cast<std::size_t>(packet.bytes));
+                if (!arp || arp->sender_mac == station.OwnAddress() || arp->sender_ip != 0) continue;
+                const auto out = platform::BuildArpRequest(station.OwnAddress(), c.sender, Ip("192.0.2.60"));
+                sent = station.Send(out.data(), out.size(), platform::kBroadcastMac) == 0;
+                return;
+            }
+        });
+        platform::ArpProbeRequest r;
+        r.interface_index = index;
+        r.source = 0;
+        r.target = Ip("192.0.2.60");
+        r.timeout = milliseconds(20000);
+        platform::ArpProbeResult result;
+        InHost([&] { result = platform::SendArpProbe(r); });
+        answer.join();
+        EXPECT_TRUE(sent);
+        EXPECT_EQ(result.code, platform::kArpAnswered);
+        EXPECT_EQ(result.answers, (std::vector<platform::MacAddress>{station.OwnAddress()}));
+    }
 }
 
 TEST_F(HostNetworkTest, ArpTableCheckRefusesAnAddressAnsweredByAnotherMac) {
