@@ -8,7 +8,10 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 #include <grp.h>
 #include <sys/capability.h>
 #include <sys/stat.h>
@@ -388,6 +391,63 @@ TEST_F(NetHelperTest, ProbeReportsTheStationsThatAnswered) {
     InHost([&] { spoofed = platform::NetHelperArpProbe(r); });
     EXPECT_EQ(spoofed.code, EINVAL);
     EXPECT_EQ(stations.Requests(), heard);
+}
+
+// The status line of a process's mask ("SigIgn", "SigBlk"), 0 when unread.
+unsigned long long SignalMask(pid_t pid, const std::string& field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field + ":", 0) == 0) return std::stoull(line.substr(field.size() + 1), nullptr, 16);
+    }
+    return 0;
+}
+
+// Whatever its starter set, the helper starts with every signal at its
+// default and none blocked: started with SIGTERM ignored and SIGINT blocked,
+// it still ends on SIGTERM.
+TEST_F(NetHelperTest, StartsWithEverySignalAtItsDefaultAndNoneBlocked) {
+    const std::vector<std::string> texts = {kHelper, "probe", "rig0", "0.0.0.0", "192.0.2.77", "20000", "first"};
+    std::vector<char*> argv;
+    std::vector<std::string> copies = texts;
+    for (std::string& t : copies) argv.push_back(t.data());
+    argv.push_back(nullptr);
+    std::array<char*, 1> envp{nullptr};
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::NetNamespace::Scope scope(net_->Host());
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGINT);
+        if (!scope.Entered() || sigaction(SIGTERM, &ignore, nullptr) != 0 ||
+            sigprocmask(SIG_BLOCK, &blocked, nullptr) != 0)
+            _exit(201);
+        execve(kHelper, argv.data(), envp.data());
+        _exit(202);
+    }
+    const auto bit = [](int signal) { return 1ULL << (signal - 1); };
+    // The helper runs (the child has replaced itself with it) and has set
+    // itself up once SIGTERM is no longer ignored.
+    const fs::path helper = fs::canonical(kHelper);
+    const fs::path exe = "/proc/" + std::to_string(child) + "/exe";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    bool reset = false;
+    while (!reset && std::chrono::steady_clock::now() < deadline) {
+        std::error_code ec;
+        reset = fs::read_symlink(exe, ec) == helper && (SignalMask(child, "SigIgn") & bit(SIGTERM)) == 0 &&
+                (SignalMask(child, "SigBlk") & bit(SIGINT)) == 0;
+        if (!reset) std::this_thread::sleep_for(milliseconds(10));
+    }
+    EXPECT_TRUE(reset);
+    ASSERT_EQ(kill(child, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status)) << status;
+    if (WIFSIGNALED(status)) {
+        EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    }
 }
 
 // A caller that is neither root nor in the group that owns the helper's
