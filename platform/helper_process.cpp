@@ -41,6 +41,7 @@ bool PrepareHelperProcess() {
     if (clearenv() != 0) return false;
     sigset_t none;
     sigemptyset(&none);
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): the helper has one thread
     if (sigprocmask(SIG_SETMASK, &none, nullptr) != 0) return false;
     ResetSignals();
     for (int fd = 0; fd <= 2; ++fd) {

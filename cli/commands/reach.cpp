@@ -16,7 +16,7 @@ namespace {
 
 // A device's result is one line: a text's line breaks, with the spaces
 // around them, become one space.
-std::string OneLine(std::string text) {
+std::string OneLine(const std::string& text) {
     std::string out;
     bool space = false;
     for (const char c : text) {
