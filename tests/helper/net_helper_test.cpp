@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 #include <grp.h>
 #include <sys/capability.h>
@@ -78,11 +79,7 @@ protected:
         // A second adapter that stays down.
         ASSERT_TRUE(net_->Host().AddVethPair("idle0", net_->Host(), "idle1", &error)) << error;
     }
-    void TearDown() override {
-        platform::SetNetHelperPath({});
-        std::error_code ec;
-        fs::remove(kConfig, ec);
-    }
+    void TearDown() override { platform::SetNetHelperPath({}); }
 
     // Runs `program` in the host namespace as `uid` with the groups given, in
     // a child process: the helper's exit status and standard error as the
@@ -329,6 +326,11 @@ TEST_F(NetHelperTest, RefusesAnAddressInUseOrReachedAndAnAdapterThatIsNoCommissi
 TEST_F(NetHelperTest, APublicNetworkOnlyWithTheAdministratorsLeave) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to own the administrator's file";
     platform::SetNetHelperPath(kConfigSeamHelper);
+    // The file is this test's alone; it goes with the test.
+    const std::unique_ptr<const char, void (*)(const char*)> remove(kConfig, [](const char* path) {
+        std::error_code ec;
+        fs::remove(path, ec);
+    });
     const std::vector<std::string> add = {"add", "rig0", "203.0.113.7/24"};
     // No file; a file that allows another network.
     platform::NetHelperRun run = Run(add);
