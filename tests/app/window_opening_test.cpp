@@ -72,7 +72,7 @@ TEST(FreeHostSearch, OwnNumberFirstThenTenUpAndAnErrorEndsIt) {
             return std::find(c.taken.begin(), c.taken.end(), host) != c.taken.end() ? platform::kArpAnswered
                                                                                     : platform::kArpNoAnswer;
         };
-        const opening::FreeHost found = opening::FindFreeHost({198, 51, 100, 20}, c.own, probe, {});
+        const opening::FreeHost found = opening::FindFreeHost({172, 31, 100, 20}, c.own, probe, {});
         EXPECT_EQ(found.code, c.code);
         if (c.code != platform::kArpAnswered) {
             EXPECT_EQ(platform::FormatIpv4(found.candidate), c.candidate);
@@ -88,7 +88,7 @@ TEST(FreeHostSearch, AStopEndsItWithoutAnotherRequest) {
         if (++asked == 3) stop.request_stop();
         return platform::kArpAnswered;
     };
-    const opening::FreeHost found = opening::FindFreeHost({198, 51, 100, 20}, 7, probe, stop.get_token());
+    const opening::FreeHost found = opening::FindFreeHost({172, 31, 100, 20}, 7, probe, stop.get_token());
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(found.code, ECANCELED);
 }
@@ -110,7 +110,7 @@ TEST(OpeningChecks, UnicastDeviceAddressesAndTheAdaptersNetworks) {
     EXPECT_TRUE(opening::SharesNetwork(adapter, {10, 1, 2, 200}));
     EXPECT_TRUE(opening::SharesNetwork(adapter, {192, 0, 2, 1}));
     EXPECT_FALSE(opening::SharesNetwork(adapter, {192, 0, 3, 1}));
-    EXPECT_FALSE(opening::SharesNetwork(adapter, {198, 51, 100, 20}));
+    EXPECT_FALSE(opening::SharesNetwork(adapter, {172, 31, 100, 20}));
     adapter.address_count = 0;
     EXPECT_FALSE(opening::SharesNetwork(adapter, {10, 1, 2, 200}));
 }
