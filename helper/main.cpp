@@ -165,7 +165,7 @@ int AddAddress(Call& call, const nethelper::Request& request, const platform::Ip
         return call.Refuse(nethelper::RightUnavailable());
     }
     if (error != 0) return call.Failed(error);
-    return call.Done(nh::AddedAnswer(), "added /24 to " + link.name + " (index " + std::to_string(link.index) + ")");
+    return call.Done(nh::AddedAnswer(), "added (index " + std::to_string(link.index) + ")");
 }
 
 int Serve(int argc, char** argv) {
