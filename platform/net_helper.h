@@ -8,7 +8,7 @@
 // empty environment (never through a shell), its standard input on
 // /dev/null. Its answer is read back within a time limit; a stop kills and
 // reaps it at once. The child is made on the calling thread, so it works in
-// that thread's network namespace.
+// that thread's network namespace. Who may run it: net_helper_access.h.
 
 #include <chrono>
 #include <filesystem>
