@@ -10,6 +10,7 @@
 // helper/net_helper_request.h.
 
 #include <cerrno>
+#include <fcntl.h>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@
 
 #ifndef RIGSET_NET_HELPER_CONFIG
 #define RIGSET_NET_HELPER_CONFIG platform::net_helper::kConfigPath
+#endif
+// The tests' build also appends each log line to this file.
+#ifndef RIGSET_NET_HELPER_LOG_COPY
+#define RIGSET_NET_HELPER_LOG_COPY nullptr
 #endif
 
 namespace {
@@ -77,7 +82,15 @@ public:
 private:
     int End(int status, std::string outcome) {
         if (!note_.empty()) outcome += "; " + note_;
-        platform::LogHelperCall(uid_, command_, adapter_, address_, outcome);
+        const std::string line = platform::HelperCallLine(uid_, command_, adapter_, address_, outcome);
+        platform::LogHelperCall(line);
+        if (const char* copy = RIGSET_NET_HELPER_LOG_COPY) {
+            const int fd = open(copy, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                WriteAll(fd, line + "\n");
+                (void)close(fd);
+            }
+        }
         return status;
     }
 

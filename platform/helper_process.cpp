@@ -58,11 +58,17 @@ bool PrepareHelperProcess() {
     return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0;
 }
 
-void LogHelperCall(std::uint32_t uid, std::string_view command, std::string_view adapter, std::string_view address,
-                   std::string_view outcome) {
+std::string HelperCallLine(std::uint32_t uid, std::string_view command, std::string_view adapter,
+                           std::string_view address, std::string_view outcome) {
+    std::string line = "uid " + std::to_string(uid) + " " + LogText(command) + " " + LogText(address) + " on " +
+                       LogText(adapter) + ": ";
+    for (const char c : outcome.substr(0, 300)) line += c >= ' ' && c < 0x7F ? c : '?';
+    return line;
+}
+
+void LogHelperCall(const std::string& line) {
     openlog("rigset-net-helper", LOG_PID, LOG_AUTHPRIV);
-    syslog(LOG_NOTICE, "uid %u %s %s on %s: %s", static_cast<unsigned>(uid), LogText(command).c_str(),
-           LogText(address).c_str(), LogText(adapter).c_str(), std::string(outcome.substr(0, 200)).c_str());
+    syslog(LOG_NOTICE, "%s", line.c_str());
     closelog();
 }
 

@@ -6,6 +6,7 @@
 // capabilities.h.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -18,10 +19,12 @@ namespace platform {
 // must then end).
 bool PrepareHelperProcess();
 
-// One line in the system log (authpriv, notice) for one call of the helper:
-// the calling user, the command, the adapter and the address as asked for,
-// and the outcome. Texts are cut and their control characters shown as '?'.
-void LogHelperCall(std::uint32_t uid, std::string_view command, std::string_view adapter, std::string_view address,
-                   std::string_view outcome);
+// The line of one call of the helper: the calling user, the command, the
+// adapter and the address as asked for, and the outcome. Texts are cut and
+// their control characters shown as '?'.
+std::string HelperCallLine(std::uint32_t uid, std::string_view command, std::string_view adapter,
+                           std::string_view address, std::string_view outcome);
+// Writes it to the system log (authpriv, notice).
+void LogHelperCall(const std::string& line);
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <thread>
 #include <grp.h>
 #include <sys/capability.h>
@@ -41,6 +42,8 @@ constexpr const char* kHelper = RIGSET_BINARY_DIR "/helper/rigset-net-helper";
 // The same helper, reading the administrator's file at kConfig.
 constexpr const char* kConfigSeamHelper = RIGSET_BINARY_DIR "/helper/rigset-net-helper-config-seam";
 constexpr const char* kConfig = RIGSET_BINARY_DIR "/helper/net-helper-test.conf";
+// Where that helper also appends each line it logs.
+constexpr const char* kLogCopy = RIGSET_BINARY_DIR "/helper/net-helper-test.log";
 constexpr uid_t kNobody = 65534;
 
 // The helper copied into a folder of its own that every user can reach,
@@ -393,6 +396,33 @@ TEST_F(NetHelperTest, ProbeReportsTheStationsThatAnswered) {
     InHost([&] { spoofed = platform::NetHelperArpProbe(r); });
     EXPECT_EQ(spoofed.code, EINVAL);
     EXPECT_EQ(stations.Requests(), heard);
+}
+
+// Each call leaves one line in the log: who, what, where, and the outcome;
+// refusals and probes too. (Lines of other tests' calls are told apart by
+// their addresses.)
+TEST_F(NetHelperTest, LogsOneLinePerCallRefusedProbedOrDone) {
+    platform::SetNetHelperPath(kConfigSeamHelper);
+    std::error_code ec;
+    const auto start = fs::exists(kLogCopy, ec) ? fs::file_size(kLogCopy, ec) : 0;
+    EXPECT_EQ(Run({"add", "rig0", "10.209.0.1/16"}).status, nh::kBadPrefix);
+    EXPECT_EQ(Run({"probe", "rig0", "0.0.0.0", "10.209.0.9", "300", "first"}).status, nh::kDone);
+    EXPECT_EQ(Run({"add", "rig0", "10.209.1.1/24"}).status, nh::kDone);
+    EXPECT_EQ(Run({"add", "rig0", "10.209.1.1/24"}).status, nh::kAddressHeld);
+    const std::string text = test_support::ReadFile(kLogCopy);
+    std::vector<std::string> lines;
+    std::istringstream in(text.substr(std::min<std::size_t>(start, text.size())));
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(" 10.209.") != std::string::npos) lines.push_back(line);
+    }
+    const std::string uid = "uid " + std::to_string(getuid()) + " ";
+    const std::vector<std::string> expected = {
+        uid + "add 10.209.0.1/16 on rig0: refused: prefix other than 24 (status 5)",
+        uid + "probe 10.209.0.9 on rig0: probed: 0 answered",
+        uid + "add 10.209.1.1/24 on rig0: added (index " + std::to_string(HostLinkIndex()) + ")",
+        uid + "add 10.209.1.1/24 on rig0: refused: address held by an interface of this machine (status 14)",
+    };
+    EXPECT_EQ(lines, expected) << text;
 }
 
 // The status line of a process's mask ("SigIgn", "SigBlk"), 0 when unread.
