@@ -135,7 +135,13 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
         return kExitFailed;
     }
     std::vector<std::string> labels;
-    for (const Target& t : context.targets) labels.push_back(t.label);
+    for (const Target& t : context.targets) {
+        labels.push_back(t.label);
+        if (t.also_named.empty()) continue;
+        std::vector<std::string> names{t.label};
+        names.insert(names.end(), t.also_named.begin(), t.also_named.end());
+        *env.err << "rigset-cli: " << SameDeviceText(names, l) << "\n";
+    }
 
     if (ask) {
         *env.err << QuestionOf(o) << "\n";

@@ -162,6 +162,37 @@ TEST_F(CliParamsTest, AnInterruptLetsTheRunningUploadEndWholeAndStartsNoOther) {
     }
 }
 
+TEST_F(CliParamsTest, ADeviceNamedThreeWaysIsServedOnce) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, kType, kTableType));
+    ASSERT_NO_FATAL_FAILURE(AddDevice(1, kType, kTableType));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const auto out = dir_.path() / "out";
+    std::filesystem::create_directories(out);
+    ASSERT_EQ(Run({"params", "export", "--out", out.string(), MacOf(1)}).status, 0);
+    const int connections = Modbus(0).AcceptedConnections();
+    Modbus(0).ClearRequests();
+
+    std::string upper = MacOf(0);
+    for (char& ch : upper) ch = ch == ':' ? '-' : ch;
+    const CliRun run = Run({"params", "import", "--yes", "--save", ExportFile(out, 1), IpOf(0), IpOf(0), upper});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("1 device(s): 1 OK, 0 failed"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find(IpOf(0) + ", " + IpOf(0) + ", " + upper + ": the same device, served once"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(Modbus(0).AcceptedConnections() - connections, 1);
+    std::size_t block_writes = 0;
+    std::size_t saves = 0;
+    for (const fakes::ModbusRequest& r : Modbus(0).Requests()) {
+        if (r.function == 16 && r.address != params::kCommandRegister) ++block_writes;
+        const bool save = (r.function == 6 || r.function == 16) && r.address == params::kCommandRegister &&
+                          !r.values.empty() && r.values.front() == params::kCommandSave;
+        if (save) ++saves;
+    }
+    EXPECT_EQ(block_writes, params::ParamRegisterBlocks(kTableType).size());
+    EXPECT_EQ(saves, 1u);
+}
+
 TEST_F(CliParamsTest, ADeviceInAnotherNetworkGetsASecondaryAddressOnlyWithYes) {
     // 198.51.100.20 on the devices' link, outside the adapter's network.
     fake_discovery::FakeDevice d;
