@@ -6,6 +6,7 @@
 // line has.
 
 #include <string>
+#include <vector>
 
 #include "platform/language.h"
 
@@ -46,8 +47,11 @@ inline std::string NotRegularFileText(const std::string& path, Language l) {
 inline std::string NotParamFileText(const std::string& path, Language l) {
     return Pick(l, "not a parameter file: ", "不是参数文件：") + Quoted(path);
 }
-inline std::string NotFolderText(const std::string& path, Language l) {
-    return Pick(l, "not a folder: ", "不是文件夹：") + Quoted(path);
+inline std::string NotWritableFolderText(const std::string& path, const std::string& reason, Language l) {
+    return Pick(l, "not a folder that can be written: ", "不是可写入的文件夹：") + Quoted(path) + " (" + reason + ")";
+}
+inline std::string EmptyFirmwareText(const std::string& path, Language l) {
+    return Pick(l, "the firmware file is empty: ", "固件文件为空：") + Quoted(path);
 }
 inline std::string BadFirmwareNameText(const std::string& path, Language l) {
     return Pick(l, "Invalid file name! ", "文件名称出错！") + Quoted(path);
@@ -71,6 +75,12 @@ inline std::string NeedsYesText(Language l) {
 inline std::string RefusedByUserText(Language l) { return Pick(l, "not confirmed, nothing sent", "未确认，未发送"); }
 inline std::string NoneSelectedText(Language l) {
     return Pick(l, "no found device matches --type", "没有找到与 --type 匹配的设备");
+}
+// The names given for one device, the first one first.
+inline std::string SameDeviceText(const std::vector<std::string>& names, Language l) {
+    std::string joined;
+    for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
+    return joined + Pick(l, ": the same device, served once as ", "：同一台设备，只处理一次，名为 ") + names.front();
 }
 inline std::string CannotWriteFileText(Language l) { return Pick(l, "Failed to create file.", "文件创建失败"); }
 inline std::string SummaryText(int total, int ok, int failed, Language l) {

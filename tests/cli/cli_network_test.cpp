@@ -58,6 +58,9 @@ TEST_F(CliNetworkTest, BadInputIsRefusedWithStatusTwoAndNothingSent) {
     test_support::WriteFile(text, "not a parameter file at all, just some words\n");
     const auto firmware = dir_.path() / "fw.rbl";
     test_support::WriteFile(firmware, std::string(2048, 'x'));
+    const auto empty = dir_.path() / "empty.rbl";
+    test_support::WriteFile(empty, "");
+    const auto missing = dir_.path() / "no-such-folder";
     const std::string ip = IpOf(0);
     const std::string mac = MacOf(0);
 
@@ -81,6 +84,11 @@ TEST_F(CliNetworkTest, BadInputIsRefusedWithStatusTwoAndNothingSent) {
         {{"firmware", "log", fifo.string(), ip}, "not a regular file"},
         {{"params", "export", "--out", fifo.string(), ip}, "not a folder"},
         {{"params", "export", "--out", text.string(), ip}, "not a folder"},
+        {{"params", "export", "--out", missing.string(), ip}, missing.string() + "\" (No such file or directory)"},
+        // Not even root makes a file there.
+        {{"params", "export", "--out", "/proc", ip}, "not a folder that can be written: \"/proc\" ("},
+        {{"firmware", "upload", "--yes", empty.string(), ip}, "the firmware file is empty"},
+        {{"firmware", "upload", "--yes", empty.string(), MacOf(0)}, "the firmware file is empty"},
         {{"params", "show", "--jobs", "0", ip}, "bad value"},
         {{"params", "show", "--adapter", "no-such-adapter", ip}, "no such adapter"},
         {{"firmware", "upload", firmware.string(), ip}, "--yes"},
