@@ -7,12 +7,20 @@
 #include "cli/cli_texts.h"
 #include "cli/commands/command_context.h"
 #include "cli/output/output.h"
+#include "cli/output/terminal_text.h"
 #include "discovery/device_name_codec.h"
 #include "params/page/param_transfer.h"
 
 namespace cli {
 
 namespace {
+
+// A message on standard error. It may carry a device's or a file's text (a
+// station name, a device type, the device's own error text): its control
+// characters are escaped.
+void Say(const Environment& env, const std::string& text) {
+    *env.err << "rigset-cli: " << TerminalText(text) << "\n";
+}
 
 // The question the window asks before the command writes.
 std::string QuestionOf(const Options& o) {
@@ -54,7 +62,7 @@ int RunFind(const Options& o, const Environment& env, const Adapter& adapter, pl
     std::vector<ssdp::DeviceSlot> found;
     std::string error;
     if (!SearchDevices(adapter, env, stop, found, o.language, error)) {
-        *env.err << "rigset-cli: " << error << "\n";
+        Say(env, error);
         return kExitFailed;
     }
     std::vector<std::vector<std::string>> rows;
@@ -89,8 +97,8 @@ int RunFind(const Options& o, const Environment& env, const Adapter& adapter, pl
 int RunCli(const std::vector<std::string>& args, const Environment& env) {
     const ParseResult parsed = ParseCommandLine(args);
     if (!parsed.options) {
-        *env.err << "rigset-cli: " << parsed.error << "\n"
-                 << Pick(parsed.language, "Try 'rigset-cli --help'.", "用 'rigset-cli --help' 查看用法。") << "\n";
+        Say(env, parsed.error);
+        *env.err << Pick(parsed.language, "Try 'rigset-cli --help'.", "用 'rigset-cli --help' 查看用法。") << "\n";
         return kExitBadInput;
     }
     const Options& o = *parsed.options;
@@ -107,7 +115,7 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
     // without --yes, it is refused before anything goes out.
     const bool ask = o.Writes() && !o.yes;
     if (ask && !(env.in_is_terminal && env.read_answer)) {
-        *env.err << "rigset-cli: " << NeedsYesText(l) << "\n";
+        Say(env, NeedsYesText(l));
         return kExitBadInput;
     }
 
@@ -115,7 +123,7 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
     bool bad_input = false;
     const auto adapter = ChooseAdapter(o.adapter, l, error, bad_input);
     if (!adapter) {
-        *env.err << "rigset-cli: " << error << "\n";
+        Say(env, error);
         return bad_input ? kExitBadInput : kExitFailed;
     }
 
@@ -126,12 +134,12 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
     std::vector<ssdp::DeviceSlot> found;
     const bool search = o.NeedsSearch();
     if (search && !SearchDevices(*adapter, env, interrupt.get_token(), found, l, error)) {
-        *env.err << "rigset-cli: " << error << "\n";
+        Say(env, error);
         return kExitFailed;
     }
     CommandContext context{o, env, *adapter, ResolveTargets(o, found, search)};
     if (context.targets.empty()) {
-        *env.err << "rigset-cli: " << NoneSelectedText(l) << "\n";
+        Say(env, NoneSelectedText(l));
         return kExitFailed;
     }
     std::vector<std::string> labels;
@@ -140,18 +148,18 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
         if (t.also_named.empty()) continue;
         std::vector<std::string> names{t.label};
         names.insert(names.end(), t.also_named.begin(), t.also_named.end());
-        *env.err << "rigset-cli: " << SameDeviceText(names, l) << "\n";
+        Say(env, SameDeviceText(names, l));
     }
 
     if (ask) {
         *env.err << QuestionOf(o) << "\n";
         for (const Target& t : context.targets) {
-            if (t.failure.empty()) *env.err << "  " << t.label << "\n";
+            if (t.failure.empty()) *env.err << "  " << TerminalText(t.label) << "\n";
         }
         *env.err << "[y/N] " << std::flush;
         const auto answer = env.read_answer();
         if (!answer || !IsYes(*answer)) {
-            *env.err << "rigset-cli: " << RefusedByUserText(l) << "\n";
+            Say(env, RefusedByUserText(l));
             return kExitFailed;
         }
     }

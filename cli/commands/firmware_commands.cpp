@@ -10,6 +10,7 @@
 #include "cli/cli_texts.h"
 #include "cli/commands/command_context.h"
 #include "cli/commands/reach.h"
+#include "cli/output/terminal_text.h"
 #include "discovery/adapter_table.h"
 #include "device/tftp/firmware_transfer.h"
 #include "device/tftp/transfer_texts.h"
@@ -112,7 +113,7 @@ DeviceTask FirmwareTask(const CommandContext& c) {
         if (!bytes) return {false, device::tftp::texts::OpenFileFailedText(l), {}};
         if (c.options.file.empty()) {
             // Several logs on standard output: each under its device's name.
-            if (c.targets.size() > 1) return {true, {}, "== " + target.label + " ==\n" + *bytes + "\n"};
+            if (c.targets.size() > 1) return {true, {}, "== " + TerminalText(target.label) + " ==\n" + *bytes + "\n"};
             return {true, {}, *bytes};
         }
         platform::ReplacingFileWriter file(c.options.file);

@@ -15,6 +15,7 @@
 #include "cli/commands/reach.h"
 #include "cli/commands/terminal_sheet.h"
 #include "cli/output/output.h"
+#include "cli/output/terminal_text.h"
 #include "device/link/modbus_base.h"
 #include "params/page/param_file.h"
 #include "params/page/param_registers.h"
@@ -129,7 +130,7 @@ private:
         }
         link_.Disconnect();
         if (c_.options.json) return {true, {}, json};
-        return {true, {}, "== " + target_.label + " ==\n" + TableText(table)};
+        return {true, {}, "== " + TerminalText(target_.label) + " ==\n" + TableText(table)};
     }
 
     DeviceOutcome Export() {

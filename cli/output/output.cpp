@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cli/cli_texts.h"
+#include "cli/output/terminal_text.h"
 
 namespace cli {
 
@@ -78,7 +79,17 @@ std::string JsonObject(const std::vector<std::pair<std::string, std::string>>& f
     return out + "}";
 }
 
-std::string TableText(const std::vector<std::vector<std::string>>& rows) {
+std::string TableText(const std::vector<std::vector<std::string>>& raw_rows) {
+    // A cell may hold a device's or a file's text: shown with its control
+    // characters escaped, and measured so.
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(raw_rows.size());
+    for (const auto& raw : raw_rows) {
+        std::vector<std::string> row;
+        row.reserve(raw.size());
+        for (const std::string& cell : raw) row.push_back(TerminalText(cell));
+        rows.push_back(std::move(row));
+    }
     std::vector<std::size_t> widths;
     for (const auto& row : rows) {
         if (widths.size() < row.size()) widths.resize(row.size(), 0);

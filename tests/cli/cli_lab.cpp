@@ -55,13 +55,13 @@ void CliLab::TearDown() {
     discovery_.reset();
 }
 
-void CliLab::AddDevice(int n, const std::string& type, int table_type) {
+void CliLab::AddDevice(int n, const std::string& type, int table_type, const std::string& station_name) {
     fake_discovery::FakeDevice d;
     d.mac = MacOf(n);
     d.ip = IpOf(n);
     d.device_type = type;
     d.usn = "uuid:" + d.mac;
-    d.station_name = "station" + std::to_string(n);
+    d.station_name = station_name.empty() ? "station" + std::to_string(n) : station_name;
     discovery_->AddDevice(d);
     std::string error;
     ASSERT_TRUE(net_->AddDeviceAddress(d.ip + "/24", &error)) << error;

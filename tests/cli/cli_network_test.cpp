@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
 #include <sstream>
 
 #include "cli/cli.h"
@@ -44,6 +47,38 @@ TEST_F(CliNetworkTest, FindListsTwentyDevicesAsJsonAndAsATable) {
     ASSERT_EQ(rows.size(), 21u) << table.out;
     EXPECT_NE(rows[0].find("MAC Address"), std::string::npos);
     EXPECT_NE(table.out.find(MacOf(19) + "  " + IpOf(19)), std::string::npos) << table.out;
+}
+
+TEST_F(CliNetworkTest, EscapeSequencesFromADeviceReachNoTerminal) {
+    const std::string station = "io\x1b]0;owned\a\x1b[2J";
+    const std::string type = "TALOS\x1b[31mRED";
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, type, 0, station));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+
+    const CliRun table = Run({"find"});
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("TALOS\\x1b[31mRED"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("io\\x1b]0;owned\\x07\\x1b[2J"), std::string::npos) << table.out;
+    for (const char ch : table.out + table.err) {
+        const auto byte = static_cast<unsigned char>(ch);
+        EXPECT_TRUE(byte >= 0x20 || ch == '\n') << "control byte " << int{byte} << " in " << table.out;
+    }
+
+    const CliRun json = Run({"find", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto lines = Lines(json.out);
+    ASSERT_EQ(lines.size(), 1u) << json.out;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(lines[0]), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << lines[0];
+    EXPECT_EQ(document.object().value("name").toString().toStdString(), station);
+    EXPECT_EQ(document.object().value("type").toString().toStdString(), type);
+
+    // The per-device lines and the messages: a device that is no parameter
+    // device fails with its MAC, which the device also sent.
+    const CliRun shown = Run({"params", "show", MacOf(0)});
+    EXPECT_EQ(shown.status, cli::kExitFailed);
+    for (const char ch : shown.out + shown.err) EXPECT_NE(ch, '\x1b') << shown.out << shown.err;
 }
 
 TEST_F(CliNetworkTest, BadInputIsRefusedWithStatusTwoAndNothingSent) {
