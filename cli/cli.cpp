@@ -18,9 +18,7 @@ namespace {
 // A message on standard error. It may carry a device's or a file's text (a
 // station name, a device type, the device's own error text): its control
 // characters are escaped.
-void Say(const Environment& env, const std::string& text) {
-    *env.err << "rigset-cli: " << TerminalText(text) << "\n";
-}
+void Say(const Environment& env, const std::string& text) { *env.err << "rigset-cli: " << TerminalText(text) << "\n"; }
 
 // The question the window asks before the command writes.
 std::string QuestionOf(const Options& o) {

@@ -18,14 +18,18 @@ TEST(TerminalText, ControlCharactersBecomeVisibleEscapes) {
         {"line\r\nbreak", "line\\x0d\\x0abreak"},
         {"del\x7f", "del\\x7f"},
         // C1 controls: CSI (U+009B) and the first and last of the range.
-        {"\xc2\x9b" "2J", "\\u009b2J"},
+        {"\xc2\x9b"
+         "2J",
+         "\\u009b2J"},
         {"\xc2\x80\xc2\x9f", "\\u0080\\u009f"},
         // Right after the C1 range: a no-break space and a letter stay.
         {"\xc2\xa0\xc3\xa9", "\xc2\xa0\xc3\xa9"},
         {"站名 ✓ 😀", "站名 ✓ 😀"},
         // Not UTF-8: a lone C1 byte (8-bit CSI), a cut sequence, an overlong
         // form, a surrogate, a lead byte at the end.
-        {"\x9b" "2J", "\\x9b2J"},
+        {"\x9b"
+         "2J",
+         "\\x9b2J"},
         {"\xe7\xab", "\\xe7\\xab"},
         {"\xc0\x9b", "\\xc0\\x9b"},
         {"\xed\xa0\x80", "\\xed\\xa0\\x80"},
