@@ -56,10 +56,15 @@ std::string StationName(const std::string& encoded) {
     return decoded.success && !decoded.text.empty() ? decoded.text : encoded;
 }
 
-int RunFind(const Options& o, const Environment& env, const Adapter& adapter, platform::StopToken stop) {
+int RunFind(const Options& o, const Environment& env, const Adapter& adapter) {
     std::vector<ssdp::DeviceSlot> found;
     std::string error;
-    if (!SearchDevices(adapter, env, stop, found, o.language, error)) {
+    const bool searched = SearchDevices(adapter, env, env.interrupt, found, o.language, error);
+    if (env.interrupt.stop_requested()) {
+        Say(env, InterruptedSearchText(o.language));
+        return kExitFailed;
+    }
+    if (!searched) {
         Say(env, error);
         return kExitFailed;
     }
@@ -126,14 +131,20 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
     }
 
     // The search and the run stop on an interrupt.
-    platform::StopSource interrupt;
-    if (o.command == Command::kFind) return RunFind(o, env, *adapter, interrupt.get_token());
+    if (o.command == Command::kFind) return RunFind(o, env, *adapter);
 
     std::vector<ssdp::DeviceSlot> found;
     const bool search = o.NeedsSearch();
-    if (search && !SearchDevices(*adapter, env, interrupt.get_token(), found, l, error)) {
-        Say(env, error);
-        return kExitFailed;
+    if (search) {
+        const bool searched = SearchDevices(*adapter, env, env.interrupt, found, l, error);
+        if (env.interrupt.stop_requested()) {
+            Say(env, InterruptedSearchText(l));
+            return kExitFailed;
+        }
+        if (!searched) {
+            Say(env, error);
+            return kExitFailed;
+        }
     }
     CommandContext context{o, env, *adapter, ResolveTargets(o, found, search)};
     if (context.targets.empty()) {
@@ -188,7 +199,7 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
     RunLimits limits;
     limits.jobs = o.jobs;
     limits.time_limit = o.time_limit;
-    limits.interrupted = env.interrupted;
+    limits.interrupt = env.interrupt;
     limits.language = l;
     bool drew = false;
     if (env.err_is_terminal) {

@@ -67,6 +67,9 @@ inline std::string NoTypeText(Language l) {
     return Pick(l, "the device's type has no parameter table", "该设备类型没有参数表");
 }
 inline std::string TimeLimitText(Language l) { return Pick(l, "time limit reached", "超出时间限制"); }
+inline std::string InterruptedSearchText(Language l) {
+    return Pick(l, "interrupted during the search, nothing sent", "搜索时中断，未发送任何内容");
+}
 inline std::string InterruptedText(Language l) { return Pick(l, "interrupted, nothing done", "已中断，未执行"); }
 inline std::string NeedsYesText(Language l) {
     return Pick(l, "this command changes devices: confirm on a terminal or give --yes",

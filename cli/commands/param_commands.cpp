@@ -111,7 +111,7 @@ private:
         link_.Disconnect();
         return {false, reason, {}};
     }
-    bool Interrupted() const { return c_.env.interrupted != nullptr && c_.env.interrupted->load(); }
+    bool Interrupted() const { return c_.env.interrupt.stop_requested(); }
 
     DeviceOutcome Show() {
         std::vector<std::vector<std::string>> table;

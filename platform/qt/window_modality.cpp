@@ -141,9 +141,12 @@ protected:
 
 void InstallFilter() {
     static WindowFilter* filter = nullptr;
-    if (filter == nullptr && qApp != nullptr) {
+    // Also run where the application object is a QCoreApplication only
+    // (rigset-cli): the filter goes on whichever there is.
+    QCoreApplication* const app = QCoreApplication::instance();
+    if (filter == nullptr && app != nullptr) {
         filter = new WindowFilter;
-        qApp->installEventFilter(filter);
+        app->installEventFilter(filter);
     }
 }
 

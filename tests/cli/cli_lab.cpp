@@ -26,7 +26,7 @@ void CliLab::SetUp() {
     discovery_ = std::make_unique<fake_discovery::FakeDiscoveryResponder>(net_->Devices(), net_->DeviceAddress());
     env_.err_is_terminal = false;
     env_.in_is_terminal = false;
-    env_.interrupted = &interrupted_;
+    env_.interrupt = interrupt_.get_token();
     // ARP as a network of stations with MACs of their own would answer: the
     // fakes share one link, whose MAC is none of theirs. `arp_answers_`
     // lists the addresses that another station answers for.

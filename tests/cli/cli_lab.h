@@ -59,7 +59,8 @@ protected:
     std::unique_ptr<fake_discovery::FakeDiscoveryResponder> discovery_;
     std::vector<std::pair<int, std::unique_ptr<fakes::FakeModbusDevice>>> modbus_;
     std::vector<std::pair<int, std::unique_ptr<fakes::TftpdProcess>>> tftpd_;
-    std::atomic<bool> interrupted_{false};
+    // The run's interrupt, as SIGINT requests it.
+    platform::StopSource interrupt_;
     std::mutex arp_mutex_;
     std::set<platform::Ipv4> arp_answers_;
     std::vector<platform::Ipv4> probed_;

@@ -7,9 +7,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <functional>
 #include <sstream>
+#include <thread>
 
 #include "cli/cli.h"
+#include "params/page/param_file.h"
+#include "params/param_table_model.h"
 #include "tests/cli/cli_lab.h"
 #include "tests/support/temp_dir.h"
 
@@ -79,6 +83,57 @@ TEST_F(CliNetworkTest, EscapeSequencesFromADeviceReachNoTerminal) {
     const CliRun shown = Run({"params", "show", MacOf(0)});
     EXPECT_EQ(shown.status, cli::kExitFailed);
     for (const char ch : shown.out + shown.err) EXPECT_NE(ch, '\x1b') << shown.out << shown.err;
+}
+
+// Runs rigset-cli with the interrupt requested (as SIGINT requests it) once
+// the devices have seen its search; the time from the interrupt to the end
+// of the run in `took`.
+CliRun InterruptedInTheSearch(fake_discovery::FakeDiscoveryResponder& discovery, platform::StopSource& interrupt,
+                              const std::function<CliRun()>& run, std::chrono::steady_clock::duration& took) {
+    const std::size_t before = discovery.Requests().size();
+    std::chrono::steady_clock::time_point interrupted = std::chrono::steady_clock::now();
+    std::thread signal([&] {
+        if (discovery.WaitForRequests(before + 1, std::chrono::seconds(60)))
+            interrupted = std::chrono::steady_clock::now();
+        interrupt.request_stop();
+    });
+    const CliRun result = run();
+    const auto ended = std::chrono::steady_clock::now();
+    signal.join();
+    took = ended - interrupted;
+    return result;
+}
+
+TEST_F(CliNetworkTest, AnInterruptEndsTheSearchOfFindAndOfAnImportAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE", 1));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    // A parameter file that the device's table takes.
+    ParamTableModel model;
+    model.SetModelMode(1);
+    model.SetTableType(1);
+    model.FillRows();
+    std::vector<std::int32_t> numbers(model.GetRowCount());
+    for (std::size_t r = 0; r < numbers.size(); ++r) numbers[r] = static_cast<std::int32_t>(r);
+    const auto file = dir_.path() / "zero.TALOS_GRA_ONE";
+    test_support::WriteFile(file, params::EncodeParamFile(numbers, std::vector<std::int32_t>(numbers.size(), 0)));
+
+    // A search that would take half a minute.
+    env_.search_ms = 30000;
+    const std::vector<std::vector<std::string>> commands = {{"find"},
+                                                            {"params", "import", "--yes", file.string(), MacOf(0)}};
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args.front());
+        interrupt_ = platform::StopSource();
+        env_.interrupt = interrupt_.get_token();
+        std::chrono::steady_clock::duration took{};
+        const CliRun run = InterruptedInTheSearch(
+            *discovery_, interrupt_, [&] { return Run(args); }, took);
+        EXPECT_EQ(run.status, cli::kExitFailed) << run.out << run.err;
+        EXPECT_LT(took, std::chrono::seconds(5));
+        EXPECT_NE(run.err.find("interrupted during the search, nothing sent"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(Modbus(0).AcceptedConnections(), 0);
 }
 
 TEST_F(CliNetworkTest, BadInputIsRefusedWithStatusTwoAndNothingSent) {

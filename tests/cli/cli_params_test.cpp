@@ -148,7 +148,7 @@ TEST_F(CliParamsTest, AnInterruptLetsTheRunningUploadEndWholeAndStartsNoOther) {
     for (int n = 0; n < 3; ++n) Modbus(n).ClearRequests();
     // Ctrl+C arrives with the first block written to the first device.
     Modbus(0).SetObserver([this](const fakes::ModbusRequest& r) {
-        if (r.function == 16) interrupted_.store(true);
+        if (r.function == 16) interrupt_.request_stop();
     });
     const CliRun run =
         Run({"params", "import", "--yes", "--jobs", "1", ExportFile(out, 0), MacOf(0), MacOf(1), MacOf(2)});
