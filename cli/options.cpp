@@ -13,7 +13,6 @@
 #include <set>
 
 #include "cli/cli_texts.h"
-#include "cli/file_checks.h"
 #include "device/tftp/firmware_transfer.h"
 #include "params/page/param_file.h"
 #include "platform/regular_file.h"
@@ -369,8 +368,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     switch (o.command) {
         case Command::kParamsExport: {
             if (o.out_dir.empty()) return fail(MissingValueText("--out", l));
-            if (const std::string problem = FolderWriteProblem(o.out_dir); !problem.empty())
-                return fail(NotWritableFolderText(o.out_dir, problem, l));
+            if (const int problem = platform::FolderTakesNewFiles(o.out_dir); problem != 0)
+                return fail(NotWritableFolderText(o.out_dir, platform::ErrorNumberText(problem), l));
             break;
         }
         case Command::kParamsImport: {
@@ -381,7 +380,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         }
         case Command::kFirmwareUpload: {
             if (!CheckReadableFile(o.file, l, error, nullptr, 0)) return fail(error);
-            if (RegularFileSize(o.file).value_or(0) == 0) return fail(EmptyFirmwareText(o.file, l));
+            if (platform::RegularFileSize(o.file).value_or(0) == 0) return fail(EmptyFirmwareText(o.file, l));
             if (!device::tftp::RemoteFileName(std::filesystem::path(o.file).filename().string())) {
                 return fail(BadFirmwareNameText(o.file, l));
             }
