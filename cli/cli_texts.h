@@ -5,6 +5,7 @@
 // parameter and firmware pages' texts); these are the ones only a command
 // line has.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,20 @@ inline std::string NoTypeText(Language l) {
 inline std::string TimeLimitText(Language l) { return Pick(l, "time limit reached", "超出时间限制"); }
 inline std::string InterruptedSearchText(Language l) {
     return Pick(l, "interrupted during the search, nothing sent", "搜索时中断，未发送任何内容");
+}
+// How far a stopped upload got: the end of "interrupted ..." or "time limit
+// reached ...".
+inline std::string PartialUploadText(std::uint64_t sent, std::uint64_t total, Language l) {
+    return Pick(l, "after ", "已发送 ") + std::to_string(sent) + Pick(l, " of ", "/") + std::to_string(total) +
+           Pick(l, " blocks: the device may hold part of the file", " 块：设备上可能留有部分文件");
+}
+// How far a parameter upload that was cut off got.
+inline std::string BlocksWrittenText(int written, int total, Language l) {
+    return Pick(l, "after ", "已写入 ") + std::to_string(written) + Pick(l, " of ", "/") + std::to_string(total) +
+           Pick(l, " blocks were written", " 块");
+}
+inline std::string InterruptedAfterText(const std::string& progress, Language l) {
+    return Pick(l, "interrupted ", "已中断，") + progress;
 }
 inline std::string InterruptedText(Language l) { return Pick(l, "interrupted, nothing done", "已中断，未执行"); }
 inline std::string NeedsYesText(Language l) {

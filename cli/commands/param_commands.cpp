@@ -183,11 +183,25 @@ private:
         const bool ok = transfer_.LastServeSucceeded();
         std::string reason = ok ? std::string() : sheet_.LastMessage();
         if (!ok && reason.empty()) reason = params::ParamTransfer::ConnectionErrorText(l_);
-        if (Interrupted() && request != Request::Reboot && request != Request::FactoryReset) {
-            reason = WrittenBeforeStopText(true, l_) + (reason.empty() ? "" : ": " + reason);
+        const bool upload = request == Request::Upload || request == Request::UploadAndSave;
+        // How far an upload that a stop cut off (or that failed after an
+        // interrupt) got: the blocks that were written whole.
+        std::string progress;
+        if (upload && !ok && stop_.stop_requested()) {
+            const int written = transfer_.BlocksWritten();
+            if (written > 0) {
+                progress =
+                    BlocksWrittenText(written, static_cast<int>(params::ParamRegisterBlocks(table_type_).size()), l_);
+            }
+        }
+        if (Interrupted() && upload) {
+            const std::string what =
+                ok ? WrittenBeforeStopText(true, l_)
+                   : (progress.empty() ? WrittenBeforeStopText(false, l_) : InterruptedAfterText(progress, l_));
+            reason = what + (reason.empty() ? "" : ": " + reason);
         }
         link_.Disconnect();
-        return {ok, reason, {}};
+        return {ok, reason, {}, progress};
     }
 
     const CommandContext& c_;

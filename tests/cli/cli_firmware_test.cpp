@@ -7,6 +7,7 @@
 
 #include "cli/cli.h"
 #include "tests/cli/cli_lab.h"
+#include "tests/fakes/tftp/scripted_tftp_peer.h"
 #include "tests/support/temp_dir.h"
 
 namespace cli_test {
@@ -44,6 +45,32 @@ TEST_F(CliFirmwareTest, ADeviceWithoutAServerFailsWithThePagesLine) {
     EXPECT_EQ(run.status, cli::kExitFailed);
     EXPECT_NE(run.out.find(IpOf(0) + "  OK"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(IpOf(1) + "  FAILED: "), std::string::npos) << run.out;
+}
+
+TEST_F(CliFirmwareTest, AnInterruptedUploadSaysHowManyBlocksWereSent) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, "VOR_K40PN"));
+    ASSERT_NO_FATAL_FAILURE(AddDevice(1, "VOR_K40PN"));
+    // Device 0 takes six blocks; Ctrl+C comes while it holds back the ACK of
+    // the seventh (the write request is datagram 1, block n datagram n + 1).
+    fakes::TftpScript script;
+    script.before_reply = [this](int received) {
+        if (received == 8) interrupt_.request_stop();
+    };
+    fakes::ScriptedTftpPeer peer;
+    bool started = false;
+    net_->Devices().Run([&] { started = peer.Start(*platform::ParseIpv4(IpOf(0)), 69, script); });
+    ASSERT_TRUE(started);
+    const auto file = dir_.path() / "fw.rbl";
+    test_support::WriteFile(file, std::string(20 * 512 + 100, 'f'));
+
+    const CliRun run = Run({"firmware", "upload", "--yes", "--jobs", "1", file.string(), IpOf(0), IpOf(1)});
+    EXPECT_EQ(run.status, cli::kExitFailed);
+    EXPECT_NE(
+        run.out.find(IpOf(0) + "  FAILED: interrupted after 7 of 21 blocks: the device may hold part of the file"),
+        std::string::npos)
+        << run.out;
+    // The second device never began.
+    EXPECT_NE(run.out.find(IpOf(1) + "  FAILED: interrupted, nothing done"), std::string::npos) << run.out;
 }
 
 TEST_F(CliFirmwareTest, TheDeviceLogGoesToAFileOrToStandardOutput) {

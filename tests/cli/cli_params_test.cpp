@@ -162,6 +162,29 @@ TEST_F(CliParamsTest, AnInterruptLetsTheRunningUploadEndWholeAndStartsNoOther) {
     }
 }
 
+TEST_F(CliParamsTest, AnInterruptedUploadThatFailedSaysHowManyBlocksWereWritten) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, kType, kTableType));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const auto out = dir_.path() / "out";
+    std::filesystem::create_directories(out);
+    Modbus(0).SetRegisterMap(VariedTable(kTableType));
+    ASSERT_EQ(Run({"params", "export", "--out", out.string(), MacOf(0)}).status, 0);
+    Modbus(0).SetRegisterMap(fakes::ParamTableRegisterMap(kTableType));
+    // Ctrl+C with the first block written; the device refuses the second.
+    const auto blocks = params::ParamRegisterBlocks(kTableType);
+    ASSERT_EQ(blocks.size(), 2u);
+    Modbus(0).AddExceptionReply(16, blocks[1].start, 2);
+    Modbus(0).SetObserver([this](const fakes::ModbusRequest& r) {
+        if (r.function == 16) interrupt_.request_stop();
+    });
+    const CliRun run = Run({"params", "import", "--yes", ExportFile(out, 0), MacOf(0)});
+    Modbus(0).SetObserver(nullptr);
+    EXPECT_EQ(run.status, cli::kExitFailed);
+    EXPECT_NE(run.out.find(MacOf(0) + "  FAILED: interrupted after 1 of 2 blocks were written: The device refused"),
+              std::string::npos)
+        << run.out;
+}
+
 TEST_F(CliParamsTest, ADeviceNamedThreeWaysIsServedOnce) {
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, kType, kTableType));
     ASSERT_NO_FATAL_FAILURE(AddDevice(1, kType, kTableType));
