@@ -216,7 +216,12 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
     const std::vector<DeviceOutcome> outcomes = RunDevices(context.targets.size(), limits, task);
     if (drew) *env.err << "\n";
     for (const DeviceOutcome& outcome : outcomes) *env.out << outcome.output;
-    return PrintReport(*env.out, labels, outcomes, o.json, l);
+    env.out->flush();
+    // The log of one device is all that standard output holds: the device's
+    // line and the summary go to standard error.
+    const bool log_alone =
+        o.command == Command::kFirmwareLog && !o.json && o.file.empty() && context.targets.size() == 1;
+    return PrintReport(log_alone ? *env.err : *env.out, labels, outcomes, o.json, l);
 }
 
 }  // namespace cli

@@ -141,8 +141,15 @@ DeviceTask FirmwareTask(const CommandContext& c) {
         const auto bytes = platform::ReadRegularFile(outcome.log_file, device::tftp::kMaxLogBytes);
         if (!bytes) return {false, device::tftp::texts::OpenFileFailedText(l), {}};
         if (c.options.file.empty()) {
+            // With --json the log is a field of the device's object.
+            if (c.options.json) {
+                DeviceOutcome outcome(true, {}, {});
+                outcome.json_fields.emplace_back("log", *bytes);
+                return outcome;
+            }
             // Several logs on standard output: each under its device's name.
             if (c.targets.size() > 1) return {true, {}, "== " + TerminalText(target.label) + " ==\n" + *bytes + "\n"};
+            // One log: standard output holds its bytes and nothing else.
             return {true, {}, *bytes};
         }
         platform::ReplacingFileWriter file(c.options.file);

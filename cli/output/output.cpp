@@ -115,8 +115,10 @@ int PrintReport(std::ostream& out, const std::vector<std::string>& labels, const
         const DeviceOutcome& o = outcomes[i];
         if (o.ok) ++ok;
         if (json) {
-            out << JsonObject({{"device", labels[i]}, {"result", o.ok ? "OK" : "FAILED"}, {"reason", o.reason}})
-                << "\n";
+            std::vector<std::pair<std::string, std::string>> fields = {
+                {"device", labels[i]}, {"result", o.ok ? "OK" : "FAILED"}, {"reason", o.reason}};
+            fields.insert(fields.end(), o.json_fields.begin(), o.json_fields.end());
+            out << JsonObject(fields) << "\n";
         } else {
             const std::string note = o.reason.empty() ? std::string() : " (" + o.reason + ")";
             rows.push_back({labels[i], o.ok ? "OK" + note : "FAILED: " + o.reason});

@@ -28,6 +28,8 @@ struct DeviceOutcome {
     std::string reason;
     // Lines for standard output that belong to this device (a table, a log).
     std::string output;
+    // More fields of the device's JSON object (the text of a device log).
+    std::vector<std::pair<std::string, std::string>> json_fields;
     // How far a device that was stopped got, as the end of a sentence
     // ("after 7417 of 61440 blocks: ..."); empty when nothing was sent.
     std::string progress;

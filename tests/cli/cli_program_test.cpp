@@ -200,6 +200,24 @@ TEST_F(CliProgramTest, ASigintThatItsStarterIgnoresStaysIgnored) {
     EXPECT_NE(child->Out().find(MacOf(0)), std::string::npos) << child->Out();
 }
 
+TEST_F(CliProgramTest, FirmwareLogToAFileIsTheDevicesLog) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, "PELIK_RUNAR"));
+    ASSERT_NO_FATAL_FAILURE(AddTftpd(0));
+    fs::create_directories(TftpRoot(0) / "log");
+    std::string log;
+    for (int i = 0; i < 2000; ++i) log += "line " + std::to_string(i) + "\r\n";
+    test_support::WriteFile(TftpRoot(0) / "log" / "sys.log", log);
+    Launch launch;
+    launch.args = {"firmware", "log", IpOf(0)};
+    const auto child = Start(launch);
+    ASSERT_TRUE(child);
+    const auto status = child->WaitEnd(60000ms);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0) << child->Err();
+    EXPECT_TRUE(child->Out() == log) << child->Out().size() << " bytes, not " << log.size();
+    EXPECT_NE(child->Err().find("1 device(s): 1 OK, 0 failed"), std::string::npos) << child->Err();
+}
+
 TEST_F(CliProgramTest, StartedWithFileCapabilitiesByAnotherUserItHoldsNoneWhileItSearches) {
     if (::geteuid() != 0) {
         if (netns_fixture::NamespaceRequired()) FAIL() << "CI runs the tests as root";
