@@ -12,6 +12,7 @@
 #include "cli/cli_texts.h"
 #include "cli/commands/command_context.h"
 #include "cli/commands/device_family.h"
+#include "cli/commands/param_file_type.h"
 #include "cli/commands/reach.h"
 #include "cli/commands/terminal_sheet.h"
 #include "cli/output/output.h"
@@ -46,8 +47,14 @@ std::string ExportName(const std::string& mac, const std::string& device_type, L
 
 class ParamSession {
 public:
-    ParamSession(const CommandContext& c, const Target& target, platform::StopToken stop)
-        : c_(c), target_(target), stop_(stop), l_(c.options.language), transfer_(model_, sheet_) {}
+    ParamSession(const CommandContext& c, const Target& target, std::optional<std::size_t> file_rows,
+                 platform::StopToken stop)
+        : c_(c),
+          target_(target),
+          file_rows_(file_rows),
+          stop_(stop),
+          l_(c.options.language),
+          transfer_(model_, sheet_) {}
 
     DeviceOutcome Run() {
         const ssdp::DeviceSlot& slot = *target_.slot;
@@ -55,6 +62,12 @@ public:
         const FamilyLink family = FamilyLinkOf(type_, ssdp::FieldText(slot.firmware_version));
         if (family.table_type == 0) return Fail(NoTypeText(l_));
         table_type_ = family.table_type;
+        // A file made for another family of devices goes to none of them:
+        // refused before anything is sent.
+        if (c_.options.command == Command::kParamsImport && file_rows_) {
+            if (std::string refusal = FileTypeMismatch(*file_rows_, table_type_, type_, l_); !refusal.empty())
+                return {false, refusal, {}};
+        }
         if (std::string failure = MakeReachable(c_, target_, stop_); !failure.empty()) return Fail(failure);
 
         // A time limit aborts the link; an interrupt does too, except while
@@ -206,6 +219,7 @@ private:
 
     const CommandContext& c_;
     const Target& target_;
+    std::optional<std::size_t> file_rows_;  // of the file an import reads
     platform::StopToken stop_;
     const Language l_;
     std::string type_;
@@ -221,8 +235,15 @@ private:
 }  // namespace
 
 DeviceTask ParamsTask(const CommandContext& c) {
-    return [&c](std::size_t index, platform::StopToken stop) -> DeviceOutcome {
-        ParamSession session(c, c.targets[index], stop);
+    // The rows of an import's file, read once for every device.
+    std::optional<std::size_t> file_rows;
+    if (c.options.command == Command::kParamsImport) {
+        if (const auto bytes = platform::ReadRegularFile(c.options.file, kMaxParamFileRows * 8 + 4)) {
+            file_rows = ParamFileRows(*bytes);
+        }
+    }
+    return [&c, file_rows](std::size_t index, platform::StopToken stop) -> DeviceOutcome {
+        ParamSession session(c, c.targets[index], file_rows, stop);
         return session.Run();
     };
 }

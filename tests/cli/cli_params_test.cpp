@@ -185,6 +185,40 @@ TEST_F(CliParamsTest, AnInterruptedUploadThatFailedSaysHowManyBlocksWereWritten)
         << run.out;
 }
 
+TEST_F(CliParamsTest, AFileOfAnotherDeviceTypeIsRefusedBeforeAnyConnection) {
+    constexpr int kMotorTable = 4;  // VOR_K
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, kType, kTableType));
+    ASSERT_NO_FATAL_FAILURE(AddDevice(1, "VOR_K40PN", kMotorTable));
+    ASSERT_NO_FATAL_FAILURE(AddDevice(2, kType, kTableType));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    // Each family's file as its export wrote it.
+    const auto out = dir_.path() / "out";
+    std::filesystem::create_directories(out);
+    ASSERT_EQ(Run({"params", "export", "--out", out.string(), MacOf(1), MacOf(2)}).status, 0);
+    std::string motor_name = MacOf(1);
+    for (char& ch : motor_name) ch = ch == ':' ? '-' : ch;
+    const auto motor_file = out / (motor_name + ".VOR_K40PN");
+    const std::string io_file = ExportFile(out, 2);
+    const int motor_connections = Modbus(1).AcceptedConnections();
+
+    // A motor drive's file into an I/O module, beside a motor drive it fits.
+    const CliRun motor = Run({"params", "import", "--yes", motor_file.string(), MacOf(0), MacOf(1)});
+    EXPECT_EQ(motor.status, cli::kExitFailed);
+    EXPECT_NE(motor.out.find(MacOf(0) + "  FAILED: the file is for a motor drive ("), std::string::npos) << motor.out;
+    EXPECT_NE(motor.out.find("not for TALOS_GRA_ONE, a digital I/O module ("), std::string::npos) << motor.out;
+    EXPECT_NE(motor.out.find(MacOf(1) + "  OK"), std::string::npos) << motor.out;
+    EXPECT_EQ(Modbus(0).AcceptedConnections(), 0);
+
+    // And the reverse.
+    const CliRun io = Run({"params", "import", "--yes", io_file, MacOf(1), MacOf(2)});
+    EXPECT_EQ(io.status, cli::kExitFailed);
+    EXPECT_NE(io.out.find(MacOf(1) + "  FAILED: the file is for a digital I/O module"), std::string::npos) << io.out;
+    EXPECT_NE(io.out.find("not for VOR_K40PN, a motor drive ("), std::string::npos) << io.out;
+    EXPECT_NE(io.out.find(MacOf(2) + "  OK"), std::string::npos) << io.out;
+    EXPECT_EQ(Modbus(1).AcceptedConnections(), motor_connections + 1);  // the first import's only
+    EXPECT_EQ(Modbus(0).AcceptedConnections(), 0);
+}
+
 TEST_F(CliParamsTest, ADeviceNamedThreeWaysIsServedOnce) {
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, kType, kTableType));
     ASSERT_NO_FATAL_FAILURE(AddDevice(1, kType, kTableType));
