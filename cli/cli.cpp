@@ -56,18 +56,29 @@ std::string StationName(const std::string& encoded) {
     return decoded.success && !decoded.text.empty() ? decoded.text : encoded;
 }
 
-int RunFind(const Options& o, const Environment& env, const Adapter& adapter) {
-    std::vector<ssdp::DeviceSlot> found;
+// The search, with the adapter it goes out on said first on standard error:
+// a search on the wrong adapter is easy to see. False with a message said
+// when it failed or was interrupted.
+bool Search(const Options& o, const Environment& env, const Adapter& adapter, std::vector<ssdp::DeviceSlot>& found) {
+    const std::string name = AdapterText(adapter.record.friendly_name, adapter.local);
+    Say(env, SearchingOnText(name, o.language));
     std::string error;
     const bool searched = SearchDevices(adapter, env, env.interrupt, found, o.language, error);
     if (env.interrupt.stop_requested()) {
         Say(env, InterruptedSearchText(o.language));
-        return kExitFailed;
+        return false;
     }
     if (!searched) {
         Say(env, error);
-        return kExitFailed;
+        return false;
     }
+    if (found.empty()) Say(env, NothingAnsweredOnText(name, o.language));
+    return true;
+}
+
+int RunFind(const Options& o, const Environment& env, const Adapter& adapter) {
+    std::vector<ssdp::DeviceSlot> found;
+    if (!Search(o, env, adapter, found)) return kExitFailed;
     std::vector<std::vector<std::string>> rows;
     for (int c = 1; c < 8 && !o.json; ++c) {
         if (rows.empty()) rows.emplace_back();
@@ -135,17 +146,7 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
 
     std::vector<ssdp::DeviceSlot> found;
     const bool search = o.NeedsSearch();
-    if (search) {
-        const bool searched = SearchDevices(*adapter, env, env.interrupt, found, l, error);
-        if (env.interrupt.stop_requested()) {
-            Say(env, InterruptedSearchText(l));
-            return kExitFailed;
-        }
-        if (!searched) {
-            Say(env, error);
-            return kExitFailed;
-        }
-    }
+    if (search && !Search(o, env, *adapter, found)) return kExitFailed;
     CommandContext context{o, env, *adapter, ResolveTargets(o, found, search)};
     if (context.targets.empty()) {
         Say(env, NoneSelectedText(l));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/language.h"
+#include "platform/udp_socket.h"
 
 namespace cli {
 
@@ -59,6 +60,30 @@ inline std::string BadFirmwareNameText(const std::string& path, Language l) {
 }
 inline std::string UnknownAdapterText(const std::string& name, Language l) {
     return Pick(l, "no such adapter: ", "没有此网卡：") + Quoted(name);
+}
+// An adapter and the address a search goes out from: "rig0 (192.0.2.1)".
+inline std::string AdapterText(const std::string& name, platform::Ipv4 address) {
+    return name + " (" + platform::FormatIpv4(address) + ")";
+}
+inline std::string SearchingOnText(const std::string& adapter, Language l) {
+    return Pick(l, "searching on ", "搜索所用网卡：") + adapter;
+}
+// The adapter chosen (named, or the first one as the main window chooses)
+// has no IPv4 address; `others` are those that have one.
+inline std::string AdapterWithoutAddressText(const std::string& name, bool named,
+                                             const std::vector<std::string>& others, Language l) {
+    std::string text = named
+                           ? Pick(l, "the adapter ", "网卡 ") + name + Pick(l, " has no IPv4 address", " 没有IPv4地址")
+                           : Pick(l, "the first adapter, ", "第一个网卡 ") + name +
+                                 Pick(l, ", has no IPv4 address (the main window searches on it by default)",
+                                      " 没有IPv4地址（主窗口默认在该网卡上搜索）");
+    if (others.empty()) return text + Pick(l, "; no adapter has one", "；没有带IPv4地址的网卡");
+    text += Pick(l, "; give --adapter with one of: ", "；请用 --adapter 指定以下之一：");
+    for (std::size_t i = 0; i < others.size(); ++i) text += (i == 0 ? "" : ", ") + others[i];
+    return text;
+}
+inline std::string NothingAnsweredOnText(const std::string& adapter, Language l) {
+    return Pick(l, "no device answered the search on ", "以下网卡上没有设备响应搜索：") + adapter;
 }
 inline std::string NoAdapterText(Language l) {
     return Pick(l, "no network adapter with an IPv4 address", "没有带IPv4地址的网卡");

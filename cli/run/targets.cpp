@@ -30,8 +30,20 @@ std::optional<Adapter> ChooseAdapter(const std::string& name, Language l, std::s
     }
     const auto record = table.Record(index);
     const auto local = table.LastAddress(index);
-    if (!record || !local) {
+    if (!record) {
         error = NoAdapterText(l);
+        return std::nullopt;
+    }
+    if (!local) {
+        // The adapter the main window would search on has no address: the
+        // ones that have one are named.
+        std::vector<std::string> others;
+        for (int i = 0; i < table.Count(); ++i) {
+            const auto other = table.Record(i);
+            const auto address = table.LastAddress(i);
+            if (other && address) others.push_back(AdapterText(other->friendly_name, *address));
+        }
+        error = AdapterWithoutAddressText(record->friendly_name, !name.empty(), others, l);
         return std::nullopt;
     }
     return Adapter{index, *record, *local};

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -134,6 +136,51 @@ TEST_F(CliNetworkTest, AnInterruptEndsTheSearchOfFindAndOfAnImportAtOnce) {
         EXPECT_EQ(run.out, "");
     }
     EXPECT_EQ(Modbus(0).AcceptedConnections(), 0);
+}
+
+// Runs a tool (ip) in the host namespace; true when it ended with 0.
+bool RunInNamespace(const platform::NetNamespace& ns, std::vector<std::string> words) {
+    platform::NetNamespace::Scope in(ns);
+    if (!in.Entered()) return false;
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(CliNetworkTest, TheAdapterOfTheSearchIsNamedAndAFirstOneWithoutAnAddressIsSaidSo) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE"));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const CliRun found = Run({"find"});
+    ASSERT_EQ(found.status, 0) << found.err;
+    EXPECT_NE(found.err.find("rigset-cli: searching on rig0 (192.0.2.1)\n"), std::string::npos) << found.err;
+
+    // The first adapter (rig0, the one the main window searches on) loses
+    // its address; a second one has one, on another network.
+    const platform::NetNamespace& host = net_->Host();
+    ASSERT_TRUE(RunInNamespace(host, {"ip", "link", "add", "rigother", "type", "veth", "peer", "name", "rigpeer"}));
+    ASSERT_TRUE(RunInNamespace(host, {"ip", "addr", "add", "198.51.100.1/24", "dev", "rigother"}));
+    ASSERT_TRUE(RunInNamespace(host, {"ip", "link", "set", "rigother", "up"}));
+    ASSERT_TRUE(RunInNamespace(host, {"ip", "link", "set", "rigpeer", "up"}));
+    ASSERT_TRUE(RunInNamespace(host, {"ip", "addr", "del", "192.0.2.1/24", "dev", "rig0"}));
+    const CliRun none = Run({"find"});
+    EXPECT_EQ(none.status, cli::kExitFailed);
+    EXPECT_NE(none.err.find("the first adapter, rig0, has no IPv4 address"), std::string::npos) << none.err;
+    EXPECT_NE(none.err.find("give --adapter with one of: rigother (198.51.100.1)"), std::string::npos) << none.err;
+    EXPECT_EQ(none.out, "");
+
+    // On the other one nothing answers, and that is said too.
+    const CliRun other = Run({"find", "--adapter", "rigother"});
+    EXPECT_EQ(other.status, 0) << other.err;
+    EXPECT_NE(other.err.find("searching on rigother (198.51.100.1)"), std::string::npos) << other.err;
+    EXPECT_NE(other.err.find("no device answered the search on rigother (198.51.100.1)"), std::string::npos)
+        << other.err;
 }
 
 TEST_F(CliNetworkTest, BadInputIsRefusedWithStatusTwoAndNothingSent) {
