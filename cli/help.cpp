@@ -10,24 +10,30 @@ constexpr const char* kCommonEn =
     "Common options:\n"
     "  --json             one JSON object per line instead of text\n"
     "  --jobs N           serve at most N devices at once (default 4)\n"
-    "  --adapter NAME     the network adapter to search on (default: the first one)\n"
+    "  --adapter NAME     the network adapter to search on (default: the first one;\n"
+    "                     standard error names it before a search)\n"
     "  --timeout SECONDS  time limit per device (default 120)\n"
     "  --language en|zh   English (default) or Chinese\n"
     "  --help             this help\n"
     "Devices are given by IP address (a.b.c.d) or MAC (aa:bb:cc:dd:ee:ff);\n"
-    "--all --type PREFIX selects every found device whose type begins with PREFIX.\n"
-    "Exit status: 0 every device succeeded, 1 any failed, 2 bad input (nothing sent).\n";
+    "--all --type PREFIX selects every found device whose type begins with PREFIX;\n"
+    "a device named more than once is served once.\n"
+    "Text from devices and files is shown with control characters escaped (\\x1b).\n"
+    "Exit status: 0 every device succeeded, 1 any failed or the run was interrupted\n"
+    "(SIGINT, SIGTERM), 2 bad input (nothing sent).\n";
 
 constexpr const char* kCommonZh =
     "通用选项：\n"
     "  --json             每行输出一个JSON对象\n"
     "  --jobs N           最多同时处理N台设备（默认4）\n"
-    "  --adapter NAME     搜索所用的网卡（默认第一个）\n"
+    "  --adapter NAME     搜索所用的网卡（默认第一个；搜索前在标准错误输出中给出）\n"
     "  --timeout SECONDS  每台设备的时间限制（默认120）\n"
     "  --language en|zh   英文（默认）或中文\n"
     "  --help             显示帮助\n"
-    "设备以IP地址或MAC指定；--all --type 前缀 选择类型以该前缀开头的已找到设备。\n"
-    "退出状态：0 全部成功，1 有设备失败，2 输入错误（未发送任何内容）。\n";
+    "设备以IP地址或MAC指定；--all --type 前缀 选择类型以该前缀开头的已找到设备；\n"
+    "多次指定的同一设备只处理一次。\n"
+    "来自设备和文件的文本中的控制字符以转义形式显示（\\x1b）。\n"
+    "退出状态：0 全部成功，1 有设备失败或运行被中断（SIGINT、SIGTERM），2 输入错误（未发送任何内容）。\n";
 
 struct HelpText {
     Command command;
@@ -63,11 +69,12 @@ constexpr HelpText kHelp[] = {
      "rigset-cli factory-reset [--yes] DEVICE...\n  Restores the parameters to factory defaults.\n",
      "rigset-cli factory-reset [--yes] 设备...\n  将参数恢复为出厂默认值。\n"},
     {Command::kFirmwareUpload,
-     "rigset-cli firmware upload [--yes] FILE DEVICE...\n  Uploads the firmware file over TFTP.\n",
+     "rigset-cli firmware upload [--yes] FILE DEVICE...\n  Uploads the firmware file over TFTP (an empty file is "
+     "refused).\n",
      "rigset-cli firmware upload [--yes] 文件 设备...\n  通过TFTP上传固件。\n"},
     {Command::kFirmwareLog,
      "rigset-cli firmware log [FILE] DEVICE...\n  Fetches the device log into FILE (one device) or to standard "
-     "output.\n",
+     "output\n  (one device: the log alone; its line and the summary on standard error).\n",
      "rigset-cli firmware log [文件] 设备...\n  获取设备日志到文件（一台设备）或标准输出。\n"},
 };
 

@@ -6,7 +6,8 @@
 // the stop, so that every wait on the stop's tokens ends at once.
 //
 // A signal that the program's starter set to be ignored (SIGINT of a job
-// started in the background, `nohup`, `trap '' INT`) stays ignored.
+// that a shell without job control starts in the background, `trap '' INT`)
+// stays ignored.
 
 #include <atomic>
 #include <csignal>
