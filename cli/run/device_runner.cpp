@@ -93,8 +93,9 @@ std::vector<DeviceOutcome> RunDevices(std::size_t count, const RunLimits& limits
             changed.notify_all();
         });
         bool stopped_all = false;
-        std::uint64_t seen = changes + 1;
         std::unique_lock lock(mutex);
+        // Anything but the count of now: the first pass looks at once.
+        std::uint64_t seen = changes + 1;
         while (finished < static_cast<int>(count)) {
             // Until something changes or the nearest time limit passes.
             std::optional<Clock::time_point> nearest;

@@ -54,9 +54,11 @@ TEST_F(CliFirmwareTest, ADeviceWithoutAServerFailsWithThePagesLine) {
 TEST_F(CliFirmwareTest, AnInterruptedUploadSaysHowManyBlocksWereSent) {
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, "VOR_K40PN"));
     ASSERT_NO_FATAL_FAILURE(AddDevice(1, "VOR_K40PN"));
-    // Device 0 takes six blocks; Ctrl+C comes while it holds back the ACK of
-    // the seventh (the write request is datagram 1, block n datagram n + 1).
+    // Device 0 acknowledges six blocks and never the seventh (ACK n is its
+    // datagram n + 1); Ctrl+C comes when the seventh arrives (the write
+    // request is datagram 1, block n datagram n + 1).
     fakes::TftpScript script;
+    for (int sent = 8; sent <= 30; ++sent) script.drop_sent.insert(sent);
     script.before_reply = [this](int received) {
         if (received == 8) interrupt_.request_stop();
     };
