@@ -110,6 +110,13 @@ inline std::string BlocksWrittenText(int written, int total, Language l) {
 inline std::string InterruptedAfterText(const std::string& progress, Language l) {
     return Pick(l, "interrupted ", "已中断，") + progress;
 }
+// A discovery request that went out before a stop.
+inline std::string RequestSentText(Language l) {
+    return Pick(l, "after the request was sent: the device may have taken it", "请求已发送：设备可能已执行");
+}
+inline std::string InterruptedAfterRequestText(Language l) {
+    return Pick(l, "interrupted ", "已中断，") + RequestSentText(l);
+}
 inline std::string InterruptedText(Language l) { return Pick(l, "interrupted, nothing done", "已中断，未执行"); }
 inline std::string NeedsYesText(Language l) {
     return Pick(l, "this command changes devices: confirm on a terminal or give --yes",

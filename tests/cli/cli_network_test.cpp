@@ -91,8 +91,9 @@ TEST_F(CliNetworkTest, EscapeSequencesFromADeviceReachNoTerminal) {
 // the devices have seen its search; the time from the interrupt to the end
 // of the run in `took`.
 CliRun InterruptedInTheSearch(fake_discovery::FakeDiscoveryResponder& discovery, platform::StopSource& interrupt,
-                              const std::function<CliRun()>& run, std::chrono::steady_clock::duration& took) {
-    const std::size_t before = discovery.Requests().size();
+                              const std::function<CliRun()>& run, std::chrono::steady_clock::duration& took,
+                              std::size_t requests = 1) {
+    const std::size_t before = discovery.Requests().size() + requests - 1;
     std::chrono::steady_clock::time_point interrupted = std::chrono::steady_clock::now();
     std::thread signal([&] {
         if (discovery.WaitForRequests(before + 1, std::chrono::seconds(60)))
@@ -136,6 +137,31 @@ TEST_F(CliNetworkTest, AnInterruptEndsTheSearchOfFindAndOfAnImportAtOnce) {
         EXPECT_EQ(run.out, "");
     }
     EXPECT_EQ(Modbus(0).AcceptedConnections(), 0);
+
+    // A discovery command interrupted after it went out says so (the device
+    // does not acknowledge it, so only the interrupt ends its wait).
+    fake_discovery::FakeDevice quiet;
+    quiet.mac = MacOf(5);
+    quiet.ip = IpOf(5);
+    quiet.device_type = "TALOS_GRA_ONE";
+    quiet.usn = "uuid:quiet";
+    quiet.script.acknowledge = false;
+    discovery_->AddDevice(quiet);
+    interrupt_ = platform::StopSource();
+    env_.interrupt = interrupt_.get_token();
+    env_.search_ms = 800;
+    env_.setting_ms = 30000;
+    std::chrono::steady_clock::duration took{};
+    const CliRun reset = InterruptedInTheSearch(
+        *discovery_, interrupt_,
+        [&] {
+            return Run({"reset-network", "--yes", MacOf(5)});
+        },
+        took, 2);
+    EXPECT_EQ(reset.status, cli::kExitFailed);
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_NE(reset.out.find(MacOf(5) + "  FAILED: interrupted after the request was sent"), std::string::npos)
+        << reset.out;
 }
 
 // Runs a tool (ip) in the host namespace; true when it ended with 0.
