@@ -18,10 +18,13 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "params/page/param_file.h"
+#include "params/param_table_model.h"
 #include "rigset_test_paths.h"
 #include "tests/cli/cli_lab.h"
 #include "tests/support/temp_dir.h"
@@ -165,11 +168,25 @@ protected:
 TEST_F(CliProgramTest, SigintAndSigtermEndTheSearchAtOnce) {
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE", 1));
     ASSERT_NO_FATAL_FAILURE(StartDiscovery());
-    for (const int signal : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(signal);
+    // A parameter file of the device's table (every value 0).
+    ParamTableModel model;
+    model.SetModelMode(1);
+    model.SetTableType(1);
+    model.FillRows();
+    std::vector<std::int32_t> numbers(model.GetRowCount());
+    for (std::size_t r = 0; r < numbers.size(); ++r) numbers[r] = static_cast<std::int32_t>(r);
+    const fs::path file = dir_.path() / "zero.TALOS_GRA_ONE";
+    test_support::WriteFile(file, params::EncodeParamFile(numbers, std::vector<std::int32_t>(numbers.size(), 0)));
+    const std::pair<int, std::vector<std::string>> runs[] = {
+        {SIGINT, {"find"}},
+        {SIGTERM, {"find"}},
+        {SIGINT, {"params", "import", "--yes", file.string(), MacOf(0)}},
+    };
+    for (const auto& [signal, args] : runs) {
+        SCOPED_TRACE(args.front() + " " + std::to_string(signal));
         const std::size_t before = discovery_->Requests().size();
         Launch launch;
-        launch.args = {"find"};
+        launch.args = args;
         const auto child = Start(launch);
         ASSERT_TRUE(child);
         ASSERT_TRUE(discovery_->WaitForRequests(before + 1, 60s)) << child->Err();
@@ -182,6 +199,7 @@ TEST_F(CliProgramTest, SigintAndSigtermEndTheSearchAtOnce) {
         EXPECT_NE(child->Err().find("interrupted during the search"), std::string::npos) << child->Err();
         EXPECT_EQ(child->Out(), "");
     }
+    EXPECT_EQ(Modbus(0).AcceptedConnections(), 0);
 }
 
 TEST_F(CliProgramTest, ASigintThatItsStarterIgnoresStaysIgnored) {
