@@ -8,12 +8,18 @@
 #include "cli/command_line.h"
 #include "cli/commands/command_context.h"
 #include "cli/output/output.h"
+#include "cli/output/terminal_text.h"
 #include "discovery/device_name_codec.h"
 #include "params/transfer/param_transfer.h"
 
 namespace cli {
 
 namespace {
+
+// A message on standard error. It may carry a device's or a file's text (a
+// station name, a device type, the device's own error text): its control
+// characters are escaped.
+void Say(const Environment& env, const std::string& text) { *env.err << "rigset-cli: " << TerminalText(text) << "\n"; }
 
 // The question the window asks before the command writes.
 std::string QuestionOf(const Options& o) {
@@ -51,13 +57,29 @@ std::string StationName(const std::string& encoded) {
     return decoded.success && !decoded.text.empty() ? decoded.text : encoded;
 }
 
-int RunFind(const Options& o, const Environment& env, const Adapter& adapter, platform::StopToken stop) {
-    std::vector<ssdp::DeviceSlot> found;
+// The search, with the adapter it goes out on said first on standard error:
+// a search on the wrong adapter is easy to see. False with a message said
+// when it failed or was interrupted.
+bool Search(const Options& o, const Environment& env, const Adapter& adapter, std::vector<ssdp::DeviceSlot>& found) {
+    const std::string name = AdapterText(adapter.record.friendly_name, adapter.local);
+    Say(env, SearchingOnText(name, o.language));
     std::string error;
-    if (!SearchDevices(adapter, env, stop, found, o.language, error)) {
-        *env.err << "rigset-cli: " << error << "\n";
-        return kExitFailed;
+    const bool searched = SearchDevices(adapter, env, env.interrupt, found, o.language, error);
+    if (env.interrupt.stop_requested()) {
+        Say(env, InterruptedSearchText(o.language));
+        return false;
     }
+    if (!searched) {
+        Say(env, error);
+        return false;
+    }
+    if (found.empty()) Say(env, NothingAnsweredOnText(name, o.language));
+    return true;
+}
+
+int RunFind(const Options& o, const Environment& env, const Adapter& adapter) {
+    std::vector<ssdp::DeviceSlot> found;
+    if (!Search(o, env, adapter, found)) return kExitFailed;
     std::vector<std::vector<std::string>> rows;
     for (int c = 1; c < 8 && !o.json; ++c) {
         if (rows.empty()) rows.emplace_back();
@@ -90,8 +112,8 @@ int RunFind(const Options& o, const Environment& env, const Adapter& adapter, pl
 int RunCli(const std::vector<std::string>& args, const Environment& env) {
     const ParseResult parsed = ParseCommandLine(args);
     if (!parsed.options) {
-        *env.err << "rigset-cli: " << parsed.error << "\n"
-                 << Pick(parsed.language, "Try 'rigset-cli --help'.", "用 'rigset-cli --help' 查看用法。") << "\n";
+        Say(env, parsed.error);
+        *env.err << Pick(parsed.language, "Try 'rigset-cli --help'.", "用 'rigset-cli --help' 查看用法。") << "\n";
         return kExitBadInput;
     }
     const Options& o = *parsed.options;
@@ -112,7 +134,7 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
     // without --yes, it is refused before anything goes out.
     const bool ask = o.Writes() && !o.yes;
     if (ask && !(env.in_is_terminal && env.read_answer)) {
-        *env.err << "rigset-cli: " << NeedsYesText(l) << "\n";
+        Say(env, NeedsYesText(l));
         return kExitBadInput;
     }
 
@@ -120,37 +142,39 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
     bool bad_input = false;
     const auto adapter = ChooseAdapter(o.adapter, l, error, bad_input);
     if (!adapter) {
-        *env.err << "rigset-cli: " << error << "\n";
+        Say(env, error);
         return bad_input ? kExitBadInput : kExitFailed;
     }
 
     // The search and the run stop on an interrupt.
-    platform::StopSource interrupt;
-    if (o.command == Command::kFind) return RunFind(o, env, *adapter, interrupt.get_token());
+    if (o.command == Command::kFind) return RunFind(o, env, *adapter);
 
     std::vector<ssdp::DeviceSlot> found;
     const bool search = o.NeedsSearch();
-    if (search && !SearchDevices(*adapter, env, interrupt.get_token(), found, l, error)) {
-        *env.err << "rigset-cli: " << error << "\n";
-        return kExitFailed;
-    }
+    if (search && !Search(o, env, *adapter, found)) return kExitFailed;
     CommandContext context{o, env, *adapter, ResolveTargets(o, found, search)};
     if (context.targets.empty()) {
-        *env.err << "rigset-cli: " << NoneSelectedText(l) << "\n";
+        Say(env, NoneSelectedText(l));
         return kExitFailed;
     }
     std::vector<std::string> labels;
-    for (const Target& t : context.targets) labels.push_back(t.label);
+    for (const Target& t : context.targets) {
+        labels.push_back(t.label);
+        if (t.also_named.empty()) continue;
+        std::vector<std::string> names{t.label};
+        names.insert(names.end(), t.also_named.begin(), t.also_named.end());
+        Say(env, SameDeviceText(names, l));
+    }
 
     if (ask) {
         *env.err << QuestionOf(o) << "\n";
         for (const Target& t : context.targets) {
-            if (t.failure.empty()) *env.err << "  " << t.label << "\n";
+            if (t.failure.empty()) *env.err << "  " << TerminalText(t.label) << "\n";
         }
         *env.err << "[y/N] " << std::flush;
         const auto answer = env.read_answer();
         if (!answer || !IsYes(*answer)) {
-            *env.err << "rigset-cli: " << RefusedByUserText(l) << "\n";
+            Say(env, RefusedByUserText(l));
             return kExitFailed;
         }
     }
@@ -181,7 +205,7 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
     RunLimits limits;
     limits.jobs = o.jobs;
     limits.time_limit = o.time_limit;
-    limits.interrupted = env.interrupted;
+    limits.interrupt = env.interrupt;
     limits.language = l;
     bool drew = false;
     if (env.err_is_terminal) {
@@ -198,7 +222,12 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
     const std::vector<DeviceOutcome> outcomes = RunDevices(context.targets.size(), limits, task);
     if (drew) *env.err << "\n";
     for (const DeviceOutcome& outcome : outcomes) *env.out << outcome.output;
-    return PrintReport(*env.out, labels, outcomes, o.json, l);
+    env.out->flush();
+    // The log of one device is all that standard output holds: the device's
+    // line and the summary go to standard error.
+    const bool log_alone =
+        o.command == Command::kFirmwareLog && !o.json && o.file.empty() && context.targets.size() == 1;
+    return PrintReport(log_alone ? *env.err : *env.out, labels, outcomes, o.json, l);
 }
 
 }  // namespace cli

@@ -1,6 +1,7 @@
 #include "cli/run/device_runner.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,6 +14,8 @@ namespace cli {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr auto kProgressRedraw = std::chrono::milliseconds(250);
 
 struct Slot {
     std::optional<platform::StopSource> stop;
@@ -31,7 +34,10 @@ std::vector<DeviceOutcome> RunDevices(std::size_t count, const RunLimits& limits
     std::condition_variable changed;
     std::size_t next = 0;
     int finished = 0;
-    auto interrupted = [&] { return limits.interrupted != nullptr && limits.interrupted->load(); };
+    // Counts every change the runner acts on: a device started or ended, the
+    // interrupt.
+    std::uint64_t changes = 0;
+    auto interrupted = [&] { return limits.interrupt.stop_requested(); };
 
     auto work = [&] {
         for (;;) {
@@ -42,11 +48,12 @@ std::vector<DeviceOutcome> RunDevices(std::size_t count, const RunLimits& limits
                 if (next >= count) return;
                 index = next++;
                 Slot& slot = device_slots[index];
+                ++changes;
+                changed.notify_all();
                 if (interrupted()) {
                     outcomes[index] = {false, InterruptedText(limits.language), {}};
                     slot.done = true;
                     ++finished;
-                    changed.notify_all();
                     continue;
                 }
                 slot.stop.emplace();
@@ -57,11 +64,16 @@ std::vector<DeviceOutcome> RunDevices(std::size_t count, const RunLimits& limits
             DeviceOutcome outcome = task(index, token);
             std::lock_guard lock(mutex);
             Slot& slot = device_slots[index];
-            if (slot.timed_out) outcome = {false, TimeLimitText(limits.language), {}};
+            if (slot.timed_out) {
+                std::string reason = TimeLimitText(limits.language);
+                if (!outcome.progress.empty()) reason += " " + outcome.progress;
+                outcome = {false, reason, {}};
+            }
             outcomes[index] = std::move(outcome);
             slot.running = false;
             slot.done = true;
             ++finished;
+            ++changes;
             changed.notify_all();
         }
     };
@@ -72,31 +84,57 @@ std::vector<DeviceOutcome> RunDevices(std::size_t count, const RunLimits& limits
     for (int w = 0; w < workers; ++w) threads.emplace_back(work);
 
     int reported = 0;
-    bool stopped_all = false;
-    std::unique_lock lock(mutex);
-    while (finished < static_cast<int>(count)) {
-        changed.wait_for(lock, std::chrono::milliseconds(50));
-        const auto now = Clock::now();
-        const bool stop_all = !stopped_all && interrupted();
-        for (Slot& slot : device_slots) {
-            if (!slot.running) continue;
-            if (stop_all || (!slot.timed_out && now >= slot.deadline)) {
-                if (!stop_all) slot.timed_out = true;
-                // The stop's callbacks (a link's abort) run here, outside
-                // no lock of theirs.
-                slot.stop->request_stop();
+    {
+        // The interrupt wakes the runner at once (the callback is removed
+        // after the lock below is given up).
+        platform::StopCallback on_interrupt(limits.interrupt, [&] {
+            std::lock_guard lock(mutex);
+            ++changes;
+            changed.notify_all();
+        });
+        bool stopped_all = false;
+        std::unique_lock lock(mutex);
+        // Anything but the count of now: the first pass looks at once.
+        std::uint64_t seen = changes + 1;
+        while (finished < static_cast<int>(count)) {
+            // Until something changes or the nearest time limit passes.
+            std::optional<Clock::time_point> nearest;
+            for (const Slot& slot : device_slots) {
+                if (slot.running && !slot.timed_out && (!nearest || slot.deadline < *nearest)) nearest = slot.deadline;
+            }
+            // A progress bar is drawn again now and then (an upload's blocks).
+            if (limits.progress) {
+                const auto redraw = Clock::now() + kProgressRedraw;
+                if (!nearest || redraw < *nearest) nearest = redraw;
+            }
+            const auto pending = [&] { return changes != seen; };
+            if (nearest) {
+                changed.wait_until(lock, *nearest, pending);
+            } else {
+                changed.wait(lock, pending);
+            }
+            seen = changes;
+            const auto now = Clock::now();
+            const bool stop_all = !stopped_all && interrupted();
+            for (Slot& slot : device_slots) {
+                if (!slot.running) continue;
+                if (stop_all || (!slot.timed_out && now >= slot.deadline)) {
+                    if (!stop_all) slot.timed_out = true;
+                    // The stop's callbacks (a link's abort) run here, outside
+                    // no lock of theirs.
+                    slot.stop->request_stop();
+                }
+            }
+            stopped_all = stopped_all || stop_all;
+            if (limits.progress) {
+                reported = finished;
+                const int done = finished;
+                lock.unlock();
+                limits.progress(done, static_cast<int>(count));
+                lock.lock();
             }
         }
-        stopped_all = stopped_all || stop_all;
-        if (limits.progress) {
-            reported = finished;
-            const int done = finished;
-            lock.unlock();
-            limits.progress(done, static_cast<int>(count));
-            lock.lock();
-        }
     }
-    lock.unlock();
     for (std::thread& t : threads) t.join();
     if (limits.progress && reported != static_cast<int>(count))
         limits.progress(static_cast<int>(count), static_cast<int>(count));
