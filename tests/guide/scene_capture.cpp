@@ -1,0 +1,101 @@
+#include "tests/guide/scene_capture.h"
+
+#include "tests/support/x_server.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QWidget>
+#include <thread>
+
+namespace guide {
+
+namespace x = test_support::x_server;
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+void Spin(std::chrono::milliseconds duration) { WaitUntil([] { return false; }, duration); }
+
+QMessageBox* OpenBox() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box != nullptr && box->isVisible()) return box;
+    }
+    return nullptr;
+}
+
+QMessageBox* WaitForBox() {
+    QMessageBox* box = nullptr;
+    WaitUntil([&] {
+        box = OpenBox();
+        return box != nullptr && x::Framed(box);
+    });
+    return box;
+}
+
+void AnswerBox(QMessageBox* box, bool yes) {
+    if (box == nullptr) return;
+    QAbstractButton* pick = nullptr;
+    for (QAbstractButton* b : box->buttons()) {
+        const QMessageBox::ButtonRole role = box->buttonRole(b);
+        const bool positive = role == QMessageBox::YesRole || role == QMessageBox::AcceptRole;
+        const bool negative = role == QMessageBox::NoRole || role == QMessageBox::RejectRole;
+        if ((yes && positive) || (!yes && negative)) pick = b;
+    }
+    if (pick == nullptr && !box->buttons().isEmpty()) pick = box->buttons().first();
+    if (pick != nullptr) pick->click();
+    WaitUntil([] { return OpenBox() == nullptr; }, std::chrono::seconds(5));
+}
+
+bool MovePointer(int x_pos, int y_pos) {
+    return x::RunTool("xdotool", {"mousemove", "--sync", QString::number(x_pos), QString::number(y_pos)});
+}
+
+namespace {
+
+// The window's place on the screen as the X server has it.
+std::optional<QRect> XGeometry(WId window) {
+    const QString text = x::ToolOutput("xwininfo", {"-id", x::Id(window)});
+    const auto number = [&](const char* label) -> std::optional<int> {
+        const auto m = QRegularExpression(QString::fromLatin1(label) + R"(:\s*(-?\d+))").match(text);
+        if (!m.hasMatch()) return std::nullopt;
+        return m.captured(1).toInt();
+    };
+    const auto left = number("Absolute upper-left X"), top = number("Absolute upper-left Y");
+    const auto width = number("Width"), height = number("Height");
+    if (!left || !top || !width || !height) return std::nullopt;
+    return QRect(*left, *top, *width, *height);
+}
+
+}  // namespace
+
+bool CaptureWindow(QWidget* window, const QString& path, bool keep_pointer) {
+    if (!WaitUntil([&] { return x::Framed(window); })) return false;
+    x::RunTool("xdotool", {"windowactivate", "--sync", x::Id(window->winId())});
+    if (!keep_pointer) MovePointer(0, 0);
+    // Every pending paint done, and the window manager's frame drawn.
+    Spin(std::chrono::milliseconds(600));
+    const auto place = XGeometry(window->winId());
+    const auto frame = x::FrameExtents(window->winId());
+    if (!place || !frame) return false;
+    const QRect r = place->marginsAdded(*frame).intersected(window->screen()->geometry());
+    const QPixmap shot = window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
+    if (shot.isNull()) return false;
+    // Eight bits per colour, no alpha, the strongest compression (quality 0).
+    return shot.toImage().convertToFormat(QImage::Format_RGB888).save(path, "PNG", 0);
+}
+
+}  // namespace guide
