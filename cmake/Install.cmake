@@ -85,3 +85,9 @@ install(FILES ${rigset_doc_out}/changelog.gz ${PROJECT_SOURCE_DIR}/packaging/deb
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME rigset)
+
+# The user guides in English and Chinese with their pictures
+# (scripts/guide-pictures.sh makes them), beside each other as in docs/.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.md ${PROJECT_SOURCE_DIR}/docs/guide.zh_CN.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/guide DESTINATION ${CMAKE_INSTALL_DOCDIR} FILES_MATCHING PATTERN "*.png")

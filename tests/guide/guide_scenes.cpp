@@ -15,15 +15,19 @@
 #include "app/varnel_dlg.h"
 #include "chart/waveform/tab_sub_dialog_chart_static.h"
 #include "device/frame/debug_window_frame.h"
+#include "device/pages/tab_sub_dialog_tftpclient.h"
 #include "discovery/connection_info.h"
+#include "discovery/device_table.h"
 #include "params/page/param_registers.h"
 #include "params/page/tab_sub_dialog_param.h"
 #include "platform/arp_probe.h"
+#include "platform/qt/file_dialog.h"
 #include "platform/net_namespace.h"
 #include "tests/fakes/discovery/fake_discovery_device.h"
 #include "tests/fakes/modbus/fake_modbus_device.h"
 #include "tests/fakes/modbus/param_table_map.h"
 #include "tests/fakes/netns/netns_fixture.h"
+#include "tests/fakes/tftp/tftpd_process.h"
 #include "tests/guide/scene_capture.h"
 
 #include <QApplication>
@@ -86,7 +90,7 @@ constexpr const char* kTakenAddress = "192.0.2.50";
 // about three of its chart divisions high.
 std::int32_t SineSample(int trace, std::uint32_t sample) {
     const double period = 800.0 + 500.0 * trace;
-    const double height = trace == 0 ? 110000.0 : 450000.0;
+    const double height = trace == 0 ? 110000.0 : 180000.0;
     return static_cast<std::int32_t>(std::lround(height * std::sin(2.0 * M_PI * sample / period)));
 }
 
@@ -148,6 +152,9 @@ bool Scenes::SetUp() {
     char pattern[] = "/tmp/rigset-guide-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) return false;
     work_ = pattern;
+    // The firmware page's files and the language file go to folders of the run.
+    ::setenv("XDG_STATE_HOME", (work_ / "state").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (work_ / "config").c_str(), 1);
     std::string error;
     net_ = netns_fixture::VethPair::Create(&error);
     if (!net_) {
@@ -273,12 +280,10 @@ fakes::FakeModbusDevice* Scenes::ModbusOf(const SceneDevice& device) { return mo
 
 device::DebugWindowFrame* Scenes::OpenWindow(const SceneDevice& device) {
     if (!Select(device.mac)) return nullptr;
-    ConnectionInfo info;
-    info.device_ip = device.ip;
-    info.mac = device.mac;
-    info.device_type = device.type;
-    info.firmware_version = "1.0.3";
-    info.station_name = device.station;
+    // As the opening completes it: the device's row of the last search, the
+    // adapter it was searched on, the main window's language.
+    ConnectionInfo info = ProcessConnectionInfo().Get();
+    info.TakeDevice(ssdp::ProcessDeviceTable().Slot(dlg_->GetSelectedDeviceRow()));
     info.language_index = dlg_->LanguageIndex();
     auto* window = qobject_cast<device::DebugWindowFrame*>(dlg_->CreateDebugWindow(info));
     if (window == nullptr) return nullptr;
@@ -448,14 +453,69 @@ bool Scenes::Recording() {
     return saved;
 }
 
+// A firmware upload and the device log read after it, from the device's
+// TFTP server (Debian's in.tftpd, in the devices' namespace).
 bool Scenes::Firmware() {
-    device::DebugWindowFrame* window = OpenWindow(Devices()[2]);
+    const SceneDevice& encoder = Devices()[2];
+    const auto root = work_ / "tftp";
+    std::filesystem::create_directories(root / "log");
+    const auto write = [](const std::filesystem::path& path, const std::string& text) {
+        if (FILE* f = std::fopen(path.c_str(), "w")) {
+            std::fputs(text.c_str(), f);
+            std::fclose(f);
+        }
+    };
+    write(root / "log" / "sys.log",
+          "[0000001.204] boot: PELIK_RUNAR firmware 1.0.3\n"
+          "[0000001.388] net: 192.0.2.13/24 gateway 192.0.2.254\n"
+          "[0000001.392] modbus: listening on port 50002\n"
+          "[0000002.015] encoder: auto calibration done\n"
+          "[0000614.870] tftp: firmware.rbl received, 65536 bytes\n");
+    write(work_ / "firmware.rbl", std::string(65536, '\x5a'));
+    std::string error;
+    auto tftpd = fakes::TftpdProcess::Start(net_->Devices(), encoder.ip, root, &error);
+    if (!tftpd) return Fail("firmware", error.c_str());
+
+    device::DebugWindowFrame* window = OpenWindow(encoder);
     if (window == nullptr) return Fail("firmware", "the window did not connect");
     // Nine clicks on the dot reveal the administrator page and the log button.
     for (int i = 0; i < 9; ++i) window->OnAdminStaticClicked();
     if (!window->AdminRevealed()) return Fail("firmware", "the administrator page stayed hidden");
-    window->Tabs()->setCurrentWidget(window->FirmwarePage()->PageWidget());
-    const bool saved = Save(window, "firmware");
+    QWidget* page = window->FirmwarePage()->PageWidget();
+    window->Tabs()->setCurrentWidget(page);
+    auto* upload = page->findChild<QPushButton*>(QStringLiteral("1028"));
+    auto* log = page->findChild<QPushButton*>(QStringLiteral("1029"));
+    if (upload == nullptr || log == nullptr) return Fail("firmware", "no buttons");
+    const QString firmware = QString::fromStdString((work_ / "firmware.rbl").string());
+    platform::SetFileDialogSeam([firmware](QWidget*, platform::FileDialogKind, const QString&, const QString&) {
+        return firmware;
+    });
+    using Page = TAB_SUB_DIALOG_TFTPCLIENT;
+    auto* firmware_page = dynamic_cast<Page*>(window->FirmwarePage());
+    if (firmware_page == nullptr) return Fail("firmware", "no firmware page");
+    const auto idle = [&](device::FirmwarePageHooks::Transfer transfer) {
+        return firmware_page->State(transfer) == Page::RequestState::kIdle && !firmware_page->ShowingLog() &&
+               upload->isEnabled();
+    };
+    // The upload: asked for, served, and its lines in the box.
+    upload->click();
+    guide::WaitUntil([&] { return firmware_page->State(device::FirmwarePageHooks::Transfer::Upload) !=
+                                  Page::RequestState::kIdle; },
+                     5s);
+    bool saved = guide::WaitUntil([&] { return idle(device::FirmwarePageHooks::Transfer::Upload); });
+    platform::SetFileDialogSeam({});
+    if (QMessageBox* box = guide::OpenBox()) guide::AnswerBox(box, true);
+    guide::Spin(500ms);
+    saved = saved ? Save(window, "firmware-upload") : Fail("firmware-upload", "the upload did not end");
+    // The device log, shown after the upload's lines.
+    log->click();
+    guide::WaitUntil([&] { return firmware_page->State(device::FirmwarePageHooks::Transfer::Log) !=
+                                  Page::RequestState::kIdle; },
+                     5s);
+    const bool read = guide::WaitUntil([&] { return idle(device::FirmwarePageHooks::Transfer::Log); });
+    if (QMessageBox* box = guide::OpenBox()) guide::AnswerBox(box, true);
+    guide::Spin(500ms);
+    saved = (read ? Save(window, "firmware-log") : Fail("firmware-log", "the log was not read")) && saved;
     CloseWindow(window);
     return saved;
 }

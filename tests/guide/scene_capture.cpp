@@ -6,16 +6,21 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <thread>
 
 namespace guide {
 
 namespace x = test_support::x_server;
+
+// The narrowest picture of the guide.
+constexpr int kMinimumWidth = 640;
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
@@ -94,8 +99,15 @@ bool CaptureWindow(QWidget* window, const QString& path, bool keep_pointer) {
     const QRect r = place->marginsAdded(*frame).intersected(window->screen()->geometry());
     const QPixmap shot = window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
     if (shot.isNull()) return false;
+    // A window narrower than the guide's pictures (a box on its own) stands
+    // in the middle of a white picture of that width.
+    QImage image(std::max(r.width(), kMinimumWidth), r.height(), QImage::Format_RGB888);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawPixmap((image.width() - r.width()) / 2, 0, shot);
+    painter.end();
     // Eight bits per colour, no alpha, the strongest compression (quality 0).
-    return shot.toImage().convertToFormat(QImage::Format_RGB888).save(path, "PNG", 0);
+    return image.save(path, "PNG", 0);
 }
 
 }  // namespace guide

@@ -27,7 +27,8 @@ void AnswerBox(QMessageBox* box, bool yes);
 
 // Brings the window to the front, puts the mouse pointer where it hides
 // nothing (unless `keep_pointer`), lets the screen settle and writes the
-// window with its frame to `path` (PNG). Fails when the window is not framed
+// window with its frame to `path` (PNG), on a white picture at least 640
+// pixels wide. Fails when the window is not framed
 // or the file cannot be written.
 bool CaptureWindow(QWidget* window, const QString& path, bool keep_pointer = false);
 
