@@ -326,7 +326,8 @@ bool Scenes::SetAddress() {
     if (box == nullptr) return Fail("set-address", "no confirmation");
     const bool saved = Save(dlg_.get(), "main-set-address");
     guide::AnswerBox(box, false);
-    guide::WaitUntil([&] { return CommandState().Load() == CommandStateCell::kIdle && dlg_->search_button_->isEnabled(); });
+    guide::WaitUntil(
+        [&] { return CommandState().Load() == CommandStateCell::kIdle && dlg_->search_button_->isEnabled(); });
     return saved;
 }
 
@@ -342,7 +343,8 @@ bool Scenes::AddressConflict() {
     if (box == nullptr) return Fail("conflict", "no conflict box");
     const bool saved = Save(dlg_.get(), "main-address-conflict");
     guide::AnswerBox(box, true);
-    guide::WaitUntil([&] { return CommandState().Load() == CommandStateCell::kIdle && dlg_->search_button_->isEnabled(); });
+    guide::WaitUntil(
+        [&] { return CommandState().Load() == CommandStateCell::kIdle && dlg_->search_button_->isEnabled(); });
     return saved;
 }
 
@@ -487,9 +489,8 @@ bool Scenes::Firmware() {
     auto* log = page->findChild<QPushButton*>(QStringLiteral("1029"));
     if (upload == nullptr || log == nullptr) return Fail("firmware", "no buttons");
     const QString firmware = QString::fromStdString((work_ / "firmware.rbl").string());
-    platform::SetFileDialogSeam([firmware](QWidget*, platform::FileDialogKind, const QString&, const QString&) {
-        return firmware;
-    });
+    platform::SetFileDialogSeam(
+        [firmware](QWidget*, platform::FileDialogKind, const QString&, const QString&) { return firmware; });
     using Page = TAB_SUB_DIALOG_TFTPCLIENT;
     auto* firmware_page = dynamic_cast<Page*>(window->FirmwarePage());
     if (firmware_page == nullptr) return Fail("firmware", "no firmware page");
@@ -499,9 +500,9 @@ bool Scenes::Firmware() {
     };
     // The upload: asked for, served, and its lines in the box.
     upload->click();
-    guide::WaitUntil([&] { return firmware_page->State(device::FirmwarePageHooks::Transfer::Upload) !=
-                                  Page::RequestState::kIdle; },
-                     5s);
+    guide::WaitUntil(
+        [&] { return firmware_page->State(device::FirmwarePageHooks::Transfer::Upload) != Page::RequestState::kIdle; },
+        5s);
     bool saved = guide::WaitUntil([&] { return idle(device::FirmwarePageHooks::Transfer::Upload); });
     platform::SetFileDialogSeam({});
     if (QMessageBox* box = guide::OpenBox()) guide::AnswerBox(box, true);
@@ -509,9 +510,9 @@ bool Scenes::Firmware() {
     saved = saved ? Save(window, "firmware-upload") : Fail("firmware-upload", "the upload did not end");
     // The device log, shown after the upload's lines.
     log->click();
-    guide::WaitUntil([&] { return firmware_page->State(device::FirmwarePageHooks::Transfer::Log) !=
-                                  Page::RequestState::kIdle; },
-                     5s);
+    guide::WaitUntil(
+        [&] { return firmware_page->State(device::FirmwarePageHooks::Transfer::Log) != Page::RequestState::kIdle; },
+        5s);
     const bool read = guide::WaitUntil([&] { return idle(device::FirmwarePageHooks::Transfer::Log); });
     if (QMessageBox* box = guide::OpenBox()) guide::AnswerBox(box, true);
     guide::Spin(500ms);

@@ -32,7 +32,9 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
     return true;
 }
 
-void Spin(std::chrono::milliseconds duration) { WaitUntil([] { return false; }, duration); }
+void Spin(std::chrono::milliseconds duration) {
+    WaitUntil([] { return false; }, duration);
+}
 
 QMessageBox* OpenBox() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
