@@ -91,7 +91,10 @@ std::optional<QRect> XGeometry(WId window) {
 
 bool CaptureWindow(QWidget* window, const QString& path, bool keep_pointer) {
     if (!WaitUntil([&] { return x::Framed(window); })) return false;
-    x::RunTool("xdotool", {"windowactivate", "--sync", x::Id(window->winId())});
+    // Asked without waiting for it: the window manager may keep the focus
+    // where it is, and the window is on top either way.
+    x::RunTool("xdotool", {"windowactivate", x::Id(window->winId())});
+    x::RunTool("xdotool", {"windowraise", x::Id(window->winId())});
     if (!keep_pointer) MovePointer(0, 0);
     // Every pending paint done, and the window manager's frame drawn.
     Spin(std::chrono::milliseconds(600));
