@@ -95,7 +95,8 @@ desktop-file-validate "${desktops[@]}"
 # reserved top-level domain "example" and says so as cid-maybe-not-rdns.
 appstreamcli validate --pedantic --no-net --format yaml "${metainfos[@]}" >"$work/appstream.yaml" ||
   { cat "$work/appstream.yaml"; fail "the metainfo is not valid"; }
-if grep '^ *tag:' "$work/appstream.yaml" | grep -qv 'tag: cid-maybe-not-rdns$'; then
+notes=$(grep -E '^[- ]*tag:' "$work/appstream.yaml" | grep -v 'tag: cid-maybe-not-rdns$' || true)
+if [ -n "$notes" ]; then
   cat "$work/appstream.yaml"
   fail "appstreamcli validate --pedantic has notes on the metainfo"
 fi
