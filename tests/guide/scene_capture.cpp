@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
@@ -14,6 +15,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace guide {
 
@@ -87,6 +90,71 @@ std::optional<QRect> XGeometry(WId window) {
     return QRect(*left, *top, *width, *height);
 }
 
+// The picture with a palette of 256 colours kept exactly; every other
+// colour (pixels of smoothed text edges) becomes the nearest of them. A
+// window is drawn in few colours, so the file is a fraction of the size and
+// shows the same.
+QImage WithPalette(const QImage& source) {
+    const QImage in = source.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < in.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(in.constScanLine(y));
+        for (int x = 0; x < in.width(); ++x) ++counts[line[x] | 0xff000000u];
+    }
+    std::vector<std::pair<int, QRgb>> ranked;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) ranked.emplace_back(it.value(), it.key());
+    // Most frequent first; a tie by colour, so that a run gives the same file.
+    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    // The palette: first every colour that stands apart from those already
+    // taken (so a small orange light or a red row keeps its colour), then
+    // the most frequent of the rest while there is room.
+    const auto distance = [](QRgb a, QRgb b) {
+        const int dr = qRed(a) - qRed(b);
+        const int dg = qGreen(a) - qGreen(b);
+        const int db = qBlue(a) - qBlue(b);
+        return dr * dr + dg * dg + db * db;
+    };
+    constexpr int kApart = 3 * 20 * 20;
+    constexpr qsizetype kColours = 256;
+    QList<QRgb> table;
+    std::vector<bool> taken(ranked.size(), false);
+    for (std::size_t i = 0; i < ranked.size() && table.size() < kColours; ++i) {
+        const QRgb c = ranked[i].second;
+        if (std::all_of(table.cbegin(), table.cend(), [&](QRgb t) { return distance(t, c) > kApart; })) {
+            table.push_back(c);
+            taken[i] = true;
+        }
+    }
+    for (std::size_t i = 0; i < ranked.size() && table.size() < kColours; ++i)
+        if (!taken[i]) table.push_back(ranked[i].second);
+    QHash<QRgb, int> index;
+    const auto nearest = [&](QRgb c) {
+        const auto found = index.constFind(c);
+        if (found != index.cend()) return found.value();
+        int best = 0;
+        int best_distance = -1;
+        for (int i = 0; i < static_cast<int>(table.size()); ++i) {
+            const int d = distance(c, table[i]);
+            if (best_distance < 0 || d < best_distance) {
+                best_distance = d;
+                best = i;
+            }
+        }
+        index.insert(c, best);
+        return best;
+    };
+    QImage out(in.size(), QImage::Format_Indexed8);
+    out.setColorTable(table);
+    for (int y = 0; y < in.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(in.constScanLine(y));
+        uchar* row = out.scanLine(y);
+        for (int x = 0; x < in.width(); ++x) row[x] = static_cast<uchar>(nearest(line[x] | 0xff000000u));
+    }
+    return out;
+}
+
 }  // namespace
 
 bool CaptureWindow(QWidget* window, const QString& path, bool keep_pointer) {
@@ -111,8 +179,8 @@ bool CaptureWindow(QWidget* window, const QString& path, bool keep_pointer) {
     QPainter painter(&image);
     painter.drawPixmap((image.width() - r.width()) / 2, 0, shot);
     painter.end();
-    // Eight bits per colour, no alpha, the strongest compression (quality 0).
-    return image.save(path, "PNG", 0);
+    // The strongest compression (quality 0).
+    return WithPalette(image).save(path, "PNG", 0);
 }
 
 }  // namespace guide
