@@ -37,31 +37,10 @@ endif()
 # them (-n: no name or time stamp, so the same input gives the same file).
 set(rigset_doc_out ${PROJECT_BINARY_DIR}/packaging)
 # The change log's date is the release date that the metainfo gives this
-# version; a version the metainfo names no release for stops the build.
-file(READ ${PROJECT_SOURCE_DIR}/packaging/${RIGSET_APP_ID}.metainfo.xml rigset_metainfo)
-string(REPLACE "." "\\." rigset_version_re "${PROJECT_VERSION}")
-if(NOT rigset_metainfo MATCHES "<release version=\"${rigset_version_re}\" date=\"([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\"")
-  message(FATAL_ERROR "The metainfo names no release ${PROJECT_VERSION} with its date (YYYY-MM-DD)")
-endif()
-set(rigset_y ${CMAKE_MATCH_1})
-set(rigset_dd ${CMAKE_MATCH_3})
-math(EXPR rigset_m "${CMAKE_MATCH_2}")
-math(EXPR rigset_d "${CMAKE_MATCH_3}")
-# The weekday by Zeller's congruence (0 Saturday), January and February
-# counting as months 13 and 14 of the year before.
-set(rigset_zm ${rigset_m})
-set(rigset_zy ${rigset_y})
-if(rigset_m LESS 3)
-  math(EXPR rigset_zm "${rigset_m} + 12")
-  math(EXPR rigset_zy "${rigset_y} - 1")
-endif()
-math(EXPR rigset_wd "(${rigset_d} + (13 * (${rigset_zm} + 1)) / 5 + ${rigset_zy} + ${rigset_zy} / 4 - ${rigset_zy} / 100 + ${rigset_zy} / 400) % 7")
-set(rigset_names Sat Sun Mon Tue Wed Thu Fri)
-list(GET rigset_names ${rigset_wd} rigset_wd)
-math(EXPR rigset_m "${rigset_m} - 1")
-set(rigset_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-list(GET rigset_names ${rigset_m} rigset_m)
-set(RIGSET_CHANGELOG_DATE "${rigset_wd}, ${rigset_dd} ${rigset_m} ${rigset_y} 00:00:00 +0000")
+# version (cmake/ReleaseDate.cmake).
+include(${PROJECT_SOURCE_DIR}/cmake/ReleaseDate.cmake)
+rigset_release_date(${PROJECT_SOURCE_DIR}/packaging/${RIGSET_APP_ID}.metainfo.xml ${PROJECT_VERSION}
+  RIGSET_CHANGELOG_DATE)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${rigset_doc_out}/changelog @ONLY)
 set(rigset_man_pages ${PROJECT_SOURCE_DIR}/docs/man/rigset.1)
 if(TARGET rigset-cli)
