@@ -2,9 +2,9 @@
 # version from the metainfo's release entry, weekday and month named, for
 # dates on both sides of the year's start and a leap day; and the project's
 # metainfo names a release for the project's version.
-#   cmake -DSOURCE=<tree> -DVERSION=<project version> -P release_date_test.cmake
+#   cmake -DSOURCE=<tree> -DVERSION=<project version> -DWORK=<folder> -P release_date_test.cmake
 include(${SOURCE}/cmake/ReleaseDate.cmake)
-set(work ${CMAKE_CURRENT_BINARY_DIR}/release_date_test)
+set(work ${WORK}/release_date_test)
 file(MAKE_DIRECTORY ${work})
 file(WRITE ${work}/metainfo.xml [[
 <component>
