@@ -34,12 +34,18 @@ if(TARGET rigset_icons)
     install(FILES ${PROJECT_BINARY_DIR}/res/icons/${size}x${size}/apps/rigset.png
       DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${RIGSET_APP_ID}.png)
   endforeach()
+  install(FILES ${PROJECT_SOURCE_DIR}/res/app.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${RIGSET_APP_ID}.svg)
 endif()
 
 # The manual pages and the package's change log, compressed as Debian wants
 # them (-n: no name or time stamp, so the same input gives the same file).
 set(rigset_doc_out ${PROJECT_BINARY_DIR}/packaging)
-string(TIMESTAMP RIGSET_CHANGELOG_DATE "%a, %d %b %Y 00:00:00 +0000" UTC)
+# The change log's date is the release date that the metainfo gives this
+# version (cmake/ReleaseDate.cmake).
+include(${PROJECT_SOURCE_DIR}/cmake/ReleaseDate.cmake)
+rigset_release_date(${PROJECT_SOURCE_DIR}/packaging/${RIGSET_APP_ID}.metainfo.xml ${PROJECT_VERSION}
+  RIGSET_CHANGELOG_DATE)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${rigset_doc_out}/changelog @ONLY)
 set(rigset_man_pages ${PROJECT_SOURCE_DIR}/docs/man/rigset.1)
 if(TARGET rigset-cli)
@@ -63,3 +69,9 @@ install(FILES ${rigset_doc_out}/changelog.gz ${PROJECT_SOURCE_DIR}/packaging/deb
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME rigset)
+
+# The user guides in English and Chinese with their pictures
+# (scripts/guide-pictures.sh makes them), beside each other as in docs/.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.md ${PROJECT_SOURCE_DIR}/docs/guide.zh_CN.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/guide DESTINATION ${CMAKE_INSTALL_DOCDIR} FILES_MATCHING PATTERN "*.png")

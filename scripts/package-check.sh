@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package (scripts/package.sh) and checks it as CI does:
 #   - lintian finds neither an error nor a warning that is not overridden,
-#     and the desktop entry and AppStream metainfo inside it are valid;
+#     and the desktop entry and AppStream metainfo inside it are valid (the
+#     metainfo without any pedantic note);
 #   - installed with apt, `rigset --version` works for an unprivileged user
 #     without a display; the helper is root:rigset 0750 with its two
 #     capabilities, a user outside the group cannot run it and a member of
@@ -89,7 +90,16 @@ metainfos=("$work"/tree/usr/share/metainfo/*.metainfo.xml)
 [ -f "${desktops[0]}" ] || fail "no desktop entry in the package"
 [ -f "${metainfos[0]}" ] || fail "no metainfo in the package"
 desktop-file-validate "${desktops[@]}"
-appstreamcli validate --no-net "${metainfos[@]}"
+# Pedantic: every hint counts, but one. The component id reverses the maker's
+# web address (www.norvik-kelda.example); the validator does not know the
+# reserved top-level domain "example" and says so as cid-maybe-not-rdns.
+appstreamcli validate --pedantic --no-net --format yaml "${metainfos[@]}" >"$work/appstream.yaml" ||
+  { cat "$work/appstream.yaml"; fail "the metainfo is not valid"; }
+notes=$(grep -E '^[- ]*tag:' "$work/appstream.yaml" | grep -v 'tag: cid-maybe-not-rdns$' || true)
+if [ -n "$notes" ]; then
+  cat "$work/appstream.yaml"
+  fail "appstreamcli validate --pedantic has notes on the metainfo"
+fi
 has_helper=0
 [ -f "$work/tree$helper" ] && has_helper=1
 
