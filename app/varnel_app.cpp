@@ -23,7 +23,7 @@ void CVarnelApp::SetUpApplication(const QLocale& locale) {
     QApplication::setApplicationName(QStringLiteral("rigset"));
     // The desktop entry's name (packaging/): a Wayland desktop finds the
     // window's icon and menu entry by it.
-    QGuiApplication::setDesktopFileName(QStringLiteral("example.norvik_kelda.rigset"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.norvik.rigset"));
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(style);
     // Boxes label their standard buttons in the desktop's language.
     platform::LoadQtTranslations(locale);

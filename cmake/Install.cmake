@@ -6,7 +6,7 @@ include(GNUInstallDirs)
 
 # The name the desktop knows the program by: the desktop entry, the icon and
 # the AppStream metainfo (the about box's web address, reversed).
-set(RIGSET_APP_ID example.norvik_kelda.rigset)
+set(RIGSET_APP_ID com.norvik.rigset)
 set(RIGSET_MAINTAINER "Norvik Kelda rigset team <rigset@norvik-kelda.example>")
 
 if(TARGET rigset)

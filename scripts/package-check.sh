@@ -90,12 +90,10 @@ metainfos=("$work"/tree/usr/share/metainfo/*.metainfo.xml)
 [ -f "${desktops[0]}" ] || fail "no desktop entry in the package"
 [ -f "${metainfos[0]}" ] || fail "no metainfo in the package"
 desktop-file-validate "${desktops[@]}"
-# Pedantic: every hint counts, but one. The component id reverses the maker's
-# web address (www.norvik-kelda.example); the validator does not know the
-# reserved top-level domain "example" and says so as cid-maybe-not-rdns.
+# Pedantic: every hint counts.
 appstreamcli validate --pedantic --no-net --format yaml "${metainfos[@]}" >"$work/appstream.yaml" ||
   { cat "$work/appstream.yaml"; fail "the metainfo is not valid"; }
-notes=$(grep -E '^[- ]*tag:' "$work/appstream.yaml" | grep -v 'tag: cid-maybe-not-rdns$' || true)
+notes=$(grep -E '^[- ]*tag:' "$work/appstream.yaml" || true)
 if [ -n "$notes" ]; then
   cat "$work/appstream.yaml"
   fail "appstreamcli validate --pedantic has notes on the metainfo"

@@ -25,5 +25,5 @@ foreach(case "2.0.0|Sun, 05 Jan 2025" "1.10.1|Thu, 29 Feb 2024" "1.1.1|Sun, 31 D
   endif()
 endforeach()
 # The project's own version has its release entry.
-rigset_release_date(${SOURCE}/packaging/example.norvik_kelda.rigset.metainfo.xml ${VERSION} date)
+rigset_release_date(${SOURCE}/packaging/com.norvik.rigset.metainfo.xml ${VERSION} date)
 message(STATUS "release ${VERSION}: ${date}")
