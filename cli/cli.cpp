@@ -6,7 +6,9 @@
 #include "app/main_texts.h"
 #include "cli/cli_texts.h"
 #include "cli/commands/command_context.h"
+#include "cli/output/live_report.h"
 #include "cli/output/output.h"
+#include "cli/run/device_list.h"
 #include "discovery/device_name_codec.h"
 #include "params/page/param_transfer.h"
 
@@ -48,6 +50,32 @@ std::string StationName(const std::string& encoded) {
     static const DeviceNameCodec codec;
     const DeviceNameResult decoded = codec.Decode(encoded);
     return decoded.success && !decoded.text.empty() ? decoded.text : encoded;
+}
+
+// The devices of --devices-from joined to those of the command line; false
+// (bad input, nothing sent) when the list is refused.
+bool TakeDeviceList(Options& o, const Environment& env) {
+    const Language l = o.language;
+    const DeviceListResult list = ReadDeviceList(o.devices_from, env.in, l);
+    if (!list.Ok()) {
+        *env.err << "rigset-cli: " << list.error << "\n";
+        return false;
+    }
+    std::vector<std::string> notes;
+    o.devices = MergeDevices(o.devices, list.devices, notes, l);
+    for (const std::string& note : notes) *env.err << "rigset-cli: " << note << "\n";
+    if (o.devices.empty() && !o.all) {
+        *env.err << "rigset-cli: " << MissingArgumentText("DEVICE", l) << "\n";
+        return false;
+    }
+    const bool one_device =
+        o.command == Command::kSetAddress || (o.command == Command::kFirmwareLog && !o.file.empty());
+    if (one_device && o.devices.size() != 1) {
+        *env.err << "rigset-cli: " << Pick(l, "this command takes exactly one device", "此命令只能指定一个设备")
+                 << "\n";
+        return false;
+    }
+    return true;
 }
 
 int RunFind(const Options& o, const Environment& env, const Adapter& adapter, platform::StopToken stop) {
@@ -93,7 +121,7 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
                  << Pick(parsed.language, "Try 'rigset-cli --help'.", "用 'rigset-cli --help' 查看用法。") << "\n";
         return kExitBadInput;
     }
-    const Options& o = *parsed.options;
+    Options o = *parsed.options;
     const Language l = o.language;
     if (parsed.global_help) {
         *env.out << GlobalHelp(l);
@@ -103,6 +131,7 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
         *env.out << CommandHelp(o.command, l);
         return kExitOk;
     }
+    if (!o.devices_from.empty() && !TakeDeviceList(o, env)) return kExitBadInput;
     // A command that writes asks first; without a terminal to ask on, and
     // without --yes, it is refused before anything goes out.
     const bool ask = o.Writes() && !o.yes;
@@ -129,13 +158,19 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
         *env.err << "rigset-cli: " << error << "\n";
         return kExitFailed;
     }
+    // The process's table holds this run's devices only.
+    if (!search) ssdp::ProcessDeviceTable().Clear();
     CommandContext context{o, env, *adapter, ResolveTargets(o, found, search)};
     if (context.targets.empty()) {
         *env.err << "rigset-cli: " << NoneSelectedText(l) << "\n";
         return kExitFailed;
     }
     std::vector<std::string> labels;
-    for (const Target& t : context.targets) labels.push_back(t.label);
+    for (const Target& t : context.targets) {
+        labels.push_back(t.label);
+        // A known device's acknowledgements count as a found one's.
+        if (t.slot) ssdp::ProcessDeviceTable().Keep(*t.slot);
+    }
 
     if (ask) {
         *env.err << QuestionOf(o) << "\n";
@@ -178,7 +213,13 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
     limits.time_limit = o.time_limit;
     limits.interrupted = env.interrupted;
     limits.language = l;
-    bool drew = false;
+    std::size_t drawn = 0;  // the length of the progress line on the terminal
+    LiveReport report(*env.out, labels, o.json, o.command == Command::kParamsDiff, l);
+    report.SetBeforeWrite([&] {
+        if (drawn > 0) *env.err << "\r" << std::string(drawn, ' ') << "\r" << std::flush;
+        drawn = 0;
+    });
+    limits.finished = [&](std::size_t index, const DeviceOutcome& outcome) { report.Device(index, outcome); };
     if (env.err_is_terminal) {
         limits.progress = [&](int done, int total) {
             std::string line = ProgressLine(done, total, Pick(l, "devices", "设备"));
@@ -187,13 +228,14 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
                 if (blocks > 0) line += "  " + std::to_string(sent * 100 / blocks) + "%";
             }
             *env.err << line << std::flush;
-            drew = true;
+            drawn = line.size();
         };
     }
-    const std::vector<DeviceOutcome> outcomes = RunDevices(context.targets.size(), limits, task);
-    if (drew) *env.err << "\n";
-    for (const DeviceOutcome& outcome : outcomes) *env.out << outcome.output;
-    return PrintReport(*env.out, labels, outcomes, o.json, l);
+    RunDevices(context.targets.size(), limits, task);
+    // The last progress line stays above the summary.
+    if (drawn > 0) *env.err << "\n";
+    drawn = 0;
+    return report.Finish();
 }
 
 }  // namespace cli

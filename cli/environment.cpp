@@ -15,6 +15,7 @@ Environment ProcessEnvironment(const std::atomic<bool>* interrupted) {
     env.err = &std::cerr;
     env.err_is_terminal = ::isatty(STDERR_FILENO) == 1;
     env.in_is_terminal = ::isatty(STDIN_FILENO) == 1;
+    env.in = &std::cin;
     env.read_answer = []() -> std::optional<std::string> {
         std::string line;
         if (!std::getline(std::cin, line)) return std::nullopt;

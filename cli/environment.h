@@ -28,6 +28,8 @@ struct Environment {
     std::ostream* err = nullptr;  // messages, questions, progress
     bool err_is_terminal = false;
     bool in_is_terminal = false;
+    // Standard input: a list of devices read with "--devices-from -".
+    std::istream* in = nullptr;
     // One line typed on the terminal; nothing at its end.
     std::function<std::optional<std::string>()> read_answer;
     // Set by SIGINT and SIGTERM.

@@ -12,9 +12,11 @@ constexpr const char* kCommonEn =
     "  --jobs N           serve at most N devices at once (default 4)\n"
     "  --adapter NAME     the network adapter to search on (default: the first one)\n"
     "  --timeout SECONDS  time limit per device (default 120)\n"
+    "  --devices-from FILE  the devices of FILE too, one a line ('-': standard input)\n"
     "  --language en|zh   English (default) or Chinese\n"
     "  --help             this help\n"
-    "Devices are given by IP address (a.b.c.d) or MAC (aa:bb:cc:dd:ee:ff);\n"
+    "Devices are given by IP address (a.b.c.d) or MAC (aa:bb:cc:dd:ee:ff); a list\n"
+    "may also hold lines of find --json, reached without a search;\n"
     "--all --type PREFIX selects every found device whose type begins with PREFIX.\n"
     "Exit status: 0 every device succeeded, 1 any failed, 2 bad input (nothing sent).\n";
 
@@ -24,6 +26,7 @@ constexpr const char* kCommonZh =
     "  --jobs N           最多同时处理N台设备（默认4）\n"
     "  --adapter NAME     搜索所用的网卡（默认第一个）\n"
     "  --timeout SECONDS  每台设备的时间限制（默认120）\n"
+    "  --devices-from FILE  另从文件读取设备，每行一个（'-'：标准输入）\n"
     "  --language en|zh   英文（默认）或中文\n"
     "  --help             显示帮助\n"
     "设备以IP地址或MAC指定；--all --type 前缀 选择类型以该前缀开头的已找到设备。\n"
@@ -57,6 +60,12 @@ constexpr HelpText kHelp[] = {
      "rigset-cli params import [--save] [--yes] FILE DEVICE...\n  Imports the file and uploads it (with --save: Upload "
      "& Save).\n",
      "rigset-cli params import [--save] [--yes] 文件 设备...\n  导入参数文件并上传（--save：上传并保存）。\n"},
+    {Command::kParamsDiff,
+     "rigset-cli params diff FILE DEVICE...\n  Compares each device's parameters with the file: one line per parameter "
+     "that\n  differs (PN, name, the file's value, the device's); status 0 when every device\n  matches, 1 when any "
+     "differs or fails.\n",
+     "rigset-cli params diff 文件 设备...\n  将设备参数与文件比较：每个不同的参数一行（PN、名称、文件值、设备值）；\n  "
+     "全部一致时状态为0，有不同或失败时为1。\n"},
     {Command::kReboot, "rigset-cli reboot [--yes] DEVICE...\n  Restarts the devices.\n",
      "rigset-cli reboot [--yes] 设备...\n  重启设备。\n"},
     {Command::kFactoryReset,

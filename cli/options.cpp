@@ -40,6 +40,7 @@ const std::vector<CommandForm>& Forms() {
         {"params", "show", Command::kParamsShow, {"--yes", "--all", "--type"}},
         {"params", "export", Command::kParamsExport, {"--yes", "--all", "--type", "--out"}},
         {"params", "import", Command::kParamsImport, {"--yes", "--all", "--type", "--save"}},
+        {"params", "diff", Command::kParamsDiff, {"--all", "--type"}},
         {"reboot", nullptr, Command::kReboot, {"--yes", "--all", "--type"}},
         {"factory-reset", nullptr, Command::kFactoryReset, {"--yes", "--all", "--type"}},
         {"firmware", "upload", Command::kFirmwareUpload, {"--yes", "--all", "--type"}},
@@ -51,9 +52,10 @@ const std::vector<CommandForm>& Forms() {
 // The options every command takes; those with a value are marked.
 const std::map<std::string, bool>& AllOptions() {
     static const std::map<std::string, bool> options = {
-        {"--help", false},    {"-h", false},       {"--json", false}, {"--yes", false},    {"-y", false},
-        {"--all", false},     {"--save", false},   {"--jobs", true},  {"--adapter", true}, {"--type", true},
-        {"--language", true}, {"--timeout", true}, {"--out", true},   {"--gateway", true}, {"--mask", true},
+        {"--help", false},   {"-h", false},       {"--json", false},    {"--yes", false},
+        {"-y", false},       {"--all", false},    {"--save", false},    {"--jobs", true},
+        {"--adapter", true}, {"--type", true},    {"--language", true}, {"--timeout", true},
+        {"--out", true},     {"--gateway", true}, {"--mask", true},     {"--devices-from", true},
     };
     return options;
 }
@@ -63,6 +65,9 @@ bool IsCommon(const std::string& option) {
                                                  "--adapter", "--language", "--timeout"};
     return common.count(option) != 0;
 }
+
+// Every command that serves devices takes a list of them.
+bool TakesDeviceList(Command command) { return command != Command::kFind; }
 
 std::optional<int> ParseInt(const std::string& text, int low, int high) {
     int value = 0;
@@ -131,8 +136,14 @@ bool Options::Writes() const {
 
 bool Options::NeedsSearch() const {
     if (all) return true;
-    if (std::any_of(devices.begin(), devices.end(), [](const DeviceId& d) { return d.by_mac; })) return true;
-    return command != Command::kFirmwareUpload && command != Command::kFirmwareLog && command != Command::kFind;
+    // A known device came with what a search would find.
+    if (std::any_of(devices.begin(), devices.end(), [](const DeviceId& d) { return d.by_mac && !d.known; })) {
+        return true;
+    }
+    if (command == Command::kFirmwareUpload || command == Command::kFirmwareLog || command == Command::kFind) {
+        return false;
+    }
+    return std::any_of(devices.begin(), devices.end(), [](const DeviceId& d) { return !d.known; });
 }
 
 std::optional<platform::MacAddress> ParseMacText(const std::string& text) {
@@ -253,7 +264,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         }
         const auto known = AllOptions().find(option);
         const bool allowed = known != AllOptions().end() &&
-                             (IsCommon(option) || form->options.count(option == "-y" ? "--yes" : option) != 0);
+                             (IsCommon(option) || form->options.count(option == "-y" ? "--yes" : option) != 0 ||
+                              (option == "--devices-from" && TakesDeviceList(form->command)));
         if (!allowed) return fail(UnknownOptionText(a, l));
         if (known->second && !value) {
             if (i + 1 >= args.size()) return fail(MissingValueText(option, l));
@@ -287,6 +299,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (option == "--type") {
             if (value->empty()) return fail(BadValueText(option, *value, l));
             o.type_prefix = *value;
+        } else if (option == "--devices-from") {
+            if (value->empty()) return fail(BadValueText(option, *value, l));
+            o.devices_from = *value;
         } else if (option == "--out") {
             o.out_dir = *value;
         } else if (option == "--gateway" || option == "--mask") {
@@ -322,6 +337,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             break;
         }
         case Command::kParamsImport:
+        case Command::kParamsDiff:
         case Command::kFirmwareUpload: {
             const auto file = take_argument("FILE");
             if (!file) return fail(MissingArgumentText("FILE", l));
@@ -357,9 +373,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     } else {
         if (o.all && o.type_prefix.empty()) return fail(Pick(l, "--all needs --type PREFIX", "--all 需要 --type 前缀"));
         if (!o.all && !o.type_prefix.empty()) return fail(Pick(l, "--type needs --all", "--type 需要 --all"));
-        if (!o.all && o.devices.empty()) return fail(MissingArgumentText("DEVICE", l));
+        if (!o.all && o.devices.empty() && o.devices_from.empty()) return fail(MissingArgumentText("DEVICE", l));
     }
-    if (o.command == Command::kSetAddress && o.devices.size() != 1) {
+    if (o.command == Command::kSetAddress && o.devices.size() + (o.devices_from.empty() ? 0 : 1) != 1) {
         return fail(Pick(l, "set-address takes exactly one device", "set-address 只能指定一个设备"));
     }
 
@@ -372,7 +388,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!std::filesystem::is_directory(o.out_dir, ec)) return fail(NotFolderText(o.out_dir, l));
             break;
         }
-        case Command::kParamsImport: {
+        case Command::kParamsImport:
+        case Command::kParamsDiff: {
             std::string bytes;
             if (!CheckReadableFile(o.file, l, error, &bytes, kMaxParamRows * 8 + 4)) return fail(error);
             if (!IsParamFile(bytes)) return fail(NotParamFileText(o.file, l));
@@ -388,7 +405,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         case Command::kFirmwareLog:
             if (!o.file.empty()) {
                 if (!CheckWritablePlace(o.file, l, error)) return fail(error);
-                if (o.all || o.devices.size() != 1) {
+                if (o.all || o.devices.size() != 1 || !o.devices_from.empty()) {
                     return fail(Pick(l, "a log FILE takes exactly one device", "日志文件只能对应一个设备"));
                 }
             }

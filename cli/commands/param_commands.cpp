@@ -12,6 +12,7 @@
 #include "cli/cli_texts.h"
 #include "cli/commands/command_context.h"
 #include "cli/commands/device_family.h"
+#include "cli/commands/param_diff.h"
 #include "cli/commands/reach.h"
 #include "cli/commands/terminal_sheet.h"
 #include "cli/output/output.h"
@@ -54,6 +55,13 @@ public:
         const FamilyLink family = FamilyLinkOf(type_, ssdp::FieldText(slot.firmware_version));
         if (family.table_type == 0) return Fail(NoTypeText(l_));
         table_type_ = family.table_type;
+        // A file to compare with must be one of the device's table: checked
+        // before the device is contacted.
+        if (c_.options.command == Command::kParamsDiff) {
+            const auto bytes = platform::ReadRegularFile(c_.options.file, ParamTableRows(table_type_) * 8 + 4);
+            if (bytes) file_entries_ = ParamFileEntriesFor(*bytes, table_type_);
+            if (!file_entries_) return Fail(WrongTableText(c_.options.file, type_, table_type_, l_));
+        }
         if (std::string failure = MakeReachable(c_, target_, stop_); !failure.empty()) return Fail(failure);
 
         // A time limit aborts the link; an interrupt does too, except while
@@ -96,6 +104,8 @@ public:
                 return Export();
             case Command::kParamsImport:
                 return Import();
+            case Command::kParamsDiff:
+                return Diff();
             case Command::kReboot:
                 return Serve(Request::Reboot);
             case Command::kFactoryReset:
@@ -149,6 +159,26 @@ private:
         return {true, path.string(), {}};
     }
 
+    DeviceOutcome Diff() {
+        // Only values that were read are compared.
+        if (sheet_.AnyRowUnread()) {
+            return Fail(Pick(l_, "Some parameters have not been read.", "部分参数未读取。"));
+        }
+        link_.Disconnect();
+        const ParamComparison compared = CompareWithFile(model_, table_type_, sheet_.Rows(), *file_entries_, l_);
+        if (!compared.error.empty()) return {false, compared.error, {}};
+        DeviceOutcome outcome;
+        outcome.ok = compared.differences.empty();
+        outcome.differs = !outcome.ok;
+        if (outcome.differs) outcome.reason = DifferCountText(compared.differences.size(), l_);
+        if (c_.options.json) {
+            outcome.json = DifferenceJson(compared.differences);
+        } else {
+            outcome.output = DifferenceLines(target_.label, compared.differences);
+        }
+        return outcome;
+    }
+
     DeviceOutcome Import() {
         const std::size_t rows = sheet_.Rows().size();
         std::optional<std::vector<params::ParamFileEntry>> entries;
@@ -199,6 +229,7 @@ private:
     ParamTableModel model_;
     TerminalSheet sheet_;
     params::ParamTransfer transfer_;
+    std::optional<std::vector<params::ParamFileEntry>> file_entries_;  // params diff
     platform::StopSource serve_stop_;
     std::atomic<bool> uploading_{false};
 };

@@ -31,6 +31,7 @@ std::vector<DeviceOutcome> RunDevices(std::size_t count, const RunLimits& limits
     std::condition_variable changed;
     std::size_t next = 0;
     int finished = 0;
+    std::vector<std::size_t> finish_order;  // the devices in the order they ended
     auto interrupted = [&] { return limits.interrupted != nullptr && limits.interrupted->load(); };
 
     auto work = [&] {
@@ -45,6 +46,7 @@ std::vector<DeviceOutcome> RunDevices(std::size_t count, const RunLimits& limits
                 if (interrupted()) {
                     outcomes[index] = {false, InterruptedText(limits.language), {}};
                     slot.done = true;
+                    finish_order.push_back(index);
                     ++finished;
                     changed.notify_all();
                     continue;
@@ -61,6 +63,7 @@ std::vector<DeviceOutcome> RunDevices(std::size_t count, const RunLimits& limits
             outcomes[index] = std::move(outcome);
             slot.running = false;
             slot.done = true;
+            finish_order.push_back(index);
             ++finished;
             changed.notify_all();
         }
@@ -72,10 +75,23 @@ std::vector<DeviceOutcome> RunDevices(std::size_t count, const RunLimits& limits
     for (int w = 0; w < workers; ++w) threads.emplace_back(work);
 
     int reported = 0;
+    std::size_t handed = 0;  // devices given to `finished` so far
     bool stopped_all = false;
     std::unique_lock lock(mutex);
+    // The devices that ended since the last call, handed on outside the
+    // lock; an outcome is not written again once its device has ended.
+    auto hand_on = [&] {
+        while (handed < finish_order.size()) {
+            const std::size_t index = finish_order[handed++];
+            if (!limits.finished) continue;
+            lock.unlock();
+            limits.finished(index, outcomes[index]);
+            lock.lock();
+        }
+    };
     while (finished < static_cast<int>(count)) {
         changed.wait_for(lock, std::chrono::milliseconds(50));
+        hand_on();
         const auto now = Clock::now();
         const bool stop_all = !stopped_all && interrupted();
         for (Slot& slot : device_slots) {
@@ -96,6 +112,7 @@ std::vector<DeviceOutcome> RunDevices(std::size_t count, const RunLimits& limits
             lock.lock();
         }
     }
+    hand_on();
     lock.unlock();
     for (std::thread& t : threads) t.join();
     if (limits.progress && reported != static_cast<int>(count))

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <QJsonObject>
+
 #include "platform/language.h"
 #include "platform/stop.h"
 
@@ -24,6 +26,12 @@ struct DeviceOutcome {
     std::string reason;
     // Lines for standard output that belong to this device (a table, a log).
     std::string output;
+    // The device holds other values than the file it was compared with
+    // (`params diff`); `ok` is false then.
+    bool differs = false;
+    // Members added to the device's JSON object (the differences of a
+    // comparison).
+    QJsonObject json = QJsonObject();
 };
 
 struct RunLimits {
@@ -33,11 +41,15 @@ struct RunLimits {
     Language language = Language::English;
     // Called on the runner's own thread after each device ends: done, total.
     std::function<void(int, int)> progress;
+    // Called on the runner's own thread for each device as soon as it has
+    // ended, in the order they end (before the progress of that moment).
+    std::function<void(std::size_t index, const DeviceOutcome& outcome)> finished;
 };
 
 using DeviceTask = std::function<DeviceOutcome(std::size_t index, platform::StopToken stop)>;
 
-// Runs task(i) for i in 0..count-1; the outcomes in that order.
+// Runs task(i) for i in 0..count-1; the outcomes in that order. Every
+// device's outcome has gone to `finished` when it returns.
 std::vector<DeviceOutcome> RunDevices(std::size_t count, const RunLimits& limits, const DeviceTask& task);
 
 }  // namespace cli

@@ -87,9 +87,12 @@ std::vector<Target> ResolveTargets(const Options& options, const std::vector<ssd
         Target t;
         t.label = id.text;
         t.ip = id.ip;
+        // A known device is served as given; what a search found of it
+        // takes the place of the list's line.
+        if (id.known) t.slot = *id.known;
         for (std::size_t i = 0; i < found.size(); ++i) {
             const auto mac = ParseReportedMac(std::string(ssdp::FieldText(found[i].mac)));
-            const bool match = id.by_mac ? (mac && *mac == id.mac) : slot_ip(found[i]) == id.ip;
+            const bool match = id.by_mac || id.known ? (mac && *mac == id.mac) : slot_ip(found[i]) == id.ip;
             if (match) {
                 t.slot = found[i];
                 t.ip = slot_ip(found[i]);
