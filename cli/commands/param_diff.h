@@ -41,8 +41,7 @@ std::size_t ParamTableRows(int table_type);
 std::optional<std::vector<params::ParamFileEntry>> ParamFileEntriesFor(const std::string& bytes, int table_type);
 
 // The refusal of a file that is no parameter file of the device's table.
-std::string WrongTableText(const std::string& path, const std::string& device_type, int table_type,
-                           Language language);
+std::string WrongTableText(const std::string& path, const std::string& device_type, int table_type, Language language);
 
 // Compares the file's entries with the table as shown (`rows`, with the
 // device's current values), for the model of the table type.

@@ -32,7 +32,9 @@ std::size_t LabelWidth(const std::string& text) {
     return width;
 }
 
-QString ReportText(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString ReportText(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 std::string CompareSummaryText(int total, int same, int differ, int failed, Language l) {
     return std::to_string(total) + Pick(l, " device(s): ", " 台设备：") + std::to_string(same) +

@@ -27,7 +27,7 @@ struct Key {
     const char* name;
     std::size_t longest;
 };
-constexpr Key kKeys[] = {{"mac", 20},  {"ip", 15},        {"gateway", 20}, {"mask", 20},
+constexpr Key kKeys[] = {{"mac", 20},   {"ip", 15},        {"gateway", 20}, {"mask", 20},
                          {"type", 128}, {"firmware", 128}, {"name", 240}};
 
 std::string LineError(const std::string& source, std::size_t line, const std::string& what, Language l) {
@@ -62,7 +62,8 @@ std::optional<DeviceId> ObjectDevice(std::string_view text, std::string& reason,
     std::map<std::string, std::string> fields;
     for (auto it = object.begin(); it != object.end(); ++it) {
         const std::string key = it.key().toStdString();
-        const auto known = std::find_if(std::begin(kKeys), std::end(kKeys), [&](const Key& k) { return key == k.name; });
+        const auto known =
+            std::find_if(std::begin(kKeys), std::end(kKeys), [&](const Key& k) { return key == k.name; });
         if (known == std::end(kKeys)) {
             reason = Pick(l, "unknown key ", "未知的键 ") + Quoted(ShownText(key));
             return std::nullopt;
@@ -103,7 +104,8 @@ std::optional<DeviceId> ObjectDevice(std::string_view text, std::string& reason,
         // A known device: everything the commands take from a search.
         for (const char* key : {"mac", "ip", "gateway", "mask", "type", "firmware"}) {
             if (field(key) == nullptr || field(key)->empty()) {
-                reason = std::string(Pick(l, "a line with type and firmware needs ", "带 type 和 firmware 的行缺少 ")) + key;
+                reason =
+                    std::string(Pick(l, "a line with type and firmware needs ", "带 type 和 firmware 的行缺少 ")) + key;
                 return std::nullopt;
             }
         }
@@ -220,18 +222,30 @@ DeviceListResult ReadDeviceList(const std::string& path, std::istream* in, Langu
 std::vector<DeviceId> MergeDevices(const std::vector<DeviceId>& named, const std::vector<DeviceId>& listed,
                                    std::vector<std::string>& notes, Language l) {
     std::vector<DeviceId> merged;
+    auto note = [&](const DeviceId& dropped, const DeviceId& kept) {
+        notes.push_back(dropped.text + Pick(l, " is the same device as ", " 与以下设备相同：") + kept.text);
+    };
     auto add = [&](const DeviceId& id) {
-        for (DeviceId& kept : merged) {
-            if (!SameDevice(kept, id)) continue;
-            if (id.known && !kept.known) {
-                notes.push_back(kept.text + Pick(l, " is the same device as ", " 与以下设备相同：") + id.text);
-                kept = id;
-            } else {
-                notes.push_back(id.text + Pick(l, " is the same device as ", " 与以下设备相同：") + kept.text);
-            }
+        const auto same =
+            std::find_if(merged.begin(), merged.end(), [&](const DeviceId& d) { return SameDevice(d, id); });
+        if (same == merged.end()) {
+            merged.push_back(id);
             return;
         }
-        merged.push_back(id);
+        if (!id.known || same->known) {
+            note(id, *same);
+            return;
+        }
+        // The known device takes the first entry's place; the later entries
+        // that name it by its other address go.
+        note(*same, id);
+        *same = id;
+        const std::size_t at = static_cast<std::size_t>(same - merged.begin());
+        for (std::size_t k = merged.size(); k-- > at + 1;) {
+            if (!SameDevice(merged[k], id)) continue;
+            note(merged[k], id);
+            merged.erase(merged.begin() + static_cast<std::ptrdiff_t>(k));
+        }
     };
     for (const DeviceId& id : named) add(id);
     for (const DeviceId& id : listed) add(id);
