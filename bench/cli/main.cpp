@@ -24,6 +24,9 @@
 //
 //   bench_cli [rounds] [MiB]
 
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -110,6 +113,23 @@ bool Compare(int rounds, const std::function<double()>& ours, const std::functio
     return true;
 }
 
+// The MAC of the devices' end of the link ("aa:bb:cc:dd:ee:ff"); empty when
+// it cannot be read.
+std::string LinkMac(const netns_fixture::VethPair& net) {
+    platform::NetNamespace::Scope in_devices(net.Devices());
+    if (!in_devices.Entered()) return {};
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return {};
+    ifreq request{};
+    std::snprintf(request.ifr_name, sizeof request.ifr_name, "%s", netns_fixture::kDeviceLink);
+    const bool read = ::ioctl(fd, SIOCGIFHWADDR, &request) == 0;
+    ::close(fd);
+    if (!read) return {};
+    platform::MacAddress mac{};
+    for (std::size_t i = 0; i < mac.size(); ++i) mac[i] = static_cast<std::uint8_t>(request.ifr_hwaddr.sa_data[i]);
+    return platform::FormatMac(mac);
+}
+
 // The median seconds of `rounds` runs (after one to warm up); -1 when any
 // failed.
 double MedianSeconds(int rounds, const bench_cli::ProcessRun& run) {
@@ -130,8 +150,8 @@ double MedianSeconds(int rounds, const bench_cli::ProcessRun& run) {
     return bench::Median(times);
 }
 
-// `params show` of device 0 as a whole process against the plain libmodbus
-// program, and what makes up the difference.
+// `params show` of the device at IpOf(kDevices) as a whole process against
+// the plain libmodbus program, and what makes up the difference.
 bool WholeProcessRow(int rounds, std::FILE* results, const std::function<int(std::vector<std::string>)>& cli_run,
                      std::ostringstream& cli_out) {
     if (!bench_cli::CanRunAsNobody()) {
@@ -143,14 +163,14 @@ bool WholeProcessRow(int rounds, std::FILE* results, const std::function<int(std
     std::string line;
     std::istringstream lines(cli_out.str());
     for (std::string l; std::getline(lines, l);) {
-        if (l.find("\"" + MacOf(0) + "\"") != std::string::npos) line = l + "\n";
+        if (l.find("\"" + IpOf(kDevices) + "\"") != std::string::npos) line = l + "\n";
     }
     if (line.empty()) {
-        std::fprintf(stderr, "find --json did not list device 0\n");
+        std::fprintf(stderr, "find --json did not list the device of the whole-process row\n");
         return false;
     }
     bench_cli::ProcessRun ours{{RIGSET_CLI_PROGRAM, "params", "show", "--devices-from", "-"}, line, true};
-    bench_cli::ProcessRun reference{{RIGSET_PLAIN_READ_PROGRAM, IpOf(0), "50002"}, {}, true};
+    bench_cli::ProcessRun reference{{RIGSET_PLAIN_READ_PROGRAM, IpOf(kDevices), "50002"}, {}, true};
     for (const params::RegisterBlock& block : params::ParamRegisterBlocks(4)) {
         reference.argv.push_back(std::to_string(block.start) + ":" + std::to_string(block.count));
     }
@@ -168,7 +188,7 @@ bool WholeProcessRow(int rounds, std::FILE* results, const std::function<int(std
     }
     const double process = MedianSeconds(rounds, {{"/bin/true"}, {}, true});
     const double start = MedianSeconds(rounds, {{RIGSET_CLI_PROGRAM, "--help"}, {}, true});
-    const double searched = MedianSeconds(rounds, {{RIGSET_CLI_PROGRAM, "params", "show", IpOf(0)}, {}, true});
+    const double searched = MedianSeconds(rounds, {{RIGSET_CLI_PROGRAM, "params", "show", IpOf(kDevices)}, {}, true});
     const double as_root = MedianSeconds(rounds, {ours.argv, line, false});
     if (process < 0 || start < 0 || searched < 0 || as_root < 0) return false;
     std::fprintf(results, "params show of one device given as its find --json line, as a whole process (as nobody):\n");
@@ -238,6 +258,29 @@ int main(int argc, char** argv) {
             return 1;
         }
         servers.push_back(std::move(server));
+    }
+    // The device of the whole-process row: its own program does the ARP
+    // check against the kernel's neighbour table, so the device reports the
+    // MAC of the link that answers for it.
+    std::unique_ptr<fakes::FakeModbusDevice> process_device;
+    {
+        fake_discovery::FakeDevice d;
+        d.mac = LinkMac(*net);
+        d.ip = IpOf(kDevices);
+        d.device_type = "VOR_K40PN";
+        d.usn = "uuid:process-row";
+        if (d.mac.empty() || !net->AddDeviceAddress(d.ip + "/24", &error)) {
+            std::fprintf(stderr, "the whole-process row's device: %s\n", d.mac.empty() ? "no MAC" : error.c_str());
+            return 1;
+        }
+        discovery.AddDevice(d);
+        platform::NetNamespace::Scope in_devices(net->Devices());
+        process_device = std::make_unique<fakes::FakeModbusDevice>(fakes::ParamTableRegisterMap(4));
+        process_device->SetLogging(false);
+        if (!process_device->Start(d.ip, 50002)) {
+            std::fprintf(stderr, "modbus: %s\n", process_device->ErrorText().c_str());
+            return 1;
+        }
     }
     if (!discovery.Start(&error)) {
         std::fprintf(stderr, "discovery: %s\n", error.c_str());

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,31 +62,40 @@ double TimeProcess(const ProcessRun& run, std::string* failure) {
         return fail("input too long for a pipe");
     }
     ::close(in[1]);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    // Its output is kept in memory, to say why it failed.
+    const int output = ::memfd_create("output", MFD_CLOEXEC);
 
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (::dup2(in[0], STDIN_FILENO) < 0 || ::dup2(null, STDOUT_FILENO) < 0 || ::dup2(null, STDERR_FILENO) < 0) {
+        if (::dup2(in[0], STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0 || ::dup2(output, STDERR_FILENO) < 0) {
             ::_exit(126);
         }
-        if (run.as_nobody &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(nobody.gid) != 0 || ::setuid(nobody.uid) != 0)) {
+        if (run.as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(nobody.gid) != 0 || ::setuid(nobody.uid) != 0)) {
             ::_exit(126);
         }
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(in[0]);
-    ::close(null);
-    if (pid < 0) return fail(std::strerror(errno));
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    if (pid < 0) {
+        ::close(output);
+        return fail(std::strerror(errno));
     }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::string said;
+    const off_t size = ::lseek(output, 0, SEEK_END);
+    if (size > 0) {
+        const off_t from = size > 2000 ? size - 2000 : 0;
+        said.resize(static_cast<std::size_t>(size - from));
+        if (::pread(output, said.data(), said.size(), from) < 0) said.clear();
+    }
+    ::close(output);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return fail(run.argv[0] + " ended with status " +
-                    std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)));
+                    std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) + ":\n" + said);
     }
     return seconds;
 }
