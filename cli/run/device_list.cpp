@@ -124,14 +124,14 @@ std::optional<DeviceId> ObjectDevice(std::string_view text, std::string& reason,
         CopyField(slot.device_type, *field("type"));
         CopyField(slot.firmware_version, *field("firmware"));
         std::memcpy(slot.ipv4, &*ip, 4);
-        id.text = platform::FormatMac(*mac);
+        id.text = *field("mac");  // as the device reported it
         id.ip = *ip;
         id.mac = *mac;
         id.known = slot;
         return id;
     }
     if (mac) {
-        id.text = platform::FormatMac(*mac);
+        id.text = *field("mac");
         id.by_mac = true;
         id.mac = *mac;
         return id;
