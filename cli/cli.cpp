@@ -134,8 +134,9 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
     if (!o.devices_from.empty() && !TakeDeviceList(o, env)) return kExitBadInput;
     // A command that writes asks first; without a terminal to ask on, and
     // without --yes, it is refused before anything goes out.
+    // A list read from standard input leaves nothing to answer on.
     const bool ask = o.Writes() && !o.yes;
-    if (ask && !(env.in_is_terminal && env.read_answer)) {
+    if (ask && (!(env.in_is_terminal && env.read_answer) || o.devices_from == "-")) {
         *env.err << "rigset-cli: " << NeedsYesText(l) << "\n";
         return kExitBadInput;
     }

@@ -288,6 +288,38 @@ TEST_F(CliFleetTest, DevicesGivenAsFindLinesAreReachedWithoutASearch) {
     EXPECT_GT(SearchesSeen(), searches);
 }
 
+TEST_F(CliFleetTest, AKnownDeviceTakesNewSettingsWithoutASearchAndItsChecks) {
+    for (int n = 0; n < 2; ++n) ASSERT_NO_FATAL_FAILURE(AddDevice(n, kType));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const std::vector<std::string> found = FindLines();
+    const std::size_t searches = SearchesSeen();
+
+    std::istringstream line(FindLineOf(found, 1) + "\n");
+    env_.in = &line;
+    env_.in_is_terminal = true;
+    env_.read_answer = [] { return std::optional<std::string>("y"); };
+    // Nothing to answer on when the list came from standard input.
+    const CliRun asked = Run({"set-address", "192.0.2.99", "--devices-from", "-"});
+    EXPECT_EQ(asked.status, cli::kExitBadInput) << asked.err;
+    EXPECT_NE(asked.err.find("--yes"), std::string::npos) << asked.err;
+
+    std::istringstream again(FindLineOf(found, 1) + "\n");
+    env_.in = &again;
+    const CliRun set = Run({"set-address", "--yes", "192.0.2.99", "--devices-from", "-"});
+    env_.in = nullptr;
+    EXPECT_EQ(set.status, 0) << set.out << set.err;
+    EXPECT_EQ(discovery_->Device(1).ip, "192.0.2.99");
+    EXPECT_EQ(discovery_->Device(0).ip, IpOf(0));
+    // The window's check of the new address ran: a loopback one is refused.
+    std::istringstream loop(FindLineOf(found, 0) + "\n");
+    env_.in = &loop;
+    const CliRun refused = Run({"set-address", "--yes", "127.0.0.9", "--devices-from", "-"});
+    env_.in = nullptr;
+    EXPECT_EQ(refused.status, cli::kExitFailed);
+    EXPECT_NE(refused.out.find("cannot be in the 127.x.x.x range"), std::string::npos) << refused.out;
+    EXPECT_EQ(SearchesSeen(), searches);
+}
+
 // Standard output as it is written, with the moment each piece came.
 class LiveStream : public std::streambuf {
 public:
