@@ -24,7 +24,7 @@
 namespace cli {
 
 // The longest list read; a longer one is refused.
-inline constexpr std::size_t kMaxDeviceListBytes = 4 * 1024 * 1024;
+inline constexpr std::size_t kMaxDeviceListBytes = std::size_t{4} * 1024 * 1024;
 
 struct DeviceListResult {
     std::vector<DeviceId> devices;  // in list order, each line's device
