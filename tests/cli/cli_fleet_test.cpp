@@ -367,6 +367,8 @@ TEST_F(CliFleetTest, ADevicesResultIsOnStandardOutputBeforeASlowerDeviceIsDone) 
     LiveStream live;
     std::ostream out(&live);
     live_out_ = &out;
+    // Standard error is a terminal: the progress line is drawn there.
+    env_.err_is_terminal = true;
     CliRun run;
     std::thread runner([&] { run = Run({"params", "show", "--jobs", "2", IpOf(1), IpOf(0)}); });
     const auto first = live.WaitFor(IpOf(0) + "  OK\n", 60s);
@@ -381,6 +383,8 @@ TEST_F(CliFleetTest, ADevicesResultIsOnStandardOutputBeforeASlowerDeviceIsDone) 
     const std::string text = live.Text();
     EXPECT_LT(text.find(IpOf(0) + "  OK\n"), text.find(IpOf(1) + "  OK\n")) << text;
     EXPECT_LT(text.find(IpOf(1) + "  OK\n"), text.find("2 device(s): 2 OK, 0 failed")) << text;
+    EXPECT_NE(run.err.find("devices [###############               ] 1/2"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("] 2/2\n"), std::string::npos) << run.err;
     // Each device's table comes with its result.
     EXPECT_LT(text.find("== " + IpOf(0) + " =="), text.find(IpOf(0) + "  OK\n")) << text;
     EXPECT_GT(text.find("== " + IpOf(1) + " =="), text.find(IpOf(0) + "  OK\n")) << text;
