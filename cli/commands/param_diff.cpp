@@ -36,9 +36,9 @@ std::optional<std::vector<params::ParamFileEntry>> ParamFileEntriesFor(const std
 
 std::string WrongTableText(const std::string& path, const std::string& device_type, int table_type, Language l) {
     return Pick(l, "not a parameter file of the device's type ", "不是该设备类型的参数文件：") +
-           ShownText(device_type) + Pick(l, " (a table of ", "（参数表共 ") +
+           TerminalText(device_type) + Pick(l, " (a table of ", "（参数表共 ") +
            std::to_string(ParamTableRows(table_type)) + Pick(l, " parameters): ", " 个参数）：") +
-           Quoted(ShownText(path));
+           Quoted(TerminalText(path));
 }
 
 ParamComparison CompareWithFile(const ParamTableModel& model, int table_type, const std::vector<params::ShownRow>& rows,
@@ -63,8 +63,8 @@ ParamComparison CompareWithFile(const ParamTableModel& model, int table_type, co
 std::string DifferenceLines(const std::string& label, const std::vector<ParamDifference>& differences) {
     std::string lines;
     for (const ParamDifference& d : differences) {
-        lines += ShownText(label) + "  " + ShownText(d.pn) + "  " + ShownText(d.name) +
-                 "  file: " + ShownText(d.file_text) + "  device: " + ShownText(d.device_text) + "\n";
+        lines += TerminalText(label) + "  " + TerminalText(d.pn) + "  " + TerminalText(d.name) +
+                 "  file: " + TerminalText(d.file_text) + "  device: " + TerminalText(d.device_text) + "\n";
     }
     return lines;
 }

@@ -46,7 +46,7 @@ std::string CompareSummaryText(int total, int same, int differ, int failed, Lang
 
 LiveReport::LiveReport(std::ostream& out, std::vector<std::string> labels, bool json, bool compare, Language language)
     : out_(out), labels_(std::move(labels)), json_(json), compare_(compare), language_(language) {
-    for (const std::string& label : labels_) label_width_ = std::max(label_width_, LabelWidth(ShownText(label)));
+    for (const std::string& label : labels_) label_width_ = std::max(label_width_, LabelWidth(TerminalText(label)));
 }
 
 std::string LiveReport::ResultLine(std::size_t index, const DeviceOutcome& o) const {
@@ -59,7 +59,7 @@ std::string LiveReport::ResultLine(std::size_t index, const DeviceOutcome& o) co
         object.insert("reason", ReportText(o.reason));
         return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
     }
-    const std::string shown = ShownText(label);
+    const std::string shown = TerminalText(label);
     std::string line = shown + std::string(label_width_ - std::min(label_width_, LabelWidth(shown)) + 2, ' ') + result;
     if (o.ok) return o.reason.empty() ? line : line + " (" + o.reason + ")";
     return line + ": " + o.reason;

@@ -30,7 +30,7 @@ std::size_t SequenceLength(std::string_view text) {
 
 }  // namespace
 
-std::string ShownText(std::string_view text) {
+std::string TerminalText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     while (!text.empty()) {

@@ -10,6 +10,6 @@
 
 namespace cli {
 
-std::string ShownText(std::string_view text);
+std::string TerminalText(std::string_view text);
 
 }  // namespace cli

@@ -65,7 +65,7 @@ std::optional<DeviceId> ObjectDevice(std::string_view text, std::string& reason,
         const auto known =
             std::find_if(std::begin(kKeys), std::end(kKeys), [&](const Key& k) { return key == k.name; });
         if (known == std::end(kKeys)) {
-            reason = Pick(l, "unknown key ", "未知的键 ") + Quoted(ShownText(key));
+            reason = Pick(l, "unknown key ", "未知的键 ") + Quoted(TerminalText(key));
             return std::nullopt;
         }
         if (!it.value().isString()) {
@@ -206,11 +206,11 @@ DeviceListResult ReadDeviceList(const std::string& path, std::istream* in, Langu
     } else {
         const auto bytes = platform::ReadRegularFile(path, kMaxDeviceListBytes + 1);
         if (!bytes) {
-            result.error = NotRegularFileText(ShownText(path), l);
+            result.error = NotRegularFileText(TerminalText(path), l);
             return result;
         }
         text = *bytes;
-        source = ShownText(path);
+        source = TerminalText(path);
     }
     if (text.size() > kMaxDeviceListBytes) {
         result.error = source + Pick(l, ": the device list is too long", "：设备列表过长");

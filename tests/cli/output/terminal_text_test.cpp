@@ -22,7 +22,7 @@ TEST(TerminalText, ControlCharactersBecomeVisibleEscapes) {
         {"\xff\xfe", "\\xff\\xfe"},
         {"电机 é", "电机 é"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ShownText(c.text), c.shown) << c.shown;
+    for (const Case& c : cases) EXPECT_EQ(TerminalText(c.text), c.shown) << c.shown;
 }
 
 }  // namespace
