@@ -61,8 +61,9 @@ std::string LiveReport::ResultLine(std::size_t index, const DeviceOutcome& o) co
     }
     const std::string shown = TerminalText(label);
     std::string line = shown + std::string(label_width_ - std::min(label_width_, LabelWidth(shown)) + 2, ' ') + result;
-    if (o.ok) return o.reason.empty() ? line : line + " (" + o.reason + ")";
-    return line + ": " + o.reason;
+    // The reason may carry a device's own text.
+    if (o.ok) return o.reason.empty() ? line : line + " (" + TerminalText(o.reason) + ")";
+    return line + ": " + TerminalText(o.reason);
 }
 
 void LiveReport::Device(std::size_t index, const DeviceOutcome& outcome) {

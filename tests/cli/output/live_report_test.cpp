@@ -61,11 +61,12 @@ TEST(LiveReport, AComparisonCountsTheDevicesThatDifferApart) {
     EXPECT_EQ(summary.value("summary").toObject().value("differ").toInt(), 1);
 }
 
-TEST(LiveReport, ALabelFromADeviceIsShownEscaped) {
+TEST(LiveReport, ALabelAndAReasonFromADeviceAreShownEscaped) {
     std::ostringstream out;
-    LiveReport report(out, {"io\x1b]0;x\x07"}, false, false, Language::English);
+    LiveReport report(out, {"io\x1b]0;x\x07", "b"}, false, false, Language::English);
     report.Device(0, {true, {}, {}});
-    EXPECT_EQ(out.str(), "io\\x1b]0;x\\x07  OK\n");
+    report.Device(1, {false, "refused\x1b[2J", {}});
+    EXPECT_EQ(out.str(), "io\\x1b]0;x\\x07  OK\nb               FAILED: refused\\x1b[2J\n");
 }
 
 }  // namespace
