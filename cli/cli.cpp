@@ -56,7 +56,7 @@ std::string StationName(const std::string& encoded) {
 // (bad input, nothing sent) when the list is refused.
 bool TakeDeviceList(Options& o, const Environment& env) {
     const Language l = o.language;
-    const DeviceListResult list = ReadDeviceList(o.devices_from, env.in, l);
+    const DeviceListResult list = ReadDeviceList(o.devices_from, env.read_input, l);
     if (!list.Ok()) {
         *env.err << "rigset-cli: " << list.error << "\n";
         return false;

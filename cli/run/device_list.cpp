@@ -188,21 +188,18 @@ DeviceListResult ParseDeviceList(std::string_view text, const std::string& sourc
     return result;
 }
 
-DeviceListResult ReadDeviceList(const std::string& path, std::istream* in, Language l) {
+DeviceListResult ReadDeviceList(const std::string& path, const InputReader& read_input, Language l) {
     DeviceListResult result;
     std::string text;
     std::string source = path;
     if (path == "-") {
         source = Pick(l, "standard input", "标准输入");
-        if (in == nullptr) {
-            result.error = Pick(l, "no standard input to read the devices from", "没有可读取设备的标准输入");
+        const auto input = read_input ? read_input(kMaxDeviceListBytes) : std::nullopt;
+        if (!input) {
+            result.error = Pick(l, "the devices could not be read from standard input", "无法从标准输入读取设备");
             return result;
         }
-        char buffer[4096];
-        while (in->read(buffer, sizeof buffer) || in->gcount() > 0) {
-            text.append(buffer, static_cast<std::size_t>(in->gcount()));
-            if (text.size() > kMaxDeviceListBytes) break;
-        }
+        text = *input;
     } else {
         const auto bytes = platform::ReadRegularFile(path, kMaxDeviceListBytes + 1);
         if (!bytes) {

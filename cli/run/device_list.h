@@ -12,7 +12,7 @@
 // be. Any other line is malformed: the list is refused, naming the line.
 
 #include <cstddef>
-#include <istream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,9 +35,13 @@ struct DeviceListResult {
 // The devices of a list's text; `source` names the list in a refusal.
 DeviceListResult ParseDeviceList(std::string_view text, const std::string& source, Language language);
 
+// Standard input whole, at most limit + 1 bytes; nothing when it cannot be
+// read (or the run was interrupted).
+using InputReader = std::function<std::optional<std::string>(std::size_t limit)>;
+
 // Reads the list from `path` (a regular file, opened without waiting) or,
-// for "-", from `in`; then parses it.
-DeviceListResult ReadDeviceList(const std::string& path, std::istream* in, Language language);
+// for "-", from standard input; then parses it.
+DeviceListResult ReadDeviceList(const std::string& path, const InputReader& read_input, Language language);
 
 // The devices of the command line followed by those of the list, each
 // device once: an entry that names the same IP address or MAC as one

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "cli/cli.h"
+#include "cli/run/device_list.h"
 #include "params/page/param_registers.h"
 #include "params/page/param_values.h"
 #include "params/param_table_model.h"
@@ -87,6 +88,11 @@ std::map<std::string, std::set<std::string>> DifferingPns(const std::string& out
         }
     }
     return pns;
+}
+
+// Standard input that holds `text`.
+cli::InputReader InputOf(std::string text) {
+    return [text](std::size_t limit) -> std::optional<std::string> { return text.substr(0, limit + 1); };
 }
 
 class CliFleetTest : public CliLab {
@@ -206,10 +212,9 @@ TEST_F(CliFleetTest, DevicesComeFromAFileOrStandardInputEachOnceAndAMalformedLin
     EXPECT_NE(from_file.out.find("4 device(s): 4 OK, 0 failed"), std::string::npos) << from_file.out;
     EXPECT_NE(from_file.err.find(IpOf(0) + " is the same device as " + IpOf(0)), std::string::npos) << from_file.err;
 
-    std::istringstream in(list);
-    env_.in = &in;
+    env_.read_input = InputOf(list);
     const CliRun from_input = Run({"params", "show", "--json", "--devices-from", "-"});
-    env_.in = nullptr;
+    env_.read_input = nullptr;
     EXPECT_EQ(from_input.status, 0) << from_input.out << from_input.err;
     EXPECT_NE(from_input.out.find("{\"summary\":{\"devices\":4,\"failed\":0,\"ok\":4}}"), std::string::npos)
         << from_input.out;
@@ -227,13 +232,12 @@ TEST_F(CliFleetTest, DevicesComeFromAFileOrStandardInputEachOnceAndAMalformedLin
     for (const Case& c : cases) {
         const auto bad = dir_.path() / "bad";
         test_support::WriteFile(bad, c.list);
-        std::istringstream bad_in(c.list);
         for (const bool stdin_list : {false, true}) {
-            env_.in = &bad_in;
+            env_.read_input = InputOf(c.list);
             const std::size_t seen = RequestsSeen();
             const CliRun run =
                 Run({"params", "import", "--yes", exported, "--devices-from", stdin_list ? "-" : bad.string()});
-            env_.in = nullptr;
+            env_.read_input = nullptr;
             EXPECT_EQ(run.status, cli::kExitBadInput) << run.out << run.err;
             EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
             EXPECT_EQ(RequestsSeen(), seen) << "something was sent";
@@ -258,8 +262,11 @@ TEST_F(CliFleetTest, DevicesGivenAsFindLinesAreReachedWithoutASearch) {
     EXPECT_NE(shown.out.find("DI0_filter"), std::string::npos) << shown.out;
     const CliRun diff = Run({"params", "diff", export_file, "--devices-from", file.string()});
     EXPECT_EQ(diff.status, 0) << diff.out << diff.err;
+    const std::size_t requests = discovery_->Requests().size();
     const CliRun blink = Run({"blink", "on", "--devices-from", file.string()});
     EXPECT_EQ(blink.status, 0) << blink.out << blink.err;
+    // The blinks may reach the devices after the run has ended.
+    EXPECT_TRUE(discovery_->WaitForRequests(requests + 3, 10s));
     EXPECT_EQ(SearchesSeen(), searches) << "a search for devices given as find lines";
     for (int n = 0; n < 3; ++n) EXPECT_EQ(discovery_->Device(n).blinks, 1) << n;
 
@@ -294,8 +301,7 @@ TEST_F(CliFleetTest, AKnownDeviceTakesNewSettingsWithoutASearchAndItsChecks) {
     const std::vector<std::string> found = FindLines();
     const std::size_t searches = SearchesSeen();
 
-    std::istringstream line(FindLineOf(found, 1) + "\n");
-    env_.in = &line;
+    env_.read_input = InputOf(FindLineOf(found, 1) + "\n");
     env_.in_is_terminal = true;
     env_.read_answer = [] { return std::optional<std::string>("y"); };
     // Nothing to answer on when the list came from standard input.
@@ -303,18 +309,16 @@ TEST_F(CliFleetTest, AKnownDeviceTakesNewSettingsWithoutASearchAndItsChecks) {
     EXPECT_EQ(asked.status, cli::kExitBadInput) << asked.err;
     EXPECT_NE(asked.err.find("--yes"), std::string::npos) << asked.err;
 
-    std::istringstream again(FindLineOf(found, 1) + "\n");
-    env_.in = &again;
+    env_.read_input = InputOf(FindLineOf(found, 1) + "\n");
     const CliRun set = Run({"set-address", "--yes", "192.0.2.99", "--devices-from", "-"});
-    env_.in = nullptr;
+    env_.read_input = nullptr;
     EXPECT_EQ(set.status, 0) << set.out << set.err;
     EXPECT_EQ(discovery_->Device(1).ip, "192.0.2.99");
     EXPECT_EQ(discovery_->Device(0).ip, IpOf(0));
     // The window's check of the new address ran: a loopback one is refused.
-    std::istringstream loop(FindLineOf(found, 0) + "\n");
-    env_.in = &loop;
+    env_.read_input = InputOf(FindLineOf(found, 0) + "\n");
     const CliRun refused = Run({"set-address", "--yes", "127.0.0.9", "--devices-from", "-"});
-    env_.in = nullptr;
+    env_.read_input = nullptr;
     EXPECT_EQ(refused.status, cli::kExitFailed);
     EXPECT_NE(refused.out.find("cannot be in the 127.x.x.x range"), std::string::npos) << refused.out;
     EXPECT_EQ(SearchesSeen(), searches);

@@ -96,29 +96,36 @@ TEST(DeviceList, ARefusalShowsNoControlCharacterOfTheLine) {
     EXPECT_NE(list.error.find("\\x1b]0;owned\\x07"), std::string::npos) << list.error;
 }
 
+InputReader InputOf(std::string text) {
+    return [text](std::size_t limit) -> std::optional<std::string> { return text.substr(0, limit + 1); };
+}
+
 TEST(DeviceList, ReadsAFileOrStandardInputAndRefusesWhatIsNoRegularFile) {
     test_support::TempDir dir;
     const auto file = dir.path() / "devices";
     test_support::WriteFile(file, "192.0.2.10\n02:00:00:00:00:0b\n");
-    const DeviceListResult from_file = ReadDeviceList(file.string(), nullptr, Language::English);
+    const DeviceListResult from_file = ReadDeviceList(file.string(), {}, Language::English);
     ASSERT_TRUE(from_file.Ok()) << from_file.error;
     EXPECT_EQ(from_file.devices.size(), 2u);
 
-    std::istringstream in(std::string(kFindLine) + "\n");
-    const DeviceListResult from_input = ReadDeviceList("-", &in, Language::English);
+    const DeviceListResult from_input = ReadDeviceList("-", InputOf(std::string(kFindLine) + "\n"), Language::English);
     ASSERT_TRUE(from_input.Ok()) << from_input.error;
     ASSERT_EQ(from_input.devices.size(), 1u);
     EXPECT_TRUE(from_input.devices[0].known);
 
-    std::istringstream bad("192.0.2.10\nnonsense\n");
-    const DeviceListResult refused = ReadDeviceList("-", &bad, Language::English);
+    const DeviceListResult refused = ReadDeviceList("-", InputOf("192.0.2.10\nnonsense\n"), Language::English);
     EXPECT_NE(refused.error.find("standard input:2: "), std::string::npos) << refused.error;
 
-    EXPECT_FALSE(ReadDeviceList(dir.path().string(), nullptr, Language::English).Ok());
-    EXPECT_FALSE(ReadDeviceList((dir.path() / "missing").string(), nullptr, Language::English).Ok());
+    EXPECT_FALSE(ReadDeviceList(dir.path().string(), {}, Language::English).Ok());
+    EXPECT_FALSE(ReadDeviceList((dir.path() / "missing").string(), {}, Language::English).Ok());
 
-    std::istringstream huge(std::string(kMaxDeviceListBytes + 10, '#'));
-    EXPECT_NE(ReadDeviceList("-", &huge, Language::English).error.find("too long"), std::string::npos);
+    EXPECT_NE(ReadDeviceList("-", InputOf(std::string(kMaxDeviceListBytes + 10, '#')), Language::English)
+                  .error.find("too long"),
+              std::string::npos);
+    // Standard input that cannot be read (an interrupt): refused, not empty.
+    EXPECT_FALSE(ReadDeviceList(
+                     "-", [](std::size_t) { return std::optional<std::string>(); }, Language::English)
+                     .Ok());
 }
 
 TEST(DeviceList, EachDeviceOnceAKnownLineTakingThePlaceOfAnAddress) {
