@@ -1,6 +1,6 @@
 #include "app/about_dlg.h"
 
-#include "app/main_texts.h"
+#include "discovery/main_texts.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

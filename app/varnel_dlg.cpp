@@ -3,7 +3,8 @@
 #include "app/about_dlg.h"
 #include "app/command_state.h"
 #include "app/ip_address_edit.h"
-#include "app/main_texts.h"
+#include "discovery/main_texts.h"
+#include "discovery/net_helper_texts.h"
 #include "app/window_opening.h"
 #include "device/frame/scroll_box.h"
 #include "discovery/adapter_table.h"
@@ -13,10 +14,11 @@
 #include "discovery/model_names.h"
 #include "platform/ipv4_interfaces.h"
 #include "platform/net_helper.h"
+#include "platform/net_helper_access.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/qt/file_task.h"
-#include "platform/qt/firewalld_client.h"
+#include "platform/dbus/firewalld_client.h"
 #include "platform/qt/locale.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/popup_menu.h"
@@ -534,10 +536,13 @@ bool CVarnelDlg::AddSecondaryAddress(platform::StopToken stop, int adapter_index
     if (error != 0) {
         std::cerr << "add " << platform::FormatIpv4(candidate) << "/24: " << platform::ErrorNumberText(error)
                   << std::endl;
-        platform::ShowMessageBoxFromWorker(stop,
-                                           {main_texts::AddFailedText(l), main_texts::AddFailedCaption(l),
-                                            platform::BoxButtons::Ok, platform::BoxIcon::Error, 0},
-                                           this);
+        // The network helper's problem in words where it is one.
+        const char* words = net_helper_texts::ProblemText(l, error);
+        platform::ShowMessageBoxFromWorker(
+            stop,
+            {words ? words : main_texts::AddFailedText(l), main_texts::AddFailedCaption(l), platform::BoxButtons::Ok,
+             platform::BoxIcon::Error, 0},
+            this);
         return false;
     }
     platform::ShowMessageBoxFromWorker(stop,

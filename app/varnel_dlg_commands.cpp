@@ -3,10 +3,10 @@
 // settings), keeps a set LED box blinking, and follows the selection in the
 // device list.
 
-#include "app/apply_check.h"
+#include "discovery/apply_check.h"
 #include "app/command_state.h"
 #include "app/ip_address_edit.h"
-#include "app/main_texts.h"
+#include "discovery/main_texts.h"
 #include "app/varnel_dlg.h"
 #include "discovery/adapter_table.h"
 #include "discovery/connection_info.h"

@@ -2,8 +2,8 @@
 // interface thread before the opening's worker starts, and the window it
 // creates at the end.
 
-#include "app/main_texts.h"
-#include "app/opening_texts.h"
+#include "discovery/main_texts.h"
+#include "discovery/opening_texts.h"
 #include "app/varnel_dlg.h"
 #include "app/window_opening.h"
 #include "device/frame/debug_window_frame.h"

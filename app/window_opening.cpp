@@ -1,6 +1,7 @@
 #include "app/window_opening.h"
 
-#include "app/main_texts.h"
+#include "discovery/main_texts.h"
+#include "discovery/net_helper_texts.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"
 
@@ -60,10 +61,12 @@ bool WindowOpening::MakeReachable(const Request& request, platform::StopToken st
                                            host_.box_owner);
         return false;
     }
+    // The network helper's problem in words where it is one.
+    const char* words = net_helper_texts::ProblemText(l, found.code);
     platform::ShowMessageBoxFromWorker(
         stop,
-        {main_texts::FillNumbers(main_texts::SendArpFailedPattern(l), {found.code}), main_texts::ConfigErrorCaption(l),
-         platform::BoxButtons::Ok, platform::BoxIcon::None, 0},
+        {words ? std::string(words) : main_texts::FillNumbers(main_texts::SendArpFailedPattern(l), {found.code}),
+         main_texts::ConfigErrorCaption(l), platform::BoxButtons::Ok, platform::BoxIcon::None, 0},
         host_.box_owner);
     return false;
 }

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <ostream>
 
-#include "app/main_texts.h"
+#include "discovery/main_texts.h"
 #include "cli/cli_texts.h"
+#include "cli/command_line.h"
 #include "cli/commands/command_context.h"
 #include "cli/output/live_report.h"
 #include "cli/output/output.h"
 #include "cli/run/device_list.h"
 #include "discovery/device_name_codec.h"
-#include "params/page/param_transfer.h"
+#include "params/transfer/param_transfer.h"
 
 namespace cli {
 
@@ -129,6 +130,10 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
     }
     if (o.help) {
         *env.out << CommandHelp(o.command, l);
+        return kExitOk;
+    }
+    if (o.version) {
+        *env.out << VersionText();
         return kExitOk;
     }
     if (!o.devices_from.empty() && !TakeDeviceList(o, env)) return kExitBadInput;

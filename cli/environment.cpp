@@ -7,7 +7,7 @@
 #include <iostream>
 
 #include "platform/paths.h"
-#include "platform/qt/firewalld_client.h"
+#include "platform/dbus/firewalld_client.h"
 
 namespace cli {
 

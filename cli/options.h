@@ -1,14 +1,8 @@
 #pragma once
 
-// The command line of rigset-cli:
-//
-//   rigset-cli COMMAND [SUBCOMMAND] [OPTIONS] [ARGUMENT] DEVICE...
-//
-// Everything is checked here, before anything goes to a device: an unknown
-// command or option, an option the command does not take, a malformed
-// address or MAC, a missing or surplus argument, and the files the command
-// reads or writes (a FILE must be a regular file, opened without waiting, so
-// a named pipe or a folder is refused at once).
+// What the command line of rigset-cli says: the command, its options, its
+// argument and its devices, as command_line.h reads them; and the device
+// names it takes (an IPv4 address or a MAC).
 
 #include <chrono>
 #include <optional>
@@ -21,6 +15,10 @@
 #include "platform/udp_socket.h"
 
 namespace cli {
+
+// The text of a refusal of the command line (bad input, exit status 2);
+// nothing when all is well.
+using Refusal = std::optional<std::string>;
 
 enum class Command {
     kFind,
@@ -50,7 +48,8 @@ struct DeviceId {
 
 struct Options {
     Command command = Command::kFind;
-    bool help = false;  // the command's help (or the global one) is printed, nothing else
+    bool help = false;     // the command's help (or the global one) is printed, nothing else
+    bool version = false;  // the program's name and version are printed, nothing else
     bool json = false;
     bool yes = false;
     bool all = false;
@@ -85,22 +84,9 @@ struct Options {
     bool NeedsSearch() const;
 };
 
-struct ParseResult {
-    std::optional<Options> options;         // nothing: bad input (exit status 2)
-    std::string error;                      // the message for a refusal
-    bool global_help = false;               // "rigset-cli --help" or no command at all
-    Language language = Language::English;  // of the messages, also for a refusal
-};
-
-ParseResult ParseCommandLine(const std::vector<std::string>& args);
-
 // "aa:bb:cc:dd:ee:ff" or with '-' between the bytes.
 std::optional<platform::MacAddress> ParseMacText(const std::string& text);
 // A device's MAC as the device reports it, whatever its separator.
 std::optional<platform::MacAddress> ParseReportedMac(const std::string& text);
-
-// The help texts.
-std::string GlobalHelp(Language language);
-std::string CommandHelp(Command command, Language language);
 
 }  // namespace cli

@@ -18,6 +18,11 @@ endif()
 # capabilities (packaging/debian/postinst).
 if(TARGET rigset-net-helper)
   install(TARGETS rigset-net-helper RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/rigset)
+  # The administrator's list of public networks the helper may add an
+  # address in: a conffile of the package (packaging/debian/conffiles), in
+  # /etc whatever the prefix, as the helper reads it there.
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/net-helper.conf DESTINATION /etc/rigset
+    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${RIGSET_APP_ID}.desktop

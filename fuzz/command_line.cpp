@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
+#include "cli/command_line.h"
 #include "cli/output/output.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -24,10 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (a.find('/') != std::string::npos) return 0;
     }
     const cli::ParseResult result = cli::ParseCommandLine(args);
-    (void)cli::JsonString(result.error);
+    (void)cli::JsonObject({{"error", result.error}});
     (void)cli::TableText({args});
     for (const std::string& a : args) {
-        (void)cli::JsonString(a);
+        (void)cli::JsonObject({{a, a}});
         (void)cli::ParseReportedMac(a);
     }
     return 0;

@@ -1,7 +1,7 @@
 // Firmware texts from discovery answers choose the motor driver's port:
 // any text, however long, gives one of the two ports without overflow.
 
-#include "device/windows/motor/motor_port.h"
+#include "device/profile/motor_port.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,13 @@
 // The network helper's request, the input that crosses from the caller to
 // the rights: any argument list (the bytes split at each zero byte) is read
 // into one request or one refusal with a status of the helper's own, never
-// more; an accepted request holds only what the helper may act on.
+// more; an accepted request holds only what the helper may act on, and an
+// add request that passes every check of the helper names a commissioning
+// adapter and a free private address in a network no interface or route
+// reaches.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 #include <variant>
@@ -26,12 +30,34 @@ std::vector<platform::Ipv4Link> Links() {
     eth.index = 2;
     eth.name = "eth0";
     eth.up = true;
-    eth.addresses = {{platform::MakeIpv4(192, 0, 2, 1), 0, 24, platform::MakeIpv4(192, 0, 2, 255)}};
+    eth.ethernet = true;
+    eth.broadcast = true;
+    eth.addresses = {{platform::MakeIpv4(192, 168, 2, 1), 0, 24, platform::MakeIpv4(192, 168, 2, 255)}};
     platform::Ipv4Link down = eth;
     down.index = 3;
     down.name = "eth1";
     down.up = false;
-    return {lo, eth, down};
+    platform::Ipv4Link bare = eth;
+    bare.index = 4;
+    bare.name = "eth2";
+    bare.addresses.clear();
+    platform::Ipv4Link tun;
+    tun.index = 5;
+    tun.name = "tun0";
+    tun.up = true;
+    tun.point_to_point = true;
+    tun.addresses = {{platform::MakeIpv4(10, 8, 0, 1), 0, 24, 0}};
+    return {lo, eth, down, bare, tun};
+}
+
+std::vector<platform::Ipv4Route> Routes() {
+    return {{0, 0, 254}, {platform::MakeIpv4(172, 16, 0, 0), 12, 254}, {platform::MakeIpv4(10, 9, 9, 9), 32, 254}};
+}
+
+bool Private(platform::Ipv4 address) {
+    const std::uint8_t a = address & 0xFF;
+    const std::uint8_t b = (address >> 8) & 0xFF;
+    return a == 10 || (a == 172 && (b & 0xF0) == 16) || (a == 192 && b == 168);
 }
 
 }  // namespace
@@ -48,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto parsed = nethelper::ParseRequest(arguments);
     if (const auto* refused = std::get_if<nethelper::Refusal>(&parsed)) {
-        if (refused->status <= nh::kFailed || refused->status >= nh::kNotPermitted) std::abort();
+        // Reading the request alone refuses only its form and values.
+        if (refused->status < nh::kUsage || refused->status > nh::kBadSource) std::abort();
         if (refused->message == nullptr || *refused->message == '\0') std::abort();
         return 0;
     }
@@ -59,9 +86,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (request.command == nethelper::Command::kArpProbe &&
         (request.timeout.count() < 1 || request.timeout.count() > nh::kMaxProbeTimeoutMs))
         std::abort();
-    const auto checked = nethelper::CheckAdapter(request, Links());
-    if (const auto* link = std::get_if<platform::Ipv4Link>(&checked)) {
-        if (link->loopback || !link->up) std::abort();
+    const std::vector<platform::Ipv4Link> links = Links();
+    const auto checked = nethelper::CheckAdapter(request, links);
+    const auto* link = std::get_if<platform::Ipv4Link>(&checked);
+    if (link == nullptr) return 0;
+    if (link->loopback || !link->up) std::abort();
+    if (request.command != nethelper::Command::kAddAddress) return 0;
+    if (!link->ethernet || !link->broadcast || link->point_to_point || link->addresses.empty()) std::abort();
+    if (nethelper::CheckAddressFree(request.address, links, Routes())) return 0;
+    for (const auto& l : links) {
+        for (const auto& a : l.addresses) {
+            const platform::Ipv4 mask = platform::PrefixMask(std::min(a.prefix_length, nh::kPrefixLength));
+            if ((a.address & mask) == (request.address & mask)) std::abort();
+        }
+    }
+    const std::uint8_t second = (request.address >> 8) & 0xFF;
+    if (first == 172 && (second & 0xF0) == 16) std::abort();  // the /12 route
+    if (nethelper::CheckPrivateOrAllowed(request.address, {})) {
+        if (Private(request.address)) std::abort();
+    } else if (!Private(request.address)) {
+        std::abort();
     }
     return 0;
 }

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "params/page/param_file.h"
+#include "params/transfer/param_file.h"
 #include "params/param_table_model.h"
 
 namespace {

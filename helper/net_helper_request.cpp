@@ -57,6 +57,14 @@ std::optional<Refusal> CheckStationAddress(Ipv4 address, bool as_own) {
     return std::nullopt;
 }
 
+Refusal Fixed(nh::Status status) { return Refusal{status, nh::RefusalMessage(status)}; }
+
+// Two networks overlap when the shorter prefix holds the other's address.
+bool Overlap(Ipv4 a, int a_length, Ipv4 b, int b_length) {
+    const Ipv4 mask = platform::PrefixMask(std::min(a_length, b_length));
+    return (a & mask) == (b & mask);
+}
+
 const Refusal kUsage{nh::kUsage,
                      "usage: rigset-net-helper add ADAPTER A.B.C.D/24 | probe ADAPTER SOURCE TARGET MS first|all"};
 
@@ -139,14 +147,51 @@ std::variant<platform::Ipv4Link, Refusal> CheckAdapter(const Request& request,
                         [&](const platform::Ipv4InterfaceAddress& a) { return a.address == request.source; });
         if (!held) return Refusal{nh::kBadSource, "refused: sender address not held by the adapter"};
     }
+    if (request.command == Command::kAddAddress) {
+        if (!it->ethernet || !it->broadcast || it->point_to_point) return Fixed(nh::kNotEthernet);
+        if (it->addresses.empty()) return Fixed(nh::kNoIpv4OnAdapter);
+    }
     return *it;
 }
 
-std::optional<Refusal> CheckCaller(const platform::NetHelperUser& user) {
-    if (platform::MayUseNetHelper(user)) return std::nullopt;
-    return Refusal{nh::kNotPermitted, "refused: caller is neither root nor in the group rigset"};
+std::optional<Refusal> CheckAddressFree(Ipv4 address, const std::vector<platform::Ipv4Link>& links,
+                                        const std::vector<platform::Ipv4Route>& routes) {
+    for (const platform::Ipv4Link& link : links) {
+        for (const platform::Ipv4InterfaceAddress& a : link.addresses) {
+            if (a.address == address) return Fixed(nh::kAddressHeld);
+        }
+    }
+    for (const platform::Ipv4Link& link : links) {
+        for (const platform::Ipv4InterfaceAddress& a : link.addresses) {
+            if (Overlap(a.address, a.prefix_length, address, nh::kPrefixLength)) return Fixed(nh::kNetworkOnLink);
+        }
+    }
+    for (const platform::Ipv4Route& route : routes) {
+        if (route.prefix_length == 0) continue;
+        if (Overlap(route.destination, route.prefix_length, address, nh::kPrefixLength))
+            return Fixed(nh::kNetworkRouted);
+    }
+    return std::nullopt;
 }
 
-Refusal StartFailed() { return Refusal{nh::kStartFailed, "refused: cannot set up a safe process"}; }
+std::optional<Refusal> CheckPrivateOrAllowed(Ipv4 address, const std::vector<Network>& allowed) {
+    const auto b = Bytes(address);
+    if (b[0] == 10 || (b[0] == 172 && (b[1] & 0xF0) == 16) || (b[0] == 192 && b[1] == 168)) return std::nullopt;
+    for (const Network& n : allowed) {
+        if (n.prefix_length <= nh::kPrefixLength && Overlap(n.address, n.prefix_length, address, nh::kPrefixLength))
+            return std::nullopt;
+    }
+    return Fixed(nh::kPublicNetwork);
+}
+
+std::optional<Refusal> CheckCaller(const platform::NetHelperUser& user, std::optional<std::uint32_t> helper_group) {
+    if (user.uid == 0) return std::nullopt;
+    if (helper_group && platform::MayRunNetHelper(user, *helper_group)) return std::nullopt;
+    return Fixed(nh::kNotPermitted);
+}
+
+Refusal StartFailed() { return Fixed(nh::kStartFailed); }
+
+Refusal RightUnavailable() { return Fixed(nh::kRightUnavailable); }
 
 }  // namespace nethelper

@@ -10,11 +10,13 @@
 //   2 usage, 3 malformed text, 4 refused address, 5 another prefix than 24,
 //   6 probe time-out out of bounds, 7 a probe's sender address the adapter
 //   does not hold, 8 unknown adapter, 9 adapter down or loopback,
-//   10 caller neither root nor in the group "rigset", 11 set-up failed.
+//   10 caller neither root nor in the helper's group, 11 set-up failed,
+//   12 .. 19 the add request's refusals of the adapter and the address.
 // Every refusal has a fixed message, written to standard error with a
 // newline.
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +24,7 @@
 #include <vector>
 
 #include "platform/ipv4_interfaces.h"
-#include "platform/net_helper.h"
+#include "platform/net_helper_access.h"
 #include "platform/net_helper_protocol.h"
 
 namespace nethelper {
@@ -53,12 +55,33 @@ std::variant<Request, Refusal> ParseRequest(const std::vector<std::string_view>&
 
 // The adapter the request names, judged against the system's interfaces:
 // known, up, not loopback; for a probe, a sender address the adapter holds
-// (or 0.0.0.0). The interface, or the refusal.
+// (or 0.0.0.0); for an add request, a commissioning adapter:
+// broadcast-capable Ethernet, not point-to-point, holding an IPv4 address.
+// The interface, or the refusal.
 std::variant<platform::Ipv4Link, Refusal> CheckAdapter(const Request& request,
                                                        const std::vector<platform::Ipv4Link>& links);
 
-// Root, or a member of the helper's group; else the refusal.
-std::optional<Refusal> CheckCaller(const platform::NetHelperUser& user);
+// An address to add is free on this machine: no interface holds it, its /24
+// overlaps no network of an interface's address, and no route but a default
+// one (prefix 0) overlaps it. Else the refusal.
+std::optional<Refusal> CheckAddressFree(Ipv4 address, const std::vector<platform::Ipv4Link>& links,
+                                        const std::vector<platform::Ipv4Route>& routes);
+
+// A network in CIDR form.
+struct Network {
+    Ipv4 address = 0;  // network byte order, host bits clear
+    int prefix_length = 0;
+};
+// A private address (10/8, 172.16/12, 192.168/16), or one whose whole /24
+// lies inside a network the administrator allowed; else the refusal.
+std::optional<Refusal> CheckPrivateOrAllowed(Ipv4 address, const std::vector<Network>& allowed);
+
+// Root, or a member of the group that owns the helper's file (none known:
+// root only); else the refusal.
+std::optional<Refusal> CheckCaller(const platform::NetHelperUser& user, std::optional<std::uint32_t> helper_group);
+
+// The refusal of a right that could not be raised or cleared.
+Refusal RightUnavailable();
 
 // The refusal written by a helper that cannot set itself up.
 Refusal StartFailed();

@@ -65,4 +65,20 @@ std::optional<ArpReply> ParseArpReply(const std::uint8_t* data, std::size_t size
     return reply;
 }
 
+std::optional<ArpPacket> ParseArpPacket(const std::uint8_t* data, std::size_t size) {
+    if (data == nullptr || size < kArpPacketSize) return std::nullopt;
+    if (ReadBig16(&data[kHardwareType]) != kHardwareEthernet || ReadBig16(&data[kProtocolType]) != kProtocolIpv4 ||
+        data[kHardwareLength] != 6 || data[kProtocolLength] != 4) {
+        return std::nullopt;
+    }
+    const std::uint16_t operation = ReadBig16(&data[kOperation]);
+    if (operation != kOperationRequest && operation != kOperationReply) return std::nullopt;
+    ArpPacket packet;
+    packet.request = operation == kOperationRequest;
+    std::memcpy(packet.sender_mac.data(), &data[kSenderMac], packet.sender_mac.size());
+    std::memcpy(&packet.sender_ip, &data[kSenderIp], 4);
+    std::memcpy(&packet.target_ip, &data[kTargetIp], 4);
+    return packet;
+}
+
 }  // namespace platform

@@ -36,4 +36,13 @@ struct ArpReply {
 // (too short, another hardware or protocol, a request) gives nothing.
 std::optional<ArpReply> ParseArpReply(const std::uint8_t* data, std::size_t size);
 
+// Any Ethernet/IPv4 ARP packet, request or reply, as the probes judge it.
+struct ArpPacket {
+    bool request = false;  // else a reply
+    MacAddress sender_mac{};
+    Ipv4 sender_ip = 0;  // network byte order
+    Ipv4 target_ip = 0;
+};
+std::optional<ArpPacket> ParseArpPacket(const std::uint8_t* data, std::size_t size);
+
 }  // namespace platform

@@ -22,9 +22,14 @@ constexpr std::chrono::milliseconds kStopCheck{50};
 }  // namespace
 
 ArpProbeResult SendArpProbe(const ArpProbeRequest& request, platform::StopToken stop) {
-    using Clock = std::chrono::steady_clock;
     PacketSocket socket;
-    if (int error = socket.OpenArp(request.interface_index); error != 0) return Failure(error);
+    if (int error = socket.OpenArp(request.interface_index, request.target); error != 0) return Failure(error);
+    return SendArpProbe(socket, request, stop);
+}
+
+ArpProbeResult SendArpProbe(PacketSocket& socket, const ArpProbeRequest& request, platform::StopToken stop) {
+    using Clock = std::chrono::steady_clock;
+    if (!socket.IsOpen()) return Failure(EBADF);
     const auto out = BuildArpRequest(socket.OwnAddress(), request.source, request.target);
 
     const auto start = Clock::now();
@@ -60,11 +65,16 @@ ArpProbeResult SendArpProbe(const ArpProbeRequest& request, platform::StopToken 
             return Failure(error);
         }
         if (packet.outgoing) continue;
-        const std::optional<ArpReply> reply = ParseArpReply(buffer.data(), static_cast<std::size_t>(packet.bytes));
-        if (!reply || reply->sender_ip != request.target) continue;
-        if (std::find(result.answers.begin(), result.answers.end(), reply->sender_mac) != result.answers.end())
-            continue;
-        result.answers.push_back(reply->sender_mac);
+        const std::optional<ArpPacket> arp = ParseArpPacket(buffer.data(), static_cast<std::size_t>(packet.bytes));
+        if (!arp || arp->sender_mac == socket.OwnAddress()) continue;
+        // The station that holds the address, whatever it sends; or, for a
+        // probe of an address to take, another station probing for it too.
+        const bool holder = arp->sender_ip == request.target;
+        const bool rival =
+            request.source == 0 && arp->request && arp->sender_ip == 0 && arp->target_ip == request.target;
+        if (!holder && !rival) continue;
+        if (std::find(result.answers.begin(), result.answers.end(), arp->sender_mac) != result.answers.end()) continue;
+        result.answers.push_back(arp->sender_mac);
     }
     result.code = result.answers.empty() ? kArpNoAnswer : kArpAnswered;
     return result;

@@ -25,7 +25,10 @@ inline constexpr int kArpNoAnswer = 67;
 
 struct ArpProbeRequest {
     int interface_index = 0;
-    Ipv4 source = 0;  // sender protocol address of the request
+    // Sender protocol address of the request. 0.0.0.0 makes it a probe of an
+    // address this host would take (RFC 5227): another station's probe for
+    // the same address counts as an answer then.
+    Ipv4 source = 0;
     Ipv4 target = 0;  // the address asked for
     // The probe's window. The request is repeated every third of it while
     // the probe listens, so that one lost frame does not decide.
@@ -41,7 +44,14 @@ struct ArpProbeResult {
     std::vector<MacAddress> answers;  // distinct, in the order they came
 };
 
-// Runs one probe. A stop request ends the wait at once with ECANCELED.
+// Runs one probe. A station answers with any ARP packet, request or reply,
+// whose sender address is the target, from a hardware address other than the
+// adapter's own. A stop request ends the wait at once with ECANCELED.
 ArpProbeResult SendArpProbe(const ArpProbeRequest& request, platform::StopToken stop = {});
+
+class PacketSocket;
+// The same on a socket the caller opened (OpenArp) for the request's
+// interface, so that the right to open it is needed only for that step.
+ArpProbeResult SendArpProbe(PacketSocket& socket, const ArpProbeRequest& request, platform::StopToken stop = {});
 
 }  // namespace platform

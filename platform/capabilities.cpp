@@ -1,59 +1,56 @@
 #include "platform/capabilities.h"
 
-#include <filesystem>
-#include <fstream>
-#include <linux/capability.h>
-#include <string>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
+#include <sys/capability.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <type_traits>
+#include <string>
 
 namespace platform {
 namespace {
 
-// Capability numbers run from 0 up to the kernel's last one; the calls below
-// answer EINVAL beyond it.
-constexpr int kMaxCapabilities = 64;
-
 constexpr std::uint64_t Bit(int cap) { return std::uint64_t{1} << cap; }
 
-bool GetSets(__user_cap_data_struct (&data)[_LINUX_CAPABILITY_U32S_3]) {
-    __user_cap_header_struct header{};
-    header.version = _LINUX_CAPABILITY_VERSION_3;
-    header.pid = 0;
-    return syscall(SYS_capget, &header, data) == 0;
+struct CapFree {
+    void operator()(cap_t caps) const { (void)cap_free(caps); }
+};
+using Caps = std::unique_ptr<std::remove_pointer_t<cap_t>, CapFree>;
+
+// The capabilities of the running kernel: numbers 0 up to cap_max_bits() - 1.
+int CapabilityCount() {
+    const auto bits = static_cast<int>(cap_max_bits());
+    return bits > 0 && bits <= 64 ? bits : 64;
 }
 
-bool SetSets(std::uint64_t effective, std::uint64_t permitted, std::uint64_t inheritable) {
-    __user_cap_header_struct header{};
-    header.version = _LINUX_CAPABILITY_VERSION_3;
-    header.pid = 0;
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-    for (int i = 0; i < _LINUX_CAPABILITY_U32S_3; ++i) {
-        const int shift = 32 * i;
-        data[i].effective = static_cast<std::uint32_t>(effective >> shift);
-        data[i].permitted = static_cast<std::uint32_t>(permitted >> shift);
-        data[i].inheritable = static_cast<std::uint32_t>(inheritable >> shift);
+std::uint64_t FlagBits(cap_t caps, cap_flag_t flag) {
+    std::uint64_t bits = 0;
+    for (int cap = 0; cap < CapabilityCount(); ++cap) {
+        cap_flag_value_t value = CAP_CLEAR;
+        if (cap_get_flag(caps, static_cast<cap_value_t>(cap), flag, &value) == 0 && value == CAP_SET) bits |= Bit(cap);
     }
-    return syscall(SYS_capset, &header, data) == 0;
+    return bits;
 }
 
-// No thread of the process holds an effective, permitted, inheritable or
-// ambient capability, as far as /proc shows them (without /proc, only the
-// calling thread's sets are known).
+cap_value_t Value(NetRight right) { return right == NetRight::kAdmin ? CAP_NET_ADMIN : CAP_NET_RAW; }
+
+// No thread of the process holds an effective, permitted or inheritable
+// capability (the ambient set is part of the other two). Each thread is
+// asked by its id; without /proc only the calling thread's sets are known.
 bool NoThreadHoldsAny() {
     std::error_code ec;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-        // A thread that has ended meanwhile has no file left.
-        std::ifstream status(task.path() / "status");
-        std::string line;
-        while (std::getline(status, line)) {
-            for (const char* name : {"CapInh:", "CapPrm:", "CapEff:", "CapAmb:"}) {
-                if (line.rfind(name, 0) != 0) continue;
-                if (line.find_first_not_of("0 \t", std::char_traits<char>::length(name)) != std::string::npos)
-                    return false;
-            }
-        }
+        const std::string name = task.path().filename().string();
+        char* end = nullptr;
+        const long tid = std::strtol(name.c_str(), &end, 10);
+        if (end == name.c_str() || *end != '\0' || tid <= 0) continue;
+        // A thread that has ended meanwhile cannot be asked and holds nothing.
+        const Caps caps(cap_get_pid(static_cast<pid_t>(tid)));
+        if (!caps) continue;
+        if ((FlagBits(caps.get(), CAP_EFFECTIVE) | FlagBits(caps.get(), CAP_PERMITTED) |
+             FlagBits(caps.get(), CAP_INHERITABLE)) != 0)
+            return false;
     }
     return true;
 }
@@ -62,20 +59,14 @@ bool NoThreadHoldsAny() {
 
 CapabilitySets ReadCapabilities() {
     CapabilitySets sets;
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-    if (GetSets(data)) {
-        for (int i = 0; i < _LINUX_CAPABILITY_U32S_3; ++i) {
-            const int shift = 32 * i;
-            sets.effective |= std::uint64_t{data[i].effective} << shift;
-            sets.permitted |= std::uint64_t{data[i].permitted} << shift;
-            sets.inheritable |= std::uint64_t{data[i].inheritable} << shift;
-        }
+    if (const Caps caps(cap_get_proc()); caps) {
+        sets.effective = FlagBits(caps.get(), CAP_EFFECTIVE);
+        sets.permitted = FlagBits(caps.get(), CAP_PERMITTED);
+        sets.inheritable = FlagBits(caps.get(), CAP_INHERITABLE);
     }
-    for (int cap = 0; cap < kMaxCapabilities; ++cap) {
-        const int bounding = prctl(PR_CAPBSET_READ, cap, 0, 0, 0);
-        if (bounding < 0) break;
-        if (bounding == 1) sets.bounding |= Bit(cap);
-        if (prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_IS_SET, cap, 0, 0) == 1) sets.ambient |= Bit(cap);
+    for (int cap = 0; cap < CapabilityCount(); ++cap) {
+        if (cap_get_bound(static_cast<cap_value_t>(cap)) == 1) sets.bounding |= Bit(cap);
+        if (cap_get_ambient(static_cast<cap_value_t>(cap)) == 1) sets.ambient |= Bit(cap);
     }
     return sets;
 }
@@ -90,22 +81,66 @@ CapabilityDrop DropCapabilitiesOfUser(std::uint64_t keep_in_bounding) {
     // The bounding set first: removing from it needs CAP_SETPCAP in effect,
     // which only a permitted CAP_SETPCAP can give.
     if ((before.bounding & ~keep_in_bounding) != 0) {
-        if ((before.permitted & Bit(CAP_SETPCAP)) != 0)
-            (void)SetSets(before.effective | Bit(CAP_SETPCAP), before.permitted, before.inheritable);
-        for (int cap = 0; cap < kMaxCapabilities; ++cap) {
+        if ((before.permitted & Bit(CAP_SETPCAP)) != 0) {
+            if (const Caps caps(cap_get_proc()); caps) {
+                const cap_value_t setpcap = CAP_SETPCAP;
+                (void)cap_set_flag(caps.get(), CAP_EFFECTIVE, 1, &setpcap, CAP_SET);
+                (void)cap_set_proc(caps.get());
+            }
+        }
+        for (int cap = 0; cap < CapabilityCount(); ++cap) {
             if ((before.bounding & Bit(cap)) == 0 || (keep_in_bounding & Bit(cap)) != 0) continue;
-            (void)prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+            (void)cap_drop_bound(static_cast<cap_value_t>(cap));
         }
     }
     // An older kernel without ambient capabilities has none to clear.
-    (void)prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
-    (void)SetSets(0, 0, 0);
+    (void)cap_reset_ambient();
+    if (const Caps none(cap_init()); none) (void)cap_set_proc(none.get());
 
     const CapabilitySets after = ReadCapabilities();
     // A thread started before (a library's) keeps its own sets: the drop has
     // failed then.
     result.dropped = (after.effective | after.permitted | after.inheritable | after.ambient) == 0 && NoThreadHoldsAny();
     result.bounding_narrowed = (after.bounding & ~keep_in_bounding) == 0;
+    return result;
+}
+
+bool KeepOnlyNetRights(std::initializer_list<NetRight> rights) {
+    const Caps now(cap_get_proc());
+    const Caps next(cap_init());
+    if (!now || !next) return false;
+    for (const NetRight right : rights) {
+        const cap_value_t value = Value(right);
+        cap_flag_value_t held = CAP_CLEAR;
+        if (cap_get_flag(now.get(), value, CAP_PERMITTED, &held) != 0) return false;
+        if (held == CAP_SET && cap_set_flag(next.get(), CAP_PERMITTED, 1, &value, CAP_SET) != 0) return false;
+    }
+    // The ambient set goes with the inheritable one; clearing it first also
+    // covers a kernel that keeps it apart.
+    if (CAP_AMBIENT_SUPPORTED() && cap_reset_ambient() != 0) return false;
+    return cap_set_proc(next.get()) == 0;
+}
+
+bool RaiseNetRight(NetRight right) {
+    const Caps caps(cap_get_proc());
+    if (!caps) return false;
+    const cap_value_t value = Value(right);
+    cap_flag_value_t permitted = CAP_CLEAR;
+    if (cap_get_flag(caps.get(), value, CAP_PERMITTED, &permitted) != 0 || permitted != CAP_SET) return false;
+    if (cap_clear_flag(caps.get(), CAP_EFFECTIVE) != 0) return false;
+    if (cap_set_flag(caps.get(), CAP_EFFECTIVE, 1, &value, CAP_SET) != 0) return false;
+    return cap_set_proc(caps.get()) == 0;
+}
+
+std::optional<FileCapabilities> ReadFileCapabilities(const std::filesystem::path& file) {
+    const Caps caps(cap_get_file(file.c_str()));
+    if (!caps) return std::nullopt;
+    FileCapabilities result;
+    result.permitted = FlagBits(caps.get(), CAP_PERMITTED);
+    result.inheritable = FlagBits(caps.get(), CAP_INHERITABLE);
+    // libcap shows the file's effective flag as an effective set that
+    // repeats the others.
+    result.effective = FlagBits(caps.get(), CAP_EFFECTIVE) != 0;
     return result;
 }
 

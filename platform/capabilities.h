@@ -1,9 +1,14 @@
 #pragma once
 
-// Giving up the capabilities a program was started with (file capabilities,
-// or ambient ones handed down by its parent).
+// Capabilities of the calling thread and of program files, all through
+// libcap: reading them, giving up those a program was started with (file
+// capabilities, or ambient ones handed down by its parent), and the network
+// helper's raising of one network right just around the call that needs it.
 
 #include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
 
 namespace platform {
 
@@ -46,5 +51,30 @@ struct CapabilityDrop {
 // Capabilities belong to a thread: call it in main before any thread starts
 // and before any library loads code named by the environment.
 CapabilityDrop DropCapabilitiesOfUser(std::uint64_t keep_in_bounding);
+
+// The two rights of the network helper.
+enum class NetRight { kAdmin, kRaw };
+
+// Keeps in the calling thread's permitted set only those of `rights` it
+// holds there already, and empties its effective, inheritable and ambient
+// sets: nothing is in effect afterwards. An empty list clears every set.
+// False when the kernel refuses.
+bool KeepOnlyNetRights(std::initializer_list<NetRight> rights);
+
+// Makes `right` the calling thread's one effective capability; it must be in
+// the permitted set. False when it is not or the kernel refuses (nothing is
+// in effect then). The caller clears it again with KeepOnlyNetRights right
+// after the call that needs it.
+bool RaiseNetRight(NetRight right);
+
+// The capabilities a file carries (its security.capability attribute).
+struct FileCapabilities {
+    std::uint64_t permitted = 0;
+    std::uint64_t inheritable = 0;
+    // The file's effective flag: the permitted ones are in effect from exec.
+    bool effective = false;
+};
+// Nothing when the file carries none or cannot be read.
+std::optional<FileCapabilities> ReadFileCapabilities(const std::filesystem::path& file);
 
 }  // namespace platform

@@ -1,9 +1,9 @@
 #include "platform/helper_process.h"
 
-#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <linux/capability.h>
+#include <string>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -12,9 +12,38 @@
 
 namespace platform {
 
+namespace {
+
+// Every signal back to its default; SIGKILL and SIGSTOP cannot change, and
+// the numbers the C library keeps for its threads refuse it.
+void ResetSignals() {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (signal == SIGKILL || signal == SIGSTOP) continue;
+        (void)sigaction(signal, &action, nullptr);
+    }
+}
+
+// A text for the log: at most 64 bytes, printable ASCII kept, the rest '?'.
+std::string LogText(std::string_view text) {
+    std::string out;
+    for (const char c : text.substr(0, 64)) out += c >= ' ' && c < 0x7F ? c : '?';
+    if (text.size() > 64) out += "...";
+    return out.empty() ? "-" : out;
+}
+
+}  // namespace
+
 bool PrepareHelperProcess() {
     // NOLINTNEXTLINE(concurrency-mt-unsafe): the helper has one thread, and this is its first step
     if (clearenv() != 0) return false;
+    sigset_t none;
+    sigemptyset(&none);
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): the helper has one thread
+    if (sigprocmask(SIG_SETMASK, &none, nullptr) != 0) return false;
+    ResetSignals();
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) >= 0) continue;
         const int opened = open("/dev/null", O_RDWR);
@@ -26,30 +55,20 @@ bool PrepareHelperProcess() {
         for (long fd = 3; fd < (max > 0 ? max : 1024); ++fd) (void)close(static_cast<int>(fd));
     }
     (void)umask(077);
-    return true;
-}
-
-bool KeepOnlyNetRight(NetRight right) {
-    __user_cap_header_struct header{};
-    header.version = _LINUX_CAPABILITY_VERSION_3;
-    header.pid = 0;
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-    if (syscall(SYS_capget, &header, data) != 0) return false;
-    const std::uint32_t keep = 1u << (right == NetRight::kAdmin ? CAP_NET_ADMIN : CAP_NET_RAW);
-    // What there was of the one right stays; nothing is gained.
-    const std::uint32_t effective = data[0].effective & keep;
-    const std::uint32_t permitted = data[0].permitted & keep;
-    for (auto& d : data) d = __user_cap_data_struct{};
-    data[0].effective = effective;
-    data[0].permitted = permitted;
-    if (syscall(SYS_capset, &header, data) != 0) return false;
     return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0;
 }
 
-void LogAddedAddress(std::uint32_t uid, const std::string& adapter, int interface_index, Ipv4 address) {
+std::string HelperCallLine(std::uint32_t uid, std::string_view command, std::string_view adapter,
+                           std::string_view address, std::string_view outcome) {
+    std::string line = "uid " + std::to_string(uid) + " " + LogText(command) + " " + LogText(address) + " on " +
+                       LogText(adapter) + ": ";
+    for (const char c : outcome.substr(0, 300)) line += c >= ' ' && c < 0x7F ? c : '?';
+    return line;
+}
+
+void LogHelperCall(const std::string& line) {
     openlog("rigset-net-helper", LOG_PID, LOG_AUTHPRIV);
-    syslog(LOG_NOTICE, "uid %u added %s/24 to %s (index %d)", static_cast<unsigned>(uid), FormatIpv4(address).c_str(),
-           adapter.c_str(), interface_index);
+    syslog(LOG_NOTICE, "%s", line.c_str());
     closelog();
 }
 

@@ -9,6 +9,9 @@
 #include <netlink/errno.h>
 #include <netlink/route/addr.h>
 #include <netlink/route/link.h>
+#include <netlink/route/route.h>
+#include <net/if_arp.h>
+#include <linux/rtnetlink.h>
 #include <netlink/socket.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -72,6 +75,9 @@ int ListIpv4Links(std::vector<Ipv4Link>& links) {
         unsigned flags = rtnl_link_get_flags(link);
         l.up = (flags & IFF_UP) != 0;
         l.loopback = (flags & IFF_LOOPBACK) != 0;
+        l.broadcast = (flags & IFF_BROADCAST) != 0;
+        l.point_to_point = (flags & IFF_POINTOPOINT) != 0;
+        l.ethernet = rtnl_link_get_arptype(link) == ARPHRD_ETHER;
         result.push_back(std::move(l));
     }
     for (nl_object* o = nl_cache_get_first(addr_cache.get()); o != nullptr; o = nl_cache_get_next(o)) {
@@ -95,6 +101,36 @@ int ListIpv4Links(std::vector<Ipv4Link>& links) {
         }
     }
     links = std::move(result);
+    return 0;
+}
+
+int ListIpv4Routes(std::vector<Ipv4Route>& routes) {
+    routes.clear();
+    int err = 0;
+    NetlinkSocket sock = ConnectRoute(&err);
+    if (!sock) return err;
+    nl_cache* raw = nullptr;
+    err = rtnl_route_alloc_cache(sock.get(), AF_INET, 0, &raw);
+    if (err < 0) return err;
+    NetlinkCache cache(raw);
+    std::vector<Ipv4Route> result;
+    for (nl_object* o = nl_cache_get_first(cache.get()); o != nullptr; o = nl_cache_get_next(o)) {
+        auto* route = reinterpret_cast<rtnl_route*>(o);
+        if (rtnl_route_get_family(route) != AF_INET || rtnl_route_get_table(route) == RT_TABLE_LOCAL) continue;
+        nl_addr* destination = rtnl_route_get_dst(route);
+        Ipv4Route r;
+        r.table = rtnl_route_get_table(route);
+        if (destination != nullptr) {
+            r.prefix_length = static_cast<int>(nl_addr_get_prefixlen(destination));
+            if (nl_addr_get_len(destination) == 4) {
+                std::memcpy(&r.destination, nl_addr_get_binary_addr(destination), 4);
+            } else if (r.prefix_length != 0) {
+                continue;
+            }
+        }
+        result.push_back(r);
+    }
+    routes = std::move(result);
     return 0;
 }
 

@@ -24,12 +24,28 @@ struct Ipv4Link {
     std::string alias;  // the interface alias ("ip link set NAME alias TEXT"), often empty
     bool up = false;
     bool loopback = false;
+    bool broadcast = false;       // IFF_BROADCAST
+    bool point_to_point = false;  // IFF_POINTOPOINT
+    bool ethernet = false;        // Ethernet hardware addresses (ARPHRD_ETHER)
     std::vector<Ipv4InterfaceAddress> addresses;
 };
 
 // Fills `links` with every interface of the calling thread's network
 // namespace. Returns 0, or a negative libnl error code (links is then empty).
 int ListIpv4Links(std::vector<Ipv4Link>& links);
+
+// One IPv4 route of any routing table but the local one (which holds the
+// machine's own and broadcast addresses): its destination network.
+struct Ipv4Route {
+    Ipv4 destination = 0;   // network byte order
+    int prefix_length = 0;  // 0: a default route
+    unsigned table = 0;
+};
+
+// Fills `routes` with the IPv4 routes of the calling thread's network
+// namespace. Returns 0, or a negative libnl error code (routes is then
+// empty).
+int ListIpv4Routes(std::vector<Ipv4Route>& routes);
 
 // Name of the driver behind an interface ("veth", "e1000e", ...), as ethtool
 // reports it; empty when the interface has none or cannot be asked.

@@ -4,18 +4,11 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <endian.h>
 #include <fcntl.h>
-#include <grp.h>
-#include <linux/capability.h>
 #include <mutex>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/prctl.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "platform/net_helper_protocol.h"
@@ -148,6 +141,8 @@ int StatusError(int status) {
         case net_helper::kStartFailed:
             return EIO;
         default:
+            if (net_helper::RefusalOfError(net_helper::kRefusedErrorBase + status) != 0)
+                return net_helper::kRefusedErrorBase + status;
             return EPROTO;
     }
 }
@@ -169,7 +164,8 @@ int Outcome(const NetHelperRun& run, net_helper::ParsedAnswer::Kind expected, ne
 }
 
 constexpr std::size_t kMaxErrorBytes = 512;
-constexpr std::chrono::milliseconds kAddLimit{10000};
+// Starting the helper, its own probe of the address and the request.
+constexpr std::chrono::milliseconds kAddLimit{15000};
 // What a probe may take beyond its own window: starting the helper and
 // reading the adapters.
 constexpr std::chrono::milliseconds kProbeMargin{5000};
@@ -343,55 +339,5 @@ ArpProbeResult NetHelperArpProbe(const ArpProbeRequest& request, StopToken stop)
     result.code = result.answers.empty() ? kArpNoAnswer : kArpAnswered;
     return result;
 }
-
-NetHelperUser CurrentNetHelperUser() {
-    NetHelperUser user;
-    user.uid = getuid();
-    user.gid = getgid();
-    const int count = getgroups(0, nullptr);
-    if (count > 0) {
-        std::vector<gid_t> groups(static_cast<std::size_t>(count));
-        const int got = getgroups(count, groups.data());
-        if (got > 0) user.groups.assign(groups.begin(), groups.begin() + got);
-    }
-    group entry{};
-    group* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (getgrnam_r(net_helper::kGroupName, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-        user.helper_group = found->gr_gid;
-    user.rights_in_bounding_set =
-        prctl(PR_CAPBSET_READ, CAP_NET_ADMIN, 0, 0, 0) == 1 && prctl(PR_CAPBSET_READ, CAP_NET_RAW, 0, 0, 0) == 1;
-    return user;
-}
-
-bool MayUseNetHelper(const NetHelperUser& user) {
-    if (user.uid == 0) return true;
-    if (!user.helper_group) return false;
-    const std::uint32_t g = *user.helper_group;
-    return user.gid == g || std::find(user.groups.begin(), user.groups.end(), g) != user.groups.end();
-}
-
-bool CanRunNetHelper(const NetHelperUser& user, const fs::path& helper) {
-    if (helper.empty() || !MayUseNetHelper(user) || !user.rights_in_bounding_set) return false;
-    struct stat st {};
-    if (stat(helper.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    if (user.uid == 0) return (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
-    const bool in_group =
-        user.gid == st.st_gid || std::find(user.groups.begin(), user.groups.end(), st.st_gid) != user.groups.end();
-    const mode_t exec_bit = st.st_uid == user.uid ? S_IXUSR : in_group ? S_IXGRP : S_IXOTH;
-    if ((st.st_mode & exec_bit) == 0) return false;
-    // The file's capabilities, as the kernel keeps them (struct vfs_cap_data).
-    vfs_cap_data caps{};
-    const ssize_t size = getxattr(helper.c_str(), "security.capability", &caps, sizeof caps);
-    if (size < static_cast<ssize_t>(XATTR_CAPS_SZ_2)) return false;
-    const std::uint32_t magic = le32toh(caps.magic_etc);
-    const std::uint32_t revision = magic & VFS_CAP_REVISION_MASK;
-    if (revision != VFS_CAP_REVISION_2 && revision != VFS_CAP_REVISION_3) return false;
-    if ((magic & VFS_CAP_FLAGS_EFFECTIVE) == 0) return false;
-    const std::uint32_t need = (1u << CAP_NET_ADMIN) | (1u << CAP_NET_RAW);
-    return (le32toh(caps.data[0].permitted) & need) == need;
-}
-
-bool CanRunNetHelper() { return CanRunNetHelper(CurrentNetHelperUser(), NetHelperPath()); }
 
 }  // namespace platform

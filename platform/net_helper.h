@@ -8,12 +8,10 @@
 // empty environment (never through a shell), its standard input on
 // /dev/null. Its answer is read back within a time limit; a stop kills and
 // reaps it at once. The child is made on the calling thread, so it works in
-// that thread's network namespace.
+// that thread's network namespace. Who may run it: net_helper_access.h.
 
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,38 +48,17 @@ NetHelperRun RunNetHelper(const std::vector<std::string>& arguments, std::chrono
 
 // Adds address/24 with its broadcast address to the interface. 0 done; else
 // an error number: the kernel's (EEXIST, ...), EPERM when the helper refuses
-// the caller, ENODEV / ENETDOWN for an unknown / unusable adapter, EINVAL for
-// a refused address, ECANCELED on a stop, ETIMEDOUT, EPROTO for an answer
-// that is not of the helper's form, ENOENT without a helper.
+// the caller, EACCES when the caller may not execute it, ENODEV / ENETDOWN
+// for an unknown / unusable adapter, EINVAL for a refused address, ECANCELED
+// on a stop, ETIMEDOUT, EPROTO for an answer that is not of the helper's
+// form, ENOENT without a helper; net_helper::kRefusedErrorBase + the status
+// for the helper's refusals of the address or the adapter and for a right it
+// could not raise (net_helper_protocol.h). The helper probes the address
+// itself before it adds it, so this takes about a second.
 int NetHelperAddAddress(int interface_index, Ipv4 address, StopToken stop = {});
 
 // The ARP probe of arp_probe.h through the helper: kArpAnswered with the
 // stations that answered, kArpNoAnswer, or an error number as above.
 ArpProbeResult NetHelperArpProbe(const ArpProbeRequest& request, StopToken stop = {});
-
-// Who runs the program, as the helper judges the caller: real user id, real
-// group id, supplementary groups, and the id of the group net_helper::kGroupName
-// (none when the system has no such group). And whether a program it starts
-// can still gain CAP_NET_ADMIN and CAP_NET_RAW: a capability outside the
-// process's bounding set is given to no child, root's or a file's.
-struct NetHelperUser {
-    std::uint32_t uid = 0;
-    std::uint32_t gid = 0;
-    std::vector<std::uint32_t> groups;
-    std::optional<std::uint32_t> helper_group;
-    bool rights_in_bounding_set = true;
-};
-NetHelperUser CurrentNetHelperUser();
-// Root, or a member of the helper's group.
-bool MayUseNetHelper(const NetHelperUser& user);
-
-// Whether the user can have the two network steps done: root with a helper
-// in place, or a member of the group whose helper is a regular file it may
-// execute and that carries CAP_NET_ADMIN and CAP_NET_RAW as permitted and
-// effective file capabilities; either way with both rights in the bounding
-// set.
-bool CanRunNetHelper(const NetHelperUser& user, const std::filesystem::path& helper);
-// The same for the running program's user and NetHelperPath().
-bool CanRunNetHelper();
 
 }  // namespace platform

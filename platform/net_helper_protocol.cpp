@@ -56,6 +56,38 @@ bool StartsWith(std::string_view text, std::string_view prefix, std::string_view
 
 }  // namespace
 
+const char* RefusalMessage(Status status) {
+    switch (status) {
+        case kNotPermitted:
+            return "refused: caller is neither root nor in the group of the helper";
+        case kStartFailed:
+            return "refused: cannot set up a safe process";
+        case kNotEthernet:
+            return "refused: adapter is not broadcast-capable Ethernet";
+        case kNoIpv4OnAdapter:
+            return "refused: adapter holds no IPv4 address";
+        case kAddressHeld:
+            return "refused: address held by an interface of this machine";
+        case kNetworkOnLink:
+            return "refused: network already on an interface of this machine";
+        case kNetworkRouted:
+            return "refused: network already reached by a route";
+        case kPublicNetwork:
+            return "refused: public network not allowed by the administrator";
+        case kAddressInUse:
+            return "refused: address in use by another station";
+        case kRightUnavailable:
+            return "refused: cannot raise or clear the network right";
+        default:
+            return nullptr;
+    }
+}
+
+int RefusalOfError(int error) {
+    const int status = error - kRefusedErrorBase;
+    return status >= kNotEthernet && status <= kRightUnavailable ? status : 0;
+}
+
 std::string AddedAnswer() { return "added\n"; }
 
 std::string ProbeAnswer(const std::vector<MacAddress>& answers) {

@@ -19,6 +19,14 @@
 //   "error E"                                 exit status kFailed: the kernel
 //                                             refused with error number E
 // A refusal writes nothing there; its fixed message goes to standard error.
+//
+// The helper decides for itself, whoever calls it: it adds an address only
+// on a commissioning adapter (up, broadcast-capable Ethernet, neither
+// loopback nor point-to-point, holding an IPv4 address already), only an
+// address no interface holds in a /24 that no interface is on and no route
+// but the default one reaches, only a private (RFC 1918) one unless the
+// administrator allowed its network in kConfigPath, and only after its own
+// probe (RFC 5227) heard no station on it.
 
 #include <cstddef>
 #include <string>
@@ -43,10 +51,38 @@ enum Status : int {
     kBadSource = 7,        // a probe's sender address that is neither 0.0.0.0 nor the adapter's own
     kUnknownAdapter = 8,   // no interface of that index or name
     kUnusableAdapter = 9,  // the adapter is down, or is the loopback interface
-    kNotPermitted = 10,    // the caller is neither root nor in the group kGroupName
+    kNotPermitted = 10,    // the caller is neither root nor in the group that owns the helper
     kStartFailed = 11,     // the helper could not set itself up safely
+    // Refusals of an add request, each with the one message RefusalMessage
+    // gives.
+    kNotEthernet = 12,       // not broadcast-capable Ethernet, or point-to-point
+    kNoIpv4OnAdapter = 13,   // the adapter holds no IPv4 address
+    kAddressHeld = 14,       // an interface of this machine holds the address
+    kNetworkOnLink = 15,     // the /24 overlaps a network an interface is on
+    kNetworkRouted = 16,     // a route more specific than the default reaches the /24
+    kPublicNetwork = 17,     // not private, and not allowed in kConfigPath
+    kAddressInUse = 18,      // a station answered the probe for the address
+    kRightUnavailable = 19,  // the network right could not be raised or cleared
 };
 
+// The fixed message of a refusal that has only one (the add request's, the
+// caller's and the set-up's), as the helper writes it; nullptr for others.
+const char* RefusalMessage(Status status);
+
+// The administrator's list of public networks the helper may add addresses
+// in: one network in CIDR form a line, '#' starts a comment. Read only when
+// it is a regular file owned by root that no one else may write.
+inline constexpr const char* kConfigPath = "/etc/rigset/net-helper.conf";
+
+// The client reports a refusal that has no error number of its own
+// (kNotEthernet and up) as kRefusedErrorBase + the status: outside every
+// error number, so callers tell them apart.
+inline constexpr int kRefusedErrorBase = 10000;
+// The status of such an error; 0 for any other value.
+int RefusalOfError(int error);
+
+// The group the package gives the helper; the helper itself trusts the group
+// that owns its file, whatever its name.
 inline constexpr const char* kGroupName = "rigset";
 inline constexpr int kPrefixLength = 24;
 inline constexpr int kMaxProbeTimeoutMs = 30000;

@@ -1,6 +1,7 @@
 #include "platform/packet_socket.h"
 
 #include <arpa/inet.h>
+#include <linux/filter.h>
 #include <linux/if_ether.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
@@ -12,17 +13,58 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 
 static_assert(kEtherTypeArp == ETH_P_ARP);
 
+namespace {
+
+constexpr sock_filter Statement(std::uint16_t code, std::uint32_t k) { return sock_filter{code, 0, 0, k}; }
+constexpr sock_filter Jump(std::uint16_t code, std::uint32_t k, std::uint8_t if_true, std::uint8_t if_false) {
+    return sock_filter{code, if_true, if_false, k};
+}
+
+// The socket filter: the packet as a datagram socket receives it, from the
+// ARP header on. Ethernet hardware (1), IPv4 (0x0800), address lengths 6
+// and 4; with `about`, a sender (offset 14) or target (offset 24) address
+// equal to it. Everything else is dropped before it is queued.
+std::vector<sock_filter> ArpFilter(Ipv4 about) {
+    constexpr std::uint32_t kKeep = 0xFFFF;
+    std::vector<sock_filter> program = {
+        Statement(BPF_LD | BPF_H | BPF_ABS, 0),
+        Jump(BPF_JMP | BPF_JEQ | BPF_K, 1, 1, 0),
+        Statement(BPF_RET | BPF_K, 0),
+        Statement(BPF_LD | BPF_H | BPF_ABS, 2),
+        Jump(BPF_JMP | BPF_JEQ | BPF_K, ETH_P_IP, 1, 0),
+        Statement(BPF_RET | BPF_K, 0),
+        Statement(BPF_LD | BPF_H | BPF_ABS, 4),
+        Jump(BPF_JMP | BPF_JEQ | BPF_K, 0x0604, 1, 0),
+        Statement(BPF_RET | BPF_K, 0),
+    };
+    if (about != 0) {
+        // BPF loads words in network order, as the address is kept.
+        const std::uint32_t word = ntohl(about);
+        program.push_back(Statement(BPF_LD | BPF_W | BPF_ABS, 14));
+        program.push_back(Jump(BPF_JMP | BPF_JEQ | BPF_K, word, 3, 0));
+        program.push_back(Statement(BPF_LD | BPF_W | BPF_ABS, 24));
+        program.push_back(Jump(BPF_JMP | BPF_JEQ | BPF_K, word, 1, 0));
+        program.push_back(Statement(BPF_RET | BPF_K, 0));
+    }
+    program.push_back(Statement(BPF_RET | BPF_K, kKeep));
+    return program;
+}
+
+}  // namespace
+
 PacketSocket::~PacketSocket() { Close(); }
 
-int PacketSocket::OpenArp(int interface_index) {
+int PacketSocket::OpenArp(int interface_index, Ipv4 about) {
     Close();
     if (interface_index <= 0) return last_error_ = ENODEV;
-    const int fd = ::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(ETH_P_ARP));
+    // Protocol 0: nothing is received before the bind below.
+    const int fd = ::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return last_error_ = errno;
     auto fail = [&](int error) {
         ::close(fd);
@@ -33,6 +75,12 @@ int PacketSocket::OpenArp(int interface_index) {
     if (::ioctl(fd, SIOCGIFHWADDR, &ifr) != 0) return fail(errno);
     if (ifr.ifr_hwaddr.sa_family != ARPHRD_ETHER) return fail(EOPNOTSUPP);
     std::memcpy(own_.data(), ifr.ifr_hwaddr.sa_data, own_.size());
+
+    std::vector<sock_filter> filter = ArpFilter(about);
+    sock_fprog program{};
+    program.len = static_cast<unsigned short>(filter.size());
+    program.filter = filter.data();
+    if (::setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) != 0) return fail(errno);
 
     sockaddr_ll bind_to{};
     bind_to.sll_family = AF_PACKET;

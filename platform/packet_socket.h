@@ -31,9 +31,15 @@ public:
     PacketSocket& operator=(const PacketSocket&) = delete;
 
     // Opens the socket for ARP packets of the interface, which must be an
-    // Ethernet one, and reads its hardware address. Returns 0 or the error
-    // number of what failed.
-    int OpenArp(int interface_index);
+    // Ethernet one, and reads its hardware address. The socket is made with
+    // no protocol, so it receives nothing until a socket filter (a classic
+    // BPF program) is attached and it is bound to the interface for ARP:
+    // it never sees another interface's packets. The filter passes
+    // Ethernet/IPv4 ARP packets only and, where `about` is not 0, only those
+    // whose sender or target address is `about`. Opening needs CAP_NET_RAW;
+    // the socket keeps working without it. Returns 0 or the error number of
+    // what failed.
+    int OpenArp(int interface_index, Ipv4 about = 0);
     bool IsOpen() const { return fd_ >= 0; }
     const MacAddress& OwnAddress() const { return own_; }
 

@@ -1,24 +1,23 @@
 #include "platform/rights.h"
 
-#include <cstdint>
-#include <linux/capability.h>
+#include <sys/capability.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+
+#include <array>
 
 namespace platform {
 
 bool DropFileAccessOverride() {
-    __user_cap_header_struct header{};
-    header.version = _LINUX_CAPABILITY_VERSION_3;
-    header.pid = 0;
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-    if (syscall(SYS_capget, &header, data) != 0) return false;
-    const std::uint32_t drop = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
-    data[0].effective &= ~drop;
-    data[0].permitted &= ~drop;
-    data[0].inheritable &= ~drop;
-    return syscall(SYS_capset, &header, data) == 0;
+    cap_t caps = cap_get_proc();
+    if (caps == nullptr) return false;
+    const std::array<cap_value_t, 3> drop{CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER};
+    bool ok = true;
+    for (const cap_flag_t flag : {CAP_EFFECTIVE, CAP_PERMITTED, CAP_INHERITABLE}) {
+        ok = cap_set_flag(caps, flag, static_cast<int>(drop.size()), drop.data(), CAP_CLEAR) == 0 && ok;
+    }
+    ok = ok && cap_set_proc(caps) == 0;
+    (void)cap_free(caps);
+    return ok;
 }
 
 void DisableCoreDumps() {

@@ -118,8 +118,12 @@ if [ $has_helper -eq 1 ]; then
   [ "$owner" = "root:rigset 750" ] || fail "helper is $owner, not root:rigset 750"
   caps=$(getcap "$helper")
   echo "$caps"
-  grep -qE '(cap_net_admin,cap_net_raw|cap_net_raw,cap_net_admin)[=+]ep' <<<"$caps" ||
-    fail "the helper lacks cap_net_admin,cap_net_raw+ep"
+  # Permitted only: the helper raises each right itself around its step.
+  grep -qE '(cap_net_admin,cap_net_raw|cap_net_raw,cap_net_admin)=p$' <<<"$caps" ||
+    fail "the helper is not cap_net_admin,cap_net_raw=p"
+  conf=/etc/rigset/net-helper.conf
+  [ "$(stat -c '%U %a' "$conf")" = "root 644" ] || fail "$conf is not root's with mode 644"
+  dpkg-query -W -f='${Conffiles}\n' rigset | grep -q " $conf " || fail "$conf is not a conffile"
   id -nG "$user" | grep -qw rigset && fail "$user is in the group rigset"
   rc=0
   err=$(cd / && runuser -u "$user" -- "$helper" 2>&1) || rc=$?
@@ -128,8 +132,9 @@ if [ $has_helper -eq 1 ]; then
     fail "the helper did not refuse $user"
   fi
   # A member of the group uses it: in a network namespace of its own, on a
-  # veth adapter, an uid outside every group but rigset adds an address
-  # and runs a probe that nobody answers.
+  # veth adapter that holds an address already, an uid outside every group
+  # but rigset adds an address in another private network and runs a probe
+  # that nobody answers.
   echo "== the helper for a member of the group"
   gid=$(getent group rigset | cut -d: -f3)
   out=$(cd / && unshare --net -- bash -c '
@@ -137,6 +142,7 @@ if [ $has_helper -eq 1 ]; then
     ip link add d0 type veth peer name d1
     ip link set d0 up
     ip link set d1 up
+    ip addr add 10.77.0.1/24 dev d0
     as_member() { setpriv --reuid=65534 --regid=65534 --groups="$1" -- "${@:2}"; }
     as_member "$1" "$2" add d0 10.77.1.5/24
     as_member "$1" "$2" probe d0 10.77.1.5 10.77.1.9 300 first || echo "probe status $?"

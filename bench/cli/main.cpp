@@ -46,7 +46,7 @@
 #include "cli/cli.h"
 #include "device/tftp/firmware_transfer.h"
 #include "discovery/adapter_table.h"
-#include "params/page/param_registers.h"
+#include "params/transfer/param_registers.h"
 #include "tests/fakes/discovery/fake_discovery_device.h"
 #include "tests/fakes/modbus/param_table_map.h"
 #include "tests/fakes/netns/netns_fixture.h"

@@ -3,7 +3,7 @@
 #include "chart/waveform/trace_list.h"
 #include "device/frame/led_images.h"
 #include "device/frame/page_keys.h"
-#include "device/link/edit_ex.h"
+#include "device/frame/edit_ex.h"
 #include "device/link/modbus_base.h"
 #include "discovery/connection_info.h"
 #include "grid/table_list_ctrl_groups.h"

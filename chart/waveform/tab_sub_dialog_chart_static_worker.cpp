@@ -4,7 +4,7 @@
 #include "chart/waveform/tab_sub_dialog_chart_static.h"
 
 #include "device/frame/led_images.h"
-#include "device/link/edit_ex.h"
+#include "device/frame/edit_ex.h"
 #include "grid/table_list_ctrl_groups.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"

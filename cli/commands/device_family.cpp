@@ -1,7 +1,7 @@
 #include "cli/commands/device_family.h"
 
-#include "device/frame/window_profile.h"
-#include "device/windows/motor/motor_port.h"
+#include "device/profile/window_profile.h"
+#include "device/profile/motor_port.h"
 #include "discovery/model_names.h"
 
 namespace cli {

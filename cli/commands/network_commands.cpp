@@ -6,8 +6,8 @@
 #include <cstring>
 #include <exception>
 
-#include "app/apply_check.h"
-#include "app/main_texts.h"
+#include "discovery/apply_check.h"
+#include "discovery/main_texts.h"
 #include "cli/cli_texts.h"
 #include "cli/commands/command_context.h"
 #include "discovery/connection_info.h"

@@ -17,9 +17,9 @@
 #include "cli/commands/terminal_sheet.h"
 #include "cli/output/output.h"
 #include "device/link/modbus_base.h"
-#include "params/page/param_file.h"
-#include "params/page/param_registers.h"
-#include "params/page/param_values.h"
+#include "params/transfer/param_file.h"
+#include "params/transfer/param_registers.h"
+#include "params/transfer/param_values.h"
 #include "params/param_table_model.h"
 #include "platform/regular_file.h"
 

@@ -7,7 +7,7 @@
 #include "catalogue/param_catalogue.h"
 #include "cli/cli_texts.h"
 #include "cli/output/terminal_text.h"
-#include "params/page/param_values.h"
+#include "params/transfer/param_values.h"
 
 namespace cli {
 

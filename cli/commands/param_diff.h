@@ -14,8 +14,8 @@
 
 #include <QJsonObject>
 
-#include "params/page/param_file.h"
-#include "params/page/param_transfer.h"
+#include "params/transfer/param_file.h"
+#include "params/transfer/param_transfer.h"
 #include "params/param_table_model.h"
 #include "platform/language.h"
 

@@ -2,8 +2,9 @@
 
 #include <mutex>
 
-#include "app/main_texts.h"
-#include "app/opening_texts.h"
+#include "discovery/main_texts.h"
+#include "discovery/net_helper_texts.h"
+#include "discovery/opening_texts.h"
 #include "cli/cli_texts.h"
 #include "discovery/arp_check.h"
 #include "discovery/free_host.h"
@@ -12,6 +13,29 @@
 namespace cli {
 
 namespace {
+
+// A device's result is one line: a text's line breaks, with the spaces
+// around them, become one space.
+std::string OneLine(const std::string& text) {
+    std::string out;
+    bool space = false;
+    for (const char c : text) {
+        if (c == '\n' || c == '\r' || c == ' ' || c == '\t') {
+            space = !out.empty();
+            continue;
+        }
+        if (space) out += ' ';
+        space = false;
+        out += c;
+    }
+    return out;
+}
+
+// The helper's problem in words where it is one, else `fallback`.
+std::string HelperProblemOr(Language l, int error, std::string fallback) {
+    if (const char* words = net_helper_texts::ProblemText(l, error)) return words;
+    return fallback;
+}
 
 // One secondary address at a time: the devices of one network share it.
 std::mutex& AddressMutex() {
@@ -42,10 +66,13 @@ std::string AddSecondaryAddress(const CommandContext& c, const hostnet::Ipv4Byte
     if (stop.stop_requested()) return InterruptedText(l);
     if (found.code == platform::kArpAnswered) return main_texts::AddFailedText(l);
     if (found.code != platform::kArpNoAnswer) {
-        return main_texts::FillNumbers(main_texts::SendArpFailedPattern(l), {found.code});
+        return HelperProblemOr(l, found.code,
+                               main_texts::FillNumbers(main_texts::SendArpFailedPattern(l), {found.code}));
     }
-    if (hostnet::AddSecondaryAddress(hostnet::ProcessAdapterTable(), c.adapter.index, found.candidate) != 0) {
-        return main_texts::AddFailedText(l);
+    if (const int error =
+            hostnet::AddSecondaryAddress(hostnet::ProcessAdapterTable(), c.adapter.index, found.candidate);
+        error != 0) {
+        return HelperProblemOr(l, error, main_texts::AddFailedText(l));
     }
     // The adapter settles before the device is talked to, as after the
     // window's box.
@@ -53,9 +80,7 @@ std::string AddSecondaryAddress(const CommandContext& c, const hostnet::Ipv4Byte
     return {};
 }
 
-}  // namespace
-
-std::string MakeReachable(const CommandContext& c, const Target& target, platform::StopToken stop) {
+std::string MakeReachableText(const CommandContext& c, const Target& target, platform::StopToken stop) {
     const Language l = c.options.language;
     const hostnet::Ipv4Bytes device = hostnet::Bytes(target.ip);
     if (!hostnet::IsUnicastDeviceAddress(device)) return opening_texts::NotUnicastText(l, device[0]);
@@ -84,6 +109,12 @@ std::string MakeReachable(const CommandContext& c, const Target& target, platfor
             return main_texts::ArpConflictText(l);
     }
     return {};
+}
+
+}  // namespace
+
+std::string MakeReachable(const CommandContext& c, const Target& target, platform::StopToken stop) {
+    return OneLine(MakeReachableText(c, target, std::move(stop)));
 }
 
 }  // namespace cli

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "params/page/param_transfer.h"
+#include "params/transfer/param_transfer.h"
 
 namespace cli {
 

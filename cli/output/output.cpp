@@ -1,5 +1,8 @@
 #include "cli/output/output.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
 #include <algorithm>
 #include <ostream>
 
@@ -26,6 +29,10 @@ std::size_t SequenceLength(const std::string& text, std::size_t at) {
     return length;
 }
 
+std::string CompactJson(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+}
+
 std::size_t Width(const std::string& text) {
     std::size_t width = 0;
     for (std::size_t at = 0; at < text.size();) {
@@ -39,43 +46,10 @@ std::size_t Width(const std::string& text) {
 
 }  // namespace
 
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = SequenceLength(text, at);
-        if (length == 0) {
-            out += "\\ufffd";
-            ++at;
-            continue;
-        }
-        const unsigned char c = static_cast<unsigned char>(text[at]);
-        if (length == 1) {
-            if (c == '"' || c == '\\') {
-                out += '\\';
-                out += static_cast<char>(c);
-            } else if (c < 0x20 || c == 0x7F) {
-                constexpr const char* kHex = "0123456789abcdef";
-                out += "\\u00";
-                out += kHex[c >> 4];
-                out += kHex[c & 0xF];
-            } else {
-                out += static_cast<char>(c);
-            }
-        } else {
-            out.append(text, at, length);
-        }
-        at += length;
-    }
-    return out + "\"";
-}
-
 std::string JsonObject(const std::vector<std::pair<std::string, std::string>>& fields) {
-    std::string out = "{";
-    for (const auto& [key, value] : fields) {
-        if (out.size() > 1) out += ",";
-        out += JsonString(key) + ":" + JsonString(value);
-    }
-    return out + "}";
+    QJsonObject object;
+    for (const auto& [key, value] : fields) object.insert(QString::fromStdString(key), QString::fromStdString(value));
+    return CompactJson(object);
 }
 
 std::string TableText(const std::vector<std::vector<std::string>>& rows) {
@@ -113,7 +87,8 @@ int PrintReport(std::ostream& out, const std::vector<std::string>& labels, const
     }
     const int total = static_cast<int>(outcomes.size());
     if (json) {
-        out << "{\"summary\":{\"devices\":" << total << ",\"ok\":" << ok << ",\"failed\":" << total - ok << "}}\n";
+        const QJsonObject summary{{"devices", total}, {"ok", ok}, {"failed", total - ok}};
+        out << CompactJson(QJsonObject{{"summary", summary}}) << "\n";
     } else {
         out << TableText(rows) << SummaryText(total, ok, total - ok, l) << "\n";
     }

@@ -1,8 +1,9 @@
 #pragma once
 
-// Text and JSON output: the escaped JSON string, a table with aligned
-// columns, the end report (one line per device, then the summary) and the
-// progress line that goes to a terminal only.
+// Text and JSON output: a JSON object on one line (written by Qt's JSON
+// classes), a table with aligned columns, the end report (one line per
+// device, then the summary) and the progress line that goes to a terminal
+// only.
 
 #include <iosfwd>
 #include <string>
@@ -14,10 +15,9 @@
 
 namespace cli {
 
-// A JSON string with its quotes; bytes that are not valid UTF-8 become
-// U+FFFD, control characters are escaped.
-std::string JsonString(const std::string& text);
-// {"key":"value",...} from pairs of texts, in order.
+// {"key":"value",...} from pairs of texts, compact, without a line end; the
+// keys in Qt's order (sorted). Bytes that are not valid UTF-8 become U+FFFD,
+// control characters are escaped as JSON escapes them.
 std::string JsonObject(const std::vector<std::pair<std::string, std::string>>& fields);
 
 // Rows of cells as columns padded to their widest cell (by code points).

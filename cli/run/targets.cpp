@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/main_texts.h"
+#include "discovery/main_texts.h"
 #include "cli/cli_texts.h"
 #include "discovery/discovery_exchange.h"
 #include "discovery/firewall_rule.h"

@@ -20,7 +20,7 @@
 #include "device/frame/edit_field.h"
 #include "device/frame/link_state_machine.h"
 #include "device/frame/page_hooks.h"
-#include "device/frame/window_profile.h"
+#include "device/profile/window_profile.h"
 #include "discovery/connection_info.h"
 #include "platform/language.h"
 #include "platform/worker.h"

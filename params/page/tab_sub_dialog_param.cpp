@@ -11,7 +11,7 @@
 #include "discovery/connection_info.h"
 #include "grid/column_trait_combo.h"
 #include "grid/row_trait.h"
-#include "params/page/param_values.h"
+#include "params/transfer/param_values.h"
 #include "platform/qt/control_text.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"

@@ -23,7 +23,7 @@
 
 #include "device/frame/page_hooks.h"
 #include "grid/table_list_ctrl_groups.h"
-#include "params/page/param_transfer.h"
+#include "params/transfer/param_transfer.h"
 #include "platform/language.h"
 
 class QPushButton;

@@ -9,10 +9,10 @@
 #include <algorithm>
 
 #include "discovery/connection_info.h"
-#include "params/page/param_file.h"
+#include "params/transfer/param_file.h"
 #include "platform/qt/file_dialog.h"
 #include "platform/qt/file_task.h"
-#include "params/page/param_values.h"
+#include "params/transfer/param_values.h"
 #include "params/page/tab_sub_dialog_param.h"
 #include "platform/regular_file.h"
 

@@ -6,27 +6,12 @@
 #include <functional>
 #include <string>
 
+#include "platform/box_request.h"
 #include "platform/stop.h"
 
 class QWidget;
 
 namespace platform {
-
-enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
-enum class BoxIcon { None, Information, Warning, Error, Question };
-// Each answer keeps one fixed number; Cancelled means the box went unanswered.
-enum class BoxResult { Cancelled = 0, Ok = 1, Cancel = 2, Retry = 4, Yes = 6, No = 7 };
-
-struct BoxRequest {
-    std::string text;
-    std::string caption;  // empty: the application's name
-    BoxButtons buttons = BoxButtons::Ok;
-    BoxIcon icon = BoxIcon::None;
-    int default_button = 0;  // 0 the first button, 1 the second, 2 the third
-    // A Yes/No question has no way out but its two buttons, unless this is
-    // set: Escape and the close box then answer No.
-    bool escape_answers_no = false;
-};
 
 // A box is modal to its owner's window only (see window_modality.h): that
 // window takes no input while the box is open, every other window works on.

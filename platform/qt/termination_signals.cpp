@@ -42,6 +42,10 @@ bool CatchTerminationSignals() {
     action.sa_flags = SA_RESTART;
     bool all = true;
     for (const int signal : kTerminationSignals) {
+        // A signal its starter set to be ignored stays ignored: SIGHUP under
+        // nohup, SIGINT in a shell's background job.
+        struct sigaction inherited {};
+        if (::sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
         if (::sigaction(signal, &action, nullptr) != 0) all = false;
     }
     return all;

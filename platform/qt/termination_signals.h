@@ -6,7 +6,9 @@
 // default: dialogs end as Cancel, files are written whole or not at all, and
 // the exit status is 0. The handler only writes the signal's number into a
 // pipe (async-signal-safe); the user-interface thread watches the pipe and
-// passes each request on. The crash signals are not touched here.
+// passes each request on. A signal that the program's starter set to be
+// ignored (SIGHUP under nohup, SIGINT in a background job) stays ignored.
+// The crash signals are not touched here.
 
 #include <QObject>
 #include <functional>
@@ -16,7 +18,8 @@ class QSocketNotifier;
 namespace platform {
 
 // Once, early (before the application object): from here on these signals
-// are caught and kept in the pipe until a TerminationWatch takes them. False
+// are caught (but those inherited as ignored) and kept in the pipe until a
+// TerminationWatch takes them. False
 // when the pipe or a handler could not be set up (the signals then keep
 // their default).
 bool CatchTerminationSignals();

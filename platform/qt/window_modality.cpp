@@ -141,9 +141,12 @@ protected:
 
 void InstallFilter() {
     static WindowFilter* filter = nullptr;
-    if (filter == nullptr && qApp != nullptr) {
+    // The application object may be a QCoreApplication (a program without
+    // windows that links this library): the filter needs no more than that.
+    QCoreApplication* const app = QCoreApplication::instance();
+    if (filter == nullptr && app != nullptr) {
         filter = new WindowFilter;
-        qApp->installEventFilter(filter);
+        app->installEventFilter(filter);
     }
 }
 

@@ -8,7 +8,7 @@
 #include "discovery/adapter_table.h"
 #include "discovery/connection_info.h"
 #include "discovery/device_name_codec.h"
-#include "platform/qt/firewalld_client.h"
+#include "platform/dbus/firewalld_client.h"
 #include "platform/qt/message_box.h"
 #include "platform/worker.h"
 #include "tests/fakes/arp/fake_arp_stations.h"
@@ -803,7 +803,7 @@ TEST_F(MainWindowNetworkTest, SecondaryAddressIsUsedByTheNextSearchAndTheComboSt
     Open();
     bool added = false;
     platform::Worker worker;
-    worker.Start([&](platform::StopToken stop) { added = dlg_->AddSecondaryAddress(stop, 0, Ip("198.51.100.1")); });
+    worker.Start([&](platform::StopToken stop) { added = dlg_->AddSecondaryAddress(stop, 0, Ip("172.31.100.1")); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 30000));
     worker.Join();
     EXPECT_TRUE(added);
@@ -812,16 +812,16 @@ TEST_F(MainWindowNetworkTest, SecondaryAddressIsUsedByTheNextSearchAndTheComboSt
               "Adding a secondary IP address to the network adapter. \nThe debug window will open automatically once "
               "completed.");
     EXPECT_EQ(dlg_->adapter_combo_->itemText(0), "192.0.2.1 | veth");
-    EXPECT_EQ(hostnet::ProcessAdapterTable().LastAddress(0), Ip("198.51.100.1"));
+    EXPECT_EQ(hostnet::ProcessAdapterTable().LastAddress(0), Ip("172.31.100.1"));
 
     ASSERT_TRUE(Search());
-    EXPECT_EQ(LocalSocketAddress().load(), Ip("198.51.100.1"));
+    EXPECT_EQ(LocalSocketAddress().load(), Ip("172.31.100.1"));
     EXPECT_EQ(dlg_->device_list_->rowCount(), 1);
 
     // The kernel refuses the same address again: the failure box.
     boxes_.clear();
     platform::Worker again;
-    again.Start([&](platform::StopToken stop) { added = dlg_->AddSecondaryAddress(stop, 0, Ip("198.51.100.1")); });
+    again.Start([&](platform::StopToken stop) { added = dlg_->AddSecondaryAddress(stop, 0, Ip("172.31.100.1")); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 30000));
     again.Join();
     EXPECT_FALSE(added);

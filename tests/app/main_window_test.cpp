@@ -2,6 +2,7 @@
 #include "app/varnel_app.h"
 #include "app/varnel_dlg.h"
 #include "platform/net_helper.h"
+#include "platform/net_helper_access.h"
 #include "platform/qt/message_box.h"
 #include "rigset_test_paths.h"
 #include "tests/support/fifo.h"
@@ -439,8 +440,8 @@ TEST_F(MainWindowTest, TheStartUpQuestionFollowsWhetherTheHelperCanBeRun) {
         platform::NetHelperUser user;
         bool asked;
     } cases[] = {
-        {"a user outside the group", {65534, 65534, {100}, 4242, true}, true},
-        {"root", {0, 0, {}, 4242, true}, false},
+        {"a user outside the group", {65534, 65534, {100}, true}, true},
+        {"root", {0, 0, {}, true}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -27,18 +27,55 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Whether the process has handlers for SIGTERM, SIGINT and SIGHUP (the
-// "SigCgt" mask of /proc/<pid>/status).
-bool CatchesTerminationSignals(qint64 pid) {
+// One signal mask of /proc/<pid>/status ("SigCgt": caught, "SigIgn":
+// ignored).
+unsigned long long SignalMask(qint64 pid, const std::string& field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("SigCgt:", 0) != 0) continue;
-        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-        const auto bit = [](int signal) { return 1ULL << (signal - 1); };
-        const unsigned long long wanted = bit(SIGTERM) | bit(SIGINT) | bit(SIGHUP);
-        return (mask & wanted) == wanted;
+        if (line.rfind(field + ":", 0) != 0) continue;
+        return std::stoull(line.substr(field.size() + 1), nullptr, 16);
     }
-    return false;
+    return 0;
+}
+
+unsigned long long Bit(int signal) { return 1ULL << (signal - 1); }
+
+// Whether the process has handlers for SIGTERM, SIGINT and SIGHUP.
+bool CatchesTerminationSignals(qint64 pid) {
+    const unsigned long long wanted = Bit(SIGTERM) | Bit(SIGINT) | Bit(SIGHUP);
+    return (SignalMask(pid, "SigCgt") & wanted) == wanted;
+}
+
+// Starts the program as its tests do, through `prefix` (a program that runs
+// the rest of its command line, or none). Without the network rights (root
+// loses them with the bounding set) the program opens its start-up question
+// first, alone.
+void StartProgram(QProcess& program, const QStringList& prefix) {
+    const QString binary = QStringLiteral(RIGSET_BINARY_DIR "/app/rigset");
+    QStringList command;
+    if (::geteuid() == 0)
+        command << "setpriv"
+                << "--bounding-set"
+                << "-net_admin,-net_raw"
+                << "--inh-caps"
+                << "-all";
+    command << prefix << binary;
+    program.start(command.front(), command.mid(1));
+}
+
+// Waits until the question's window was shown (Qt's offscreen platform
+// tells on standard error of each window it shows); its standard error.
+QByteArray WaitShown(QProcess& program, bool* shown) {
+    QByteArray errors;
+    const auto deadline = Clock::now() + 60s;
+    *shown = false;
+    while (Clock::now() < deadline && program.state() == QProcess::Running) {
+        program.waitForReadyRead(100);
+        errors += program.readAllStandardError();
+        *shown = errors.contains("propagateSizeHints");
+        if (*shown) break;
+    }
+    return errors;
 }
 
 // Every file under `root`, by its path below it.
@@ -68,14 +105,7 @@ TEST(TerminationSignals, EndTheProgramAsACloseRequestWithStatusZero) {
             return std::filesystem::last_write_time(report, ec);
         };
         const auto report_before = report_time();
-        // Without the network rights (root loses them with the bounding set)
-        // the program opens its start-up question first, alone.
-        const QString binary = QStringLiteral(RIGSET_BINARY_DIR "/app/rigset");
-        if (::geteuid() == 0) {
-            program.start("setpriv", {"--bounding-set", "-net_admin,-net_raw", "--inh-caps", "-all", binary});
-        } else {
-            program.start(binary, {});
-        }
+        StartProgram(program, {});
         ASSERT_TRUE(program.waitForStarted(20000));
         // A failed check leaves no program behind.
         const std::unique_ptr<QProcess, void (*)(QProcess*)> reaper(&program, [](QProcess* p) {
@@ -83,18 +113,9 @@ TEST(TerminationSignals, EndTheProgramAsACloseRequestWithStatusZero) {
             p->kill();
             p->waitForFinished(20000);
         });
-        // The handlers are in place, and the question's window was shown
-        // (Qt's offscreen platform tells on standard error of each window it
-        // shows).
-        QByteArray errors;
-        const auto deadline = Clock::now() + 60s;
+        // The handlers are in place, and the question's window was shown.
         bool shown = false;
-        while (Clock::now() < deadline && program.state() == QProcess::Running) {
-            program.waitForReadyRead(100);
-            errors += program.readAllStandardError();
-            shown = errors.contains("propagateSizeHints");
-            if (shown) break;
-        }
+        QByteArray errors = WaitShown(program, &shown);
         ASSERT_EQ(program.state(), QProcess::Running) << errors.toStdString();
         EXPECT_TRUE(shown) << errors.toStdString();
         EXPECT_TRUE(CatchesTerminationSignals(program.processId()));
@@ -109,6 +130,43 @@ TEST(TerminationSignals, EndTheProgramAsACloseRequestWithStatusZero) {
         // Nothing new and nothing left half-written: no file was made.
         EXPECT_EQ(FilesUnder(dir.path()), before);
     }
+}
+
+// Started under nohup, the program keeps ignoring SIGHUP: its terminal
+// closing does not end it. SIGTERM still ends it as a close request.
+TEST(TerminationSignals, ASignalTheStarterIgnoredStaysIgnored) {
+    test_support::App();
+    test_support::TempDir dir;
+    QProcess program;
+    QProcessEnvironment env = test_support::ProgramEnvironment(dir.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    StartProgram(program, {"nohup"});
+    ASSERT_TRUE(program.waitForStarted(20000));
+    const std::unique_ptr<QProcess, void (*)(QProcess*)> reaper(&program, [](QProcess* p) {
+        if (p->state() == QProcess::NotRunning) return;
+        p->kill();
+        p->waitForFinished(20000);
+    });
+    bool shown = false;
+    QByteArray errors = WaitShown(program, &shown);
+    ASSERT_EQ(program.state(), QProcess::Running) << errors.toStdString();
+    EXPECT_TRUE(shown) << errors.toStdString();
+    const qint64 pid = program.processId();
+    EXPECT_NE(SignalMask(pid, "SigIgn") & Bit(SIGHUP), 0u);
+    EXPECT_EQ(SignalMask(pid, "SigCgt") & Bit(SIGHUP), 0u);
+    EXPECT_EQ(SignalMask(pid, "SigCgt") & (Bit(SIGTERM) | Bit(SIGINT)), Bit(SIGTERM) | Bit(SIGINT));
+    // An ignored SIGHUP is dropped when it is sent. Left at its default, it
+    // would end the program before the SIGTERM that follows (the lower
+    // signal is delivered first); caught, the masks above tell.
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGHUP), 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
+    const bool ended = program.waitForFinished(60000);
+    if (!ended) program.kill();
+    ASSERT_TRUE(ended);
+    errors += program.readAllStandardError();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
 }
 
 }  // namespace

@@ -53,26 +53,26 @@ TEST(FreeHostSearch, OwnNumberFirstThenTenUpAndAnErrorEndsIt) {
     std::vector<int> asked_all = {7};
     for (int h = 10; h <= 229; ++h) asked_all.push_back(h);
     const Case cases[] = {
-        {"own number free", 7, {}, 0, platform::kArpNoAnswer, "198.51.100.7", {7}},
-        {"own taken, first free from 10", 7, {7, 10, 11}, 0, platform::kArpNoAnswer, "198.51.100.12", {7, 10, 11, 12}},
-        {"own number 0 is skipped", 0, {}, 0, platform::kArpNoAnswer, "198.51.100.10", {10}},
-        {"own number 255 is skipped", 255, {10}, 0, platform::kArpNoAnswer, "198.51.100.11", {10, 11}},
+        {"own number free", 7, {}, 0, platform::kArpNoAnswer, "172.31.100.7", {7}},
+        {"own taken, first free from 10", 7, {7, 10, 11}, 0, platform::kArpNoAnswer, "172.31.100.12", {7, 10, 11, 12}},
+        {"own number 0 is skipped", 0, {}, 0, platform::kArpNoAnswer, "172.31.100.10", {10}},
+        {"own number 255 is skipped", 255, {10}, 0, platform::kArpNoAnswer, "172.31.100.11", {10, 11}},
         {"every number taken", 7, all_taken, 0, platform::kArpAnswered, "0.0.0.0", asked_all},
-        {"an error ends the search", 7, {7, 10}, 11, EIO, "198.51.100.11", {7, 10, 11}},
-        {"an error on the own number", 7, {}, 7, EIO, "198.51.100.7", {7}},
+        {"an error ends the search", 7, {7, 10}, 11, EIO, "172.31.100.11", {7, 10, 11}},
+        {"an error on the own number", 7, {}, 7, EIO, "172.31.100.7", {7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<int> asked;
         const auto probe = [&](platform::Ipv4 target, platform::StopToken) {
             const int host = opening::Bytes(target)[3];
-            EXPECT_EQ(platform::FormatIpv4(target).rfind("198.51.100.", 0), 0u);
+            EXPECT_EQ(platform::FormatIpv4(target).rfind("172.31.100.", 0), 0u);
             asked.push_back(host);
             if (host == c.error_host) return EIO;
             return std::find(c.taken.begin(), c.taken.end(), host) != c.taken.end() ? platform::kArpAnswered
                                                                                     : platform::kArpNoAnswer;
         };
-        const opening::FreeHost found = opening::FindFreeHost({198, 51, 100, 20}, c.own, probe, {});
+        const opening::FreeHost found = opening::FindFreeHost({172, 31, 100, 20}, c.own, probe, {});
         EXPECT_EQ(found.code, c.code);
         if (c.code != platform::kArpAnswered) {
             EXPECT_EQ(platform::FormatIpv4(found.candidate), c.candidate);
@@ -88,7 +88,7 @@ TEST(FreeHostSearch, AStopEndsItWithoutAnotherRequest) {
         if (++asked == 3) stop.request_stop();
         return platform::kArpAnswered;
     };
-    const opening::FreeHost found = opening::FindFreeHost({198, 51, 100, 20}, 7, probe, stop.get_token());
+    const opening::FreeHost found = opening::FindFreeHost({172, 31, 100, 20}, 7, probe, stop.get_token());
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(found.code, ECANCELED);
 }
@@ -106,11 +106,11 @@ TEST(OpeningChecks, UnicastDeviceAddressesAndTheAdaptersNetworks) {
     adapter.address_count = 2;
     adapter.addresses[0] = Ip("10.1.2.3");
     adapter.addresses[1] = Ip("192.0.2.1");
-    adapter.addresses[2] = Ip("198.51.100.1");  // beyond the count
+    adapter.addresses[2] = Ip("172.31.100.1");  // beyond the count
     EXPECT_TRUE(opening::SharesNetwork(adapter, {10, 1, 2, 200}));
     EXPECT_TRUE(opening::SharesNetwork(adapter, {192, 0, 2, 1}));
     EXPECT_FALSE(opening::SharesNetwork(adapter, {192, 0, 3, 1}));
-    EXPECT_FALSE(opening::SharesNetwork(adapter, {198, 51, 100, 20}));
+    EXPECT_FALSE(opening::SharesNetwork(adapter, {172, 31, 100, 20}));
     adapter.address_count = 0;
     EXPECT_FALSE(opening::SharesNetwork(adapter, {10, 1, 2, 200}));
 }
@@ -318,7 +318,7 @@ TEST_F(WindowOpeningTest, SameNetworkOpensWithoutAQuestionConnectsAndReusesPlace
 }
 
 TEST_F(WindowOpeningTest, AnotherNetworkAsksAndNoLeavesEverythingAsItWas) {
-    AddDevice("00:11:22:33:44:01", "198.51.100.20", "TALOS_GRA_ONE", false);
+    AddDevice("00:11:22:33:44:01", "172.31.100.20", "TALOS_GRA_ONE", false);
     ASSERT_NO_FATAL_FAILURE(OpenMainWindow());
     ASSERT_TRUE(Select("00:11:22:33:44:01"));
     answer_ = BoxResult::No;
@@ -339,24 +339,65 @@ TEST_F(WindowOpeningTest, AnotherNetworkAsksAndNoLeavesEverythingAsItWas) {
 }
 
 TEST_F(WindowOpeningTest, AnotherNetworkYesAddsAFreeHostNumberAndTheWindowConnects) {
-    AddDevice("00:11:22:33:44:01", "198.51.100.20");
+    AddDevice("00:11:22:33:44:01", "172.31.100.20");
     ASSERT_NO_FATAL_FAILURE(OpenMainWindow());
     ASSERT_TRUE(Select("00:11:22:33:44:01"));
     {
         // The adapter's own host number (1) is taken in the device's network.
         std::lock_guard lock(arp_->m);
-        arp_->taken = {"198.51.100.1", "198.51.100.10"};
+        arp_->taken = {"172.31.100.1", "172.31.100.10"};
     }
     ASSERT_TRUE(ClickDebug());
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Subnet Mismatch", "Adding Secondary IP Address"}));
     EXPECT_EQ(arp_->Asked(),
-              (std::vector<std::string>{"198.51.100.1", "198.51.100.10", "198.51.100.11", "198.51.100.20"}));
+              (std::vector<std::string>{"172.31.100.1", "172.31.100.10", "172.31.100.11", "172.31.100.20"}));
     const auto record = hostnet::ProcessAdapterTable().Record(0);
     ASSERT_EQ(record->address_count, 2);
-    EXPECT_EQ(record->addresses[1], Ip("198.51.100.11"));
+    EXPECT_EQ(record->addresses[1], Ip("172.31.100.11"));
     device::DebugWindowFrame* window = WindowAt(CVarnelDlg::kDigitalIoWindows, 0);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->State() == LinkState::Poll; }, 30000));
+}
+
+// Where the network helper refuses or cannot be run, the box says why in
+// words: a public network the real helper refuses, and a probe the user
+// may not run.
+TEST_F(WindowOpeningTest, TheNetworkHelpersProblemIsShownInWords) {
+    AddDevice("00:11:22:33:44:01", "198.18.2.20", "TALOS_GRA_ONE", false);
+    AddDevice("00:11:22:33:44:02", "198.18.3.20", "TALOS_GRA_ONE", false);
+    ASSERT_NO_FATAL_FAILURE(OpenMainWindow());
+    {
+        std::lock_guard lock(arp_->m);
+        arp_->error = EACCES;
+        arp_->errors = {"198.18.3.1"};
+    }
+    struct Case {
+        const char* mac;
+        std::vector<std::string> captions;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"00:11:22:33:44:01",
+         {"Subnet Mismatch", "Add Failed"},
+         "No address was added: the network is a public one; an administrator may allow it in "
+         "/etc/rigset/net-helper.conf."},
+        {"00:11:22:33:44:02",
+         {"Subnet Mismatch", "Configuration Error"},
+         "You may not change network settings: ask an administrator to add you to the group rigset (sudo adduser "
+         "$USER rigset), then log in again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mac);
+        boxes_.clear();
+        ASSERT_TRUE(Select(c.mac));
+        ASSERT_TRUE(ClickDebug());
+        EXPECT_EQ(Captions(), c.captions);
+        if (!boxes_.empty()) {
+            EXPECT_EQ(boxes_.back().text, c.text);
+        }
+        EXPECT_EQ(dlg_->Place(CVarnelDlg::kDigitalIoWindows, 0).window, nullptr);
+        EXPECT_EQ(hostnet::ProcessAdapterTable().Record(0)->address_count, 1);
+    }
 }
 
 TEST_F(WindowOpeningTest, RefusalsEndTheOpeningWithTheirBoxAndOpenNothing) {
@@ -427,14 +468,14 @@ TEST_F(WindowOpeningTest, RefusalsEndTheOpeningWithTheirBoxAndOpenNothing) {
 }
 
 TEST_F(WindowOpeningTest, TheMainWindowRepaintsDuringTheSearchAndClosesPromptlyInIt) {
-    AddDevice("00:11:22:33:44:01", "198.51.100.20", "TALOS_GRA_ONE", false);
+    AddDevice("00:11:22:33:44:01", "172.31.100.20", "TALOS_GRA_ONE", false);
     ASSERT_NO_FATAL_FAILURE(OpenMainWindow());
     ASSERT_TRUE(Select("00:11:22:33:44:01"));
     {
         std::lock_guard lock(arp_->m);
         arp_->delay = milliseconds(40);
-        arp_->taken = {"198.51.100.1"};
-        for (int h = 10; h <= 229; ++h) arp_->taken.push_back("198.51.100." + std::to_string(h));
+        arp_->taken = {"172.31.100.1"};
+        for (int h = 10; h <= 229; ++h) arp_->taken.push_back("172.31.100." + std::to_string(h));
     }
     int ticks = 0;
     QTimer ticker;

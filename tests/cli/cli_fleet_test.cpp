@@ -15,8 +15,8 @@
 
 #include "cli/cli.h"
 #include "cli/run/device_list.h"
-#include "params/page/param_registers.h"
-#include "params/page/param_values.h"
+#include "params/transfer/param_registers.h"
+#include "params/transfer/param_values.h"
 #include "params/param_table_model.h"
 #include "tests/cli/cli_lab.h"
 #include "tests/fakes/modbus/param_table_map.h"

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
 #include <sstream>
 
 #include "cli/cli.h"
@@ -30,12 +34,26 @@ TEST_F(CliNetworkTest, FindListsTwentyDevicesAsJsonAndAsATable) {
     ASSERT_EQ(json.status, 0) << json.err;
     const auto lines = Lines(json.out);
     ASSERT_EQ(lines.size(), 20u) << json.out;
+    // One compact object per line, with every field of the device.
+    std::vector<QJsonObject> objects;
+    for (const std::string& line : lines) {
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << line;
+        ASSERT_TRUE(document.isObject()) << line;
+        EXPECT_EQ(document.toJson(QJsonDocument::Compact).toStdString(), line);
+        objects.push_back(document.object());
+    }
     for (int n = 0; n < 20; ++n) {
-        const std::string expected = "{\"mac\":\"" + MacOf(n) + "\",\"ip\":\"" + IpOf(n) +
-                                     "\",\"gateway\":\"192.0.2.254\",\"mask\":\"255.255.255.0\",\"type\":\"" +
-                                     (n % 2 == 0 ? "TALOS_GRA_ONE" : "VOR_K40PN") +
-                                     "\",\"firmware\":\"1.0.3\",\"name\":\"station" + std::to_string(n) + "\"}";
-        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+        const QJsonObject expected{{"mac", QString::fromStdString(MacOf(n))},
+                                   {"ip", QString::fromStdString(IpOf(n))},
+                                   {"gateway", "192.0.2.254"},
+                                   {"mask", "255.255.255.0"},
+                                   {"type", n % 2 == 0 ? "TALOS_GRA_ONE" : "VOR_K40PN"},
+                                   {"firmware", "1.0.3"},
+                                   {"name", QString::fromStdString("station" + std::to_string(n))}};
+        EXPECT_NE(std::find(objects.begin(), objects.end(), expected), objects.end())
+            << QJsonDocument(expected).toJson(QJsonDocument::Compact).toStdString();
     }
 
     const CliRun table = Run({"find"});
@@ -106,6 +124,31 @@ TEST_F(CliNetworkTest, AMacThatNoDeviceAnswersFailsAloneAndTheOtherIsServed) {
     EXPECT_NE(run.out.find("02:00:00:00:99:99  FAILED: no device answered the search"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(MacOf(0) + "  OK"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("2 device(s): 1 OK, 1 failed"), std::string::npos) << run.out;
+}
+
+TEST_F(CliNetworkTest, WithJsonEveryLineIsOneObject) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE", 1));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const CliRun run = Run({"params", "show", "--json", "02:00:00:00:99:99", MacOf(0)});
+    EXPECT_EQ(run.status, cli::kExitFailed) << run.err;
+    std::vector<QJsonObject> objects;
+    for (const std::string& line : Lines(run.out)) {
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(line));
+        ASSERT_TRUE(document.isObject()) << line;
+        objects.push_back(document.object());
+    }
+    ASSERT_GE(objects.size(), 4u) << run.out;
+    // Each device as it ends: the one not found at once, then the table's
+    // rows of the other and its object; the summary last.
+    const QJsonObject missing{
+        {"device", "02:00:00:00:99:99"}, {"result", "FAILED"}, {"reason", "no device answered the search"}};
+    const QJsonObject served{{"device", QString::fromStdString(MacOf(0))}, {"result", "OK"}, {"reason", ""}};
+    EXPECT_EQ(objects.front(), missing);
+    EXPECT_EQ(objects[1]["device"].toString().toStdString(), MacOf(0));
+    EXPECT_TRUE(objects[1].contains("pn") && objects[1].contains("value")) << run.out;
+    EXPECT_EQ(objects[objects.size() - 2], served);
+    const QJsonObject summary{{"summary", QJsonObject{{"devices", 2}, {"ok", 1}, {"failed", 1}}}};
+    EXPECT_EQ(objects.back(), summary);
 }
 
 TEST_F(CliNetworkTest, SetAddressAndResetGoToTheNamedDeviceOnly) {

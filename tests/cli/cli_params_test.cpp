@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli.h"
-#include "params/page/param_registers.h"
-#include "params/page/param_values.h"
+#include "params/transfer/param_registers.h"
+#include "params/transfer/param_values.h"
 #include "params/param_table_model.h"
 #include "platform/arp_packet.h"
 #include "tests/cli/cli_lab.h"
@@ -163,10 +163,10 @@ TEST_F(CliParamsTest, AnInterruptLetsTheRunningUploadEndWholeAndStartsNoOther) {
 }
 
 TEST_F(CliParamsTest, ADeviceInAnotherNetworkGetsASecondaryAddressOnlyWithYes) {
-    // 198.51.100.20 on the devices' link, outside the adapter's network.
+    // 172.31.100.20 on the devices' link, outside the adapter's network.
     fake_discovery::FakeDevice d;
     d.mac = MacOf(7);
-    d.ip = "198.51.100.20";
+    d.ip = "172.31.100.20";
     d.device_type = kType;
     d.usn = "uuid:other";
     discovery_->AddDevice(d);
@@ -188,7 +188,7 @@ TEST_F(CliParamsTest, ADeviceInAnotherNetworkGetsASecondaryAddressOnlyWithYes) {
     EXPECT_EQ(shown.status, 0) << shown.out << shown.err;
     EXPECT_NE(shown.out.find("DI0_filter"), std::string::npos) << shown.out;
     // The adapter's own host number was free in that network.
-    EXPECT_NE(std::find(probed_.begin(), probed_.end(), *platform::ParseIpv4("198.51.100.1")), probed_.end());
+    EXPECT_NE(std::find(probed_.begin(), probed_.end(), *platform::ParseIpv4("172.31.100.1")), probed_.end());
 }
 
 }  // namespace

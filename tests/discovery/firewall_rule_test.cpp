@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "discovery/firewall_rule.h"
-#include "platform/qt/firewalld_client.h"
+#include "platform/dbus/firewalld_client.h"
 #include "tests/fakes/firewalld/private_bus.h"
 #include "tests/support/qt_app.h"
 #include "platform/stop.h"

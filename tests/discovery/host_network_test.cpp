@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -11,7 +13,9 @@
 #include "discovery/arp_check.h"
 #include "platform/arp_probe.h"
 #include "platform/ipv4_interfaces.h"
+#include "platform/net_helper_protocol.h"
 #include "platform/neighbours.h"
+#include "platform/packet_socket.h"
 #include "tests/fakes/arp/fake_arp_stations.h"
 #include "tests/fakes/netns/netns_gtest.h"
 
@@ -104,21 +108,22 @@ TEST_F(HostNetworkTest, SecondaryAddressIsAppendedOnlyOnceTheKernelHasIt) {
         std::vector<hostnet::AdapterRecord> records;
         ASSERT_EQ(hostnet::ReadAdapters(records), 0);
         table.Assign(records);
-        EXPECT_EQ(hostnet::AddSecondaryAddress(table, 0, Ip("198.51.100.1")), 0);
-        // The same address again: the kernel's own error, nothing appended.
-        EXPECT_EQ(hostnet::AddSecondaryAddress(table, 0, Ip("198.51.100.1")), EEXIST);
-        EXPECT_EQ(hostnet::AddSecondaryAddress(table, 4, Ip("198.51.100.9")), EINVAL);
+        EXPECT_EQ(hostnet::AddSecondaryAddress(table, 0, Ip("172.31.100.1")), 0);
+        // The same address again: the helper's refusal, nothing appended.
+        EXPECT_EQ(hostnet::AddSecondaryAddress(table, 0, Ip("172.31.100.1")),
+                  platform::net_helper::kRefusedErrorBase + platform::net_helper::kAddressHeld);
+        EXPECT_EQ(hostnet::AddSecondaryAddress(table, 4, Ip("172.31.100.9")), EINVAL);
 
         std::vector<platform::Ipv4Link> links;
         ASSERT_EQ(platform::ListIpv4Links(links), 0);
         bool found = false;
         for (const auto& l : links) {
             for (const auto& a : l.addresses) {
-                if (a.address != Ip("198.51.100.1")) continue;
+                if (a.address != Ip("172.31.100.1")) continue;
                 found = true;
                 EXPECT_EQ(l.name, "rig0");
                 EXPECT_EQ(a.prefix_length, 24);
-                EXPECT_EQ(a.broadcast, Ip("198.51.100.255"));
+                EXPECT_EQ(a.broadcast, Ip("172.31.100.255"));
             }
         }
         EXPECT_TRUE(found);
@@ -126,17 +131,17 @@ TEST_F(HostNetworkTest, SecondaryAddressIsAppendedOnlyOnceTheKernelHasIt) {
     auto rig = table.Record(0);
     ASSERT_TRUE(rig);
     ASSERT_EQ(rig->address_count, 2);
-    EXPECT_EQ(rig->LastAddress(), Ip("198.51.100.1"));
+    EXPECT_EQ(rig->LastAddress(), Ip("172.31.100.1"));
     EXPECT_EQ(rig->address_texts[1], "");  // an added address gets no text
     EXPECT_EQ(rig->ComboLine(), " | veth");
 
     // The new address reaches a device in that network.
     std::string error;
-    ASSERT_TRUE(net_->AddDeviceAddress("198.51.100.2/24", &error)) << error;
+    ASSERT_TRUE(net_->AddDeviceAddress("172.31.100.2/24", &error)) << error;
     platform::ArpProbeRequest r;
     r.interface_index = rig->interface_index;
     r.source = *rig->LastAddress();
-    r.target = Ip("198.51.100.2");
+    r.target = Ip("172.31.100.2");
     r.timeout = milliseconds(1000);
     InHost([&] { EXPECT_EQ(platform::SendArpProbe(r).code, platform::kArpAnswered); });
 }
@@ -147,8 +152,8 @@ TEST_F(HostNetworkTest, FullAdapterRecordRefusesBeforeTheKernelIsAsked) {
     full.interface_index = HostLinkIndex();
     full.address_count = hostnet::kMaxAdapterAddresses;
     table.Assign({full});
-    InHost([&] { EXPECT_EQ(hostnet::AddSecondaryAddress(table, 0, Ip("198.51.100.1")), ENOSPC); });
-    InHost([&] { EXPECT_EQ(platform::InterfaceIndexOfAddress(Ip("198.51.100.1")), 0); });
+    InHost([&] { EXPECT_EQ(hostnet::AddSecondaryAddress(table, 0, Ip("172.31.100.1")), ENOSPC); });
+    InHost([&] { EXPECT_EQ(platform::InterfaceIndexOfAddress(Ip("172.31.100.1")), 0); });
 }
 
 TEST_F(HostNetworkTest, ArpProbeAnsweredUnansweredAndFailed) {
@@ -185,6 +190,100 @@ TEST_F(HostNetworkTest, ArpProbeAnsweredUnansweredAndFailed) {
     EXPECT_EQ(Probe("192.0.2.77", milliseconds(10000), source.get_token()).code, ECANCELED);
     EXPECT_LT(Clock::now() - t0, milliseconds(2000));
     stopper.join();
+}
+
+// The probe's socket, filtered to ARP about one address, never queues a
+// packet about another; an unfiltered one sees both. A station sends a
+// request about other addresses first, then one whose sender is the
+// address: on the veth link they arrive in that order.
+TEST_F(HostNetworkTest, TheProbesSocketReceivesOnlyArpAboutItsAddress) {
+    const int index = HostLinkIndex();
+    platform::PacketSocket filtered;
+    platform::PacketSocket all;
+    InHost([&] {
+        ASSERT_EQ(filtered.OpenArp(index, Ip("192.0.2.2")), 0);
+        ASSERT_EQ(all.OpenArp(index), 0);
+    });
+    platform::PacketSocket station;
+    {
+        platform::NetNamespace::Scope scope(net_->Devices());
+        ASSERT_TRUE(scope.Entered());
+        ASSERT_EQ(station.OpenArp(platform::InterfaceIndexOfAddress(net_->DeviceAddress())), 0);
+    }
+    const auto other = platform::BuildArpRequest(station.OwnAddress(), Ip("192.0.2.50"), Ip("192.0.2.99"));
+    const auto about = platform::BuildArpRequest(station.OwnAddress(), Ip("192.0.2.2"), Ip("192.0.2.2"));
+    ASSERT_EQ(station.Send(other.data(), other.size(), platform::kBroadcastMac), 0);
+    ASSERT_EQ(station.Send(about.data(), about.size(), platform::kBroadcastMac), 0);
+
+    // Every packet each socket receives until the station's second one.
+    const auto received = [&](platform::PacketSocket& socket) {
+        std::vector<platform::ArpPacket> packets;
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < deadline) {
+            if (socket.WaitReadable(100) != platform::PacketSocket::Wait::kReady) continue;
+            std::array<std::uint8_t, 64> buffer{};
+            const platform::PacketSocket::Packet packet = socket.Receive(buffer.data(), buffer.size());
+            if (packet.bytes < 0) continue;
+            const auto arp = platform::ParseArpPacket(buffer.data(), static_cast<std::size_t>(packet.bytes));
+            if (!arp || arp->sender_mac != station.OwnAddress()) continue;
+            packets.push_back(*arp);
+            if (arp->sender_ip == Ip("192.0.2.2")) break;
+        }
+        return packets;
+    };
+    const std::vector<platform::ArpPacket> seen_filtered = received(filtered);
+    ASSERT_EQ(seen_filtered.size(), 1u);
+    EXPECT_EQ(seen_filtered[0].target_ip, Ip("192.0.2.2"));
+    const std::vector<platform::ArpPacket> seen_all = received(all);
+    ASSERT_EQ(seen_all.size(), 2u);
+    EXPECT_EQ(seen_all[0].target_ip, Ip("192.0.2.99"));
+}
+
+// A probe for an address to take (sender 0.0.0.0) hears a station that
+// uses the address in any ARP packet, a request too, and another station
+// probing for the same address; each station answers the first probe it
+// sees with its packet.
+TEST_F(HostNetworkTest, AProbeForAnAddressToTakeHearsAnyPacketOfItsHolderAndARivalsProbe) {
+    const int index = HostLinkIndex();
+    platform::PacketSocket station;
+    {
+        platform::NetNamespace::Scope scope(net_->Devices());
+        ASSERT_TRUE(scope.Entered());
+        ASSERT_EQ(station.OpenArp(platform::InterfaceIndexOfAddress(net_->DeviceAddress()), Ip("192.0.2.60")), 0);
+    }
+    struct Case {
+        const char* name;
+        Ipv4 sender;  // of the station's request for 192.0.2.60
+    } cases[] = {{"the holder's announcement", Ip("192.0.2.60")}, {"a rival's probe", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> sent{false};
+        std::thread answer([&] {
+            const auto deadline = Clock::now() + std::chrono::seconds(20);
+            while (Clock::now() < deadline) {
+                if (station.WaitReadable(100) != platform::PacketSocket::Wait::kReady) continue;
+                std::array<std::uint8_t, 64> buffer{};
+                const platform::PacketSocket::Packet packet = station.Receive(buffer.data(), buffer.size());
+                if (packet.bytes < 0) continue;
+                const auto arp = platform::ParseArpPacket(buffer.data(), static_cast<std::size_t>(packet.bytes));
+                if (!arp || arp->sender_mac == station.OwnAddress() || arp->sender_ip != 0) continue;
+                const auto out = platform::BuildArpRequest(station.OwnAddress(), c.sender, Ip("192.0.2.60"));
+                sent = station.Send(out.data(), out.size(), platform::kBroadcastMac) == 0;
+                return;
+            }
+        });
+        platform::ArpProbeRequest r;
+        r.interface_index = index;
+        r.source = 0;
+        r.target = Ip("192.0.2.60");
+        r.timeout = milliseconds(20000);
+        platform::ArpProbeResult result;
+        InHost([&] { result = platform::SendArpProbe(r); });
+        answer.join();
+        EXPECT_TRUE(sent);
+        EXPECT_EQ(result.code, platform::kArpAnswered);
+        EXPECT_EQ(result.answers, (std::vector<platform::MacAddress>{station.OwnAddress()}));
+    }
 }
 
 TEST_F(HostNetworkTest, ArpTableCheckRefusesAnAddressAnsweredByAnotherMac) {

@@ -1,13 +1,22 @@
 // The network helper itself, run through the client as the programs run it,
 // inside a network namespace of the test's own: what it refuses (exit status
-// and message), adding an address, the probe with stations that answer, and
-// a caller outside the group.
+// and message), the adapters and addresses it will not take, adding a free
+// address, the probe with stations that answer, a caller outside the group,
+// and a member of the group running a copy with permitted rights only.
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
 #include <grp.h>
+#include <sys/capability.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +26,7 @@
 #include "rigset_test_paths.h"
 #include "tests/fakes/arp/fake_arp_stations.h"
 #include "tests/fakes/netns/netns_gtest.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -26,7 +36,41 @@ using std::chrono::milliseconds;
 
 Ipv4 Ip(const char* text) { return *platform::ParseIpv4(text); }
 
+namespace fs = std::filesystem;
+
 constexpr const char* kHelper = RIGSET_BINARY_DIR "/helper/rigset-net-helper";
+// The same helper, reading the administrator's file at kConfig.
+constexpr const char* kConfigSeamHelper = RIGSET_BINARY_DIR "/helper/rigset-net-helper-config-seam";
+constexpr const char* kConfig = RIGSET_BINARY_DIR "/helper/net-helper-test.conf";
+// Where that helper also appends each line it logs.
+constexpr const char* kLogCopy = RIGSET_BINARY_DIR "/helper/net-helper-test.log";
+constexpr uid_t kNobody = 65534;
+
+// The helper copied into a folder of its own that every user can reach,
+// wherever the build tree lies: owned by root and `group`, with `mode`.
+class HelperCopy {
+public:
+    HelperCopy(gid_t group, mode_t mode) {
+        fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
+        fs::copy_file(kHelper, path());
+        ok_ = chown(path().c_str(), 0, group) == 0 && chmod(path().c_str(), mode) == 0;
+    }
+    bool Ok() const { return ok_; }
+    fs::path path() const { return dir_.path() / nh::kProgramName; }
+    // File capabilities as setcap writes them, e.g. "cap_net_admin,cap_net_raw+p".
+    bool SetCapabilities(const char* text) const {
+        cap_t caps = cap_from_text(text);
+        if (caps == nullptr) return false;
+        const bool set = cap_set_file(path().c_str(), caps) == 0;
+        (void)cap_free(caps);
+        return set;
+    }
+
+private:
+    test_support::TempDir dir_;
+    bool ok_ = false;
+};
 
 class NetHelperTest : public testing::Test {
 protected:
@@ -39,6 +83,48 @@ protected:
         ASSERT_TRUE(net_->Host().AddVethPair("idle0", net_->Host(), "idle1", &error)) << error;
     }
     void TearDown() override { platform::SetNetHelperPath({}); }
+
+    // Runs `program` in the host namespace as `uid` with the groups given, in
+    // a child process: the helper's exit status and standard error as the
+    // client read them ("-1 " when it could not run).
+    std::string RunAs(const fs::path& program, uid_t uid, const std::vector<gid_t>& groups,
+                      const std::vector<std::string>& arguments) {
+        std::array<int, 2> fds{-1, -1};
+        if (pipe(fds.data()) != 0) return "pipe";
+        const pid_t child = fork();
+        if (child < 0) return "fork";
+        if (child == 0) {
+            (void)close(fds[0]);
+            platform::NetNamespace::Scope scope(net_->Host());
+            if (!scope.Entered() || setgroups(groups.size(), groups.data()) != 0 || setresgid(uid, uid, uid) != 0 ||
+                setresuid(uid, uid, uid) != 0) {
+                _exit(201);
+            }
+            platform::SetNetHelperPath(program);
+            const platform::NetHelperRun run = platform::RunNetHelper(arguments, milliseconds(20000));
+            const std::string report = std::to_string(run.status) + " " + run.errors;
+            (void)!write(fds[1], report.data(), report.size());
+            _exit(0);
+        }
+        (void)close(fds[1]);
+        std::string report;
+        std::array<char, 256> buffer{};
+        ssize_t n = 0;
+        while ((n = read(fds[0], buffer.data(), buffer.size())) > 0)
+            report.append(buffer.data(), static_cast<size_t>(n));
+        (void)close(fds[0]);
+        int status = 0;
+        if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return "child failed: " + std::to_string(status);
+        return report;
+    }
+
+    // Runs a program (iproute2) in the host namespace.
+    void HostCommand(const std::vector<std::string>& argv) {
+        std::string line;
+        for (const std::string& a : argv) line += a + " ";
+        ASSERT_EQ(net_->Host().RunProgram(argv), 0) << line;
+    }
 
     template <class F>
     void InHost(F&& fn) {
@@ -165,29 +251,109 @@ TEST_F(NetHelperTest, RefusesEveryRequestOutsideItsTwoStepsWithAFixedStatusAndMe
     EXPECT_FALSE(HostHolds(Ip("198.51.100.1")));
 }
 
-TEST_F(NetHelperTest, AddsTheAddressWithItsBroadcastAndReportsTheKernelsRefusal) {
+TEST_F(NetHelperTest, AddsAFreePrivateAddressWithItsBroadcast) {
     const int index = HostLinkIndex();
     ASSERT_GT(index, 0);
     int code = -1;
-    InHost([&] { code = platform::NetHelperAddAddress(index, Ip("198.51.100.1")); });
+    InHost([&] { code = platform::NetHelperAddAddress(index, Ip("10.200.0.1")); });
     EXPECT_EQ(code, 0);
     int prefix = 0;
     Ipv4 broadcast = 0;
-    EXPECT_TRUE(HostHolds(Ip("198.51.100.1"), &prefix, &broadcast));
+    EXPECT_TRUE(HostHolds(Ip("10.200.0.1"), &prefix, &broadcast));
     EXPECT_EQ(prefix, 24);
-    EXPECT_EQ(broadcast, Ip("198.51.100.255"));
+    EXPECT_EQ(broadcast, Ip("10.200.0.255"));
 
-    // By name too; the same address again is the kernel's EEXIST.
-    const platform::NetHelperRun again = Run({"add", "rig0", "198.51.100.1/24"});
-    EXPECT_EQ(again.status, nh::kFailed);
-    EXPECT_EQ(again.output, "error " + std::to_string(EEXIST) + "\n");
-    InHost([&] { code = platform::NetHelperAddAddress(index, Ip("198.51.100.1")); });
-    EXPECT_EQ(code, EEXIST);
-    // The client's error numbers for the helper's refusals.
-    InHost([&] { code = platform::NetHelperAddAddress(0, Ip("198.51.100.7")); });
+    // By name too: the same address again is held now.
+    const platform::NetHelperRun again = Run({"add", "rig0", "10.200.0.1/24"});
+    EXPECT_EQ(again.status, nh::kAddressHeld);
+    EXPECT_EQ(again.errors, std::string(nh::RefusalMessage(nh::kAddressHeld)) + "\n");
+    EXPECT_EQ(again.output, "");
+    InHost([&] { code = platform::NetHelperAddAddress(index, Ip("10.200.0.1")); });
+    EXPECT_EQ(code, nh::kRefusedErrorBase + nh::kAddressHeld);
+    EXPECT_EQ(nh::RefusalOfError(code), nh::kAddressHeld);
+    // The client's error numbers for the helper's other refusals.
+    InHost([&] { code = platform::NetHelperAddAddress(0, Ip("10.200.1.7")); });
     EXPECT_EQ(code, ENODEV);
-    InHost([&] { code = platform::NetHelperAddAddress(index, Ip("198.51.100.255")); });
+    InHost([&] { code = platform::NetHelperAddAddress(index, Ip("10.200.1.255")); });
     EXPECT_EQ(code, EINVAL);
+}
+
+// The adapters and addresses an add request may not take, each with its own
+// status and message; nothing is added.
+TEST_F(NetHelperTest, RefusesAnAddressInUseOrReachedAndAnAdapterThatIsNoCommissioningOne) {
+    std::string error;
+    // A station in another network holds 10.201.0.5; the kernel of the
+    // devices' namespace answers ARP for it.
+    ASSERT_TRUE(net_->AddDeviceAddress("10.201.0.5/24", &error)) << error;
+    // The idle (down) adapter holds 10.202.0.1/24; a route leads to
+    // 10.203.0.0/16; bare0 is up and holds no IPv4 address; tun0 is up, holds
+    // one, and is no Ethernet adapter.
+    HostCommand({"ip", "addr", "add", "10.202.0.1/24", "dev", "idle0"});
+    HostCommand({"ip", "route", "add", "10.203.0.0/16", "via", "192.0.2.2"});
+    ASSERT_TRUE(net_->Host().AddVethPair("bare0", net_->Host(), "bare1", &error)) << error;
+    ASSERT_TRUE(net_->Host().SetLinkUp("bare0", &error)) << error;
+    ASSERT_TRUE(net_->Host().SetLinkUp("bare1", &error)) << error;
+    HostCommand({"ip", "tuntap", "add", "dev", "tun0", "mode", "tun"});
+    HostCommand({"ip", "addr", "add", "10.204.0.1/24", "dev", "tun0"});
+    HostCommand({"ip", "link", "set", "tun0", "up"});
+    // The whole answer window of the helper's probe is given to the station.
+    ASSERT_TRUE(net_->Devices().WaitLinkRunning(netns_fixture::kDeviceLink, 10000, &error)) << error;
+    struct Case {
+        const char* adapter;
+        const char* address;
+        nh::Status status;
+    } cases[] = {
+        {"rig0", "10.201.0.5", nh::kAddressInUse},     {"rig0", "10.202.0.1", nh::kAddressHeld},
+        {"rig0", "10.202.0.9", nh::kNetworkOnLink},    {"rig0", "10.203.7.1", nh::kNetworkRouted},
+        {"rig0", "192.0.2.77", nh::kNetworkOnLink},    {"rig0", "203.0.113.7", nh::kPublicNetwork},
+        {"bare0", "10.205.0.1", nh::kNoIpv4OnAdapter}, {"tun0", "10.205.0.1", nh::kNotEthernet},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.adapter) + " " + c.address);
+        const platform::NetHelperRun run = Run({"add", c.adapter, std::string(c.address) + "/24"});
+        EXPECT_EQ(run.error, 0);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.errors, std::string(nh::RefusalMessage(c.status)) + "\n");
+        EXPECT_EQ(run.output, "");
+    }
+    EXPECT_FALSE(HostHolds(Ip("10.201.0.5")));
+    EXPECT_FALSE(HostHolds(Ip("10.202.0.9")));
+    EXPECT_FALSE(HostHolds(Ip("10.203.7.1")));
+    EXPECT_FALSE(HostHolds(Ip("192.0.2.77")));
+    EXPECT_FALSE(HostHolds(Ip("203.0.113.7")));
+    EXPECT_FALSE(HostHolds(Ip("10.205.0.1")));
+}
+
+// A public network is taken only where the administrator's file, owned by
+// root and writable by no one else, lists it.
+TEST_F(NetHelperTest, APublicNetworkOnlyWithTheAdministratorsLeave) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to own the administrator's file";
+    platform::SetNetHelperPath(kConfigSeamHelper);
+    // The file is this test's alone; it goes with the test.
+    const std::unique_ptr<const char, void (*)(const char*)> remove(kConfig, [](const char* path) {
+        std::error_code ec;
+        fs::remove(path, ec);
+    });
+    const std::vector<std::string> add = {"add", "rig0", "203.0.113.7/24"};
+    // No file; a file that allows another network.
+    platform::NetHelperRun run = Run(add);
+    EXPECT_EQ(run.status, nh::kPublicNetwork) << run.errors;
+    test_support::WriteFile(kConfig, "# lab\n198.18.0.0/15\n");
+    ASSERT_EQ(chmod(kConfig, 0644), 0);
+    run = Run(add);
+    EXPECT_EQ(run.status, nh::kPublicNetwork) << run.errors;
+    // The network listed, in a file another user owns: ignored.
+    test_support::WriteFile(kConfig, "# lab\n198.18.0.0/15\n203.0.113.0/24\n");
+    ASSERT_EQ(chown(kConfig, kNobody, 0), 0);
+    run = Run(add);
+    EXPECT_EQ(run.status, nh::kPublicNetwork) << run.errors;
+    EXPECT_FALSE(HostHolds(Ip("203.0.113.7")));
+    // Root's own: taken.
+    ASSERT_EQ(chown(kConfig, 0, 0), 0);
+    run = Run(add);
+    EXPECT_EQ(run.status, nh::kDone) << run.errors;
+    EXPECT_EQ(run.output, "added\n");
+    EXPECT_TRUE(HostHolds(Ip("203.0.113.7")));
 }
 
 TEST_F(NetHelperTest, ProbeReportsTheStationsThatAnswered) {
@@ -232,41 +398,124 @@ TEST_F(NetHelperTest, ProbeReportsTheStationsThatAnswered) {
     EXPECT_EQ(stations.Requests(), heard);
 }
 
-// A caller that is neither root nor in the group is refused before the
-// helper reads its request: run as nobody without groups, in a child.
-TEST_F(NetHelperTest, RefusesACallerOutsideTheGroup) {
-    const int index = HostLinkIndex();
-    std::array<int, 2> fds{-1, -1};
-    ASSERT_EQ(pipe(fds.data()), 0);
+// Each call leaves one line in the log: who, what, where, and the outcome;
+// refusals and probes too. (Lines of other tests' calls are told apart by
+// their addresses.)
+TEST_F(NetHelperTest, LogsOneLinePerCallRefusedProbedOrDone) {
+    platform::SetNetHelperPath(kConfigSeamHelper);
+    std::error_code ec;
+    const auto start = fs::exists(kLogCopy, ec) ? fs::file_size(kLogCopy, ec) : 0;
+    EXPECT_EQ(Run({"add", "rig0", "10.209.0.1/16"}).status, nh::kBadPrefix);
+    EXPECT_EQ(Run({"probe", "rig0", "0.0.0.0", "10.209.0.9", "300", "first"}).status, nh::kDone);
+    EXPECT_EQ(Run({"add", "rig0", "10.209.1.1/24"}).status, nh::kDone);
+    EXPECT_EQ(Run({"add", "rig0", "10.209.1.1/24"}).status, nh::kAddressHeld);
+    const std::string text = test_support::ReadFile(kLogCopy);
+    std::vector<std::string> lines;
+    std::istringstream in(text.substr(std::min<std::size_t>(start, text.size())));
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(" 10.209.") != std::string::npos) lines.push_back(line);
+    }
+    const std::string uid = "uid " + std::to_string(getuid()) + " ";
+    const std::vector<std::string> expected = {
+        uid + "add 10.209.0.1/16 on rig0: refused: prefix other than 24 (status 5)",
+        uid + "probe 10.209.0.9 on rig0: probed: 0 answered",
+        uid + "add 10.209.1.1/24 on rig0: added (index " + std::to_string(HostLinkIndex()) + ")",
+        uid + "add 10.209.1.1/24 on rig0: refused: address held by an interface of this machine (status 14)",
+    };
+    EXPECT_EQ(lines, expected) << text;
+}
+
+// The status line of a process's mask ("SigIgn", "SigBlk"), 0 when unread.
+unsigned long long SignalMask(pid_t pid, const std::string& field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field + ":", 0) == 0) return std::stoull(line.substr(field.size() + 1), nullptr, 16);
+    }
+    return 0;
+}
+
+// Whatever its starter set, the helper starts with every signal at its
+// default and none blocked: started with SIGTERM ignored and SIGINT blocked,
+// it still ends on SIGTERM.
+TEST_F(NetHelperTest, StartsWithEverySignalAtItsDefaultAndNoneBlocked) {
+    const std::vector<std::string> texts = {kHelper, "probe", "rig0", "0.0.0.0", "192.0.2.77", "20000", "first"};
+    std::vector<char*> argv;
+    std::vector<std::string> copies = texts;
+    for (std::string& t : copies) argv.push_back(t.data());
+    argv.push_back(nullptr);
+    std::array<char*, 1> envp{nullptr};
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        (void)close(fds[0]);
         platform::NetNamespace::Scope scope(net_->Host());
-        int result = 200;
-        if (!scope.Entered() || setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
-            setresuid(65534, 65534, 65534) != 0) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGINT);
+        if (!scope.Entered() || sigaction(SIGTERM, &ignore, nullptr) != 0 ||
+            sigprocmask(SIG_BLOCK, &blocked, nullptr) != 0)
             _exit(201);
-        }
-        const platform::NetHelperRun run =
-            platform::RunNetHelper({"add", std::to_string(index), "198.51.100.1/24"}, milliseconds(20000));
-        const std::string report = std::to_string(run.status) + " " + run.errors;
-        (void)!write(fds[1], report.data(), report.size());
-        result = platform::NetHelperAddAddress(index, Ip("198.51.100.1"));
-        _exit(result);
+        execve(kHelper, argv.data(), envp.data());
+        _exit(202);
     }
-    (void)close(fds[1]);
-    std::string report;
-    std::array<char, 256> buffer{};
-    ssize_t n = 0;
-    while ((n = read(fds[0], buffer.data(), buffer.size())) > 0) report.append(buffer.data(), static_cast<size_t>(n));
-    (void)close(fds[0]);
+    const auto bit = [](int signal) { return 1ULL << (signal - 1); };
+    // The helper runs (the child has replaced itself with it) and has set
+    // itself up once SIGTERM is no longer ignored.
+    const fs::path helper = fs::canonical(kHelper);
+    const fs::path exe = "/proc/" + std::to_string(child) + "/exe";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    bool reset = false;
+    while (!reset && std::chrono::steady_clock::now() < deadline) {
+        std::error_code ec;
+        reset = fs::read_symlink(exe, ec) == helper && (SignalMask(child, "SigIgn") & bit(SIGTERM)) == 0 &&
+                (SignalMask(child, "SigBlk") & bit(SIGINT)) == 0;
+        if (!reset) std::this_thread::sleep_for(milliseconds(10));
+    }
+    EXPECT_TRUE(reset);
+    ASSERT_EQ(kill(child, SIGTERM), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(report, std::to_string(nh::kNotPermitted) + " refused: caller is neither root nor in the group rigset\n");
-    EXPECT_EQ(WEXITSTATUS(status), EPERM);
-    EXPECT_FALSE(HostHolds(Ip("198.51.100.1")));
+    EXPECT_TRUE(WIFSIGNALED(status)) << status;
+    if (WIFSIGNALED(status)) {
+        EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    }
+}
+
+// A caller that is neither root nor in the group that owns the helper's
+// file is refused before the helper reads its request: nobody without
+// groups runs a copy that others may execute.
+TEST_F(NetHelperTest, RefusesACallerOutsideTheGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the helper as another user";
+    HelperCopy copy(0, 0755);
+    ASSERT_TRUE(copy.Ok());
+    const int index = HostLinkIndex();
+    EXPECT_EQ(RunAs(copy.path(), kNobody, {}, {"add", std::to_string(index), "10.200.0.1/24"}),
+              std::to_string(nh::kNotPermitted) + " " + nh::RefusalMessage(nh::kNotPermitted) + "\n");
+    EXPECT_FALSE(HostHolds(Ip("10.200.0.1")));
+}
+
+// Installed as the package installs it (root and the helper's group, 0750,
+// both rights permitted only), a member of the group adds an address: the
+// helper raises each right itself. A copy without the rights, whose raising
+// fails, adds nothing.
+TEST_F(NetHelperTest, AMemberOfTheGroupAddsWithPermittedRightsOnly) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give the copy its rights";
+    constexpr gid_t kGroup = 4242;  // no name needed: the helper reads the file's group
+    const int index = HostLinkIndex();
+    HelperCopy bare(kGroup, 0750);
+    ASSERT_TRUE(bare.Ok());
+    EXPECT_EQ(RunAs(bare.path(), kNobody, {kGroup}, {"add", std::to_string(index), "10.200.0.1/24"}),
+              std::to_string(nh::kRightUnavailable) + " " + nh::RefusalMessage(nh::kRightUnavailable) + "\n");
+    EXPECT_FALSE(HostHolds(Ip("10.200.0.1")));
+
+    HelperCopy installed(kGroup, 0750);
+    ASSERT_TRUE(installed.Ok());
+    ASSERT_TRUE(installed.SetCapabilities("cap_net_admin,cap_net_raw+p"));
+    EXPECT_EQ(RunAs(installed.path(), kNobody, {kGroup}, {"add", std::to_string(index), "10.200.0.1/24"}), "0 ");
+    EXPECT_TRUE(HostHolds(Ip("10.200.0.1")));
+    EXPECT_EQ(RunAs(installed.path(), kNobody, {kGroup}, {"probe", "rig0", "0.0.0.0", "192.0.2.2", "2000", "first"}),
+              "0 ");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/net_helper.h"
+#include "platform/net_helper_access.h"
 #include "platform/net_helper_protocol.h"
 #include "rigset_test_paths.h"
 #include "tests/support/temp_dir.h"
@@ -180,9 +181,9 @@ TEST(NetHelperAccess, WhoCanRunTheHelper) {
             ASSERT_EQ(setxattr(helper.c_str(), "security.capability", caps.data(), caps.size(), 0), 0);
         }
     };
-    const platform::NetHelperUser member{1000, 1000, {24, kGroup}, kGroup, true};
-    const platform::NetHelperUser outsider{1000, 1000, {24}, kGroup, true};
-    const platform::NetHelperUser root{0, 0, {}, kGroup, true};
+    const platform::NetHelperUser member{1000, 1000, {24, kGroup}, true};
+    const platform::NetHelperUser outsider{1000, 1000, {24}, true};
+    const platform::NetHelperUser root{0, 0, {}, true};
     platform::NetHelperUser member_bounded = member;
     member_bounded.rights_in_bounding_set = false;
     platform::NetHelperUser root_bounded = root;
@@ -194,12 +195,12 @@ TEST(NetHelperAccess, WhoCanRunTheHelper) {
         platform::NetHelperUser user;
         bool can;
     } cases[] = {
-        {"member, installed with both rights", 0750, FileCaps(kBoth, true), member, true},
+        {"member, installed with both rights permitted", 0750, FileCaps(kBoth, false), member, true},
+        {"member, both rights permitted and effective", 0750, FileCaps(kBoth, true), member, true},
         {"a user outside the group", 0750, FileCaps(kBoth, true), outsider, false},
         {"outside the group, even where others may execute", 0755, FileCaps(kBoth, true), outsider, false},
         {"member, no file capabilities", 0750, "", member, false},
-        {"member, CAP_NET_RAW missing", 0750, FileCaps(1u << 12, true), member, false},
-        {"member, capabilities not effective", 0750, FileCaps(kBoth, false), member, false},
+        {"member, CAP_NET_RAW missing", 0750, FileCaps(1u << 12, false), member, false},
         {"member, group may not execute", 0740, FileCaps(kBoth, true), member, false},
         {"member, rights outside the bounding set", 0750, FileCaps(kBoth, true), member_bounded, false},
         {"root", 0750, "", root, true},

@@ -3,7 +3,7 @@
 #include "device/frame/value_box_width.h"
 
 #include "device/frame/led_images.h"
-#include "device/link/dialog_set_value.h"
+#include "device/frame/dialog_set_value.h"
 #include "device/link/device_registers.h"
 #include "device/link/modbus_base.h"
 #include "device/pages/tab_sub_dialog_aio_calibration.h"

@@ -1,6 +1,6 @@
 #include "device/windows/motor/motor_panel.h"
 
-#include "device/link/dialog_set_value.h"
+#include "device/frame/dialog_set_value.h"
 #include "device/windows/motor/motor_commands.h"
 #include "device/windows/motor/motor_texts.h"
 #include "platform/qt/qt_helpers.h"

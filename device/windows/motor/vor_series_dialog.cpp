@@ -4,7 +4,7 @@
 #include "device/link/device_registers.h"
 #include "device/pages/tab_sub_dialog_vor_message.h"
 #include "device/windows/motor/motor_panel.h"
-#include "device/windows/motor/motor_port.h"
+#include "device/profile/motor_port.h"
 #include "device/windows/motor/motor_registers.h"
 #include "device/windows/motor/motor_status_view.h"
 #include "device/windows/motor/motor_texts.h"

@@ -3,7 +3,7 @@
 
 #include "chart/waveform/feed/waveform_csv.h"
 #include "device/frame/led_images.h"
-#include "device/link/edit_ex.h"
+#include "device/frame/edit_ex.h"
 #include "grid/table_list_ctrl_groups.h"
 #include "platform/qt/file_dialog.h"
 #include "tests/chart/waveform/page_fixture.h"

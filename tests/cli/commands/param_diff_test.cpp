@@ -10,8 +10,8 @@
 #include <QJsonArray>
 
 #include "catalogue/param_catalogue.h"
-#include "params/page/param_registers.h"
-#include "params/page/param_values.h"
+#include "params/transfer/param_registers.h"
+#include "params/transfer/param_values.h"
 
 namespace cli {
 namespace {

@@ -1,7 +1,7 @@
 #include "tests/fakes/modbus/param_table_map.h"
 
-#include "params/page/param_registers.h"
-#include "params/page/param_values.h"
+#include "params/transfer/param_registers.h"
+#include "params/transfer/param_values.h"
 #include "params/param_table_model.h"
 
 namespace fakes {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "params/page/param_file.h"
+#include "params/transfer/param_file.h"
 #include "platform/qt/file_dialog.h"
 #include "tests/params/page/param_page_fixture.h"
 #include "tests/support/fifo.h"

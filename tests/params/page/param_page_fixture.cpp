@@ -6,8 +6,8 @@
 #include <atomic>
 #include <thread>
 
-#include "params/page/param_registers.h"
-#include "params/page/param_values.h"
+#include "params/transfer/param_registers.h"
+#include "params/transfer/param_values.h"
 #include "tests/fakes/modbus/param_table_map.h"
 #include "platform/worker.h"
 #include "tests/support/qt_app.h"

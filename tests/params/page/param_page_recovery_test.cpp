@@ -9,10 +9,10 @@
 #include <map>
 #include <set>
 
-#include "params/page/param_file.h"
+#include "params/transfer/param_file.h"
 #include "platform/qt/file_dialog.h"
-#include "params/page/param_registers.h"
-#include "params/page/param_values.h"
+#include "params/transfer/param_registers.h"
+#include "params/transfer/param_values.h"
 #include "tests/params/page/param_page_fixture.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"

@@ -10,9 +10,9 @@
 #include <csignal>
 #include <sys/resource.h>
 
-#include "params/page/param_file.h"
+#include "params/transfer/param_file.h"
 #include "platform/qt/file_dialog.h"
-#include "params/page/param_registers.h"
+#include "params/transfer/param_registers.h"
 #include "tests/params/page/param_page_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/visible_window.h"

@@ -4,8 +4,8 @@
 // pages.
 
 #include "device/frame/led_images.h"
-#include "device/link/dialog_set_value.h"
-#include "device/link/edit_ex.h"
+#include "device/frame/dialog_set_value.h"
+#include "device/frame/edit_ex.h"
 #include "device/pages/tab_sub_dialog_aio_calibration.h"
 #include "device/windows/mixed/talos_miv_one_dialog.h"
 #include "tests/device/frame/hand_back.h"

@@ -3,7 +3,7 @@
 
 #include "device/windows/motor/motor_commands.h"
 #include "device/windows/motor/motor_exchange.h"
-#include "device/windows/motor/motor_port.h"
+#include "device/profile/motor_port.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -13,8 +13,8 @@
 
 #include "tests/device/windows/real_boxes/real_desktop.h"
 
-#include "device/link/dialog_set_value.h"
-#include "device/link/edit_ex.h"
+#include "device/frame/dialog_set_value.h"
+#include "device/frame/edit_ex.h"
 #include "device/windows/mixed/talos_miv_one_dialog.h"
 #include "device/windows/motor/motor_panel.h"
 #include "device/windows/motor/vor_series_dialog.h"

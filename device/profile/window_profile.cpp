@@ -1,4 +1,4 @@
-#include "device/frame/window_profile.h"
+#include "device/profile/window_profile.h"
 
 namespace device {
 

@@ -32,7 +32,7 @@
 
 #include "device/frame/page_hooks.h"
 #include "platform/language.h"
-#include "platform/qt/message_box.h"
+#include "platform/box_request.h"
 #include "platform/stop.h"
 
 class modbus_base;

@@ -1,6 +1,6 @@
-#include "params/page/param_values.h"
+#include "params/transfer/param_values.h"
 
-#include "params/page/param_registers.h"
+#include "params/transfer/param_registers.h"
 #include "params/param_table_model.h"
 
 namespace params {

@@ -1,7 +1,7 @@
 // The checks of a new device address, with a scripted ARP probe and the
 // boxes collected instead of shown.
 
-#include "app/apply_check.h"
+#include "discovery/apply_check.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +81,15 @@ TEST(ApplyCheck, Table) {
          false,
          true,
          {{"Configuration Error", "IP address 192.0.2.30 conflicts! Please change the IP address."}}},
-        {"192.0.2.30", EPERM, false, true, {{"Network Error", "SendARP() failed, error code: 1."}}},
+        // A user outside the helper's group reads why, not a number.
+        {"192.0.2.30",
+         EACCES,
+         false,
+         true,
+         {{"Network Error",
+           "You may not change network settings: ask an administrator to add you to the group rigset "
+           "(sudo adduser $USER rigset), then log in again."}}},
+        {"192.0.2.30", EIO, false, true, {{"Network Error", "SendARP() failed, error code: 5."}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.ip) + " probe " + std::to_string(c.probe_code));

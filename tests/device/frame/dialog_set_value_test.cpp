@@ -1,7 +1,7 @@
 // The set-value dialog and its numeric edit box, offscreen.
 
-#include "device/link/dialog_set_value.h"
-#include "device/link/edit_ex.h"
+#include "device/frame/dialog_set_value.h"
+#include "device/frame/edit_ex.h"
 #include "platform/qt/message_box.h"
 #include "tests/support/qt_app.h"
 

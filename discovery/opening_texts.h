@@ -2,7 +2,7 @@
 
 // The texts of opening a debug window in the language they are asked for.
 
-#include "app/main_texts.h"
+#include "discovery/main_texts.h"
 
 #include <cstdint>
 

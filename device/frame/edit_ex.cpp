@@ -1,4 +1,4 @@
-#include "device/link/edit_ex.h"
+#include "device/frame/edit_ex.h"
 
 #include "platform/qt/message_box.h"
 

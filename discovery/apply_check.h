@@ -13,7 +13,7 @@
 
 #include "discovery/arp_check.h"
 #include "platform/language.h"
-#include "platform/qt/message_box.h"
+#include "platform/box_request.h"
 #include "platform/stop.h"
 
 struct ApplyCheckInput {

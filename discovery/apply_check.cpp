@@ -1,6 +1,7 @@
-#include "app/apply_check.h"
+#include "discovery/apply_check.h"
 
-#include "app/main_texts.h"
+#include "discovery/main_texts.h"
+#include "discovery/net_helper_texts.h"
 
 #include <charconv>
 #include <cstddef>
@@ -68,7 +69,11 @@ bool CheckNewDeviceAddress(const ApplyCheckInput& input, const hostnet::ArpProbe
         return false;
     }
     if (answer.code != platform::kArpNoAnswer) {
-        box(Warning(main_texts::FillNumbers(main_texts::SendArpFailedPattern(l), {answer.code}),
+        // A user who may not run the network helper, or a helper that is
+        // missing, is told so in words; other errors keep their number.
+        const char* problem = net_helper_texts::ProblemText(l, answer.code);
+        box(Warning(problem ? std::string(problem)
+                            : main_texts::FillNumbers(main_texts::SendArpFailedPattern(l), {answer.code}),
                     main_texts::NetworkErrorCaption(l)));
         return false;
     }

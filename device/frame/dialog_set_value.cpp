@@ -1,6 +1,6 @@
-#include "device/link/dialog_set_value.h"
+#include "device/frame/dialog_set_value.h"
 
-#include "device/link/edit_ex.h"
+#include "device/frame/edit_ex.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

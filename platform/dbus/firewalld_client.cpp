@@ -1,4 +1,4 @@
-#include "platform/qt/firewalld_client.h"
+#include "platform/dbus/firewalld_client.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -6,7 +6,6 @@
 #include <chrono>
 #include <iostream>
 
-#include "platform/qt/qt_helpers.h"
 #include "platform/worker.h"
 
 namespace platform {
@@ -74,7 +73,7 @@ std::optional<QVariantList> FirewalldClient::CallService(const QString& service,
 
 std::optional<std::string> FirewalldClient::ZoneOfInterface(const std::string& interface_name) {
     if (!interface_name.empty()) {
-        auto zone = Call(kZoneInterface, "getZoneOfInterface", {U(interface_name)});
+        auto zone = Call(kZoneInterface, "getZoneOfInterface", {QString::fromStdString(interface_name)});
         if (!zone || zone->isEmpty()) return std::nullopt;
         const QString name = zone->first().toString();
         if (!name.isEmpty()) return name.toStdString();
@@ -88,13 +87,17 @@ std::optional<std::string> FirewalldClient::ZoneOfInterface(const std::string& i
 
 std::optional<bool> FirewalldClient::QueryPort(const std::string& zone, const std::string& port,
                                                const std::string& protocol) {
-    auto answer = Call(kZoneInterface, "queryPort", {U(zone), U(port), U(protocol)});
+    auto answer = Call(kZoneInterface, "queryPort",
+                       {QString::fromStdString(zone), QString::fromStdString(port), QString::fromStdString(protocol)});
     if (!answer || answer->isEmpty() || answer->first().typeId() != QMetaType::Bool) return std::nullopt;
     return answer->first().toBool();
 }
 
 bool FirewalldClient::AddPort(const std::string& zone, const std::string& port, const std::string& protocol) {
-    return Call(kZoneInterface, "addPort", {U(zone), U(port), U(protocol), QVariant::fromValue(0)}).has_value();
+    return Call(kZoneInterface, "addPort",
+                {QString::fromStdString(zone), QString::fromStdString(port), QString::fromStdString(protocol),
+                 QVariant::fromValue(0)})
+        .has_value();
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "params/page/param_transfer.h"
+#include "params/transfer/param_transfer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "device/link/modbus_base.h"
-#include "params/page/param_registers.h"
-#include "params/page/param_values.h"
+#include "params/transfer/param_registers.h"
+#include "params/transfer/param_values.h"
 #include "params/param_table_model.h"
 #include "platform/worker.h"
 

@@ -1,4 +1,4 @@
-#include "device/windows/motor/motor_port.h"
+#include "device/profile/motor_port.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "params/page/param_registers.h"
+#include "params/transfer/param_registers.h"
 
 #include <array>
 #include <cctype>
