@@ -45,7 +45,7 @@ std::string CompareSummaryText(int total, int same, int differ, int failed, Lang
 }  // namespace
 
 LiveReport::LiveReport(std::ostream& out, std::vector<std::string> labels, bool json, bool compare, Language language)
-    : out_(out), labels_(std::move(labels)), json_(json), compare_(compare), language_(language) {
+    : out_(out), results_(&out), labels_(std::move(labels)), json_(json), compare_(compare), language_(language) {
     for (const std::string& label : labels_) label_width_ = std::max(label_width_, LabelWidth(TerminalText(label)));
 }
 
@@ -75,8 +75,10 @@ void LiveReport::Device(std::size_t index, const DeviceOutcome& outcome) {
         ++failed_;
     }
     if (before_) before_();
-    out_ << outcome.output << ResultLine(index, outcome) << "\n";
+    out_ << outcome.output;
     out_.flush();
+    *results_ << ResultLine(index, outcome) << "\n";
+    results_->flush();
 }
 
 int LiveReport::Finish() {
@@ -90,13 +92,13 @@ int LiveReport::Finish() {
         counts.insert("failed", compare_ ? failed_ : failed_ + differ_);
         QJsonObject summary;
         summary.insert("summary", counts);
-        out_ << QJsonDocument(summary).toJson(QJsonDocument::Compact).toStdString() << "\n";
+        *results_ << QJsonDocument(summary).toJson(QJsonDocument::Compact).toStdString() << "\n";
     } else if (compare_) {
-        out_ << CompareSummaryText(total, ok_, differ_, failed_, language_) << "\n";
+        *results_ << CompareSummaryText(total, ok_, differ_, failed_, language_) << "\n";
     } else {
-        out_ << SummaryText(total, ok_, differ_ + failed_, language_) << "\n";
+        *results_ << SummaryText(total, ok_, differ_ + failed_, language_) << "\n";
     }
-    out_.flush();
+    results_->flush();
     return ok_ == total ? 0 : 1;
 }
 

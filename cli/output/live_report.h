@@ -26,6 +26,10 @@ public:
     // Called before anything is written (the caller clears its progress
     // line there).
     void SetBeforeWrite(std::function<void()> before) { before_ = std::move(before); }
+    // The devices' result lines and the summary go to `results` (standard
+    // error, where standard output holds a device's log alone); the
+    // devices' own output stays on the first stream.
+    void SetResultStream(std::ostream& results) { results_ = &results; }
 
     // One device has ended.
     void Device(std::size_t index, const DeviceOutcome& outcome);
@@ -38,6 +42,7 @@ public:
 
 private:
     std::ostream& out_;
+    std::ostream* results_;
     std::vector<std::string> labels_;
     bool json_;
     bool compare_;

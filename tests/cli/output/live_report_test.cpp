@@ -61,6 +61,17 @@ TEST(LiveReport, AComparisonCountsTheDevicesThatDifferApart) {
     EXPECT_EQ(summary.value("summary").toObject().value("differ").toInt(), 1);
 }
 
+TEST(LiveReport, ResultsCanGoToAStreamOfTheirOwn) {
+    std::ostringstream out;
+    std::ostringstream err;
+    LiveReport report(out, {"192.0.2.10"}, false, false, Language::English);
+    report.SetResultStream(err);
+    report.Device(0, {true, {}, "the log\x1b[2J as it is"});
+    EXPECT_EQ(report.Finish(), 0);
+    EXPECT_EQ(out.str(), "the log\x1b[2J as it is");
+    EXPECT_EQ(err.str(), "192.0.2.10  OK\n1 device(s): 1 OK, 0 failed\n");
+}
+
 TEST(LiveReport, ALabelAndAReasonFromADeviceAreShownEscaped) {
     std::ostringstream out;
     LiveReport report(out, {"io\x1b]0;x\x07", "b"}, false, false, Language::English);
