@@ -9,6 +9,7 @@
 #include "cli/commands/command_context.h"
 #include "cli/output/live_report.h"
 #include "cli/output/output.h"
+#include "cli/output/terminal_text.h"
 #include "cli/run/device_list.h"
 #include "discovery/device_name_codec.h"
 #include "params/transfer/param_transfer.h"
@@ -16,6 +17,11 @@
 namespace cli {
 
 namespace {
+
+// A message on standard error. It may carry a device's or a file's text (a
+// station name, a device type, the device's own error text): its control
+// characters are escaped.
+void Say(const Environment& env, const std::string& text) { *env.err << "rigset-cli: " << TerminalText(text) << "\n"; }
 
 // The question the window asks before the command writes.
 std::string QuestionOf(const Options& o) {
@@ -53,39 +59,54 @@ std::string StationName(const std::string& encoded) {
     return decoded.success && !decoded.text.empty() ? decoded.text : encoded;
 }
 
+// The search, with the adapter it goes out on said first on standard error:
+// a search on the wrong adapter is easy to see. False with a message said
+// when it failed or was interrupted.
+bool Search(const Options& o, const Environment& env, const Adapter& adapter, std::vector<ssdp::DeviceSlot>& found) {
+    const std::string name = AdapterText(adapter.record.friendly_name, adapter.local);
+    Say(env, SearchingOnText(name, o.language));
+    std::string error;
+    const bool searched = SearchDevices(adapter, env, env.interrupt, found, o.language, error);
+    if (env.interrupt.stop_requested()) {
+        Say(env, InterruptedSearchText(o.language));
+        return false;
+    }
+    if (!searched) {
+        Say(env, error);
+        return false;
+    }
+    if (found.empty()) Say(env, NothingAnsweredOnText(name, o.language));
+    return true;
+}
+
 // The devices of --devices-from joined to those of the command line; false
 // (bad input, nothing sent) when the list is refused.
 bool TakeDeviceList(Options& o, const Environment& env) {
     const Language l = o.language;
     const DeviceListResult list = ReadDeviceList(o.devices_from, env.read_input, l);
     if (!list.Ok()) {
-        *env.err << "rigset-cli: " << list.error << "\n";
+        Say(env, list.error);
         return false;
     }
     std::vector<std::string> notes;
     o.devices = MergeDevices(o.devices, list.devices, notes, l);
-    for (const std::string& note : notes) *env.err << "rigset-cli: " << note << "\n";
+    for (const std::string& note : notes) Say(env, note);
     if (o.devices.empty() && !o.all) {
-        *env.err << "rigset-cli: " << MissingArgumentText("DEVICE", l) << "\n";
+        Say(env, MissingArgumentText("DEVICE", l));
         return false;
     }
     const bool one_device =
         o.command == Command::kSetAddress || (o.command == Command::kFirmwareLog && !o.file.empty());
     if (one_device && o.devices.size() != 1) {
-        *env.err << "rigset-cli: " << Pick(l, "this command takes exactly one device", "此命令只能指定一个设备")
-                 << "\n";
+        Say(env, Pick(l, "this command takes exactly one device", "此命令只能指定一个设备"));
         return false;
     }
     return true;
 }
 
-int RunFind(const Options& o, const Environment& env, const Adapter& adapter, platform::StopToken stop) {
+int RunFind(const Options& o, const Environment& env, const Adapter& adapter) {
     std::vector<ssdp::DeviceSlot> found;
-    std::string error;
-    if (!SearchDevices(adapter, env, stop, found, o.language, error)) {
-        *env.err << "rigset-cli: " << error << "\n";
-        return kExitFailed;
-    }
+    if (!Search(o, env, adapter, found)) return kExitFailed;
     std::vector<std::vector<std::string>> rows;
     for (int c = 1; c < 8 && !o.json; ++c) {
         if (rows.empty()) rows.emplace_back();
@@ -118,8 +139,8 @@ int RunFind(const Options& o, const Environment& env, const Adapter& adapter, pl
 int RunCli(const std::vector<std::string>& args, const Environment& env) {
     const ParseResult parsed = ParseCommandLine(args);
     if (!parsed.options) {
-        *env.err << "rigset-cli: " << parsed.error << "\n"
-                 << Pick(parsed.language, "Try 'rigset-cli --help'.", "用 'rigset-cli --help' 查看用法。") << "\n";
+        Say(env, parsed.error);
+        *env.err << Pick(parsed.language, "Try 'rigset-cli --help'.", "用 'rigset-cli --help' 查看用法。") << "\n";
         return kExitBadInput;
     }
     Options o = *parsed.options;
@@ -142,7 +163,7 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
     // A list read from standard input leaves nothing to answer on.
     const bool ask = o.Writes() && !o.yes;
     if (ask && (!(env.in_is_terminal && env.read_answer) || o.devices_from == "-")) {
-        *env.err << "rigset-cli: " << NeedsYesText(l) << "\n";
+        Say(env, NeedsYesText(l));
         return kExitBadInput;
     }
 
@@ -150,25 +171,21 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
     bool bad_input = false;
     const auto adapter = ChooseAdapter(o.adapter, l, error, bad_input);
     if (!adapter) {
-        *env.err << "rigset-cli: " << error << "\n";
+        Say(env, error);
         return bad_input ? kExitBadInput : kExitFailed;
     }
 
     // The search and the run stop on an interrupt.
-    platform::StopSource interrupt;
-    if (o.command == Command::kFind) return RunFind(o, env, *adapter, interrupt.get_token());
+    if (o.command == Command::kFind) return RunFind(o, env, *adapter);
 
     std::vector<ssdp::DeviceSlot> found;
     const bool search = o.NeedsSearch();
-    if (search && !SearchDevices(*adapter, env, interrupt.get_token(), found, l, error)) {
-        *env.err << "rigset-cli: " << error << "\n";
-        return kExitFailed;
-    }
+    if (search && !Search(o, env, *adapter, found)) return kExitFailed;
     // The process's table holds this run's devices only.
     if (!search) ssdp::ProcessDeviceTable().Clear();
     CommandContext context{o, env, *adapter, ResolveTargets(o, found, search)};
     if (context.targets.empty()) {
-        *env.err << "rigset-cli: " << NoneSelectedText(l) << "\n";
+        Say(env, NoneSelectedText(l));
         return kExitFailed;
     }
     std::vector<std::string> labels;
@@ -176,17 +193,21 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
         labels.push_back(t.label);
         // A known device's acknowledgements count as a found one's.
         if (t.slot) ssdp::ProcessDeviceTable().Keep(*t.slot);
+        if (t.also_named.empty()) continue;
+        std::vector<std::string> names{t.label};
+        names.insert(names.end(), t.also_named.begin(), t.also_named.end());
+        Say(env, SameDeviceText(names, l));
     }
 
     if (ask) {
         *env.err << QuestionOf(o) << "\n";
         for (const Target& t : context.targets) {
-            if (t.failure.empty()) *env.err << "  " << t.label << "\n";
+            if (t.failure.empty()) *env.err << "  " << TerminalText(t.label) << "\n";
         }
         *env.err << "[y/N] " << std::flush;
         const auto answer = env.read_answer();
         if (!answer || !IsYes(*answer)) {
-            *env.err << "rigset-cli: " << RefusedByUserText(l) << "\n";
+            Say(env, RefusedByUserText(l));
             return kExitFailed;
         }
     }
@@ -217,7 +238,7 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
     RunLimits limits;
     limits.jobs = o.jobs;
     limits.time_limit = o.time_limit;
-    limits.interrupted = env.interrupted;
+    limits.interrupt = env.interrupt;
     limits.language = l;
     std::size_t drawn = 0;  // the length of the progress line on the terminal
     LiveReport report(*env.out, labels, o.json, o.command == Command::kParamsDiff, l);
@@ -225,6 +246,11 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
         if (drawn > 0) *env.err << "\r" << std::string(drawn, ' ') << "\r" << std::flush;
         drawn = 0;
     });
+    // The log of one device is all that standard output holds: the device's
+    // line and the summary go to standard error.
+    const bool log_alone =
+        o.command == Command::kFirmwareLog && !o.json && o.file.empty() && context.targets.size() == 1;
+    if (log_alone) report.SetResultStream(*env.err);
     limits.finished = [&](std::size_t index, const DeviceOutcome& outcome) { report.Device(index, outcome); };
     if (env.err_is_terminal) {
         limits.progress = [&](int done, int total) {

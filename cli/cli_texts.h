@@ -5,9 +5,12 @@
 // parameter and firmware pages' texts); these are the ones only a command
 // line has.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/language.h"
+#include "platform/udp_socket.h"
 
 namespace cli {
 
@@ -46,14 +49,41 @@ inline std::string NotRegularFileText(const std::string& path, Language l) {
 inline std::string NotParamFileText(const std::string& path, Language l) {
     return Pick(l, "not a parameter file: ", "不是参数文件：") + Quoted(path);
 }
-inline std::string NotFolderText(const std::string& path, Language l) {
-    return Pick(l, "not a folder: ", "不是文件夹：") + Quoted(path);
+inline std::string NotWritableFolderText(const std::string& path, const std::string& reason, Language l) {
+    return Pick(l, "not a folder that can be written: ", "不是可写入的文件夹：") + Quoted(path) + " (" + reason + ")";
+}
+inline std::string EmptyFirmwareText(const std::string& path, Language l) {
+    return Pick(l, "the firmware file is empty: ", "固件文件为空：") + Quoted(path);
 }
 inline std::string BadFirmwareNameText(const std::string& path, Language l) {
     return Pick(l, "Invalid file name! ", "文件名称出错！") + Quoted(path);
 }
 inline std::string UnknownAdapterText(const std::string& name, Language l) {
     return Pick(l, "no such adapter: ", "没有此网卡：") + Quoted(name);
+}
+// An adapter and the address a search goes out from: "rig0 (192.0.2.1)".
+inline std::string AdapterText(const std::string& name, platform::Ipv4 address) {
+    return name + " (" + platform::FormatIpv4(address) + ")";
+}
+inline std::string SearchingOnText(const std::string& adapter, Language l) {
+    return Pick(l, "searching on ", "搜索所用网卡：") + adapter;
+}
+// The adapter chosen (named, or the first one as the main window chooses)
+// has no IPv4 address; `others` are those that have one.
+inline std::string AdapterWithoutAddressText(const std::string& name, bool named,
+                                             const std::vector<std::string>& others, Language l) {
+    std::string text = named
+                           ? Pick(l, "the adapter ", "网卡 ") + name + Pick(l, " has no IPv4 address", " 没有IPv4地址")
+                           : Pick(l, "the first adapter, ", "第一个网卡 ") + name +
+                                 Pick(l, ", has no IPv4 address (the main window searches on it by default)",
+                                      " 没有IPv4地址（主窗口默认在该网卡上搜索）");
+    if (others.empty()) return text + Pick(l, "; no adapter has one", "；没有带IPv4地址的网卡");
+    text += Pick(l, "; give --adapter with one of: ", "；请用 --adapter 指定以下之一：");
+    for (std::size_t i = 0; i < others.size(); ++i) text += (i == 0 ? "" : ", ") + others[i];
+    return text;
+}
+inline std::string NothingAnsweredOnText(const std::string& adapter, Language l) {
+    return Pick(l, "no device answered the search on ", "以下网卡上没有设备响应搜索：") + adapter;
 }
 inline std::string NoAdapterText(Language l) {
     return Pick(l, "no network adapter with an IPv4 address", "没有带IPv4地址的网卡");
@@ -63,6 +93,30 @@ inline std::string NoTypeText(Language l) {
     return Pick(l, "the device's type has no parameter table", "该设备类型没有参数表");
 }
 inline std::string TimeLimitText(Language l) { return Pick(l, "time limit reached", "超出时间限制"); }
+inline std::string InterruptedSearchText(Language l) {
+    return Pick(l, "interrupted during the search, nothing sent", "搜索时中断，未发送任何内容");
+}
+// How far a stopped upload got: the end of "interrupted ..." or "time limit
+// reached ...".
+inline std::string PartialUploadText(std::uint64_t sent, std::uint64_t total, Language l) {
+    return Pick(l, "after ", "已发送 ") + std::to_string(sent) + Pick(l, " of ", "/") + std::to_string(total) +
+           Pick(l, " blocks: the device may hold part of the file", " 块：设备上可能留有部分文件");
+}
+// How far a parameter upload that was cut off got.
+inline std::string BlocksWrittenText(int written, int total, Language l) {
+    return Pick(l, "after ", "已写入 ") + std::to_string(written) + Pick(l, " of ", "/") + std::to_string(total) +
+           Pick(l, " blocks were written", " 块");
+}
+inline std::string InterruptedAfterText(const std::string& progress, Language l) {
+    return Pick(l, "interrupted ", "已中断，") + progress;
+}
+// A discovery request that went out before a stop.
+inline std::string RequestSentText(Language l) {
+    return Pick(l, "after the request was sent: the device may have taken it", "请求已发送：设备可能已执行");
+}
+inline std::string InterruptedAfterRequestText(Language l) {
+    return Pick(l, "interrupted ", "已中断，") + RequestSentText(l);
+}
 inline std::string InterruptedText(Language l) { return Pick(l, "interrupted, nothing done", "已中断，未执行"); }
 inline std::string NeedsYesText(Language l) {
     return Pick(l, "this command changes devices: confirm on a terminal or give --yes",
@@ -71,6 +125,12 @@ inline std::string NeedsYesText(Language l) {
 inline std::string RefusedByUserText(Language l) { return Pick(l, "not confirmed, nothing sent", "未确认，未发送"); }
 inline std::string NoneSelectedText(Language l) {
     return Pick(l, "no found device matches --type", "没有找到与 --type 匹配的设备");
+}
+// The names given for one device, the first one first.
+inline std::string SameDeviceText(const std::vector<std::string>& names, Language l) {
+    std::string joined;
+    for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
+    return joined + Pick(l, ": the same device, served once as ", "：同一台设备，只处理一次，名为 ") + names.front();
 }
 inline std::string CannotWriteFileText(Language l) { return Pick(l, "Failed to create file.", "文件创建失败"); }
 inline std::string SummaryText(int total, int ok, int failed, Language l) {

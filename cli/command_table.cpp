@@ -48,8 +48,9 @@ const std::vector<OptionSpec>& OptionTable() {
          .common = true},
         {.name = "--adapter",
          .value = "NAME",
-         .help_en = "the network adapter to search on (default: the first one)",
-         .help_zh = "搜索所用的网卡（默认第一个）",
+         .help_en = "the network adapter to search on (default: the first one; standard error names it before a "
+                    "search)",
+         .help_zh = "搜索所用的网卡（默认第一个；搜索前在标准错误输出中给出）",
          .take = [](Options& o, const std::string& value, Language l) -> Refusal {
              if (value.empty()) return BadValueText("--adapter", value, l);
              o.adapter = value;
@@ -246,16 +247,17 @@ const std::vector<CommandSpec>& CommandTable() {
          .sub = "upload",
          .argument = Argument::kFile,
          .options = {"--yes", "--all", "--type", "--devices-from"},
-         .help_en = "Uploads the firmware file over TFTP.",
-         .help_zh = "通过TFTP上传固件。",
+         .help_en = "Uploads the firmware file over TFTP (an empty file is refused).",
+         .help_zh = "通过TFTP上传固件（拒绝空文件）。",
          .check = CheckFirmwareUpload},
         {.command = Command::kFirmwareLog,
          .word = "firmware",
          .sub = "log",
          .argument = Argument::kOptionalFile,
          .options = {"--yes", "--all", "--type", "--devices-from"},
-         .help_en = "Fetches the device log into FILE (one device) or to standard output.",
-         .help_zh = "获取设备日志到文件（一台设备）或标准输出。",
+         .help_en = "Fetches the device log into FILE (one device) or to standard output (one device: the log "
+                    "alone; its line and the summary on standard error).",
+         .help_zh = "获取设备日志到文件（一台设备）或标准输出（一台设备时只输出日志，其结果行和汇总在标准错误输出）。",
          .check = CheckFirmwareLog},
     };
     return commands;

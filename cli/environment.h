@@ -1,11 +1,10 @@
 #pragma once
 
 // What the command-line program takes from its surroundings: its streams,
-// whether they are terminals, the interrupt flag that SIGINT and SIGTERM
-// set, and the services and time limits of the device exchanges. The
+// whether they are terminals, the interrupt that SIGINT and SIGTERM
+// request, and the services and time limits of the device exchanges. The
 // program fills it from the process; tests fill it with their own.
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -34,8 +33,9 @@ struct Environment {
     std::function<std::optional<std::string>(std::size_t limit)> read_input;
     // One line typed on the terminal; nothing at its end.
     std::function<std::optional<std::string>()> read_answer;
-    // Set by SIGINT and SIGTERM.
-    const std::atomic<bool>* interrupted = nullptr;
+    // Requested by SIGINT and SIGTERM: ends the search, every device's waits
+    // and the question on the terminal at once.
+    platform::StopToken interrupt;
 
     hostnet::ArpProbe arp_probe;
     hostnet::NeighbourReader neighbours;
@@ -58,6 +58,6 @@ struct Environment {
 
 // The process's own: standard streams, the system's ARP probe and firewall,
 // the per-user state folder.
-Environment ProcessEnvironment(const std::atomic<bool>* interrupted);
+Environment ProcessEnvironment(platform::StopToken interrupt);
 
 }  // namespace cli

@@ -65,8 +65,8 @@ bool CheckWritablePlace(const std::string& path, Language l, std::string& error)
 
 Refusal CheckParamsExport(const Options& o, Language l) {
     if (o.out_dir.empty()) return MissingValueText("--out", l);
-    std::error_code ec;
-    if (!std::filesystem::is_directory(o.out_dir, ec)) return NotFolderText(o.out_dir, l);
+    if (const int problem = platform::FolderTakesNewFiles(o.out_dir); problem != 0)
+        return NotWritableFolderText(o.out_dir, platform::ErrorNumberText(problem), l);
     return std::nullopt;
 }
 
@@ -81,6 +81,7 @@ Refusal CheckParamsImport(const Options& o, Language l) {
 Refusal CheckFirmwareUpload(const Options& o, Language l) {
     std::string error;
     if (!CheckReadableFile(o.file, l, error, nullptr, 0)) return error;
+    if (platform::RegularFileSize(o.file).value_or(0) == 0) return EmptyFirmwareText(o.file, l);
     if (!device::tftp::RemoteFileName(std::filesystem::path(o.file).filename().string())) {
         return BadFirmwareNameText(o.file, l);
     }

@@ -1,22 +1,21 @@
 // rigset-cli: the program's device commands from a shell. No window system
 // is started; SIGINT and SIGTERM stop the run cleanly.
 
+#include <linux/capability.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <atomic>
-#include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <ext/stdio_filebuf.h>
 #include <iostream>
 #include <ostream>
 
 #include "cli/cli.h"
+#include "platform/capabilities.h"
+#include "platform/stop_signals.h"
 
 namespace {
-
-std::atomic<bool> g_interrupted{false};
-
-extern "C" void OnStopSignal(int /*signal*/) { g_interrupted.store(true); }
 
 // Takes what it is given and keeps nothing.
 class NullBuffer : public std::streambuf {
@@ -28,11 +27,24 @@ protected:
 }  // namespace
 
 int main(int argc, char** argv) {
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // Started with capabilities (file capabilities, or ambient ones from the
+    // parent) by a user other than root, the program gives them all up first,
+    // as the window program does, before any thread starts and before Qt
+    // loads anything. The network helper alone holds the network rights, so
+    // the bounding set keeps those two for it.
+    const platform::CapabilityDrop drop =
+        platform::DropCapabilitiesOfUser(std::uint64_t{1} << CAP_NET_ADMIN | std::uint64_t{1} << CAP_NET_RAW);
+    if (!drop.dropped) {
+        (void)std::fputs("rigset-cli: cannot give up the capabilities it was started with\n", stderr);
+        return 1;
+    }
+    if (drop.held) (void)std::fputs("rigset-cli: gave up the capabilities it was started with\n", stderr);
+
+    // SIGINT and SIGTERM (unless the starter ignores them) end the search
+    // and every device's waits at once.
+    platform::StopSource interrupt;
+    const platform::StopOnSignals stop_on_signals(interrupt);
+
     // The firewall manager is asked over D-Bus, which wants an application
     // object; no window system is touched.
     QCoreApplication app(argc, argv);
@@ -46,7 +58,7 @@ int main(int argc, char** argv) {
     std::streambuf* const console = std::cout.rdbuf(&null);
 
     const std::vector<std::string> args(argv + 1, argv + argc);
-    cli::Environment env = cli::ProcessEnvironment(&g_interrupted);
+    cli::Environment env = cli::ProcessEnvironment(interrupt.get_token());
     env.out = &results;
     const int status = cli::RunCli(args, env);
     results.flush();

@@ -8,11 +8,9 @@
 #include <mutex>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/net_helper_access.h"
 #include "platform/net_helper_protocol.h"
 #include "platform/socket_control.h"
 
@@ -216,13 +214,6 @@ NetHelperRun RunNetHelper(const std::vector<std::string>& arguments, std::chrono
     }
     if (stop.stop_requested()) {
         run.error = ECANCELED;
-        return run;
-    }
-    // A caller the helper refuses (neither root nor in the group of its
-    // file, the helper's own judgement) gets its answer without waiting for
-    // the program to load.
-    if (struct stat st{}; ::stat(helper.c_str(), &st) == 0 && !MayRunNetHelper(CurrentNetHelperUser(), st.st_gid)) {
-        run.status = net_helper::kNotPermitted;
         return run;
     }
     Pipe out;

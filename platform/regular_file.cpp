@@ -119,6 +119,32 @@ int OpenKeptFileForAppending(const std::filesystem::path& path) {
     return fresh;
 }
 
+std::optional<std::uint64_t> RegularFileSize(const std::filesystem::path& path) {
+    const int fd = OpenRegularFileForReading(path);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    const bool known = ::fstat(fd, &st) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!known) {
+        errno = error;
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+int FolderTakesNewFiles(const std::filesystem::path& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    std::string name = (folder / ".rigset-XXXXXX").string();
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return errno;
+    ::close(fd);
+    ::unlink(name.c_str());
+    return 0;
+}
+
 std::optional<std::string> ReadRegularFile(const std::filesystem::path& path, std::size_t limit, LinkInPlace links) {
     const int fd =
         links == LinkInPlace::kFollow ? OpenRegularFileForReading(path) : OpenRegular(path, O_RDONLY | O_NOFOLLOW);

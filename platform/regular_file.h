@@ -17,6 +17,7 @@
 // program's own, and the file it names is neither opened nor changed.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -48,6 +49,15 @@ int OpenKeptFileForAppending(const std::filesystem::path& path);
 // and what it names is not read.
 std::optional<std::string> ReadRegularFile(const std::filesystem::path& path, std::size_t limit,
                                            LinkInPlace links = LinkInPlace::kFollow);
+
+// The size of a regular file, opened without waiting; nothing (errno set as
+// above) when it cannot be opened as one.
+std::optional<std::uint64_t> RegularFileSize(const std::filesystem::path& path);
+
+// 0 when a new file can be made in `folder` (one is made there and removed
+// again: the mode bits do not say it for root, a read-only mount or a folder
+// of /proc); else the error number (ENOENT, ENOTDIR, EACCES, EROFS, ...).
+int FolderTakesNewFiles(const std::filesystem::path& folder);
 
 // Writes a file whole or not at all. The bytes go into a new file beside
 // the target, which takes the target's place when Commit() has written and

@@ -10,6 +10,7 @@
 #include "cli/cli_texts.h"
 #include "cli/commands/command_context.h"
 #include "cli/commands/reach.h"
+#include "cli/output/terminal_text.h"
 #include "discovery/adapter_table.h"
 #include "device/tftp/firmware_transfer.h"
 #include "device/tftp/transfer_texts.h"
@@ -33,7 +34,9 @@ public:
     explicit CollectedReport(FirmwareProgress* progress, std::size_t index) : progress_(progress), index_(index) {}
     void ClearBox() override { lines_.clear(); }
     void Box(std::string_view text) override {
-        if (progress_ != nullptr && BlockLine(text)) return;
+        // The line just before the write request goes out.
+        if (text.substr(0, kRequestLine.size()) == kRequestLine) request_sent_ = true;
+        if (BlockLine(text)) return;
         lines_ += text;
     }
     void Console(std::string_view /*text*/) override {}
@@ -50,9 +53,17 @@ public:
         if (first.ec != std::errc{} || first.ptr == end || *first.ptr != '/') return false;
         const auto second = std::from_chars(first.ptr + 1, end, total);
         if (second.ec != std::errc{}) return false;
-        progress_->Set(index_, sent, total);
+        if (progress_ != nullptr) progress_->Set(index_, sent, total);
+        blocks_sent_ = sent;
+        blocks_total_ = total;
         return true;
     }
+
+    // Whether the write request has gone out (from then on the device may
+    // hold part of the file), and the blocks sent so far of how many.
+    bool RequestSent() const { return request_sent_; }
+    std::uint64_t BlocksSent() const { return blocks_sent_; }
+    std::uint64_t BlocksTotal() const { return blocks_total_; }
 
     // The reason of a failure: the page's line that the file changed when
     // it is there, else the last line written.
@@ -75,10 +86,27 @@ public:
     }
 
 private:
+    static constexpr std::string_view kRequestLine = "file format octet)";
+
     FirmwareProgress* progress_;
     std::size_t index_;
     std::string lines_;
+    bool request_sent_ = false;
+    std::uint64_t blocks_sent_ = 0;
+    std::uint64_t blocks_total_ = 0;
 };
+
+// How far an upload that was stopped got; empty when nothing reached the
+// device.
+std::string UploadProgress(const CollectedReport& report, const std::string& file, Language l) {
+    if (!report.RequestSent()) return {};
+    std::uint64_t total = report.BlocksTotal();
+    if (total == 0) {
+        const std::uint64_t bytes = platform::RegularFileSize(file).value_or(0);
+        total = (bytes + device::tftp::kBlockSize - 1) / device::tftp::kBlockSize;
+    }
+    return PartialUploadText(report.BlocksSent(), total, l);
+}
 
 }  // namespace
 
@@ -103,7 +131,9 @@ DeviceTask FirmwareTask(const CommandContext& c) {
         if (!upload) log_lock = std::unique_lock(LogReadMutex());
         const device::tftp::TransferOutcome outcome = device::tftp::RunTransfer(setup, report, stop);
         if (outcome.result == device::tftp::Result::kStopped || stop.stop_requested()) {
-            return {false, InterruptedText(l), {}};
+            // An upload says how far it got; a log read changed nothing.
+            const std::string progress = upload ? UploadProgress(report, c.options.file, l) : std::string();
+            return {false, progress.empty() ? InterruptedText(l) : InterruptedAfterText(progress, l), {}, progress};
         }
         if (outcome.result != device::tftp::Result::kDone) return {false, report.Reason(l), {}};
         if (upload) return {true, {}, {}};
@@ -111,8 +141,15 @@ DeviceTask FirmwareTask(const CommandContext& c) {
         const auto bytes = platform::ReadRegularFile(outcome.log_file, device::tftp::kMaxLogBytes);
         if (!bytes) return {false, device::tftp::texts::OpenFileFailedText(l), {}};
         if (c.options.file.empty()) {
+            // With --json the log is a field of the device's object.
+            if (c.options.json) {
+                DeviceOutcome outcome(true, {}, {});
+                outcome.json_fields.emplace_back("log", *bytes);
+                return outcome;
+            }
             // Several logs on standard output: each under its device's name.
-            if (c.targets.size() > 1) return {true, {}, "== " + target.label + " ==\n" + *bytes + "\n"};
+            if (c.targets.size() > 1) return {true, {}, "== " + TerminalText(target.label) + " ==\n" + *bytes + "\n"};
+            // One log: standard output holds its bytes and nothing else.
             return {true, {}, *bytes};
         }
         platform::ReplacingFileWriter file(c.options.file);

@@ -29,7 +29,9 @@ DeviceOutcome SendCommand(const CommandContext& c, const ConnectionInfo& info, c
         result.result = 0;
         result.errors = e.what();
     }
-    if (stop.stop_requested()) return {false, InterruptedText(l), {}};
+    // The request went out when the exchange began: the device may have
+    // taken it.
+    if (stop.stop_requested()) return {false, InterruptedAfterRequestText(l), {}, RequestSentText(l)};
     // A blink waits for one pass only and reports nothing.
     if (result.Failed() && settings.arguments.Command() != 2) {
         return {false, main_texts::SearchFailedText(l), {}};

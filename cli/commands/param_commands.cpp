@@ -13,9 +13,11 @@
 #include "cli/commands/command_context.h"
 #include "cli/commands/device_family.h"
 #include "cli/commands/param_diff.h"
+#include "cli/commands/param_file_type.h"
 #include "cli/commands/reach.h"
 #include "cli/commands/terminal_sheet.h"
 #include "cli/output/output.h"
+#include "cli/output/terminal_text.h"
 #include "device/link/modbus_base.h"
 #include "params/transfer/param_file.h"
 #include "params/transfer/param_registers.h"
@@ -46,8 +48,14 @@ std::string ExportName(const std::string& mac, const std::string& device_type, L
 
 class ParamSession {
 public:
-    ParamSession(const CommandContext& c, const Target& target, platform::StopToken stop)
-        : c_(c), target_(target), stop_(stop), l_(c.options.language), transfer_(model_, sheet_) {}
+    ParamSession(const CommandContext& c, const Target& target, std::optional<std::size_t> file_rows,
+                 platform::StopToken stop)
+        : c_(c),
+          target_(target),
+          file_rows_(file_rows),
+          stop_(stop),
+          l_(c.options.language),
+          transfer_(model_, sheet_) {}
 
     DeviceOutcome Run() {
         const ssdp::DeviceSlot& slot = *target_.slot;
@@ -55,8 +63,15 @@ public:
         const FamilyLink family = FamilyLinkOf(type_, ssdp::FieldText(slot.firmware_version));
         if (family.table_type == 0) return Fail(NoTypeText(l_));
         table_type_ = family.table_type;
-        // A file to compare with must be one of the device's table: checked
-        // before the device is contacted.
+        // A file made for another family of devices goes to none of them:
+        // refused before anything is sent.
+        const bool reads_file =
+            c_.options.command == Command::kParamsImport || c_.options.command == Command::kParamsDiff;
+        if (reads_file && file_rows_) {
+            if (std::string refusal = FileTypeMismatch(*file_rows_, table_type_, type_, l_); !refusal.empty())
+                return {false, refusal, {}};
+        }
+        // The file a device is compared with, read as an import reads it.
         if (c_.options.command == Command::kParamsDiff) {
             const auto bytes = platform::ReadRegularFile(c_.options.file, ParamTableRows(table_type_) * 8 + 4);
             if (bytes) file_entries_ = ParamFileEntriesFor(*bytes, table_type_);
@@ -120,7 +135,7 @@ private:
         link_.Disconnect();
         return {false, reason, {}};
     }
-    bool Interrupted() const { return c_.env.interrupted != nullptr && c_.env.interrupted->load(); }
+    bool Interrupted() const { return c_.env.interrupt.stop_requested(); }
 
     DeviceOutcome Show() {
         std::vector<std::vector<std::string>> table;
@@ -139,7 +154,7 @@ private:
         }
         link_.Disconnect();
         if (c_.options.json) return {true, {}, json};
-        return {true, {}, "== " + target_.label + " ==\n" + TableText(table)};
+        return {true, {}, "== " + TerminalText(target_.label) + " ==\n" + TableText(table)};
     }
 
     DeviceOutcome Export() {
@@ -212,15 +227,30 @@ private:
         const bool ok = transfer_.LastServeSucceeded();
         std::string reason = ok ? std::string() : sheet_.LastMessage();
         if (!ok && reason.empty()) reason = params::ParamTransfer::ConnectionErrorText(l_);
-        if (Interrupted() && request != Request::Reboot && request != Request::FactoryReset) {
-            reason = WrittenBeforeStopText(true, l_) + (reason.empty() ? "" : ": " + reason);
+        const bool upload = request == Request::Upload || request == Request::UploadAndSave;
+        // How far an upload that a stop cut off (or that failed after an
+        // interrupt) got: the blocks that were written whole.
+        std::string progress;
+        if (upload && !ok && stop_.stop_requested()) {
+            const int written = transfer_.BlocksWritten();
+            if (written > 0) {
+                progress =
+                    BlocksWrittenText(written, static_cast<int>(params::ParamRegisterBlocks(table_type_).size()), l_);
+            }
+        }
+        if (Interrupted() && upload) {
+            const std::string what =
+                ok ? WrittenBeforeStopText(true, l_)
+                   : (progress.empty() ? WrittenBeforeStopText(false, l_) : InterruptedAfterText(progress, l_));
+            reason = what + (reason.empty() ? "" : ": " + reason);
         }
         link_.Disconnect();
-        return {ok, reason, {}};
+        return {ok, reason, {}, progress};
     }
 
     const CommandContext& c_;
     const Target& target_;
+    std::optional<std::size_t> file_rows_;  // of the file an import reads
     platform::StopToken stop_;
     const Language l_;
     std::string type_;
@@ -237,8 +267,15 @@ private:
 }  // namespace
 
 DeviceTask ParamsTask(const CommandContext& c) {
-    return [&c](std::size_t index, platform::StopToken stop) -> DeviceOutcome {
-        ParamSession session(c, c.targets[index], stop);
+    // The rows of an import's file, read once for every device.
+    std::optional<std::size_t> file_rows;
+    if (c.options.command == Command::kParamsImport || c.options.command == Command::kParamsDiff) {
+        if (const auto bytes = platform::ReadRegularFile(c.options.file, kMaxParamFileRows * 8 + 4)) {
+            file_rows = ParamFileRows(*bytes);
+        }
+    }
+    return [&c, file_rows](std::size_t index, platform::StopToken stop) -> DeviceOutcome {
+        ParamSession session(c, c.targets[index], file_rows, stop);
         return session.Run();
     };
 }

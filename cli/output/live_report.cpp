@@ -54,6 +54,7 @@ std::string LiveReport::ResultLine(std::size_t index, const DeviceOutcome& o) co
     const char* result = o.ok ? "OK" : (o.differs ? "DIFFERS" : "FAILED");
     if (json_) {
         QJsonObject object = o.json;
+        for (const auto& [key, value] : o.json_fields) object.insert(ReportText(key), ReportText(value));
         object.insert("device", ReportText(label));
         object.insert("result", QString::fromLatin1(result));
         object.insert("reason", ReportText(o.reason));

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "cli/cli_texts.h"
+#include "cli/output/terminal_text.h"
 
 namespace cli {
 
@@ -52,7 +53,17 @@ std::string JsonObject(const std::vector<std::pair<std::string, std::string>>& f
     return CompactJson(object);
 }
 
-std::string TableText(const std::vector<std::vector<std::string>>& rows) {
+std::string TableText(const std::vector<std::vector<std::string>>& raw_rows) {
+    // A cell may hold a device's or a file's text: shown with its control
+    // characters escaped, and measured so.
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(raw_rows.size());
+    for (const auto& raw : raw_rows) {
+        std::vector<std::string> row;
+        row.reserve(raw.size());
+        for (const std::string& cell : raw) row.push_back(TerminalText(cell));
+        rows.push_back(std::move(row));
+    }
     std::vector<std::size_t> widths;
     for (const auto& row : rows) {
         if (widths.size() < row.size()) widths.resize(row.size(), 0);
@@ -78,8 +89,10 @@ int PrintReport(std::ostream& out, const std::vector<std::string>& labels, const
         const DeviceOutcome& o = outcomes[i];
         if (o.ok) ++ok;
         if (json) {
-            out << JsonObject({{"device", labels[i]}, {"result", o.ok ? "OK" : "FAILED"}, {"reason", o.reason}})
-                << "\n";
+            std::vector<std::pair<std::string, std::string>> fields = {
+                {"device", labels[i]}, {"result", o.ok ? "OK" : "FAILED"}, {"reason", o.reason}};
+            fields.insert(fields.end(), o.json_fields.begin(), o.json_fields.end());
+            out << JsonObject(fields) << "\n";
         } else {
             const std::string note = o.reason.empty() ? std::string() : " (" + o.reason + ")";
             rows.push_back({labels[i], o.ok ? "OK" + note : "FAILED: " + o.reason});

@@ -20,7 +20,8 @@ namespace cli {
 // control characters are escaped as JSON escapes them.
 std::string JsonObject(const std::vector<std::pair<std::string, std::string>>& fields);
 
-// Rows of cells as columns padded to their widest cell (by code points).
+// Rows of cells as columns padded to their widest cell (by code points),
+// each cell's control characters escaped (TerminalText).
 std::string TableText(const std::vector<std::vector<std::string>>& rows);
 
 // The end: per device "LABEL  OK" or "LABEL  FAILED: reason" (JSON: one

@@ -1,9 +1,15 @@
 #pragma once
 
-// Text from a device or a file as it may be shown on a terminal: every
-// control character (C0 but tab, DEL, and the C1 range, and so every escape
-// sequence) becomes a visible escape such as "\x1b"; a byte that begins no
-// valid UTF-8 sequence becomes "\xNN" too.
+// Text from outside the program (a device's answer, a file, a name the
+// system reports) as it may reach a terminal: every control character is
+// replaced by a visible escape, so that no escape sequence in a station name
+// or a device type can retitle, clear or reprogram the user's terminal.
+//
+//   C0 controls but tab, and DEL   ->  \x1b, \x07, \x7f, ...
+//   C1 controls (U+0080..U+009F)   ->  \u009b, ...
+//   bytes that are not UTF-8       ->  \xff, \xc3, ...
+//
+// Everything else, tab and valid UTF-8 text included, stays as it is.
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,7 @@
 #include "cli/run/device_runner.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,6 +14,8 @@ namespace cli {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr auto kProgressRedraw = std::chrono::milliseconds(250);
 
 struct Slot {
     std::optional<platform::StopSource> stop;
@@ -31,8 +34,11 @@ std::vector<DeviceOutcome> RunDevices(std::size_t count, const RunLimits& limits
     std::condition_variable changed;
     std::size_t next = 0;
     int finished = 0;
+    // Counts every change the runner acts on: a device started or ended, the
+    // interrupt.
+    std::uint64_t changes = 0;
     std::vector<std::size_t> finish_order;  // the devices in the order they ended
-    auto interrupted = [&] { return limits.interrupted != nullptr && limits.interrupted->load(); };
+    auto interrupted = [&] { return limits.interrupt.stop_requested(); };
 
     auto work = [&] {
         for (;;) {
@@ -43,12 +49,13 @@ std::vector<DeviceOutcome> RunDevices(std::size_t count, const RunLimits& limits
                 if (next >= count) return;
                 index = next++;
                 Slot& slot = device_slots[index];
+                ++changes;
+                changed.notify_all();
                 if (interrupted()) {
                     outcomes[index] = {false, InterruptedText(limits.language), {}};
                     slot.done = true;
                     finish_order.push_back(index);
                     ++finished;
-                    changed.notify_all();
                     continue;
                 }
                 slot.stop.emplace();
@@ -59,12 +66,17 @@ std::vector<DeviceOutcome> RunDevices(std::size_t count, const RunLimits& limits
             DeviceOutcome outcome = task(index, token);
             std::lock_guard lock(mutex);
             Slot& slot = device_slots[index];
-            if (slot.timed_out) outcome = {false, TimeLimitText(limits.language), {}};
+            if (slot.timed_out) {
+                std::string reason = TimeLimitText(limits.language);
+                if (!outcome.progress.empty()) reason += " " + outcome.progress;
+                outcome = {false, reason, {}};
+            }
             outcomes[index] = std::move(outcome);
             slot.running = false;
             slot.done = true;
             finish_order.push_back(index);
             ++finished;
+            ++changes;
             changed.notify_all();
         }
     };
@@ -75,45 +87,71 @@ std::vector<DeviceOutcome> RunDevices(std::size_t count, const RunLimits& limits
     for (int w = 0; w < workers; ++w) threads.emplace_back(work);
 
     int reported = 0;
-    std::size_t handed = 0;  // devices given to `finished` so far
-    bool stopped_all = false;
-    std::unique_lock lock(mutex);
-    // The devices that ended since the last call, handed on outside the
-    // lock; an outcome is not written again once its device has ended.
-    auto hand_on = [&] {
-        while (handed < finish_order.size()) {
-            const std::size_t index = finish_order[handed++];
-            if (!limits.finished) continue;
-            lock.unlock();
-            limits.finished(index, outcomes[index]);
-            lock.lock();
-        }
-    };
-    while (finished < static_cast<int>(count)) {
-        changed.wait_for(lock, std::chrono::milliseconds(50));
-        hand_on();
-        const auto now = Clock::now();
-        const bool stop_all = !stopped_all && interrupted();
-        for (Slot& slot : device_slots) {
-            if (!slot.running) continue;
-            if (stop_all || (!slot.timed_out && now >= slot.deadline)) {
-                if (!stop_all) slot.timed_out = true;
-                // The stop's callbacks (a link's abort) run here, outside
-                // no lock of theirs.
-                slot.stop->request_stop();
+    {
+        // The interrupt wakes the runner at once (the callback is removed
+        // after the lock below is given up).
+        platform::StopCallback on_interrupt(limits.interrupt, [&] {
+            std::lock_guard lock(mutex);
+            ++changes;
+            changed.notify_all();
+        });
+        bool stopped_all = false;
+        std::unique_lock lock(mutex);
+        std::size_t handed = 0;  // devices given to `finished` so far
+        // The devices that ended since the last call, handed on outside the
+        // lock; an outcome is not written again once its device has ended.
+        auto hand_on = [&] {
+            while (handed < finish_order.size()) {
+                const std::size_t index = finish_order[handed++];
+                if (!limits.finished) continue;
+                lock.unlock();
+                limits.finished(index, outcomes[index]);
+                lock.lock();
+            }
+        };
+        // Anything but the count of now: the first pass looks at once.
+        std::uint64_t seen = changes + 1;
+        while (finished < static_cast<int>(count)) {
+            // Until something changes or the nearest time limit passes.
+            std::optional<Clock::time_point> nearest;
+            for (const Slot& slot : device_slots) {
+                if (slot.running && !slot.timed_out && (!nearest || slot.deadline < *nearest)) nearest = slot.deadline;
+            }
+            // A progress bar is drawn again now and then (an upload's blocks).
+            if (limits.progress) {
+                const auto redraw = Clock::now() + kProgressRedraw;
+                if (!nearest || redraw < *nearest) nearest = redraw;
+            }
+            const auto pending = [&] { return changes != seen; };
+            if (nearest) {
+                changed.wait_until(lock, *nearest, pending);
+            } else {
+                changed.wait(lock, pending);
+            }
+            seen = changes;
+            hand_on();
+            const auto now = Clock::now();
+            const bool stop_all = !stopped_all && interrupted();
+            for (Slot& slot : device_slots) {
+                if (!slot.running) continue;
+                if (stop_all || (!slot.timed_out && now >= slot.deadline)) {
+                    if (!stop_all) slot.timed_out = true;
+                    // The stop's callbacks (a link's abort) run here, outside
+                    // no lock of theirs.
+                    slot.stop->request_stop();
+                }
+            }
+            stopped_all = stopped_all || stop_all;
+            if (limits.progress) {
+                reported = finished;
+                const int done = finished;
+                lock.unlock();
+                limits.progress(done, static_cast<int>(count));
+                lock.lock();
             }
         }
-        stopped_all = stopped_all || stop_all;
-        if (limits.progress) {
-            reported = finished;
-            const int done = finished;
-            lock.unlock();
-            limits.progress(done, static_cast<int>(count));
-            lock.lock();
-        }
+        hand_on();
     }
-    hand_on();
-    lock.unlock();
     for (std::thread& t : threads) t.join();
     if (limits.progress && reported != static_cast<int>(count))
         limits.progress(static_cast<int>(count), static_cast<int>(count));

@@ -7,10 +7,10 @@
 // stops every running device and starts no new one; a device that had not
 // started says so.
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QJsonObject>
@@ -21,11 +21,20 @@
 namespace cli {
 
 struct DeviceOutcome {
+    DeviceOutcome() = default;
+    DeviceOutcome(bool ok_, std::string reason_, std::string output_, std::string progress_ = {})
+        : ok(ok_), reason(std::move(reason_)), output(std::move(output_)), progress(std::move(progress_)) {}
+
     bool ok = false;
     // The reason of a failure, or a note on success.
     std::string reason;
     // Lines for standard output that belong to this device (a table, a log).
     std::string output;
+    // More fields of the device's JSON object (the text of a device log).
+    std::vector<std::pair<std::string, std::string>> json_fields;
+    // How far a device that was stopped got, as the end of a sentence
+    // ("after 7417 of 61440 blocks: ..."); empty when nothing was sent.
+    std::string progress;
     // The device holds other values than the file it was compared with
     // (`params diff`); `ok` is false then.
     bool differs = false;
@@ -37,7 +46,8 @@ struct DeviceOutcome {
 struct RunLimits {
     int jobs = 4;
     std::chrono::milliseconds time_limit{120000};
-    const std::atomic<bool>* interrupted = nullptr;
+    // The run's interrupt (SIGINT, SIGTERM).
+    platform::StopToken interrupt;
     Language language = Language::English;
     // Called on the runner's own thread after each device ends: done, total.
     std::function<void(int, int)> progress;

@@ -30,8 +30,20 @@ std::optional<Adapter> ChooseAdapter(const std::string& name, Language l, std::s
     }
     const auto record = table.Record(index);
     const auto local = table.LastAddress(index);
-    if (!record || !local) {
+    if (!record) {
         error = NoAdapterText(l);
+        return std::nullopt;
+    }
+    if (!local) {
+        // The adapter the main window would search on has no address: the
+        // ones that have one are named.
+        std::vector<std::string> others;
+        for (int i = 0; i < table.Count(); ++i) {
+            const auto other = table.Record(i);
+            const auto address = table.LastAddress(i);
+            if (other && address) others.push_back(AdapterText(other->friendly_name, *address));
+        }
+        error = AdapterWithoutAddressText(record->friendly_name, !name.empty(), others, l);
         return std::nullopt;
     }
     return Adapter{index, *record, *local};
@@ -83,22 +95,50 @@ std::vector<Target> ResolveTargets(const Options& options, const std::vector<ssd
         std::memcpy(&ip, slot.ipv4, 4);
         return ip;
     };
+    // The target a device already has: by the slot that answered, else (no
+    // search, or no answer) by the address or MAC as named.
+    std::vector<std::optional<std::size_t>> slot_target(found.size());
+    auto same_name = [](const DeviceId& a, const DeviceId& b) {
+        return a.by_mac == b.by_mac && (a.by_mac ? a.mac == b.mac : a.ip == b.ip);
+    };
+    std::vector<DeviceId> unmatched_ids;
+    std::vector<std::size_t> unmatched_targets;
     for (const DeviceId& id : options.devices) {
-        Target t;
-        t.label = id.text;
-        t.ip = id.ip;
-        // A known device is served as given; what a search found of it
-        // takes the place of the list's line.
-        if (id.known) t.slot = *id.known;
+        std::optional<std::size_t> slot_index;
         for (std::size_t i = 0; i < found.size(); ++i) {
             const auto mac = ParseReportedMac(std::string(ssdp::FieldText(found[i].mac)));
             const bool match = id.by_mac || id.known ? (mac && *mac == id.mac) : slot_ip(found[i]) == id.ip;
             if (match) {
-                t.slot = found[i];
-                t.ip = slot_ip(found[i]);
-                taken[i] = true;
+                slot_index = i;
                 break;
             }
+        }
+        std::optional<std::size_t> existing;
+        if (slot_index) {
+            existing = slot_target[*slot_index];
+        } else {
+            for (std::size_t u = 0; u < unmatched_ids.size(); ++u) {
+                if (same_name(unmatched_ids[u], id)) existing = unmatched_targets[u];
+            }
+        }
+        if (existing) {
+            targets[*existing].also_named.push_back(id.text);
+            continue;
+        }
+        Target t;
+        t.label = id.text;
+        t.ip = id.ip;
+        if (slot_index) {
+            t.slot = found[*slot_index];
+            t.ip = slot_ip(found[*slot_index]);
+            taken[*slot_index] = true;
+            slot_target[*slot_index] = targets.size();
+        } else {
+            // A known device is served as given (a search, when there was one
+            // for other devices, did not hear it).
+            if (id.known) t.slot = *id.known;
+            unmatched_ids.push_back(id);
+            unmatched_targets.push_back(targets.size());
         }
         if (searched && !t.slot) t.failure = NotFoundText(options.language);
         targets.push_back(std::move(t));

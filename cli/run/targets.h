@@ -39,9 +39,13 @@ struct Target {
     platform::Ipv4 ip = 0;
     std::optional<ssdp::DeviceSlot> slot;  // what the device answered to the search
     std::string failure;                   // not empty: the device is not served
+    // The other names given for the same device (by IP, by MAC, again):
+    // it is served once, under `label`.
+    std::vector<std::string> also_named;
 };
 
-// The devices named, then those that --all --type selects (each once).
+// The devices named, then those that --all --type selects: each device once,
+// however often and however it was named.
 std::vector<Target> ResolveTargets(const Options& options, const std::vector<ssdp::DeviceSlot>& found, bool searched);
 
 // The label of a found device: its MAC as reported.

@@ -35,6 +35,10 @@ using device::tftp::TransferKind;
 
 namespace {
 
+// A regular file of no bytes, opened without waiting (a pipe or a folder is
+// left to the transfer, which refuses it in the log box).
+bool IsEmptyRegularFile(const std::filesystem::path& file) { return platform::RegularFileSize(file) == 0u; }
+
 // The log box takes what a running transfer has written at most once a
 // frame, however fast the blocks go, and at most a twentieth of the
 // user-interface thread's time: each take costs more as the box grows, so the
@@ -317,7 +321,24 @@ void TAB_SUB_DIALOG_TFTPCLIENT::UploadFirmware(Shared& shared, const ConnectionI
     const QString chosen = platform::ChooseFileFromWorker(
         stop, [s = &shared]() -> QWidget* { return s->page.data(); }, platform::FileDialogKind::Open, filter,
         QString());
-    if (!chosen.isEmpty()) RunTransfer(shared, info, TransferKind::kUpload, platform::LocalFilePath(chosen), stop);
+    if (!chosen.isEmpty()) {
+        const std::filesystem::path file = platform::LocalFilePath(chosen);
+        if (IsEmptyRegularFile(file)) {
+            // Refused before any request: a box says why, and the worker
+            // does not wait for it.
+            platform::RunOnUiThread(stop, [s = &shared] {
+                if (!s->page) return;
+                const Language lang = s->language_index.load();
+                platform::BoxRequest box;
+                box.text = texts::EmptyFirmwareText(lang);
+                box.caption = texts::TabTitle(lang);
+                box.icon = platform::BoxIcon::Warning;
+                platform::OpenMessageBox(box, s->page.data());
+            });
+        } else {
+            RunTransfer(shared, info, TransferKind::kUpload, file, stop);
+        }
+    }
     shared.Release(Transfer::Upload);
 }
 

@@ -29,6 +29,10 @@ inline std::string FileChanged(Language l) {
     return Pick(l, "The file changed during the upload.", "上传期间文件已更改。");
 }
 inline std::string InvalidServer(Language l) { return Pick(l, "Invalid server IP: ", "无效的服务器IP："); }
+inline std::string EmptyFirmwareText(Language l) {
+    return Pick(l, "The firmware file is empty. Nothing was sent to the device.",
+                "固件文件为空，未向设备发送任何内容。");
+}
 inline std::string OpenFileFailedText(Language l) { return Pick(l, "Could not open the file.", "无法打开文件"); }
 inline std::string OpenFileFailedCaption(Language l) { return Pick(l, "Failed to Open File", "打开文件失败"); }
 

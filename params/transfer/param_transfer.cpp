@@ -326,11 +326,13 @@ std::vector<ParamTransfer::BlockWrite> ParamTransfer::WriteBlocks(modbus_base& l
     const auto blocks = ParamRegisterBlocks(tableType_.load());
     std::vector<BlockWrite> writes;
     writes.reserve(blocks.size());
+    blocksWritten_.store(0);
     for (const RegisterBlock& block : blocks) {
         const int written = link.WriteRegisters(block.start, block.count, modbus_base::HoldingEntry(block.start));
         const int error = errno;
         if (written == block.count) {
             writes.push_back(BlockWrite::Written);
+            blocksWritten_.fetch_add(1);
         } else if (written < 0 && modbus_base::IsExceptionReply(error)) {
             writes.push_back(BlockWrite::Refused);
         } else {
@@ -445,6 +447,7 @@ void ParamTransfer::DoUploadAndSave(modbus_base& link, platform::StopToken stop)
 void ParamTransfer::Upload(Request request, modbus_base& link, platform::StopToken stop) {
     const bool save = request == Request::UploadAndSave;
     const UploadTexts& texts = save ? kUploadAndSaveTexts : kUploadTexts;
+    blocksWritten_.store(0);
     if (!Confirm(stop, request)) return;
     const auto values = TakeUpload(request);
     const bool checked = values && tableFilled_.load();

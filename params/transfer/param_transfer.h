@@ -116,6 +116,9 @@ public:
     // upload, save, factory reset or reboot that the device took, a read of
     // every block. False after a refusal, a failure or a "No".
     bool LastServeSucceeded() const { return lastSucceeded_.load(); }
+    // The blocks that the last upload wrote with their full count so far
+    // (0 before its first write): how far an upload that was cut off got.
+    int BlocksWritten() const { return blocksWritten_.load(); }
     // The question a request asks before it writes (none for Read).
     struct Question {
         std::string caption;
@@ -177,6 +180,7 @@ private:
     std::atomic<int> tableType_{0};
     std::atomic<bool> tableFilled_{false};
     std::atomic<bool> lastSucceeded_{false};
+    std::atomic<int> blocksWritten_{0};
     std::array<std::atomic<int>, 6> requests_{};
 
     std::mutex mutex_;  // guards the two fields below

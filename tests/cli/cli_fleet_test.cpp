@@ -192,8 +192,9 @@ TEST_F(CliFleetTest, AFileOfAnotherTypeIsRefusedForTheDeviceBeforeAnyConnection)
     const CliRun run = Run({"params", "diff", file, IpOf(0), IpOf(1)});
     EXPECT_EQ(run.status, cli::kExitFailed) << run.out << run.err;
     EXPECT_NE(run.out.find(IpOf(0) + "  OK"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(IpOf(1) + "  FAILED: not a parameter file of the device's type VOR_K40PN"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find(IpOf(1) + "  FAILED: the file is for a digital I/O module (32 parameters), not for VOR_K40PN"),
+        std::string::npos)
         << run.out;
     EXPECT_EQ(Modbus(1).AcceptedConnections(), before);
 }

@@ -26,7 +26,7 @@ void CliLab::SetUp() {
     discovery_ = std::make_unique<fake_discovery::FakeDiscoveryResponder>(net_->Devices(), net_->DeviceAddress());
     env_.err_is_terminal = false;
     env_.in_is_terminal = false;
-    env_.interrupted = &interrupted_;
+    env_.interrupt = interrupt_.get_token();
     // ARP as a network of stations with MACs of their own would answer: the
     // fakes share one link, whose MAC is none of theirs. `arp_answers_`
     // lists the addresses that another station answers for.
@@ -55,13 +55,13 @@ void CliLab::TearDown() {
     discovery_.reset();
 }
 
-void CliLab::AddDevice(int n, const std::string& type, int table_type) {
+void CliLab::AddDevice(int n, const std::string& type, int table_type, const std::string& station_name) {
     fake_discovery::FakeDevice d;
     d.mac = MacOf(n);
     d.ip = IpOf(n);
     d.device_type = type;
     d.usn = "uuid:" + d.mac;
-    d.station_name = "station" + std::to_string(n);
+    d.station_name = station_name.empty() ? "station" + std::to_string(n) : station_name;
     discovery_->AddDevice(d);
     std::string error;
     ASSERT_TRUE(net_->AddDeviceAddress(d.ip + "/24", &error)) << error;

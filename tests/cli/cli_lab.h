@@ -41,7 +41,8 @@ protected:
 
     // A device that answers the search; with a table type, a Modbus device
     // with that type's parameter table behind its address too.
-    void AddDevice(int n, const std::string& type, int table_type = 0);
+    // The station name is sent as given (the fakes' default: "stationN").
+    void AddDevice(int n, const std::string& type, int table_type = 0, const std::string& station_name = {});
     // in.tftpd on device n's address, serving a folder of its own.
     void AddTftpd(int n);
     void StartDiscovery();
@@ -61,7 +62,8 @@ protected:
     std::unique_ptr<fake_discovery::FakeDiscoveryResponder> discovery_;
     std::vector<std::pair<int, std::unique_ptr<fakes::FakeModbusDevice>>> modbus_;
     std::vector<std::pair<int, std::unique_ptr<fakes::TftpdProcess>>> tftpd_;
-    std::atomic<bool> interrupted_{false};
+    // The run's interrupt, as SIGINT requests it.
+    platform::StopSource interrupt_;
     std::mutex arp_mutex_;
     std::set<platform::Ipv4> arp_answers_;
     std::vector<platform::Ipv4> probed_;

@@ -3,14 +3,21 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QString>
+#include <functional>
 #include <sstream>
+#include <thread>
 
 #include "cli/cli.h"
+#include "params/transfer/param_file.h"
+#include "params/param_table_model.h"
 #include "tests/cli/cli_lab.h"
 #include "tests/support/temp_dir.h"
 
@@ -64,6 +71,160 @@ TEST_F(CliNetworkTest, FindListsTwentyDevicesAsJsonAndAsATable) {
     EXPECT_NE(table.out.find(MacOf(19) + "  " + IpOf(19)), std::string::npos) << table.out;
 }
 
+TEST_F(CliNetworkTest, EscapeSequencesFromADeviceReachNoTerminal) {
+    const std::string station = "io\x1b]0;owned\a\x1b[2J";
+    const std::string type = "TALOS\x1b[31mRED";
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, type, 0, station));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+
+    const CliRun table = Run({"find"});
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("TALOS\\x1b[31mRED"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("io\\x1b]0;owned\\x07\\x1b[2J"), std::string::npos) << table.out;
+    for (const char ch : table.out + table.err) {
+        const auto byte = static_cast<unsigned char>(ch);
+        EXPECT_TRUE(byte >= 0x20 || ch == '\n') << "control byte " << int{byte} << " in " << table.out;
+    }
+
+    const CliRun json = Run({"find", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto lines = Lines(json.out);
+    ASSERT_EQ(lines.size(), 1u) << json.out;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(lines[0]), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << lines[0];
+    EXPECT_EQ(document.object().value("name").toString().toStdString(), station);
+    EXPECT_EQ(document.object().value("type").toString().toStdString(), type);
+
+    // The per-device lines and the messages: a device that is no parameter
+    // device fails with its MAC, which the device also sent.
+    const CliRun shown = Run({"params", "show", MacOf(0)});
+    EXPECT_EQ(shown.status, cli::kExitFailed);
+    for (const char ch : shown.out + shown.err) EXPECT_NE(ch, '\x1b') << shown.out << shown.err;
+}
+
+// Runs rigset-cli with the interrupt requested (as SIGINT requests it) once
+// the devices have seen its search; the time from the interrupt to the end
+// of the run in `took`.
+CliRun InterruptedInTheSearch(fake_discovery::FakeDiscoveryResponder& discovery, platform::StopSource& interrupt,
+                              const std::function<CliRun()>& run, std::chrono::steady_clock::duration& took,
+                              std::size_t requests = 1) {
+    const std::size_t before = discovery.Requests().size() + requests - 1;
+    std::chrono::steady_clock::time_point interrupted = std::chrono::steady_clock::now();
+    std::thread signal([&] {
+        if (discovery.WaitForRequests(before + 1, std::chrono::seconds(60)))
+            interrupted = std::chrono::steady_clock::now();
+        interrupt.request_stop();
+    });
+    const CliRun result = run();
+    const auto ended = std::chrono::steady_clock::now();
+    signal.join();
+    took = ended - interrupted;
+    return result;
+}
+
+TEST_F(CliNetworkTest, AnInterruptEndsTheSearchOfFindAndOfAnImportAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE", 1));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    // A parameter file that the device's table takes.
+    ParamTableModel model;
+    model.SetModelMode(1);
+    model.SetTableType(1);
+    model.FillRows();
+    std::vector<std::int32_t> numbers(model.GetRowCount());
+    for (std::size_t r = 0; r < numbers.size(); ++r) numbers[r] = static_cast<std::int32_t>(r);
+    const auto file = dir_.path() / "zero.TALOS_GRA_ONE";
+    test_support::WriteFile(file, params::EncodeParamFile(numbers, std::vector<std::int32_t>(numbers.size(), 0)));
+
+    // A search that would take half a minute.
+    env_.search_ms = 30000;
+    const std::vector<std::vector<std::string>> commands = {{"find"},
+                                                            {"params", "import", "--yes", file.string(), MacOf(0)}};
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args.front());
+        interrupt_ = platform::StopSource();
+        env_.interrupt = interrupt_.get_token();
+        std::chrono::steady_clock::duration took{};
+        const CliRun run = InterruptedInTheSearch(
+            *discovery_, interrupt_, [&] { return Run(args); }, took);
+        EXPECT_EQ(run.status, cli::kExitFailed) << run.out << run.err;
+        EXPECT_LT(took, std::chrono::seconds(5));
+        EXPECT_NE(run.err.find("interrupted during the search, nothing sent"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(Modbus(0).AcceptedConnections(), 0);
+
+    // A discovery command interrupted after it went out says so (the device
+    // does not acknowledge it, so only the interrupt ends its wait).
+    fake_discovery::FakeDevice quiet;
+    quiet.mac = MacOf(5);
+    quiet.ip = IpOf(5);
+    quiet.device_type = "TALOS_GRA_ONE";
+    quiet.usn = "uuid:quiet";
+    quiet.script.acknowledge = false;
+    discovery_->AddDevice(quiet);
+    interrupt_ = platform::StopSource();
+    env_.interrupt = interrupt_.get_token();
+    env_.search_ms = 800;
+    env_.setting_ms = 30000;
+    std::chrono::steady_clock::duration took{};
+    const CliRun reset = InterruptedInTheSearch(
+        *discovery_, interrupt_,
+        [&] {
+            return Run({"reset-network", "--yes", MacOf(5)});
+        },
+        took, 2);
+    EXPECT_EQ(reset.status, cli::kExitFailed);
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_NE(reset.out.find(MacOf(5) + "  FAILED: interrupted after the request was sent"), std::string::npos)
+        << reset.out;
+}
+
+// Runs a tool (ip) in the host namespace; true when it ended with 0.
+bool RunInNamespace(const platform::NetNamespace& ns, std::vector<std::string> words) {
+    platform::NetNamespace::Scope in(ns);
+    if (!in.Entered()) return false;
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(CliNetworkTest, TheAdapterOfTheSearchIsNamedAndAFirstOneWithoutAnAddressIsSaidSo) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE"));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const CliRun found = Run({"find"});
+    ASSERT_EQ(found.status, 0) << found.err;
+    EXPECT_NE(found.err.find("rigset-cli: searching on rig0 (192.0.2.1)\n"), std::string::npos) << found.err;
+
+    // The first adapter (rig0, the one the main window searches on) loses
+    // its address; a second one has one, on another network.
+    const platform::NetNamespace& host = net_->Host();
+    ASSERT_TRUE(RunInNamespace(host, {"ip", "link", "add", "rigother", "type", "veth", "peer", "name", "rigpeer"}));
+    ASSERT_TRUE(RunInNamespace(host, {"ip", "addr", "add", "198.51.100.1/24", "dev", "rigother"}));
+    ASSERT_TRUE(RunInNamespace(host, {"ip", "link", "set", "rigother", "up"}));
+    ASSERT_TRUE(RunInNamespace(host, {"ip", "link", "set", "rigpeer", "up"}));
+    ASSERT_TRUE(RunInNamespace(host, {"ip", "addr", "del", "192.0.2.1/24", "dev", "rig0"}));
+    const CliRun none = Run({"find"});
+    EXPECT_EQ(none.status, cli::kExitFailed);
+    EXPECT_NE(none.err.find("the first adapter, rig0, has no IPv4 address"), std::string::npos) << none.err;
+    EXPECT_NE(none.err.find("give --adapter with one of: rigother (198.51.100.1)"), std::string::npos) << none.err;
+    EXPECT_EQ(none.out, "");
+
+    // On the other one nothing answers, and that is said too.
+    const CliRun other = Run({"find", "--adapter", "rigother"});
+    EXPECT_EQ(other.status, 0) << other.err;
+    EXPECT_NE(other.err.find("searching on rigother (198.51.100.1)"), std::string::npos) << other.err;
+    EXPECT_NE(other.err.find("no device answered the search on rigother (198.51.100.1)"), std::string::npos)
+        << other.err;
+}
+
 TEST_F(CliNetworkTest, BadInputIsRefusedWithStatusTwoAndNothingSent) {
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE", 1));
     ASSERT_NO_FATAL_FAILURE(AddTftpd(0));
@@ -76,6 +237,9 @@ TEST_F(CliNetworkTest, BadInputIsRefusedWithStatusTwoAndNothingSent) {
     test_support::WriteFile(text, "not a parameter file at all, just some words\n");
     const auto firmware = dir_.path() / "fw.rbl";
     test_support::WriteFile(firmware, std::string(2048, 'x'));
+    const auto empty = dir_.path() / "empty.rbl";
+    test_support::WriteFile(empty, "");
+    const auto missing = dir_.path() / "no-such-folder";
     const std::string ip = IpOf(0);
     const std::string mac = MacOf(0);
 
@@ -99,6 +263,11 @@ TEST_F(CliNetworkTest, BadInputIsRefusedWithStatusTwoAndNothingSent) {
         {{"firmware", "log", fifo.string(), ip}, "not a regular file"},
         {{"params", "export", "--out", fifo.string(), ip}, "not a folder"},
         {{"params", "export", "--out", text.string(), ip}, "not a folder"},
+        {{"params", "export", "--out", missing.string(), ip}, missing.string() + "\" (No such file or directory)"},
+        // Not even root makes a file there.
+        {{"params", "export", "--out", "/proc", ip}, "not a folder that can be written: \"/proc\" ("},
+        {{"firmware", "upload", "--yes", empty.string(), ip}, "the firmware file is empty"},
+        {{"firmware", "upload", "--yes", empty.string(), MacOf(0)}, "the firmware file is empty"},
         {{"params", "show", "--jobs", "0", ip}, "bad value"},
         {{"params", "show", "--adapter", "no-such-adapter", ip}, "no such adapter"},
         {{"firmware", "upload", firmware.string(), ip}, "--yes"},

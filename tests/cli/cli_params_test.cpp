@@ -148,7 +148,7 @@ TEST_F(CliParamsTest, AnInterruptLetsTheRunningUploadEndWholeAndStartsNoOther) {
     for (int n = 0; n < 3; ++n) Modbus(n).ClearRequests();
     // Ctrl+C arrives with the first block written to the first device.
     Modbus(0).SetObserver([this](const fakes::ModbusRequest& r) {
-        if (r.function == 16) interrupted_.store(true);
+        if (r.function == 16) interrupt_.request_stop();
     });
     const CliRun run =
         Run({"params", "import", "--yes", "--jobs", "1", ExportFile(out, 0), MacOf(0), MacOf(1), MacOf(2)});
@@ -160,6 +160,94 @@ TEST_F(CliParamsTest, AnInterruptLetsTheRunningUploadEndWholeAndStartsNoOther) {
         EXPECT_NE(run.out.find(MacOf(n) + "  FAILED: interrupted, nothing done"), std::string::npos) << run.out;
         for (const fakes::ModbusRequest& r : Modbus(n).Requests()) EXPECT_NE(r.function, 16) << n;
     }
+}
+
+TEST_F(CliParamsTest, AnInterruptedUploadThatFailedSaysHowManyBlocksWereWritten) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, kType, kTableType));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const auto out = dir_.path() / "out";
+    std::filesystem::create_directories(out);
+    Modbus(0).SetRegisterMap(VariedTable(kTableType));
+    ASSERT_EQ(Run({"params", "export", "--out", out.string(), MacOf(0)}).status, 0);
+    Modbus(0).SetRegisterMap(fakes::ParamTableRegisterMap(kTableType));
+    // Ctrl+C with the first block written; the device refuses the second.
+    const auto blocks = params::ParamRegisterBlocks(kTableType);
+    ASSERT_EQ(blocks.size(), 2u);
+    Modbus(0).AddExceptionReply(16, blocks[1].start, 2);
+    Modbus(0).SetObserver([this](const fakes::ModbusRequest& r) {
+        if (r.function == 16) interrupt_.request_stop();
+    });
+    const CliRun run = Run({"params", "import", "--yes", ExportFile(out, 0), MacOf(0)});
+    Modbus(0).SetObserver(nullptr);
+    EXPECT_EQ(run.status, cli::kExitFailed);
+    EXPECT_NE(run.out.find(MacOf(0) + "  FAILED: interrupted after 1 of 2 blocks were written: The device refused"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST_F(CliParamsTest, AFileOfAnotherDeviceTypeIsRefusedBeforeAnyConnection) {
+    constexpr int kMotorTable = 4;  // VOR_K
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, kType, kTableType));
+    ASSERT_NO_FATAL_FAILURE(AddDevice(1, "VOR_K40PN", kMotorTable));
+    ASSERT_NO_FATAL_FAILURE(AddDevice(2, kType, kTableType));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    // Each family's file as its export wrote it.
+    const auto out = dir_.path() / "out";
+    std::filesystem::create_directories(out);
+    ASSERT_EQ(Run({"params", "export", "--out", out.string(), MacOf(1), MacOf(2)}).status, 0);
+    std::string motor_name = MacOf(1);
+    for (char& ch : motor_name) ch = ch == ':' ? '-' : ch;
+    const auto motor_file = out / (motor_name + ".VOR_K40PN");
+    const std::string io_file = ExportFile(out, 2);
+    const int motor_connections = Modbus(1).AcceptedConnections();
+
+    // A motor drive's file into an I/O module, beside a motor drive it fits.
+    const CliRun motor = Run({"params", "import", "--yes", motor_file.string(), MacOf(0), MacOf(1)});
+    EXPECT_EQ(motor.status, cli::kExitFailed);
+    EXPECT_NE(motor.out.find(MacOf(0) + "  FAILED: the file is for a motor drive ("), std::string::npos) << motor.out;
+    EXPECT_NE(motor.out.find("not for TALOS_GRA_ONE, a digital I/O module ("), std::string::npos) << motor.out;
+    EXPECT_NE(motor.out.find(MacOf(1) + "  OK"), std::string::npos) << motor.out;
+    EXPECT_EQ(Modbus(0).AcceptedConnections(), 0);
+
+    // And the reverse.
+    const CliRun io = Run({"params", "import", "--yes", io_file, MacOf(1), MacOf(2)});
+    EXPECT_EQ(io.status, cli::kExitFailed);
+    EXPECT_NE(io.out.find(MacOf(1) + "  FAILED: the file is for a digital I/O module"), std::string::npos) << io.out;
+    EXPECT_NE(io.out.find("not for VOR_K40PN, a motor drive ("), std::string::npos) << io.out;
+    EXPECT_NE(io.out.find(MacOf(2) + "  OK"), std::string::npos) << io.out;
+    EXPECT_EQ(Modbus(1).AcceptedConnections(), motor_connections + 1);  // the first import's only
+    EXPECT_EQ(Modbus(0).AcceptedConnections(), 0);
+}
+
+TEST_F(CliParamsTest, ADeviceNamedThreeWaysIsServedOnce) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, kType, kTableType));
+    ASSERT_NO_FATAL_FAILURE(AddDevice(1, kType, kTableType));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const auto out = dir_.path() / "out";
+    std::filesystem::create_directories(out);
+    ASSERT_EQ(Run({"params", "export", "--out", out.string(), MacOf(1)}).status, 0);
+    const int connections = Modbus(0).AcceptedConnections();
+    Modbus(0).ClearRequests();
+
+    std::string upper = MacOf(0);
+    for (char& ch : upper) ch = ch == ':' ? '-' : ch;
+    const CliRun run = Run({"params", "import", "--yes", "--save", ExportFile(out, 1), IpOf(0), IpOf(0), upper});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("1 device(s): 1 OK, 0 failed"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find(IpOf(0) + ", " + IpOf(0) + ", " + upper + ": the same device, served once"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(Modbus(0).AcceptedConnections() - connections, 1);
+    std::size_t block_writes = 0;
+    std::size_t saves = 0;
+    for (const fakes::ModbusRequest& r : Modbus(0).Requests()) {
+        if (r.function == 16 && r.address != params::kCommandRegister) ++block_writes;
+        const bool save = (r.function == 6 || r.function == 16) && r.address == params::kCommandRegister &&
+                          !r.values.empty() && r.values.front() == params::kCommandSave;
+        if (save) ++saves;
+    }
+    EXPECT_EQ(block_writes, params::ParamRegisterBlocks(kTableType).size());
+    EXPECT_EQ(saves, 1u);
 }
 
 TEST_F(CliParamsTest, ADeviceInAnotherNetworkGetsASecondaryAddressOnlyWithYes) {

@@ -44,10 +44,11 @@ TEST(DeviceRunner, EachOutcomeIsHandedOnWhileTheSlowerDevicesStillRun) {
 }
 
 TEST(DeviceRunner, DevicesNotStartedAfterAnInterruptAreHandedOnToo) {
-    std::atomic<bool> interrupted{true};
+    platform::StopSource interrupt;
+    interrupt.request_stop();
     RunLimits limits;
     limits.jobs = 1;
-    limits.interrupted = &interrupted;
+    limits.interrupt = interrupt.get_token();
     std::vector<std::size_t> order;
     limits.finished = [&](std::size_t index, const DeviceOutcome& outcome) {
         order.push_back(index);

@@ -322,6 +322,26 @@ TEST_F(FirmwarePageTest, FolderOrNamedPipeAsFirmwareIsRefused) {
     EXPECT_TRUE(peer_.Received().empty());
 }
 
+TEST_F(FirmwarePageTest, AnEmptyFirmwareFileIsRefusedWithABoxBeforeAnyRequest) {
+    StartPeer({});
+    test_support::WriteFile(files_.path() / "empty.rbl", "");
+    std::vector<platform::BoxRequest> boxes;
+    platform::ScopedMessageBoxScript script([&](const platform::BoxRequest& r) {
+        boxes.push_back(r);
+        return platform::BoxResult::Ok;
+    });
+    ClickUpload(files_.path() / "empty.rbl");
+    ASSERT_TRUE(WaitUntil([&] { return chooser_calls_ == 1 && Idle() && !boxes.empty(); }));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "固件文件为空，未向设备发送任何内容。");
+    EXPECT_EQ(boxes[0].caption, "固件升级");
+    EXPECT_EQ(boxes[0].icon, platform::BoxIcon::Warning);
+    EXPECT_TRUE(Button("1028")->isEnabled());
+    // The worker is idle again: it sent nothing and will send nothing.
+    EXPECT_TRUE(peer_.Received().empty());
+    EXPECT_TRUE(Box().isEmpty());
+}
+
 TEST_F(FirmwarePageTest, ClosingWhileANamedPipeIsChosenReturnsAtOnce) {
     StartPeer({});
     fifo_ = std::make_unique<test_support::Fifo>(files_.path() / "pipe.rbl", 3s);

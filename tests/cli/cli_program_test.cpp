@@ -1,0 +1,277 @@
+// rigset-cli itself, started in the lab's host namespace: SIGINT and SIGTERM
+// end its search at once, a SIGINT that its starter ignores stays ignored,
+// and started from a copy with file capabilities by an unprivileged user it
+// holds none of them while it searches.
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <utility>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "params/transfer/param_file.h"
+#include "params/param_table_model.h"
+#include "rigset_test_paths.h"
+#include "tests/cli/cli_lab.h"
+#include "tests/support/temp_dir.h"
+
+namespace cli_test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kProgram = RIGSET_BINARY_DIR "/cli/rigset-cli";
+constexpr uid_t kNobody = 65534;
+
+struct Launch {
+    fs::path program = kProgram;
+    std::vector<std::string> args;
+    bool ignore_sigint = false;  // as a shell starts a background job
+    std::optional<uid_t> uid;    // else the test's own user
+};
+
+// A started program: its pid, a descriptor that becomes readable when it
+// ends, and the files of its output.
+class Child {
+public:
+    Child(const Launch& launch, const fs::path& dir) : out_(dir / "stdout.txt"), err_(dir / "stderr.txt") {
+        const int out_fd = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int err_fd = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        std::vector<std::string> words{launch.program.string()};
+        words.insert(words.end(), launch.args.begin(), launch.args.end());
+        // Its own folders; no system bus (its firewall manager stays out of
+        // reach); the sanitizers' settings of the test run.
+        std::vector<std::string> vars = {"PATH=/usr/bin:/bin",
+                                         "HOME=" + dir.string(),
+                                         "XDG_STATE_HOME=" + dir.string(),
+                                         "XDG_CONFIG_HOME=" + dir.string(),
+                                         "LANG=C.UTF-8",
+                                         "DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/bus"};
+        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
+            // NOLINTNEXTLINE(concurrency-mt-unsafe): read before the fork, no thread sets it
+            if (const char* value = std::getenv(name)) vars.push_back(std::string(name) + "=" + value);
+        }
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& v : vars) envp.push_back(v.data());
+        envp.push_back(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out_fd, STDOUT_FILENO);
+            ::dup2(err_fd, STDERR_FILENO);
+            ::signal(SIGINT, launch.ignore_sigint ? SIG_IGN : SIG_DFL);
+            ::signal(SIGTERM, SIG_DFL);
+            if (launch.uid &&
+                (::setgroups(0, nullptr) != 0 || ::setresgid(*launch.uid, *launch.uid, *launch.uid) != 0 ||
+                 ::setresuid(*launch.uid, *launch.uid, *launch.uid) != 0))
+                ::_exit(121);
+            if (::chdir(dir.c_str()) != 0) ::_exit(122);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(123);
+        }
+        ::close(out_fd);
+        ::close(err_fd);
+        pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    }
+    ~Child() {
+        if (!ended_ && pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+        if (pidfd_ >= 0) ::close(pidfd_);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t Pid() const { return pid_; }
+    void Signal(int signal) const { ::kill(pid_, signal); }
+
+    // The exit status once it ended within `limit` (-1 when a signal ended
+    // it); nothing while it runs.
+    std::optional<int> WaitEnd(std::chrono::milliseconds limit) {
+        if (ended_) return status_;
+        pollfd p{pidfd_, POLLIN, 0};
+        if (pidfd_ < 0 || ::poll(&p, 1, static_cast<int>(limit.count())) != 1) return std::nullopt;
+        int status = 0;
+        if (::waitpid(pid_, &status, 0) != pid_) return std::nullopt;
+        ended_ = true;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status_;
+    }
+    std::string Out() const { return test_support::ReadFile(out_); }
+    std::string Err() const { return test_support::ReadFile(err_); }
+
+private:
+    fs::path out_, err_;
+    pid_t pid_ = -1;
+    int pidfd_ = -1;
+    bool ended_ = false;
+    int status_ = -1;
+};
+
+bool RunTool(std::vector<std::string> words) {
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The named capability sets ("CapEff", "CapPrm", ...) of every thread of a
+// process, as /proc shows them.
+std::vector<std::string> ThreadSets(pid_t pid, const std::string& set) {
+    std::vector<std::string> values;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task", ec)) {
+        std::istringstream status(test_support::ReadFile(task.path() / "status"));
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind(set + ":", 0) == 0)
+                values.push_back(line.substr(line.find_first_not_of(" \t", set.size() + 1)));
+        }
+    }
+    return values;
+}
+
+class CliProgramTest : public CliLab {
+protected:
+    // Starts the program in the host namespace.
+    std::unique_ptr<Child> Start(const Launch& launch) {
+        platform::NetNamespace::Scope in_host(net_->Host());
+        if (!in_host.Entered()) return nullptr;
+        return std::make_unique<Child>(launch, dir_.path());
+    }
+};
+
+TEST_F(CliProgramTest, SigintAndSigtermEndTheSearchAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE", 1));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    // A parameter file of the device's table (every value 0).
+    ParamTableModel model;
+    model.SetModelMode(1);
+    model.SetTableType(1);
+    model.FillRows();
+    std::vector<std::int32_t> numbers(model.GetRowCount());
+    for (std::size_t r = 0; r < numbers.size(); ++r) numbers[r] = static_cast<std::int32_t>(r);
+    const fs::path file = dir_.path() / "zero.TALOS_GRA_ONE";
+    test_support::WriteFile(file, params::EncodeParamFile(numbers, std::vector<std::int32_t>(numbers.size(), 0)));
+    const std::pair<int, std::vector<std::string>> runs[] = {
+        {SIGINT, {"find"}},
+        {SIGTERM, {"find"}},
+        {SIGINT, {"params", "import", "--yes", file.string(), MacOf(0)}},
+    };
+    for (const auto& [signal, args] : runs) {
+        SCOPED_TRACE(args.front() + " " + std::to_string(signal));
+        const std::size_t before = discovery_->Requests().size();
+        Launch launch;
+        launch.args = args;
+        const auto child = Start(launch);
+        ASSERT_TRUE(child);
+        ASSERT_TRUE(discovery_->WaitForRequests(before + 1, 60s)) << child->Err();
+        child->Signal(signal);
+        // The status and the line say that the signal ended the search (of
+        // 1.5 s); the in-process test times the end against a long search.
+        const auto status = child->WaitEnd(10000ms);
+        ASSERT_TRUE(status) << "still running ten seconds after the signal";
+        EXPECT_EQ(*status, 1) << child->Err();
+        EXPECT_NE(child->Err().find("interrupted during the search"), std::string::npos) << child->Err();
+        EXPECT_EQ(child->Out(), "");
+    }
+    EXPECT_EQ(Modbus(0).AcceptedConnections(), 0);
+}
+
+TEST_F(CliProgramTest, ASigintThatItsStarterIgnoresStaysIgnored) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE", 1));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    Launch launch;
+    launch.args = {"find"};
+    launch.ignore_sigint = true;
+    const auto child = Start(launch);
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(discovery_->WaitForRequests(1, 60s)) << child->Err();
+    child->Signal(SIGINT);
+    const auto status = child->WaitEnd(60000ms);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0) << child->Err();
+    EXPECT_NE(child->Out().find(MacOf(0)), std::string::npos) << child->Out();
+}
+
+TEST_F(CliProgramTest, FirmwareLogToAFileIsTheDevicesLog) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, "PELIK_RUNAR"));
+    ASSERT_NO_FATAL_FAILURE(AddTftpd(0));
+    fs::create_directories(TftpRoot(0) / "log");
+    std::string log;
+    for (int i = 0; i < 2000; ++i) log += "line " + std::to_string(i) + "\r\n";
+    test_support::WriteFile(TftpRoot(0) / "log" / "sys.log", log);
+    Launch launch;
+    launch.args = {"firmware", "log", IpOf(0)};
+    const auto child = Start(launch);
+    ASSERT_TRUE(child);
+    const auto status = child->WaitEnd(60000ms);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0) << child->Err();
+    EXPECT_TRUE(child->Out() == log) << child->Out().size() << " bytes, not " << log.size();
+    EXPECT_NE(child->Err().find("1 device(s): 1 OK, 0 failed"), std::string::npos) << child->Err();
+}
+
+TEST_F(CliProgramTest, StartedWithFileCapabilitiesByAnotherUserItHoldsNoneWhileItSearches) {
+    if (::geteuid() != 0) {
+        if (netns_fixture::NamespaceRequired()) FAIL() << "CI runs the tests as root";
+        GTEST_SKIP() << "needs root for setcap";
+    }
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE", 1));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    // A copy that every user can run, with the network helper's rights.
+    test_support::TempDir copy_dir;
+    fs::permissions(copy_dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
+    const fs::path copy = copy_dir.path() / "rigset-cli";
+    fs::copy_file(kProgram, copy);
+    ASSERT_TRUE(RunTool({"setcap", "cap_net_admin,cap_net_raw+ep", copy.string()})) << "setcap (libcap2-bin) failed";
+    ASSERT_EQ(::chown(dir_.path().c_str(), kNobody, kNobody), 0);
+
+    Launch launch;
+    launch.program = copy;
+    launch.args = {"find"};
+    launch.uid = kNobody;
+    const auto child = Start(launch);
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(discovery_->WaitForRequests(1, 60s)) << child->Err();
+    for (const char* set : {"CapEff", "CapPrm", "CapInh", "CapAmb"}) {
+        SCOPED_TRACE(set);
+        const std::vector<std::string> values = ThreadSets(child->Pid(), set);
+        ASSERT_FALSE(values.empty());
+        for (const std::string& value : values) EXPECT_EQ(value, "0000000000000000");
+    }
+    const auto status = child->WaitEnd(60000ms);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0) << child->Err();
+    EXPECT_NE(child->Err().find("rigset-cli: gave up the capabilities it was started with"), std::string::npos)
+        << child->Err();
+    EXPECT_NE(child->Out().find(MacOf(0)), std::string::npos) << child->Out();
+}
+
+}  // namespace
+}  // namespace cli_test
