@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 
 #include "discovery/main_texts.h"
@@ -79,29 +80,35 @@ bool Search(const Options& o, const Environment& env, const Adapter& adapter, st
     return true;
 }
 
-// The devices of --devices-from joined to those of the command line; false
-// (bad input, nothing sent) when the list is refused.
-bool TakeDeviceList(Options& o, const Environment& env) {
+// The devices of --devices-from joined to those of the command line;
+// nothing when they are, else the exit status: bad input when the list is
+// refused, a failure when an interrupt ended its reading (nothing sent
+// either way).
+std::optional<int> TakeDeviceList(Options& o, const Environment& env) {
     const Language l = o.language;
     const DeviceListResult list = ReadDeviceList(o.devices_from, env.read_input, l);
+    if (env.interrupt.stop_requested()) {
+        Say(env, Pick(l, "interrupted while the devices were read, nothing sent", "读取设备时中断，未发送任何内容"));
+        return kExitFailed;
+    }
     if (!list.Ok()) {
         Say(env, list.error);
-        return false;
+        return kExitBadInput;
     }
     std::vector<std::string> notes;
     o.devices = MergeDevices(o.devices, list.devices, notes, l);
     for (const std::string& note : notes) Say(env, note);
     if (o.devices.empty() && !o.all) {
         Say(env, MissingArgumentText("DEVICE", l));
-        return false;
+        return kExitBadInput;
     }
     const bool one_device =
         o.command == Command::kSetAddress || (o.command == Command::kFirmwareLog && !o.file.empty());
     if (one_device && o.devices.size() != 1) {
         Say(env, Pick(l, "this command takes exactly one device", "此命令只能指定一个设备"));
-        return false;
+        return kExitBadInput;
     }
-    return true;
+    return std::nullopt;
 }
 
 int RunFind(const Options& o, const Environment& env, const Adapter& adapter) {
@@ -157,7 +164,9 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
         *env.out << VersionText();
         return kExitOk;
     }
-    if (!o.devices_from.empty() && !TakeDeviceList(o, env)) return kExitBadInput;
+    if (!o.devices_from.empty()) {
+        if (const auto refused = TakeDeviceList(o, env)) return *refused;
+    }
     // A command that writes asks first; without a terminal to ask on, and
     // without --yes, it is refused before anything goes out.
     // A list read from standard input leaves nothing to answer on.
