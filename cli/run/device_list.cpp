@@ -220,7 +220,7 @@ std::vector<DeviceId> MergeDevices(const std::vector<DeviceId>& named, const std
                                    std::vector<std::string>& notes, Language l) {
     std::vector<DeviceId> merged;
     auto note = [&](const DeviceId& dropped, const DeviceId& kept) {
-        notes.push_back(dropped.text + Pick(l, " is the same device as ", " 与以下设备相同：") + kept.text);
+        notes.push_back(SameDeviceText({kept.text, dropped.text}, l));
     };
     auto add = [&](const DeviceId& id) {
         const auto same =

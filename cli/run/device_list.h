@@ -46,7 +46,8 @@ DeviceListResult ReadDeviceList(const std::string& path, const InputReader& read
 // The devices of the command line followed by those of the list, each
 // device once: an entry that names the same IP address or MAC as one
 // before it is dropped, a known device taking the place of an entry that
-// only names its address. `notes` gets one line per dropped entry.
+// only names its address. `notes` gets one line per dropped entry (the
+// names, the one served first).
 std::vector<DeviceId> MergeDevices(const std::vector<DeviceId>& named, const std::vector<DeviceId>& listed,
                                    std::vector<std::string>& notes, Language language);
 

@@ -211,7 +211,9 @@ TEST_F(CliFleetTest, DevicesComeFromAFileOrStandardInputEachOnceAndAMalformedLin
     const CliRun from_file = Run({"params", "show", "--devices-from", file.string(), IpOf(0)});
     EXPECT_EQ(from_file.status, 0) << from_file.out << from_file.err;
     EXPECT_NE(from_file.out.find("4 device(s): 4 OK, 0 failed"), std::string::npos) << from_file.out;
-    EXPECT_NE(from_file.err.find(IpOf(0) + " is the same device as " + IpOf(0)), std::string::npos) << from_file.err;
+    EXPECT_NE(from_file.err.find(IpOf(0) + ", " + IpOf(0) + ": the same device, served once as " + IpOf(0)),
+              std::string::npos)
+        << from_file.err;
 
     env_.read_input = InputOf(list);
     const CliRun from_input = Run({"params", "show", "--json", "--devices-from", "-"});

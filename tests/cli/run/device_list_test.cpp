@@ -143,7 +143,9 @@ TEST(DeviceList, EachDeviceOnceAKnownLineTakingThePlaceOfAnAddress) {
     EXPECT_EQ(merged[1].text, "192.0.2.11");
     EXPECT_EQ(merged[2].text, "192.0.2.12");
     EXPECT_EQ(notes.size(), 4u);
-    for (const std::string& note : notes) EXPECT_NE(note.find("is the same device as"), std::string::npos) << note;
+    for (const std::string& note : notes)
+        EXPECT_NE(note.find(": the same device, served once as "), std::string::npos) << note;
+    EXPECT_EQ(notes.front(), "192.0.2.11, 192.0.2.11: the same device, served once as 192.0.2.11");
 }
 
 }  // namespace
