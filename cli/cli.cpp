@@ -1,14 +1,17 @@
 #include "cli/cli.h"
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 
 #include "discovery/main_texts.h"
 #include "cli/cli_texts.h"
 #include "cli/command_line.h"
 #include "cli/commands/command_context.h"
+#include "cli/output/live_report.h"
 #include "cli/output/output.h"
 #include "cli/output/terminal_text.h"
+#include "cli/run/device_list.h"
 #include "discovery/device_name_codec.h"
 #include "params/transfer/param_transfer.h"
 
@@ -77,6 +80,37 @@ bool Search(const Options& o, const Environment& env, const Adapter& adapter, st
     return true;
 }
 
+// The devices of --devices-from joined to those of the command line;
+// nothing when they are, else the exit status: bad input when the list is
+// refused, a failure when an interrupt ended its reading (nothing sent
+// either way).
+std::optional<int> TakeDeviceList(Options& o, const Environment& env) {
+    const Language l = o.language;
+    const DeviceListResult list = ReadDeviceList(o.devices_from, env.read_input, l);
+    if (env.interrupt.stop_requested()) {
+        Say(env, Pick(l, "interrupted while the devices were read, nothing sent", "读取设备时中断，未发送任何内容"));
+        return kExitFailed;
+    }
+    if (!list.Ok()) {
+        Say(env, list.error);
+        return kExitBadInput;
+    }
+    std::vector<std::string> notes;
+    o.devices = MergeDevices(o.devices, list.devices, notes, l);
+    for (const std::string& note : notes) Say(env, note);
+    if (o.devices.empty() && !o.all) {
+        Say(env, MissingArgumentText("DEVICE", l));
+        return kExitBadInput;
+    }
+    const bool one_device =
+        o.command == Command::kSetAddress || (o.command == Command::kFirmwareLog && !o.file.empty());
+    if (one_device && o.devices.size() != 1) {
+        Say(env, Pick(l, "this command takes exactly one device", "此命令只能指定一个设备"));
+        return kExitBadInput;
+    }
+    return std::nullopt;
+}
+
 int RunFind(const Options& o, const Environment& env, const Adapter& adapter) {
     std::vector<ssdp::DeviceSlot> found;
     if (!Search(o, env, adapter, found)) return kExitFailed;
@@ -116,7 +150,7 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
         *env.err << Pick(parsed.language, "Try 'rigset-cli --help'.", "用 'rigset-cli --help' 查看用法。") << "\n";
         return kExitBadInput;
     }
-    const Options& o = *parsed.options;
+    Options o = *parsed.options;
     const Language l = o.language;
     if (parsed.global_help) {
         *env.out << GlobalHelp(l);
@@ -130,10 +164,14 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
         *env.out << VersionText();
         return kExitOk;
     }
+    if (!o.devices_from.empty()) {
+        if (const auto refused = TakeDeviceList(o, env)) return *refused;
+    }
     // A command that writes asks first; without a terminal to ask on, and
     // without --yes, it is refused before anything goes out.
+    // A list read from standard input leaves nothing to answer on.
     const bool ask = o.Writes() && !o.yes;
-    if (ask && !(env.in_is_terminal && env.read_answer)) {
+    if (ask && (!(env.in_is_terminal && env.read_answer) || o.devices_from == "-")) {
         Say(env, NeedsYesText(l));
         return kExitBadInput;
     }
@@ -152,6 +190,8 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
     std::vector<ssdp::DeviceSlot> found;
     const bool search = o.NeedsSearch();
     if (search && !Search(o, env, *adapter, found)) return kExitFailed;
+    // The process's table holds this run's devices only.
+    if (!search) ssdp::ProcessDeviceTable().Clear();
     CommandContext context{o, env, *adapter, ResolveTargets(o, found, search)};
     if (context.targets.empty()) {
         Say(env, NoneSelectedText(l));
@@ -160,6 +200,8 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
     std::vector<std::string> labels;
     for (const Target& t : context.targets) {
         labels.push_back(t.label);
+        // A known device's acknowledgements count as a found one's.
+        if (t.slot) ssdp::ProcessDeviceTable().Keep(*t.slot);
         if (t.also_named.empty()) continue;
         std::vector<std::string> names{t.label};
         names.insert(names.end(), t.also_named.begin(), t.also_named.end());
@@ -207,7 +249,18 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
     limits.time_limit = o.time_limit;
     limits.interrupt = env.interrupt;
     limits.language = l;
-    bool drew = false;
+    std::size_t drawn = 0;  // the length of the progress line on the terminal
+    LiveReport report(*env.out, labels, o.json, o.command == Command::kParamsDiff, l);
+    report.SetBeforeWrite([&] {
+        if (drawn > 0) *env.err << "\r" << std::string(drawn, ' ') << "\r" << std::flush;
+        drawn = 0;
+    });
+    // The log of one device is all that standard output holds: the device's
+    // line and the summary go to standard error.
+    const bool log_alone =
+        o.command == Command::kFirmwareLog && !o.json && o.file.empty() && context.targets.size() == 1;
+    if (log_alone) report.SetResultStream(*env.err);
+    limits.finished = [&](std::size_t index, const DeviceOutcome& outcome) { report.Device(index, outcome); };
     if (env.err_is_terminal) {
         limits.progress = [&](int done, int total) {
             std::string line = ProgressLine(done, total, Pick(l, "devices", "设备"));
@@ -216,18 +269,14 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
                 if (blocks > 0) line += "  " + std::to_string(sent * 100 / blocks) + "%";
             }
             *env.err << line << std::flush;
-            drew = true;
+            drawn = line.size();
         };
     }
-    const std::vector<DeviceOutcome> outcomes = RunDevices(context.targets.size(), limits, task);
-    if (drew) *env.err << "\n";
-    for (const DeviceOutcome& outcome : outcomes) *env.out << outcome.output;
-    env.out->flush();
-    // The log of one device is all that standard output holds: the device's
-    // line and the summary go to standard error.
-    const bool log_alone =
-        o.command == Command::kFirmwareLog && !o.json && o.file.empty() && context.targets.size() == 1;
-    return PrintReport(log_alone ? *env.err : *env.out, labels, outcomes, o.json, l);
+    RunDevices(context.targets.size(), limits, task);
+    // The last progress line stays above the summary.
+    if (drawn > 0) *env.err << "\n";
+    drawn = 0;
+    return report.Finish();
 }
 
 }  // namespace cli

@@ -103,8 +103,10 @@ Refusal ReadDevices(const CommandSpec& spec, const std::vector<std::string>& wor
     }
     if (o.all && o.type_prefix.empty()) return Pick(l, "--all needs --type PREFIX", "--all 需要 --type 前缀");
     if (!o.all && !o.type_prefix.empty()) return Pick(l, "--type needs --all", "--type 需要 --all");
-    if (!o.all && o.devices.empty()) return MissingArgumentText("DEVICE", l);
-    if (spec.devices == DeviceCount::kOne && o.devices.size() != 1) {
+    // A list (--devices-from) is read and counted before anything is sent.
+    const bool listed = !o.devices_from.empty();
+    if (!o.all && o.devices.empty() && !listed) return MissingArgumentText("DEVICE", l);
+    if (spec.devices == DeviceCount::kOne && (listed ? o.devices.size() > 1 : o.devices.size() != 1)) {
         const std::string word(spec.word);
         return word + Pick(l, " takes exactly one device", " 只能指定一个设备");
     }

@@ -27,6 +27,10 @@ struct Environment {
     std::ostream* err = nullptr;  // messages, questions, progress
     bool err_is_terminal = false;
     bool in_is_terminal = false;
+    // Standard input whole, for a list of devices read with
+    // "--devices-from -": at most limit + 1 bytes (more than `limit` is
+    // too long); nothing when it cannot be read or the run was interrupted.
+    std::function<std::optional<std::string>(std::size_t limit)> read_input;
     // One line typed on the terminal; nothing at its end.
     std::function<std::optional<std::string>()> read_answer;
     // Requested by SIGINT and SIGTERM: ends the search, every device's waits

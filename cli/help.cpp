@@ -83,11 +83,13 @@ std::string CommonHelp(Language l) {
            Pick(l,
                 "Devices are given by IP address (a.b.c.d) or MAC (aa:bb:cc:dd:ee:ff);\n"
                 "--all --type PREFIX selects every found device whose type begins with PREFIX;\n"
-                "a device named more than once is served once.\n"
+                "--devices-from FILE adds those of a list, where a line of find --json is a\n"
+                "device reached without a search; a device named more than once is served once.\n"
                 "Text from devices and files is shown with control characters escaped (\\x1b).\n"
                 "Exit status: 0 every device succeeded, 1 any failed or the run was interrupted\n"
                 "(SIGINT, SIGTERM), 2 bad input (nothing sent).\n",
                 "设备以IP地址或MAC指定；--all --type 前缀 选择类型以该前缀开头的已找到设备；\n"
+                "--devices-from 文件 加入列表中的设备，其中 find --json 的一行无需搜索即可连接；\n"
                 "多次指定的同一设备只处理一次。\n"
                 "来自设备和文件的文本中的控制字符以转义形式显示（\\x1b）。\n"
                 "退出状态：0 全部成功，1 有设备失败或运行被中断（SIGINT、SIGTERM），2 输入错误（未发送任何内容）。\n");

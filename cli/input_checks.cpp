@@ -92,7 +92,8 @@ Refusal CheckFirmwareLog(const Options& o, Language l) {
     if (o.file.empty()) return std::nullopt;
     std::string error;
     if (!CheckWritablePlace(o.file, l, error)) return error;
-    if (o.all || o.devices.size() != 1) {
+    // Devices of a list are counted once it is read.
+    if (o.all || (o.devices_from.empty() ? o.devices.size() != 1 : o.devices.size() > 1)) {
         return Pick(l, "a log FILE takes exactly one device", "日志文件只能对应一个设备");
     }
     return std::nullopt;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ext/stdio_filebuf.h>
 #include <iostream>
+#include <optional>
 #include <ostream>
 
 #include "cli/cli.h"
@@ -46,8 +47,10 @@ int main(int argc, char** argv) {
     const platform::StopOnSignals stop_on_signals(interrupt);
 
     // The firewall manager is asked over D-Bus, which wants an application
-    // object; no window system is touched.
-    QCoreApplication app(argc, argv);
+    // object: made before the first search asks it, on this thread (a
+    // command that searches not, for devices given with their type, makes
+    // none). No window system is touched.
+    std::optional<QCoreApplication> app;
 
     // Standard output carries the results only: the diagnostic lines that
     // the lower layers write to std::cout for the windows' console are
@@ -60,6 +63,10 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     cli::Environment env = cli::ProcessEnvironment(interrupt.get_token());
     env.out = &results;
+    env.firewall = [&app, &argc, argv, firewall = env.firewall]() -> std::unique_ptr<platform::FirewallZones> {
+        if (QCoreApplication::instance() == nullptr) app.emplace(argc, argv);
+        return firewall ? firewall() : nullptr;
+    };
     const int status = cli::RunCli(args, env);
     results.flush();
     std::cout.rdbuf(console);

@@ -22,8 +22,14 @@ bool Options::Writes() const {
 
 bool Options::NeedsSearch() const {
     if (all) return true;
-    if (std::any_of(devices.begin(), devices.end(), [](const DeviceId& d) { return d.by_mac; })) return true;
-    return command != Command::kFirmwareUpload && command != Command::kFirmwareLog && command != Command::kFind;
+    // A known device came with what a search would find.
+    if (std::any_of(devices.begin(), devices.end(), [](const DeviceId& d) { return d.by_mac && !d.known; })) {
+        return true;
+    }
+    if (command == Command::kFirmwareUpload || command == Command::kFirmwareLog || command == Command::kFind) {
+        return false;
+    }
+    return std::any_of(devices.begin(), devices.end(), [](const DeviceId& d) { return !d.known; });
 }
 
 std::optional<platform::MacAddress> ParseMacText(const std::string& text) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "discovery/device_table.h"
 #include "platform/arp_packet.h"
 #include "platform/language.h"
 #include "platform/udp_socket.h"
@@ -27,6 +28,7 @@ enum class Command {
     kParamsShow,
     kParamsExport,
     kParamsImport,
+    kParamsDiff,
     kReboot,
     kFactoryReset,
     kFirmwareUpload,
@@ -39,6 +41,9 @@ struct DeviceId {
     bool by_mac = false;
     platform::Ipv4 ip = 0;
     platform::MacAddress mac{};
+    // A device given as a line of `find --json` with its type and firmware:
+    // what a search would have found; it is reached without one.
+    std::optional<ssdp::DeviceSlot> known;
 };
 
 struct Options {
@@ -55,6 +60,9 @@ struct Options {
     Language language = Language::English;
     std::chrono::milliseconds time_limit{120000};  // per device
     std::vector<DeviceId> devices;
+    // --devices-from: a list of devices ("-": standard input), read before
+    // anything is sent and added to `devices`.
+    std::string devices_from;
 
     // blink
     bool blink_on = true;
@@ -62,7 +70,8 @@ struct Options {
     std::string new_ip;
     std::string new_gateway;
     std::string new_mask;
-    // params export: the folder; params import, firmware upload: the file;
+    // params export: the folder; params import and diff, firmware upload:
+    // the file;
     // firmware log: the file (empty: standard output).
     std::string out_dir;
     std::string file;

@@ -81,6 +81,21 @@ void DeviceTable::Clear() {
     for (DeviceSlot& s : slots_) s.Clear();
 }
 
+bool DeviceTable::Keep(const DeviceSlot& device) {
+    const std::string_view mac = StoredMac(FieldText(device.mac));
+    std::lock_guard lock(mutex_);
+    for (int i = 0; i < kUsableSlots; ++i) {
+        if (!slots_[i].IsFree() && FieldText(slots_[i].mac) == mac) return true;
+    }
+    for (int i = 0; i < kUsableSlots; ++i) {
+        if (slots_[i].IsFree()) {
+            slots_[i] = device;
+            return true;
+        }
+    }
+    return false;
+}
+
 DeviceSlot DeviceTable::Slot(int index) const {
     std::lock_guard lock(mutex_);
     return slots_.at(static_cast<std::size_t>(index));

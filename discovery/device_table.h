@@ -76,6 +76,10 @@ public:
     std::array<DeviceSlot, kSlotCount> Snapshot() const;
     // Number of used slots (device address not empty).
     int UsedCount() const;
+    // Takes a device known from an earlier search (a list of devices) as if
+    // it had answered one: into the first free slot, unless a slot already
+    // holds its MAC. False when every usable slot is taken.
+    bool Keep(const DeviceSlot& device);
 
     // Applies one accepted response ("OK") to the table under the lock:
     // flag 1 adds a device whose MAC no slot holds; flag 3 or 4 from the device

@@ -6,7 +6,16 @@
 //            with its own in.tftpd), against one device alone (time);
 //   single   the upload to one device through rigset-cli, against the
 //            firmware page's client (device::tftp::RunTransfer) alone
-//            (throughput, higher is better).
+//            (throughput, higher is better);
+//   process  `params show` of one device given as its line of `find --json`
+//            (standard input), the program rigset-cli run as a whole
+//            process, against a plain libmodbus program that reads the same
+//            registers (time). Both run as the user "nobody", as a person
+//            who may not run the network helper; what makes up the rest is
+//            printed below the ratio: starting a process, starting
+//            rigset-cli (loading Qt and the other libraries), the search a
+//            device given by its address needs, and the ARP probe's window
+//            where the helper may run (root).
 // Each round runs both sides of a comparison, the order alternating; the
 // ratio printed is the median of the rounds' ratios, ours / reference. The
 // search before a parameter command is shortened to 200 ms in both sides,
@@ -15,6 +24,9 @@
 //
 //   bench_cli [rounds] [MiB]
 
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -29,10 +41,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/cli/whole_process.h"
 #include "bench/support/bench_timing.h"
 #include "cli/cli.h"
 #include "device/tftp/firmware_transfer.h"
 #include "discovery/adapter_table.h"
+#include "params/transfer/param_registers.h"
 #include "tests/fakes/discovery/fake_discovery_device.h"
 #include "tests/fakes/modbus/param_table_map.h"
 #include "tests/fakes/netns/netns_fixture.h"
@@ -99,6 +113,100 @@ bool Compare(int rounds, const std::function<double()>& ours, const std::functio
     return true;
 }
 
+// The MAC of the devices' end of the link ("aa:bb:cc:dd:ee:ff"); empty when
+// it cannot be read.
+std::string LinkMac(const netns_fixture::VethPair& net) {
+    platform::NetNamespace::Scope in_devices(net.Devices());
+    if (!in_devices.Entered()) return {};
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return {};
+    ifreq request{};
+    std::snprintf(request.ifr_name, sizeof request.ifr_name, "%s", netns_fixture::kDeviceLink);
+    const bool read = ::ioctl(fd, SIOCGIFHWADDR, &request) == 0;
+    ::close(fd);
+    if (!read) return {};
+    platform::MacAddress mac{};
+    for (std::size_t i = 0; i < mac.size(); ++i) mac[i] = static_cast<std::uint8_t>(request.ifr_hwaddr.sa_data[i]);
+    return platform::FormatMac(mac);
+}
+
+// The median seconds of `rounds` runs (after one to warm up); -1 when any
+// failed.
+double MedianSeconds(int rounds, const bench_cli::ProcessRun& run) {
+    std::string failure;
+    if (bench_cli::TimeProcess(run, &failure) < 0) {
+        std::fprintf(stderr, "%s\n", failure.c_str());
+        return -1;
+    }
+    std::vector<double> times;
+    for (int r = 0; r < rounds; ++r) {
+        const double t = bench_cli::TimeProcess(run, &failure);
+        if (t < 0) {
+            std::fprintf(stderr, "%s\n", failure.c_str());
+            return -1;
+        }
+        times.push_back(t);
+    }
+    return bench::Median(times);
+}
+
+// `params show` of the device at IpOf(kDevices) as a whole process against
+// the plain libmodbus program, and what makes up the difference.
+bool WholeProcessRow(int rounds, std::FILE* results, const std::function<int(std::vector<std::string>)>& cli_run,
+                     std::ostringstream& cli_out) {
+    if (!bench_cli::CanRunAsNobody()) {
+        std::fprintf(stderr, "the whole-process row runs its programs as the user nobody: needs root and that user\n");
+        return false;
+    }
+    // The device's line as `find --json` prints it.
+    if (cli_run({"find", "--json"}) != 0) return false;
+    std::string line;
+    std::istringstream lines(cli_out.str());
+    for (std::string l; std::getline(lines, l);) {
+        if (l.find("\"" + IpOf(kDevices) + "\"") != std::string::npos) line = l + "\n";
+    }
+    if (line.empty()) {
+        std::fprintf(stderr, "find --json did not list the device of the whole-process row\n");
+        return false;
+    }
+    bench_cli::ProcessRun ours{{RIGSET_CLI_PROGRAM, "params", "show", "--devices-from", "-"}, line, true};
+    bench_cli::ProcessRun reference{{RIGSET_PLAIN_READ_PROGRAM, IpOf(kDevices), "50002"}, {}, true};
+    for (const params::RegisterBlock& block : params::ParamRegisterBlocks(4)) {
+        reference.argv.push_back(std::to_string(block.start) + ":" + std::to_string(block.count));
+    }
+    auto timed = [](const bench_cli::ProcessRun& run) {
+        std::string failure;
+        const double t = bench_cli::TimeProcess(run, &failure);
+        if (t < 0) std::fprintf(stderr, "%s\n", failure.c_str());
+        return t;
+    };
+    double ratio = 0, ours_median = 0, reference_median = 0;
+    if (!Compare(
+            rounds, [&] { return timed(ours); }, [&] { return timed(reference); }, ratio, ours_median,
+            reference_median)) {
+        return false;
+    }
+    const double process = MedianSeconds(rounds, {{"/bin/true"}, {}, true});
+    const double start = MedianSeconds(rounds, {{RIGSET_CLI_PROGRAM, "--help"}, {}, true});
+    const double searched = MedianSeconds(rounds, {{RIGSET_CLI_PROGRAM, "params", "show", IpOf(kDevices)}, {}, true});
+    const double as_root = MedianSeconds(rounds, {ours.argv, line, false});
+    if (process < 0 || start < 0 || searched < 0 || as_root < 0) return false;
+    std::fprintf(results, "params show of one device given as its find --json line, as a whole process (as nobody):\n");
+    std::fprintf(results, "  rigset-cli %.4f s, plain libmodbus program %.4f s\n", ours_median, reference_median);
+    std::fprintf(results, "ratio params show/libmodbus (time, goal <= 4): %.2f\n", ratio);
+    std::fprintf(results,
+                 "  what makes up rigset-cli's time: starting a process %.4f s, starting rigset-cli (loading Qt and "
+                 "the libraries, --help) %.4f s, the rest (adapters, ARP check, connection, reads, table) %.4f s\n",
+                 process, start - process, ours_median - start);
+    std::fprintf(results, "  the same device given by its address: %.4f s (the search +%.4f s)\n", searched,
+                 searched - ours_median);
+    std::fprintf(results,
+                 "  the same line as root, where the network helper may run: %.4f s (the ARP probe's window +%.4f s)\n",
+                 as_root, as_root - ours_median);
+    std::fflush(results);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,6 +258,29 @@ int main(int argc, char** argv) {
             return 1;
         }
         servers.push_back(std::move(server));
+    }
+    // The device of the whole-process row: its own program does the ARP
+    // check against the kernel's neighbour table, so the device reports the
+    // MAC of the link that answers for it.
+    std::unique_ptr<fakes::FakeModbusDevice> process_device;
+    {
+        fake_discovery::FakeDevice d;
+        d.mac = LinkMac(*net);
+        d.ip = IpOf(kDevices);
+        d.device_type = "VOR_K40PN";
+        d.usn = "uuid:process-row";
+        if (d.mac.empty() || !net->AddDeviceAddress(d.ip + "/24", &error)) {
+            std::fprintf(stderr, "the whole-process row's device: %s\n", d.mac.empty() ? "no MAC" : error.c_str());
+            return 1;
+        }
+        discovery.AddDevice(d);
+        platform::NetNamespace::Scope in_devices(net->Devices());
+        process_device = std::make_unique<fakes::FakeModbusDevice>(fakes::ParamTableRegisterMap(4));
+        process_device->SetLogging(false);
+        if (!process_device->Start(d.ip, 50002)) {
+            std::fprintf(stderr, "modbus: %s\n", process_device->ErrorText().c_str());
+            return 1;
+        }
     }
     if (!discovery.Start(&error)) {
         std::fprintf(stderr, "discovery: %s\n", error.c_str());
@@ -252,5 +383,5 @@ int main(int argc, char** argv) {
     std::fprintf(results, "one device: rigset-cli %.3f s, the page's client alone %.3f s\n", reference, ours);
     std::fprintf(results, "ratio rigset-cli/client (throughput, goal >= 0.95): %.2f\n", ratio);
     std::fflush(results);
-    return 0;
+    return WholeProcessRow(rounds, results, cli_run, sink_out) ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include "cli/cli_texts.h"
 #include "cli/commands/command_context.h"
 #include "cli/commands/device_family.h"
+#include "cli/commands/param_diff.h"
 #include "cli/commands/param_file_type.h"
 #include "cli/commands/reach.h"
 #include "cli/commands/terminal_sheet.h"
@@ -64,9 +65,17 @@ public:
         table_type_ = family.table_type;
         // A file made for another family of devices goes to none of them:
         // refused before anything is sent.
-        if (c_.options.command == Command::kParamsImport && file_rows_) {
+        const bool reads_file =
+            c_.options.command == Command::kParamsImport || c_.options.command == Command::kParamsDiff;
+        if (reads_file && file_rows_) {
             if (std::string refusal = FileTypeMismatch(*file_rows_, table_type_, type_, l_); !refusal.empty())
                 return {false, refusal, {}};
+        }
+        // The file a device is compared with, read as an import reads it.
+        if (c_.options.command == Command::kParamsDiff) {
+            const auto bytes = platform::ReadRegularFile(c_.options.file, ParamTableRows(table_type_) * 8 + 4);
+            if (bytes) file_entries_ = ParamFileEntriesFor(*bytes, table_type_);
+            if (!file_entries_) return Fail(WrongTableText(c_.options.file, type_, table_type_, l_));
         }
         if (std::string failure = MakeReachable(c_, target_, stop_); !failure.empty()) return Fail(failure);
 
@@ -110,6 +119,8 @@ public:
                 return Export();
             case Command::kParamsImport:
                 return Import();
+            case Command::kParamsDiff:
+                return Diff();
             case Command::kReboot:
                 return Serve(Request::Reboot);
             case Command::kFactoryReset:
@@ -161,6 +172,26 @@ private:
         platform::ReplacingFileWriter file(path);
         if (!(file.Open() && file.Write(bytes) && file.Commit())) return {false, CannotWriteFileText(l_), {}};
         return {true, path.string(), {}};
+    }
+
+    DeviceOutcome Diff() {
+        // Only values that were read are compared.
+        if (sheet_.AnyRowUnread()) {
+            return Fail(Pick(l_, "Some parameters have not been read.", "部分参数未读取。"));
+        }
+        link_.Disconnect();
+        const ParamComparison compared = CompareWithFile(model_, table_type_, sheet_.Rows(), *file_entries_, l_);
+        if (!compared.error.empty()) return {false, compared.error, {}};
+        DeviceOutcome outcome;
+        outcome.ok = compared.differences.empty();
+        outcome.differs = !outcome.ok;
+        if (outcome.differs) outcome.reason = DifferCountText(compared.differences.size(), l_);
+        if (c_.options.json) {
+            outcome.json = DifferenceJson(compared.differences);
+        } else {
+            outcome.output = DifferenceLines(target_.label, compared.differences);
+        }
+        return outcome;
     }
 
     DeviceOutcome Import() {
@@ -228,6 +259,7 @@ private:
     ParamTableModel model_;
     TerminalSheet sheet_;
     params::ParamTransfer transfer_;
+    std::optional<std::vector<params::ParamFileEntry>> file_entries_;  // params diff
     platform::StopSource serve_stop_;
     std::atomic<bool> uploading_{false};
 };
@@ -237,7 +269,7 @@ private:
 DeviceTask ParamsTask(const CommandContext& c) {
     // The rows of an import's file, read once for every device.
     std::optional<std::size_t> file_rows;
-    if (c.options.command == Command::kParamsImport) {
+    if (c.options.command == Command::kParamsImport || c.options.command == Command::kParamsDiff) {
         if (const auto bytes = platform::ReadRegularFile(c.options.file, kMaxParamFileRows * 8 + 4)) {
             file_rows = ParamFileRows(*bytes);
         }

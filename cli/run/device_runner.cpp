@@ -37,6 +37,7 @@ std::vector<DeviceOutcome> RunDevices(std::size_t count, const RunLimits& limits
     // Counts every change the runner acts on: a device started or ended, the
     // interrupt.
     std::uint64_t changes = 0;
+    std::vector<std::size_t> finish_order;  // the devices in the order they ended
     auto interrupted = [&] { return limits.interrupt.stop_requested(); };
 
     auto work = [&] {
@@ -53,6 +54,7 @@ std::vector<DeviceOutcome> RunDevices(std::size_t count, const RunLimits& limits
                 if (interrupted()) {
                     outcomes[index] = {false, InterruptedText(limits.language), {}};
                     slot.done = true;
+                    finish_order.push_back(index);
                     ++finished;
                     continue;
                 }
@@ -72,6 +74,7 @@ std::vector<DeviceOutcome> RunDevices(std::size_t count, const RunLimits& limits
             outcomes[index] = std::move(outcome);
             slot.running = false;
             slot.done = true;
+            finish_order.push_back(index);
             ++finished;
             ++changes;
             changed.notify_all();
@@ -94,6 +97,18 @@ std::vector<DeviceOutcome> RunDevices(std::size_t count, const RunLimits& limits
         });
         bool stopped_all = false;
         std::unique_lock lock(mutex);
+        std::size_t handed = 0;  // devices given to `finished` so far
+        // The devices that ended since the last call, handed on outside the
+        // lock; an outcome is not written again once its device has ended.
+        auto hand_on = [&] {
+            while (handed < finish_order.size()) {
+                const std::size_t index = finish_order[handed++];
+                if (!limits.finished) continue;
+                lock.unlock();
+                limits.finished(index, outcomes[index]);
+                lock.lock();
+            }
+        };
         // Anything but the count of now: the first pass looks at once.
         std::uint64_t seen = changes + 1;
         while (finished < static_cast<int>(count)) {
@@ -114,6 +129,7 @@ std::vector<DeviceOutcome> RunDevices(std::size_t count, const RunLimits& limits
                 changed.wait(lock, pending);
             }
             seen = changes;
+            hand_on();
             const auto now = Clock::now();
             const bool stop_all = !stopped_all && interrupted();
             for (Slot& slot : device_slots) {
@@ -134,6 +150,7 @@ std::vector<DeviceOutcome> RunDevices(std::size_t count, const RunLimits& limits
                 lock.lock();
             }
         }
+        hand_on();
     }
     for (std::thread& t : threads) t.join();
     if (limits.progress && reported != static_cast<int>(count))

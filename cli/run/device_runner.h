@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <QJsonObject>
+
 #include "platform/language.h"
 #include "platform/stop.h"
 
@@ -33,6 +35,12 @@ struct DeviceOutcome {
     // How far a device that was stopped got, as the end of a sentence
     // ("after 7417 of 61440 blocks: ..."); empty when nothing was sent.
     std::string progress;
+    // The device holds other values than the file it was compared with
+    // (`params diff`); `ok` is false then.
+    bool differs = false;
+    // Members added to the device's JSON object (the differences of a
+    // comparison).
+    QJsonObject json = QJsonObject();
 };
 
 struct RunLimits {
@@ -43,11 +51,15 @@ struct RunLimits {
     Language language = Language::English;
     // Called on the runner's own thread after each device ends: done, total.
     std::function<void(int, int)> progress;
+    // Called on the runner's own thread for each device as soon as it has
+    // ended, in the order they end (before the progress of that moment).
+    std::function<void(std::size_t index, const DeviceOutcome& outcome)> finished;
 };
 
 using DeviceTask = std::function<DeviceOutcome(std::size_t index, platform::StopToken stop)>;
 
-// Runs task(i) for i in 0..count-1; the outcomes in that order.
+// Runs task(i) for i in 0..count-1; the outcomes in that order. Every
+// device's outcome has gone to `finished` when it returns.
 std::vector<DeviceOutcome> RunDevices(std::size_t count, const RunLimits& limits, const DeviceTask& task);
 
 }  // namespace cli

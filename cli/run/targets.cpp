@@ -107,7 +107,7 @@ std::vector<Target> ResolveTargets(const Options& options, const std::vector<ssd
         std::optional<std::size_t> slot_index;
         for (std::size_t i = 0; i < found.size(); ++i) {
             const auto mac = ParseReportedMac(std::string(ssdp::FieldText(found[i].mac)));
-            const bool match = id.by_mac ? (mac && *mac == id.mac) : slot_ip(found[i]) == id.ip;
+            const bool match = id.by_mac || id.known ? (mac && *mac == id.mac) : slot_ip(found[i]) == id.ip;
             if (match) {
                 slot_index = i;
                 break;
@@ -134,6 +134,9 @@ std::vector<Target> ResolveTargets(const Options& options, const std::vector<ssd
             taken[*slot_index] = true;
             slot_target[*slot_index] = targets.size();
         } else {
+            // A known device is served as given (a search, when there was one
+            // for other devices, did not hear it).
+            if (id.known) t.slot = *id.known;
             unmatched_ids.push_back(id);
             unmatched_targets.push_back(targets.size());
         }

@@ -90,7 +90,7 @@ CliRun CliLab::Run(const std::vector<std::string>& args) {
     std::ostringstream out;
     std::ostringstream err;
     cli::Environment env = env_;
-    env.out = &out;
+    env.out = live_out_ != nullptr ? live_out_ : &out;
     env.err = &err;
     CliRun run;
     platform::NetNamespace::Scope in_host(net_->Host());
@@ -110,6 +110,15 @@ fakes::FakeModbusDevice& CliLab::Modbus(int n) {
 }
 
 std::filesystem::path CliLab::TftpRoot(int n) const { return dir_.path() / ("tftp" + std::to_string(n)); }
+
+std::size_t CliLab::SearchesSeen() const {
+    std::size_t searches = 0;
+    for (const fake_discovery::ReceivedRequest& r : discovery_->Requests()) {
+        const auto command = r.headers.find("USER_ARGUMENT5");
+        if (command != r.headers.end() && command->second == "0") ++searches;
+    }
+    return searches;
+}
 
 std::size_t CliLab::RequestsSeen() const {
     std::size_t seen = discovery_->Requests().size();

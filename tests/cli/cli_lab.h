@@ -48,6 +48,9 @@ protected:
     void StartDiscovery();
 
     CliRun Run(const std::vector<std::string>& args);
+    // Searches that reached the discovery responder (requests with command
+    // "0").
+    std::size_t SearchesSeen() const;
 
     fakes::FakeModbusDevice& Modbus(int n);
     std::filesystem::path TftpRoot(int n) const;
@@ -65,6 +68,8 @@ protected:
     std::set<platform::Ipv4> arp_answers_;
     std::vector<platform::Ipv4> probed_;
     cli::Environment env_;
+    // Where Run writes standard output as it comes; none: a stream of its own.
+    std::ostream* live_out_ = nullptr;
 };
 
 }  // namespace cli_test

@@ -307,13 +307,14 @@ TEST_F(CliNetworkTest, WithJsonEveryLineIsOneObject) {
         objects.push_back(document.object());
     }
     ASSERT_GE(objects.size(), 4u) << run.out;
-    // The table's rows, then one object per device, then the summary.
-    EXPECT_EQ(objects.front()["device"].toString().toStdString(), MacOf(0));
-    EXPECT_TRUE(objects.front().contains("pn") && objects.front().contains("value")) << run.out;
+    // Each device as it ends: the one not found at once, then the table's
+    // rows of the other and its object; the summary last.
     const QJsonObject missing{
         {"device", "02:00:00:00:99:99"}, {"result", "FAILED"}, {"reason", "no device answered the search"}};
     const QJsonObject served{{"device", QString::fromStdString(MacOf(0))}, {"result", "OK"}, {"reason", ""}};
-    EXPECT_EQ(objects[objects.size() - 3], missing);
+    EXPECT_EQ(objects.front(), missing);
+    EXPECT_EQ(objects[1]["device"].toString().toStdString(), MacOf(0));
+    EXPECT_TRUE(objects[1].contains("pn") && objects[1].contains("value")) << run.out;
     EXPECT_EQ(objects[objects.size() - 2], served);
     const QJsonObject summary{{"summary", QJsonObject{{"devices", 2}, {"ok", 1}, {"failed", 1}}}};
     EXPECT_EQ(objects.back(), summary);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 
 #include <chrono>
 #include <csignal>
@@ -21,6 +22,7 @@
 #include <utility>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "params/transfer/param_file.h"
@@ -43,6 +45,7 @@ struct Launch {
     std::vector<std::string> args;
     bool ignore_sigint = false;  // as a shell starts a background job
     std::optional<uid_t> uid;    // else the test's own user
+    int in_fd = -1;              // its standard input; else the test's own
 };
 
 // A started program: its pid, a descriptor that becomes readable when it
@@ -76,6 +79,7 @@ public:
         if (pid_ == 0) {
             ::dup2(out_fd, STDOUT_FILENO);
             ::dup2(err_fd, STDERR_FILENO);
+            if (launch.in_fd >= 0) ::dup2(launch.in_fd, STDIN_FILENO);
             ::signal(SIGINT, launch.ignore_sigint ? SIG_IGN : SIG_DFL);
             ::signal(SIGTERM, SIG_DFL);
             if (launch.uid &&
@@ -199,6 +203,40 @@ TEST_F(CliProgramTest, SigintAndSigtermEndTheSearchAtOnce) {
         EXPECT_NE(child->Err().find("interrupted during the search"), std::string::npos) << child->Err();
         EXPECT_EQ(child->Out(), "");
     }
+    EXPECT_EQ(Modbus(0).AcceptedConnections(), 0);
+}
+
+// A list of devices read from a pipe whose writer says nothing more: Ctrl+C
+// ends the wait at once, and nothing is sent.
+TEST_F(CliProgramTest, SigintEndsTheReadingOfADeviceListFromStandardInput) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE", 1));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
+    const std::string line = IpOf(0) + "\n";
+    ASSERT_EQ(::write(pipe_fds[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    Launch launch;
+    launch.args = {"params", "show", "--devices-from", "-"};
+    launch.in_fd = pipe_fds[0];
+    const auto child = Start(launch);
+    ASSERT_TRUE(child);
+    // The program has taken the line and waits for more.
+    bool taken = false;
+    for (int i = 0; i < 6000 && !taken && !child->WaitEnd(0ms); ++i) {
+        int waiting = -1;
+        taken = ::ioctl(pipe_fds[0], FIONREAD, &waiting) == 0 && waiting == 0;
+        if (!taken) std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(taken) << child->Err();
+    child->Signal(SIGINT);
+    const auto status = child->WaitEnd(10000ms);
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    ASSERT_TRUE(status) << "still running ten seconds after the signal";
+    EXPECT_EQ(*status, 1) << child->Err();
+    EXPECT_NE(child->Err().find("interrupted while the devices were read, nothing sent"), std::string::npos)
+        << child->Err();
+    EXPECT_EQ(discovery_->Requests().size(), 0u);
     EXPECT_EQ(Modbus(0).AcceptedConnections(), 0);
 }
 

@@ -160,7 +160,7 @@ TEST_F(CompletionTest, EachCommandOffersTheSubcommandsAndOptionsOfTheTable) {
     Expect(cases);
 }
 
-TEST_F(CompletionTest, AnOptionsValueIsNeverCompletedAsAFile) {
+TEST_F(CompletionTest, AnOptionsValueIsCompletedAsAFileOnlyWhereItIsOne) {
     std::vector<std::pair<Place, Words>> cases;
     for (const cli::CommandSpec& spec : cli::CommandTable()) {
         // Where a FILE or a device goes, the file is offered.
@@ -175,7 +175,8 @@ TEST_F(CompletionTest, AnOptionsValueIsNeverCompletedAsAFile) {
             for (const std::string& w : CommandWordsOf(spec)) place.words.push_back(w);
             place.words.push_back(std::string(option.name));
             place.words.push_back("a-f");
-            cases.push_back({place, {}});
+            // A list of devices (--devices-from FILE) is a file.
+            cases.push_back({place, option.value == "FILE" ? Words{"a-file"} : Words{}});
         }
     }
     Expect(cases);

@@ -86,6 +86,31 @@ TEST(DeviceTable, ThirtySecondDeviceIsNotStored) {
     EXPECT_EQ(FieldText(t.Slot(30).mac), Device(30).mac);
 }
 
+// A device from a list is kept as if it had answered, once, and its
+// acknowledgement of a settings command then counts.
+TEST(DeviceTable, AKeptDeviceTakesAFreeSlotOnceAndAcknowledges) {
+    DeviceTable t;
+    t.ApplyAnswer(Make(Device(0)), Command("0"));
+    DeviceTable source;
+    source.ApplyAnswer(Make(Device(1)), Command("0"));
+    const ssdp::DeviceSlot known = source.Slot(0);
+    EXPECT_TRUE(t.Keep(known));
+    EXPECT_TRUE(t.Keep(known));
+    EXPECT_TRUE(t.Keep(t.Slot(0)));
+    EXPECT_EQ(t.UsedCount(), 2);
+    EXPECT_EQ(FieldText(t.Slot(1).mac), Device(1).mac);
+
+    Answer ack = Device(1);
+    ack.flag = "3";
+    ack.ip = "192.168.1.77";
+    EXPECT_EQ(t.ApplyAnswer(Make(ack), Command("1", Device(1).mac)), AnswerOutcome::kAcknowledged);
+    EXPECT_EQ(FieldText(t.Slot(1).ip), "192.168.1.77");
+
+    DeviceTable full;
+    for (int n = 0; n < 31; ++n) full.ApplyAnswer(Make(Device(n + 2)), Command("0"));
+    EXPECT_FALSE(full.Keep(known));
+}
+
 TEST(DeviceTable, LocationLosesItsPort) {
     DeviceTable t;
     Answer a = Device(1);

@@ -1,0 +1,106 @@
+#include "cli/output/live_report.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <algorithm>
+#include <ostream>
+
+#include "cli/cli_texts.h"
+#include "cli/output/terminal_text.h"
+
+namespace cli {
+
+namespace {
+
+// Columns of a text: a three- or four-byte UTF-8 sequence (CJK) takes two.
+std::size_t LabelWidth(const std::string& text) {
+    std::size_t width = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto first = static_cast<unsigned char>(text[at]);
+        std::size_t length = 1;
+        if (first >= 0xF0) {
+            length = 4;
+        } else if (first >= 0xE0) {
+            length = 3;
+        } else if (first >= 0xC0) {
+            length = 2;
+        }
+        width += length >= 3 ? 2 : 1;
+        at += length;
+    }
+    return width;
+}
+
+QString ReportText(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string CompareSummaryText(int total, int same, int differ, int failed, Language l) {
+    return std::to_string(total) + Pick(l, " device(s): ", " 台设备：") + std::to_string(same) +
+           Pick(l, " match, ", " 一致，") + std::to_string(differ) + Pick(l, " differ, ", " 不同，") +
+           std::to_string(failed) + Pick(l, " failed", " 失败");
+}
+
+}  // namespace
+
+LiveReport::LiveReport(std::ostream& out, std::vector<std::string> labels, bool json, bool compare, Language language)
+    : out_(out), results_(&out), labels_(std::move(labels)), json_(json), compare_(compare), language_(language) {
+    for (const std::string& label : labels_) label_width_ = std::max(label_width_, LabelWidth(TerminalText(label)));
+}
+
+std::string LiveReport::ResultLine(std::size_t index, const DeviceOutcome& o) const {
+    const std::string label = index < labels_.size() ? labels_[index] : std::string();
+    const char* result = o.ok ? "OK" : (o.differs ? "DIFFERS" : "FAILED");
+    if (json_) {
+        QJsonObject object = o.json;
+        for (const auto& [key, value] : o.json_fields) object.insert(ReportText(key), ReportText(value));
+        object.insert("device", ReportText(label));
+        object.insert("result", QString::fromLatin1(result));
+        object.insert("reason", ReportText(o.reason));
+        return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+    }
+    const std::string shown = TerminalText(label);
+    std::string line = shown + std::string(label_width_ - std::min(label_width_, LabelWidth(shown)) + 2, ' ') + result;
+    // The reason may carry a device's own text.
+    if (o.ok) return o.reason.empty() ? line : line + " (" + TerminalText(o.reason) + ")";
+    return line + ": " + TerminalText(o.reason);
+}
+
+void LiveReport::Device(std::size_t index, const DeviceOutcome& outcome) {
+    if (outcome.ok) {
+        ++ok_;
+    } else if (outcome.differs) {
+        ++differ_;
+    } else {
+        ++failed_;
+    }
+    if (before_) before_();
+    out_ << outcome.output;
+    out_.flush();
+    *results_ << ResultLine(index, outcome) << "\n";
+    results_->flush();
+}
+
+int LiveReport::Finish() {
+    const int total = ok_ + differ_ + failed_;
+    if (before_) before_();
+    if (json_) {
+        QJsonObject counts;
+        counts.insert("devices", total);
+        counts.insert("ok", ok_);
+        if (compare_) counts.insert("differ", differ_);
+        counts.insert("failed", compare_ ? failed_ : failed_ + differ_);
+        QJsonObject summary;
+        summary.insert("summary", counts);
+        *results_ << QJsonDocument(summary).toJson(QJsonDocument::Compact).toStdString() << "\n";
+    } else if (compare_) {
+        *results_ << CompareSummaryText(total, ok_, differ_, failed_, language_) << "\n";
+    } else {
+        *results_ << SummaryText(total, ok_, differ_ + failed_, language_) << "\n";
+    }
+    results_->flush();
+    return ok_ == total ? 0 : 1;
+}
+
+}  // namespace cli

@@ -1,0 +1,252 @@
+#include "cli/run/device_list.h"
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+#include <map>
+
+#include "cli/cli_texts.h"
+#include "cli/output/terminal_text.h"
+#include "platform/regular_file.h"
+
+namespace cli {
+
+namespace {
+
+// The keys of a `find --json` line, and how long each may be (the lengths
+// that a search answer's fields keep).
+struct Key {
+    const char* name;
+    std::size_t longest;
+};
+constexpr Key kKeys[] = {{"mac", 20},   {"ip", 15},        {"gateway", 20}, {"mask", 20},
+                         {"type", 128}, {"firmware", 128}, {"name", 240}};
+
+std::string LineError(const std::string& source, std::size_t line, const std::string& what, Language l) {
+    return source + ":" + std::to_string(line) + ": " + what +
+           Pick(l, " (give an IP address, a MAC or a line of find --json)", "（应为IP地址、MAC或 find --json 的一行）");
+}
+
+bool HasMac(const DeviceId& d) { return d.by_mac || d.known.has_value(); }
+bool HasIp(const DeviceId& d) { return !d.by_mac || d.known.has_value(); }
+
+bool SameDevice(const DeviceId& a, const DeviceId& b) {
+    if (HasIp(a) && HasIp(b) && a.ip == b.ip) return true;
+    return HasMac(a) && HasMac(b) && a.mac == b.mac;
+}
+
+void CopyField(char (&field)[256], const std::string& text) {
+    const std::size_t n = std::min(text.size(), sizeof field - 1);
+    std::memcpy(field, text.data(), n);
+    field[n] = 0;
+}
+
+// One object line; the error's reason is filled when it is malformed.
+std::optional<DeviceId> ObjectDevice(std::string_view text, std::string& reason, Language l) {
+    QJsonParseError parse{};
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(QByteArray(text.data(), static_cast<qsizetype>(text.size())), &parse);
+    if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
+        reason = Pick(l, "not a JSON object", "不是JSON对象");
+        return std::nullopt;
+    }
+    const QJsonObject object = doc.object();
+    std::map<std::string, std::string> fields;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string key = it.key().toStdString();
+        const auto known =
+            std::find_if(std::begin(kKeys), std::end(kKeys), [&](const Key& k) { return key == k.name; });
+        if (known == std::end(kKeys)) {
+            reason = Pick(l, "unknown key ", "未知的键 ") + Quoted(TerminalText(key));
+            return std::nullopt;
+        }
+        if (!it.value().isString()) {
+            reason = std::string(Pick(l, "the value of ", "值不是文本：")) + known->name + Pick(l, " is no text", "");
+            return std::nullopt;
+        }
+        const std::string value = it.value().toString().toStdString();
+        if (value.size() > known->longest) {
+            reason = std::string(Pick(l, "the value of ", "值过长：")) + known->name + Pick(l, " is too long", "");
+            return std::nullopt;
+        }
+        fields[key] = value;
+    }
+    auto field = [&](const char* key) -> const std::string* {
+        const auto it = fields.find(key);
+        return it == fields.end() ? nullptr : &it->second;
+    };
+    DeviceId id;
+    std::optional<platform::MacAddress> mac;
+    std::optional<platform::Ipv4> ip;
+    if (const std::string* m = field("mac")) {
+        mac = ParseReportedMac(*m);
+        if (!mac) {
+            reason = Pick(l, "malformed mac", "mac格式错误");
+            return std::nullopt;
+        }
+    }
+    if (const std::string* a = field("ip")) {
+        ip = platform::ParseIpv4(*a);
+        if (!ip) {
+            reason = Pick(l, "malformed ip", "ip格式错误");
+            return std::nullopt;
+        }
+    }
+    if (field("type") != nullptr || field("firmware") != nullptr) {
+        // A known device: everything the commands take from a search.
+        for (const char* key : {"mac", "ip", "gateway", "mask", "type", "firmware"}) {
+            if (field(key) == nullptr || field(key)->empty()) {
+                reason =
+                    std::string(Pick(l, "a line with type and firmware needs ", "带 type 和 firmware 的行缺少 ")) + key;
+                return std::nullopt;
+            }
+        }
+        for (const char* key : {"gateway", "mask"}) {
+            if (!platform::ParseIpv4(*field(key))) {
+                reason = std::string(Pick(l, "malformed ", "格式错误：")) + key;
+                return std::nullopt;
+            }
+        }
+        ssdp::DeviceSlot slot;
+        CopyField(slot.device_address, platform::FormatIpv4(*ip));
+        CopyField(slot.ip, *field("ip"));
+        CopyField(slot.mac, *field("mac"));
+        CopyField(slot.gateway, *field("gateway"));
+        CopyField(slot.mask, *field("mask"));
+        CopyField(slot.device_type, *field("type"));
+        CopyField(slot.firmware_version, *field("firmware"));
+        std::memcpy(slot.ipv4, &*ip, 4);
+        id.text = *field("mac");  // as the device reported it
+        id.ip = *ip;
+        id.mac = *mac;
+        id.known = slot;
+        return id;
+    }
+    if (mac) {
+        id.text = *field("mac");
+        id.by_mac = true;
+        id.mac = *mac;
+        return id;
+    }
+    if (ip) {
+        id.text = platform::FormatIpv4(*ip);
+        id.ip = *ip;
+        return id;
+    }
+    reason = Pick(l, "neither ip nor mac", "既无 ip 也无 mac");
+    return std::nullopt;
+}
+
+}  // namespace
+
+DeviceListResult ParseDeviceList(std::string_view text, const std::string& source, Language l) {
+    DeviceListResult result;
+    std::size_t number = 0;
+    while (!text.empty()) {
+        ++number;
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        const auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r'; };
+        while (!line.empty() && blank(line.front())) line.remove_prefix(1);
+        while (!line.empty() && blank(line.back())) line.remove_suffix(1);
+        if (line.empty() || line.front() == '#') continue;
+
+        if (line.front() == '{') {
+            std::string reason;
+            const auto id = ObjectDevice(line, reason, l);
+            if (!id) {
+                result.error = LineError(source, number, reason, l);
+                result.devices.clear();
+                return result;
+            }
+            result.devices.push_back(*id);
+            continue;
+        }
+        DeviceId id;
+        id.text = std::string(line);
+        if (const auto ip = platform::ParseIpv4(line)) {
+            id.ip = *ip;
+        } else if (const auto mac = ParseMacText(id.text)) {
+            id.by_mac = true;
+            id.mac = *mac;
+        } else {
+            result.error = LineError(source, number, Pick(l, "not a device", "不是设备"), l);
+            result.devices.clear();
+            return result;
+        }
+        result.devices.push_back(std::move(id));
+    }
+    return result;
+}
+
+DeviceListResult ReadDeviceList(const std::string& path, const InputReader& read_input, Language l) {
+    DeviceListResult result;
+    std::string text;
+    std::string source = path;
+    if (path == "-") {
+        source = Pick(l, "standard input", "标准输入");
+        const auto input = read_input ? read_input(kMaxDeviceListBytes) : std::nullopt;
+        if (!input) {
+            result.error = Pick(l, "the devices could not be read from standard input", "无法从标准输入读取设备");
+            return result;
+        }
+        text = *input;
+    } else {
+        const auto bytes = platform::ReadRegularFile(path, kMaxDeviceListBytes + 1);
+        if (!bytes) {
+            result.error = NotRegularFileText(TerminalText(path), l);
+            return result;
+        }
+        text = *bytes;
+        source = TerminalText(path);
+    }
+    if (text.size() > kMaxDeviceListBytes) {
+        result.error = source + Pick(l, ": the device list is too long", "：设备列表过长");
+        return result;
+    }
+    return ParseDeviceList(text, source, l);
+}
+
+std::vector<DeviceId> MergeDevices(const std::vector<DeviceId>& named, const std::vector<DeviceId>& listed,
+                                   std::vector<std::string>& notes, Language l) {
+    std::vector<DeviceId> merged;
+    auto note = [&](const DeviceId& dropped, const DeviceId& kept) {
+        notes.push_back(SameDeviceText({kept.text, dropped.text}, l));
+    };
+    auto add = [&](const DeviceId& id) {
+        const auto same =
+            std::find_if(merged.begin(), merged.end(), [&](const DeviceId& d) { return SameDevice(d, id); });
+        if (same == merged.end()) {
+            merged.push_back(id);
+            return;
+        }
+        if (!id.known || same->known) {
+            note(id, *same);
+            return;
+        }
+        // The known device takes the first entry's place; the later entries
+        // that name it by its other address go.
+        note(*same, id);
+        *same = id;
+        const std::size_t at = static_cast<std::size_t>(same - merged.begin());
+        for (std::size_t k = merged.size(); k-- > at + 1;) {
+            if (!SameDevice(merged[k], id)) continue;
+            note(merged[k], id);
+            merged.erase(merged.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+    };
+    for (const DeviceId& id : named) add(id);
+    for (const DeviceId& id : listed) add(id);
+    return merged;
+}
+
+}  // namespace cli

@@ -1,0 +1,84 @@
+// The live report: a device's lines and its result as soon as it ended,
+// the labels in one column, the summary and the status last.
+
+#include "cli/output/live_report.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <sstream>
+
+namespace cli {
+namespace {
+
+TEST(LiveReport, WritesEachDeviceWhenItEndsAndTheSummaryLast) {
+    std::ostringstream out;
+    LiveReport report(out, {"192.0.2.10", "02:00:00:00:00:0b"}, false, false, Language::English);
+    int cleared = 0;
+    report.SetBeforeWrite([&] { ++cleared; });
+    report.Device(1, {false, "Device connection error.", {}});
+    EXPECT_EQ(out.str(), "02:00:00:00:00:0b  FAILED: Device connection error.\n");
+    report.Device(0, {true, "/tmp/x", "== 192.0.2.10 ==\ntable\n"});
+    EXPECT_EQ(report.Finish(), 1);
+    EXPECT_EQ(out.str(),
+              "02:00:00:00:00:0b  FAILED: Device connection error.\n"
+              "== 192.0.2.10 ==\ntable\n"
+              "192.0.2.10         OK (/tmp/x)\n"
+              "2 device(s): 1 OK, 1 failed\n");
+    EXPECT_EQ(cleared, 3);
+}
+
+TEST(LiveReport, AComparisonCountsTheDevicesThatDifferApart) {
+    std::ostringstream text;
+    LiveReport report(text, {"a", "b", "c"}, false, true, Language::English);
+    DeviceOutcome differs{false, "2 parameter(s) differ from the file", "a  P0.01  x  file: 1  device: 2\n"};
+    differs.differs = true;
+    report.Device(0, differs);
+    report.Device(1, {true, {}, {}});
+    report.Device(2, {false, "Device connection error.", {}});
+    EXPECT_EQ(report.Finish(), 1);
+    EXPECT_NE(text.str().find("a  DIFFERS: 2 parameter(s) differ from the file\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("3 device(s): 1 match, 1 differ, 1 failed\n"), std::string::npos) << text.str();
+
+    std::ostringstream json;
+    LiveReport as_json(json, {"a\x1b[2J"}, true, true, Language::English);
+    QJsonObject members;
+    members.insert("differences", QJsonObject());
+    differs.json = members;
+    differs.output.clear();
+    as_json.Device(0, differs);
+    EXPECT_EQ(as_json.Finish(), 1);
+    std::istringstream lines(json.str());
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    const QJsonObject device = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+    EXPECT_EQ(device.value("device").toString().toStdString(), "a\x1b[2J");
+    EXPECT_EQ(device.value("result").toString(), "DIFFERS");
+    EXPECT_TRUE(device.contains("differences"));
+    ASSERT_TRUE(std::getline(lines, line));
+    const QJsonObject summary = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+    EXPECT_EQ(summary.value("summary").toObject().value("differ").toInt(), 1);
+}
+
+TEST(LiveReport, ResultsCanGoToAStreamOfTheirOwn) {
+    std::ostringstream out;
+    std::ostringstream err;
+    LiveReport report(out, {"192.0.2.10"}, false, false, Language::English);
+    report.SetResultStream(err);
+    report.Device(0, {true, {}, "the log\x1b[2J as it is"});
+    EXPECT_EQ(report.Finish(), 0);
+    EXPECT_EQ(out.str(), "the log\x1b[2J as it is");
+    EXPECT_EQ(err.str(), "192.0.2.10  OK\n1 device(s): 1 OK, 0 failed\n");
+}
+
+TEST(LiveReport, ALabelAndAReasonFromADeviceAreShownEscaped) {
+    std::ostringstream out;
+    LiveReport report(out, {"io\x1b]0;x\x07", "b"}, false, false, Language::English);
+    report.Device(0, {true, {}, {}});
+    report.Device(1, {false, "refused\x1b[2J", {}});
+    EXPECT_EQ(out.str(), "io\\x1b]0;x\\x07  OK\nb               FAILED: refused\\x1b[2J\n");
+}
+
+}  // namespace
+}  // namespace cli
