@@ -4,9 +4,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <algorithm>
-#include <ostream>
 
-#include "cli/cli_texts.h"
 #include "cli/output/terminal_text.h"
 
 namespace cli {
@@ -79,34 +77,6 @@ std::string TableText(const std::vector<std::vector<std::string>>& raw_rows) {
         out += line + "\n";
     }
     return out;
-}
-
-int PrintReport(std::ostream& out, const std::vector<std::string>& labels, const std::vector<DeviceOutcome>& outcomes,
-                bool json, Language l) {
-    int ok = 0;
-    std::vector<std::vector<std::string>> rows;
-    for (std::size_t i = 0; i < outcomes.size(); ++i) {
-        const DeviceOutcome& o = outcomes[i];
-        if (o.ok) ++ok;
-        if (json) {
-            std::vector<std::pair<std::string, std::string>> fields = {
-                {"device", labels[i]}, {"result", o.ok ? "OK" : "FAILED"}, {"reason", o.reason}};
-            fields.insert(fields.end(), o.json_fields.begin(), o.json_fields.end());
-            out << JsonObject(fields) << "\n";
-        } else {
-            const std::string note = o.reason.empty() ? std::string() : " (" + o.reason + ")";
-            rows.push_back({labels[i], o.ok ? "OK" + note : "FAILED: " + o.reason});
-        }
-    }
-    const int total = static_cast<int>(outcomes.size());
-    if (json) {
-        const QJsonObject summary{{"devices", total}, {"ok", ok}, {"failed", total - ok}};
-        out << CompactJson(QJsonObject{{"summary", summary}}) << "\n";
-    } else {
-        out << TableText(rows) << SummaryText(total, ok, total - ok, l) << "\n";
-    }
-    out.flush();
-    return ok == total ? 0 : 1;
 }
 
 std::string ProgressLine(int done, int total, const std::string& what) {
