@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-
 namespace cli {
 
 // {"key":"value",...} from pairs of texts, compact, without a line end; the
