@@ -5,25 +5,13 @@
 
 #include <cerrno>
 
+#include "platform/signal_pipe.h"
+
 namespace platform {
 
 namespace {
 
 constexpr int kStopSignals[2] = {SIGINT, SIGTERM};
-
-// The pipe's write end while a StopOnSignals exists; -1 otherwise.
-std::atomic<int> g_write_end{-1};
-
-extern "C" void OnStopSignal(int signal) {
-    const int saved = errno;
-    const int fd = g_write_end.load(std::memory_order_relaxed);
-    if (fd >= 0) {
-        const auto byte = static_cast<unsigned char>(signal);
-        // A full pipe already holds a request; nothing is lost.
-        (void)!::write(fd, &byte, 1);
-    }
-    errno = saved;
-}
 
 }  // namespace
 
@@ -34,19 +22,12 @@ StopOnSignals::StopOnSignals(StopSource source) : source_(std::move(source)) {
     write_end_ = ends[1];
     // The handler's writes never wait.
     (void)::fcntl(write_end_, F_SETFL, O_NONBLOCK);
-    g_write_end.store(write_end_);
+    SetSignalPipe(write_end_);
     watch_ = std::thread([this] { Watch(); });
     for (std::size_t i = 0; i < 2; ++i) {
-        struct sigaction current {};
-        if (::sigaction(kStopSignals[i], nullptr, &current) != 0) continue;
-        if (current.sa_handler == SIG_IGN) continue;  // the starter's choice stays
-        struct sigaction action {};
-        action.sa_handler = OnStopSignal;
-        sigemptyset(&action.sa_mask);
         // No SA_RESTART: a read of the terminal that the signal interrupts
         // returns.
-        action.sa_flags = 0;
-        installed_[i] = ::sigaction(kStopSignals[i], &action, &previous_[i]) == 0;
+        installed_[i] = CatchSignalIntoPipe(kStopSignals[i], 0, &previous_[i]) == SignalCatch::kCaught;
     }
 }
 
@@ -54,7 +35,7 @@ StopOnSignals::~StopOnSignals() {
     for (std::size_t i = 0; i < 2; ++i) {
         if (installed_[i]) (void)::sigaction(kStopSignals[i], &previous_[i], nullptr);
     }
-    g_write_end.store(-1);
+    SetSignalPipe(-1);
     if (watch_.joinable()) {
         // A zero byte ends the watch.
         const unsigned char end = 0;
