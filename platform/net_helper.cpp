@@ -255,7 +255,9 @@ NetHelperRun RunNetHelper(const std::vector<std::string>& arguments, std::chrono
             run.error = ECANCELED;
             return run;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        // Rounded up, so that the limit never ends a part of a millisecond
+        // early.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             KillAndReap(pid);
             run.error = ETIMEDOUT;
