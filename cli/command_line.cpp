@@ -82,7 +82,7 @@ Refusal ReadArgument(Argument argument, const std::vector<std::string>& position
 }
 
 // The devices: each an IPv4 address or a MAC, as many as the command takes.
-Refusal ReadDevices(const CommandSpec& spec, const std::vector<std::string>& words, Options& o) {
+Refusal ReadDevices(const CommandSpec& entry, const std::vector<std::string>& words, Options& o) {
     const Language l = o.language;
     for (const std::string& word : words) {
         DeviceId id;
@@ -97,7 +97,7 @@ Refusal ReadDevices(const CommandSpec& spec, const std::vector<std::string>& wor
         }
         o.devices.push_back(id);
     }
-    if (spec.devices == DeviceCount::kNone) {
+    if (entry.devices == DeviceCount::kNone) {
         if (!o.devices.empty()) return UnexpectedArgumentText(o.devices.front().text, l);
         return std::nullopt;
     }
@@ -106,8 +106,8 @@ Refusal ReadDevices(const CommandSpec& spec, const std::vector<std::string>& wor
     // A list (--devices-from) is read and counted before anything is sent.
     const bool listed = !o.devices_from.empty();
     if (!o.all && o.devices.empty() && !listed) return MissingArgumentText("DEVICE", l);
-    if (spec.devices == DeviceCount::kOne && (listed ? o.devices.size() > 1 : o.devices.size() != 1)) {
-        const std::string word(spec.word);
+    if (entry.devices == DeviceCount::kOne && (listed ? o.devices.size() > 1 : o.devices.size() != 1)) {
+        const std::string word(entry.word);
         return word + Pick(l, " takes exactly one device", " 只能指定一个设备");
     }
     return std::nullopt;
@@ -150,11 +150,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
 
     const std::string& word = args[i++];
-    const CommandSpec* spec = nullptr;
+    const CommandSpec* entry = nullptr;
     for (const CommandSpec& s : CommandTable()) {
         if (word != s.word) continue;
         if (s.sub.empty()) {
-            spec = &s;
+            entry = &s;
             break;
         }
         // A help or version request in place of the subcommand is answered
@@ -168,24 +168,24 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             }
         }
         if (i < args.size() && args[i] == s.sub) {
-            spec = &s;
+            entry = &s;
             break;
         }
     }
-    if (spec == nullptr) {
+    if (entry == nullptr) {
         const auto& commands = CommandTable();
         const bool known =
             std::any_of(commands.begin(), commands.end(), [&](const CommandSpec& s) { return word == s.word; });
         if (known) return fail(UnknownSubcommandText(word, i < args.size() ? args[i] : std::string(), l));
         return fail(UnknownCommandText(word, l));
     }
-    if (!spec->sub.empty()) ++i;
-    o.command = spec->command;
+    if (!entry->sub.empty()) ++i;
+    o.command = entry->command;
 
     // The options, anywhere after the command; "--" ends them.
     std::vector<std::string> positional;
     bool options_end = false;
-    const auto takes = [spec](const OptionSpec& option) { return Takes(*spec, option); };
+    const auto takes = [entry](const OptionSpec& option) { return Takes(*entry, option); };
     for (; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (options_end || a.empty() || a[0] != '-' || a == "-") {
@@ -200,15 +200,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
 
     // The command's own argument comes first, then the devices.
     std::size_t argument_words = 0;
-    if (Refusal refused = ReadArgument(spec->argument, positional, o, argument_words)) return fail(std::move(*refused));
+    if (Refusal refused = ReadArgument(entry->argument, positional, o, argument_words))
+        return fail(std::move(*refused));
     const std::vector<std::string> devices(positional.begin() + static_cast<std::ptrdiff_t>(argument_words),
                                            positional.end());
-    if (Refusal refused = ReadDevices(*spec, devices, o)) return fail(std::move(*refused));
-    for (const std::string_view required : spec->required) {
+    if (Refusal refused = ReadDevices(*entry, devices, o)) return fail(std::move(*refused));
+    for (const std::string_view required : entry->required) {
         if (taken.count(required) == 0) return fail(MissingValueText(std::string(required), l));
     }
-    if (spec->check != nullptr) {
-        if (Refusal refused = spec->check(o, l)) return fail(std::move(*refused));
+    if (entry->check != nullptr) {
+        if (Refusal refused = entry->check(o, l)) return fail(std::move(*refused));
     }
     return answer();
 }

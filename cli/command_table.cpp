@@ -280,8 +280,8 @@ const CommandSpec& SpecOf(Command command) {
     return found != commands.end() ? *found : commands.front();
 }
 
-bool Takes(const CommandSpec& spec, const OptionSpec& option) {
-    return option.common || std::find(spec.options.begin(), spec.options.end(), option.name) != spec.options.end();
+bool Takes(const CommandSpec& entry, const OptionSpec& option) {
+    return option.common || std::find(entry.options.begin(), entry.options.end(), option.name) != entry.options.end();
 }
 
 }  // namespace cli

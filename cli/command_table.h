@@ -78,6 +78,6 @@ const OptionSpec* FindOption(std::string_view name);
 // The entry of a command.
 const CommandSpec& SpecOf(Command command);
 // Whether the command takes the option (common, or its own).
-bool Takes(const CommandSpec& spec, const OptionSpec& option);
+bool Takes(const CommandSpec& entry, const OptionSpec& option);
 
 }  // namespace cli

@@ -61,16 +61,16 @@ std::string ArgumentName(Argument argument, Language l) {
 }
 
 // "rigset-cli params export --out DIR [OPTIONS] DEVICE...".
-std::string Synopsis(const CommandSpec& spec, Language l) {
-    std::string text = "rigset-cli " + Str(spec.word);
-    if (!spec.sub.empty()) text += " " + Str(spec.sub);
-    for (const std::string_view required : spec.required) {
+std::string Synopsis(const CommandSpec& entry, Language l) {
+    std::string text = "rigset-cli " + Str(entry.word);
+    if (!entry.sub.empty()) text += " " + Str(entry.sub);
+    for (const std::string_view required : entry.required) {
         if (const OptionSpec* option = FindOption(required)) text += " " + OptionForm(*option);
     }
     text += Pick(l, " [OPTIONS]", " [选项]");
-    if (const std::string argument = ArgumentName(spec.argument, l); !argument.empty()) text += " " + argument;
-    if (spec.devices == DeviceCount::kOne) text += Pick(l, " DEVICE", " 设备");
-    if (spec.devices == DeviceCount::kMany) text += Pick(l, " DEVICE...", " 设备...");
+    if (const std::string argument = ArgumentName(entry.argument, l); !argument.empty()) text += " " + argument;
+    if (entry.devices == DeviceCount::kOne) text += Pick(l, " DEVICE", " 设备");
+    if (entry.devices == DeviceCount::kMany) text += Pick(l, " DEVICE...", " 设备...");
     return text;
 }
 
@@ -103,7 +103,7 @@ std::string GlobalHelp(Language l) {
                             "       rigset-cli --version\n\nCommands:\n",
                             "用法：rigset-cli 命令 [选项] [参数] 设备...\n"
                             "      rigset-cli --version\n\n命令：\n");
-    for (const CommandSpec& spec : CommandTable()) text += "  " + Synopsis(spec, l) + "\n";
+    for (const CommandSpec& entry : CommandTable()) text += "  " + Synopsis(entry, l) + "\n";
     return text +
            Pick(l, "'rigset-cli COMMAND --help' lists the options of a command.\n\n",
                 "'rigset-cli 命令 --help' 列出命令的选项。\n\n") +
@@ -111,10 +111,10 @@ std::string GlobalHelp(Language l) {
 }
 
 std::string CommandHelp(Command command, Language l) {
-    const CommandSpec& spec = SpecOf(command);
-    std::string text = Synopsis(spec, l) + "\n  " + Pick(l, spec.help_en, spec.help_zh) + "\n";
+    const CommandSpec& entry = SpecOf(command);
+    std::string text = Synopsis(entry, l) + "\n  " + Pick(l, entry.help_en, entry.help_zh) + "\n";
     std::vector<const OptionSpec*> own;
-    for (const std::string_view name : spec.options) {
+    for (const std::string_view name : entry.options) {
         if (const OptionSpec* option = FindOption(name)) own.push_back(option);
     }
     if (!own.empty()) text += Pick(l, "Options:\n", "选项：\n") + OptionLines(own, l);

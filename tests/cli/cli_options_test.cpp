@@ -41,9 +41,9 @@ Answer RunQuiet(const std::vector<std::string>& args) {
     return answer;
 }
 
-std::vector<std::string> WordsOf(const cli::CommandSpec& spec) {
-    std::vector<std::string> words = {std::string(spec.word)};
-    if (!spec.sub.empty()) words.emplace_back(spec.sub);
+std::vector<std::string> WordsOf(const cli::CommandSpec& entry) {
+    std::vector<std::string> words = {std::string(entry.word)};
+    if (!entry.sub.empty()) words.emplace_back(entry.sub);
     return words;
 }
 
@@ -103,24 +103,24 @@ TEST(CliOptionsTest, OptionsBeforeTheCommandAreChecked) {
 // take, and the global help lists every command.
 TEST(CliOptionsTest, HelpAndParserReadTheSameTable) {
     const std::string global = cli::GlobalHelp(Language::English);
-    for (const cli::CommandSpec& spec : cli::CommandTable()) {
+    for (const cli::CommandSpec& entry : cli::CommandTable()) {
         std::string words;
-        for (const std::string& w : WordsOf(spec)) words += " " + w;
+        for (const std::string& w : WordsOf(entry)) words += " " + w;
         EXPECT_NE(global.find("rigset-cli" + words), std::string::npos) << words;
 
-        std::vector<std::string> ask = WordsOf(spec);
+        std::vector<std::string> ask = WordsOf(entry);
         ask.push_back("--help");
         const Answer help = RunQuiet(ask);
         ASSERT_EQ(help.status, cli::kExitOk) << words << help.err;
         EXPECT_EQ(help.out.rfind("rigset-cli" + words + " ", 0), 0u) << help.out;
-        EXPECT_EQ(help.out, cli::CommandHelp(spec.command, Language::English));
+        EXPECT_EQ(help.out, cli::CommandHelp(entry.command, Language::English));
         for (const cli::OptionSpec& option : cli::OptionTable()) {
-            const bool takes = cli::Takes(spec, option);
+            const bool takes = cli::Takes(entry, option);
             const std::string listed = "  " + std::string(option.name);
             EXPECT_EQ(help.out.find(listed) != std::string::npos, takes) << words << " " << option.name;
             for (const std::string_view name : {option.name, option.short_name}) {
                 if (name.empty()) continue;
-                std::vector<std::string> args = WordsOf(spec);
+                std::vector<std::string> args = WordsOf(entry);
                 args.emplace_back(name);
                 if (option.TakesValue()) args.emplace_back("1");
                 args.emplace_back("--help");
@@ -136,9 +136,9 @@ TEST(CliOptionsTest, HelpAndParserReadTheSameTable) {
 // synopsis and every option among its options.
 TEST(CliOptionsTest, TheManualPageNamesEveryCommandAndOption) {
     const std::string page = test_support::ReadFile(RIGSET_SOURCE_DIR "/cli/rigset-cli.1");
-    for (const cli::CommandSpec& spec : cli::CommandTable()) {
+    for (const cli::CommandSpec& entry : cli::CommandTable()) {
         std::string synopsis = ".B rigset-cli";
-        for (const std::string& w : WordsOf(spec)) synopsis += " " + w;
+        for (const std::string& w : WordsOf(entry)) synopsis += " " + w;
         EXPECT_NE(page.find(synopsis), std::string::npos) << synopsis;
     }
     const auto escaped = [](std::string_view name) {

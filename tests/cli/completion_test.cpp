@@ -72,7 +72,7 @@ std::vector<Words> Offers(const std::vector<Place>& places, const std::filesyste
 
 Words CommandWords() {
     Words words;
-    for (const cli::CommandSpec& spec : cli::CommandTable()) words.insert(std::string(spec.word));
+    for (const cli::CommandSpec& entry : cli::CommandTable()) words.insert(std::string(entry.word));
     for (const cli::OptionSpec& option : cli::OptionTable()) {
         if (option.before_command) words.insert(std::string(option.name));
     }
@@ -82,25 +82,25 @@ Words CommandWords() {
 // The words that follow a command: its subcommands, or on|off.
 Words FollowingWords(std::string_view word) {
     Words words;
-    for (const cli::CommandSpec& spec : cli::CommandTable()) {
-        if (spec.word != word) continue;
-        if (!spec.sub.empty()) words.insert(std::string(spec.sub));
-        if (spec.argument == cli::Argument::kOnOff) words.insert({"on", "off"});
+    for (const cli::CommandSpec& entry : cli::CommandTable()) {
+        if (entry.word != word) continue;
+        if (!entry.sub.empty()) words.insert(std::string(entry.sub));
+        if (entry.argument == cli::Argument::kOnOff) words.insert({"on", "off"});
     }
     return words;
 }
 
-Words OptionsOf(const cli::CommandSpec& spec) {
+Words OptionsOf(const cli::CommandSpec& entry) {
     Words words;
     for (const cli::OptionSpec& option : cli::OptionTable()) {
-        if (cli::Takes(spec, option)) words.insert(std::string(option.name));
+        if (cli::Takes(entry, option)) words.insert(std::string(option.name));
     }
     return words;
 }
 
-std::vector<std::string> CommandWordsOf(const cli::CommandSpec& spec) {
-    std::vector<std::string> words = {std::string(spec.word)};
-    if (!spec.sub.empty()) words.emplace_back(spec.sub);
+std::vector<std::string> CommandWordsOf(const cli::CommandSpec& entry) {
+    std::vector<std::string> words = {std::string(entry.word)};
+    if (!entry.sub.empty()) words.emplace_back(entry.sub);
     return words;
 }
 
@@ -143,18 +143,18 @@ TEST_F(CompletionTest, TheCommandIsOfferedFirstAndAfterTheOptionsBeforeIt) {
 TEST_F(CompletionTest, EachCommandOffersTheSubcommandsAndOptionsOfTheTable) {
     std::vector<std::pair<Place, Words>> cases;
     std::set<std::string_view> words;
-    for (const cli::CommandSpec& spec : cli::CommandTable()) {
-        if (words.insert(spec.word).second && !FollowingWords(spec.word).empty()) {
-            cases.push_back({{{"rigset-cli", std::string(spec.word), ""}}, FollowingWords(spec.word)});
+    for (const cli::CommandSpec& entry : cli::CommandTable()) {
+        if (words.insert(entry.word).second && !FollowingWords(entry.word).empty()) {
+            cases.push_back({{{"rigset-cli", std::string(entry.word), ""}}, FollowingWords(entry.word)});
             cases.push_back(
-                {{{"rigset-cli", "--language", "zh", std::string(spec.word), ""}}, FollowingWords(spec.word)});
+                {{{"rigset-cli", "--language", "zh", std::string(entry.word), ""}}, FollowingWords(entry.word)});
         }
         for (const std::vector<std::string>& before :
              {std::vector<std::string>{"rigset-cli"}, std::vector<std::string>{"rigset-cli", "--language", "zh"}}) {
             Place place{before};
-            for (const std::string& w : CommandWordsOf(spec)) place.words.push_back(w);
+            for (const std::string& w : CommandWordsOf(entry)) place.words.push_back(w);
             place.words.push_back("-");
-            cases.push_back({place, OptionsOf(spec)});
+            cases.push_back({place, OptionsOf(entry)});
         }
     }
     Expect(cases);
@@ -162,17 +162,17 @@ TEST_F(CompletionTest, EachCommandOffersTheSubcommandsAndOptionsOfTheTable) {
 
 TEST_F(CompletionTest, AnOptionsValueIsCompletedAsAFileOnlyWhereItIsOne) {
     std::vector<std::pair<Place, Words>> cases;
-    for (const cli::CommandSpec& spec : cli::CommandTable()) {
+    for (const cli::CommandSpec& entry : cli::CommandTable()) {
         // Where a FILE or a device goes, the file is offered.
         Place free{{"rigset-cli"}};
-        for (const std::string& w : CommandWordsOf(spec)) free.words.push_back(w);
-        if (spec.argument == cli::Argument::kOnOff) free.words.push_back("on");
+        for (const std::string& w : CommandWordsOf(entry)) free.words.push_back(w);
+        if (entry.argument == cli::Argument::kOnOff) free.words.push_back("on");
         free.words.push_back("a-f");
         cases.push_back({free, {"a-file"}});
         for (const cli::OptionSpec& option : cli::OptionTable()) {
-            if (!option.TakesValue() || !cli::Takes(spec, option) || option.name == "--adapter") continue;
+            if (!option.TakesValue() || !cli::Takes(entry, option) || option.name == "--adapter") continue;
             Place place{{"rigset-cli"}};
-            for (const std::string& w : CommandWordsOf(spec)) place.words.push_back(w);
+            for (const std::string& w : CommandWordsOf(entry)) place.words.push_back(w);
             place.words.push_back(std::string(option.name));
             place.words.push_back("a-f");
             // A list of devices (--devices-from FILE) is a file.
