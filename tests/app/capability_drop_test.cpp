@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "rigset_test_paths.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -245,17 +246,6 @@ private:
     test_support::TempDir dir_;
 };
 
-bool RunTool(std::vector<std::string> words) {
-    std::vector<char*> argv = Pointers(words);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // Without capabilities the probe plugins load and end the program: Qt's own
 // options on the command line reach the application object.
 TEST(ProbePlugins, QtsOptionsReachTheApplication) {
@@ -322,7 +312,8 @@ TEST(FileCapabilities, AnUnprivilegedUserRunsNoPluginWithACapability) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Copy copy;
-        ASSERT_TRUE(RunTool({"setcap", c.caps, copy.program().string()})) << "setcap (libcap2-bin) failed";
+        ASSERT_TRUE(test_support::RunProgram({"setcap", c.caps, copy.program().string()}))
+            << "setcap (libcap2-bin) failed";
         Start start;
         start.env = copy.Environment();
         start.env.insert(c.env.begin(), c.env.end());

@@ -19,6 +19,7 @@
 #include "params/transfer/param_file.h"
 #include "params/param_table_model.h"
 #include "tests/cli/cli_lab.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace cli_test {
@@ -183,17 +184,7 @@ TEST_F(CliNetworkTest, AnInterruptEndsTheSearchOfFindAndOfAnImportAtOnce) {
 // Runs a tool (ip) in the host namespace; true when it ended with 0.
 bool RunInNamespace(const platform::NetNamespace& ns, std::vector<std::string> words) {
     platform::NetNamespace::Scope in(ns);
-    if (!in.Entered()) return false;
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return in.Entered() && test_support::RunProgram(std::move(words));
 }
 
 TEST_F(CliNetworkTest, TheAdapterOfTheSearchIsNamedAndAFirstOneWithoutAnAddressIsSaidSo) {

@@ -29,6 +29,7 @@
 #include "params/param_table_model.h"
 #include "rigset_test_paths.h"
 #include "tests/cli/cli_lab.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace cli_test {
@@ -130,19 +131,6 @@ private:
     bool ended_ = false;
     int status_ = -1;
 };
-
-bool RunTool(std::vector<std::string> words) {
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // The named capability sets ("CapEff", "CapPrm", ...) of every thread of a
 // process, as /proc shows them.
@@ -287,7 +275,8 @@ TEST_F(CliProgramTest, StartedWithFileCapabilitiesByAnotherUserItHoldsNoneWhileI
                                          fs::perms::others_read | fs::perms::others_exec);
     const fs::path copy = copy_dir.path() / "rigset-cli";
     fs::copy_file(kProgram, copy);
-    ASSERT_TRUE(RunTool({"setcap", "cap_net_admin,cap_net_raw+ep", copy.string()})) << "setcap (libcap2-bin) failed";
+    ASSERT_TRUE(test_support::RunProgram({"setcap", "cap_net_admin,cap_net_raw+ep", copy.string()}))
+        << "setcap (libcap2-bin) failed";
     ASSERT_EQ(::chown(dir_.path().c_str(), kNobody, kNobody), 0);
 
     Launch launch;
