@@ -18,7 +18,7 @@
 #include "device/pages/tab_sub_dialog_tftpclient.h"
 #include "discovery/connection_info.h"
 #include "discovery/device_table.h"
-#include "params/page/param_registers.h"
+#include "params/transfer/param_registers.h"
 #include "params/page/tab_sub_dialog_param.h"
 #include "platform/arp_probe.h"
 #include "platform/qt/file_dialog.h"
@@ -125,6 +125,7 @@ private:
     bool Parameters();
     bool Recording();
     bool Firmware();
+    bool NoDevice();
 
     Language language_;
     QString out_;
@@ -523,6 +524,19 @@ bool Scenes::Firmware() {
     return saved;
 }
 
+// A search that no device answers: the list stays empty. Last, as the
+// responder stays silent from here on.
+bool Scenes::NoDevice() {
+    responder_->Stop();
+    dlg_->search_button_->click();
+    const bool done =
+        guide::WaitUntil([&] { return CommandState().Load() != CommandStateCell::kSearch; }) && guide::WaitUntil([&] {
+            return CommandState().Load() == CommandStateCell::kIdle && dlg_->search_button_->isEnabled();
+        });
+    if (!done || dlg_->device_list_->rowCount() != 0) return Fail("main-no-devices", "the list did not stay empty");
+    return Save(dlg_.get(), "main-no-devices");
+}
+
 int Scenes::RunAll() {
     FeatureLimited();
     if (!OpenMainWindow()) return failures_;
@@ -534,6 +548,7 @@ int Scenes::RunAll() {
     Parameters();
     Recording();
     Firmware();
+    NoDevice();
     return failures_;
 }
 
