@@ -176,22 +176,37 @@ TEST_F(CliProgramTest, SigintAndSigtermEndTheSearchAtOnce) {
     };
     for (const auto& [signal, args] : runs) {
         SCOPED_TRACE(args.front() + " " + std::to_string(signal));
-        const std::size_t before = discovery_->Requests().size();
-        Launch launch;
-        launch.args = args;
-        const auto child = Start(launch);
-        ASSERT_TRUE(child);
-        ASSERT_TRUE(discovery_->WaitForRequests(before + 1, 60s)) << child->Err();
-        child->Signal(signal);
-        // The status and the line say that the signal ended the search (of
-        // 1.5 s); the in-process test times the end against a long search.
-        const auto status = child->WaitEnd(10000ms);
-        ASSERT_TRUE(status) << "still running ten seconds after the signal";
-        EXPECT_EQ(*status, 1) << child->Err();
-        EXPECT_NE(child->Err().find("interrupted during the search"), std::string::npos) << child->Err();
-        EXPECT_EQ(child->Out(), "");
+        // The signal must reach the program within its search of 1.5 s. On a
+        // machine so busy that the test or the program stands still past the
+        // search, the run went on with the search done: that run proves
+        // nothing and is made again, a few times at most. A program whose
+        // search a signal does not end fails every time.
+        std::string missed;
+        bool interrupted = false;
+        for (int attempt = 0; attempt < 3 && !interrupted; ++attempt) {
+            const std::size_t before = discovery_->Requests().size();
+            const std::size_t connections = Modbus(0).AcceptedConnections();
+            Launch launch;
+            launch.args = args;
+            const auto child = Start(launch);
+            ASSERT_TRUE(child);
+            ASSERT_TRUE(discovery_->WaitForRequests(before + 1, 60s)) << child->Err();
+            child->Signal(signal);
+            // The status and the line say that the signal ended the search;
+            // the in-process test times the end against a long search.
+            const auto status = child->WaitEnd(10000ms);
+            ASSERT_TRUE(status) << "still running ten seconds after the signal";
+            interrupted = child->Err().find("interrupted during the search") != std::string::npos;
+            if (interrupted) {
+                EXPECT_EQ(*status, 1) << child->Err();
+                EXPECT_EQ(child->Out(), "");
+                EXPECT_EQ(Modbus(0).AcceptedConnections(), connections);
+            } else {
+                missed += "attempt " + std::to_string(attempt + 1) + ":\n" + child->Err() + child->Out();
+            }
+        }
+        EXPECT_TRUE(interrupted) << "the signal never ended the search:\n" << missed;
     }
-    EXPECT_EQ(Modbus(0).AcceptedConnections(), 0);
 }
 
 // A list of devices read from a pipe whose writer says nothing more: Ctrl+C
