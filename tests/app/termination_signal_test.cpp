@@ -50,6 +50,23 @@ bool CatchesTerminationSignals(qint64 pid) {
 // the rest of its command line, or none). Without the network rights (root
 // loses them with the bounding set) the program opens its start-up question
 // first, alone.
+// Kills the program at the end of its scope if it still runs, so that a
+// failed check leaves no program behind.
+class Reaper {
+public:
+    explicit Reaper(QProcess& program) : program_(program) {}
+    ~Reaper() {
+        if (program_.state() == QProcess::NotRunning) return;
+        program_.kill();
+        program_.waitForFinished(20000);
+    }
+    Reaper(const Reaper&) = delete;
+    Reaper& operator=(const Reaper&) = delete;
+
+private:
+    QProcess& program_;
+};
+
 void StartProgram(QProcess& program, const QStringList& prefix) {
     const QString binary = QStringLiteral(RIGSET_BINARY_DIR "/app/rigset");
     QStringList command;
@@ -108,11 +125,7 @@ TEST(TerminationSignals, EndTheProgramAsACloseRequestWithStatusZero) {
         StartProgram(program, {});
         ASSERT_TRUE(program.waitForStarted(20000));
         // A failed check leaves no program behind.
-        const std::unique_ptr<QProcess, void (*)(QProcess*)> reaper(&program, [](QProcess* p) {
-            if (p->state() == QProcess::NotRunning) return;
-            p->kill();
-            p->waitForFinished(20000);
-        });
+        const Reaper reaper(program);
         // The handlers are in place, and the question's window was shown.
         bool shown = false;
         QByteArray errors = WaitShown(program, &shown);
@@ -143,11 +156,7 @@ TEST(TerminationSignals, ASignalTheStarterIgnoredStaysIgnored) {
     program.setProcessEnvironment(env);
     StartProgram(program, {"nohup"});
     ASSERT_TRUE(program.waitForStarted(20000));
-    const std::unique_ptr<QProcess, void (*)(QProcess*)> reaper(&program, [](QProcess* p) {
-        if (p->state() == QProcess::NotRunning) return;
-        p->kill();
-        p->waitForFinished(20000);
-    });
+    const Reaper reaper(program);
     bool shown = false;
     QByteArray errors = WaitShown(program, &shown);
     ASSERT_EQ(program.state(), QProcess::Running) << errors.toStdString();

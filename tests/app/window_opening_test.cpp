@@ -258,6 +258,29 @@ protected:
     std::vector<BoxRequest> boxes_;
     std::optional<BoxResult> answer_;
     std::optional<platform::ScopedMessageBoxScript> box_script_;
+
+    // An opening that ends with its boxes (captions, the last box's text),
+    // opens no window and adds no address.
+    struct RefusedOpening {
+        const char* mac;
+        std::vector<std::string> captions;
+        std::string text;
+    };
+    template <std::size_t N>
+    void ExpectRefusedOpenings(const RefusedOpening (&cases)[N]) {
+        for (const RefusedOpening& c : cases) {
+            SCOPED_TRACE(c.mac);
+            boxes_.clear();
+            ASSERT_TRUE(Select(c.mac));
+            ASSERT_TRUE(ClickDebug());
+            EXPECT_EQ(Captions(), c.captions);
+            if (!boxes_.empty()) {
+                EXPECT_EQ(boxes_.back().text, c.text);
+            }
+            EXPECT_EQ(dlg_->Place(CVarnelDlg::kDigitalIoWindows, 0).window, nullptr);
+            EXPECT_EQ(hostnet::ProcessAdapterTable().Record(0)->address_count, 1);
+        }
+    }
 };
 
 TEST_F(WindowOpeningTest, SameNetworkOpensWithoutAQuestionConnectsAndReusesPlacesAfterAClose) {
@@ -371,12 +394,7 @@ TEST_F(WindowOpeningTest, TheNetworkHelpersProblemIsShownInWords) {
         arp_->error = EACCES;
         arp_->errors = {"198.18.3.1"};
     }
-    struct Case {
-        const char* mac;
-        std::vector<std::string> captions;
-        std::string text;
-    };
-    const Case cases[] = {
+    const RefusedOpening cases[] = {
         {"00:11:22:33:44:01",
          {"Subnet Mismatch", "Add Failed"},
          "No address was added: the network is a public one; an administrator may allow it in "
@@ -386,18 +404,7 @@ TEST_F(WindowOpeningTest, TheNetworkHelpersProblemIsShownInWords) {
          "You may not change network settings: ask an administrator to add you to the group rigset (sudo adduser "
          "$USER rigset), then log in again."},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.mac);
-        boxes_.clear();
-        ASSERT_TRUE(Select(c.mac));
-        ASSERT_TRUE(ClickDebug());
-        EXPECT_EQ(Captions(), c.captions);
-        if (!boxes_.empty()) {
-            EXPECT_EQ(boxes_.back().text, c.text);
-        }
-        EXPECT_EQ(dlg_->Place(CVarnelDlg::kDigitalIoWindows, 0).window, nullptr);
-        EXPECT_EQ(hostnet::ProcessAdapterTable().Record(0)->address_count, 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectRefusedOpenings(cases));
 }
 
 TEST_F(WindowOpeningTest, RefusalsEndTheOpeningWithTheirBoxAndOpenNothing) {
@@ -414,12 +421,7 @@ TEST_F(WindowOpeningTest, RefusalsEndTheOpeningWithTheirBoxAndOpenNothing) {
         arp_->error = 5;
         arp_->errors = {"198.18.0.10"};
     }
-    struct Case {
-        const char* mac;
-        std::vector<std::string> captions;
-        std::string text;
-    };
-    const Case cases[] = {
+    const RefusedOpening cases[] = {
         {"00:11:22:33:44:01",
          {"Subnet Mismatch", "Add Failed"},
          "Failed to automatically add the secondary IP address. \nPlease add it manually."},
@@ -431,18 +433,7 @@ TEST_F(WindowOpeningTest, RefusalsEndTheOpeningWithTheirBoxAndOpenNothing) {
          {"Configuration Error"},
          "Invalid configuration: IP address cannot be in the 127.x.x.x range!"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.mac);
-        boxes_.clear();
-        ASSERT_TRUE(Select(c.mac));
-        ASSERT_TRUE(ClickDebug());
-        EXPECT_EQ(Captions(), c.captions);
-        if (!boxes_.empty()) {
-            EXPECT_EQ(boxes_.back().text, c.text);
-        }
-        EXPECT_EQ(dlg_->Place(CVarnelDlg::kDigitalIoWindows, 0).window, nullptr);
-        EXPECT_EQ(hostnet::ProcessAdapterTable().Record(0)->address_count, 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectRefusedOpenings(cases));
 
     // The adapter's record is full: the kernel is not even asked, the
     // opening shows "Add Failed" and opens nothing.

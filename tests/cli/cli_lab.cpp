@@ -4,12 +4,25 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "params/param_table_model.h"
+#include "params/transfer/param_file.h"
 #include "tests/fakes/modbus/param_table_map.h"
 #include "tests/fakes/netns/netns_gtest.h"
+#include "tests/support/temp_dir.h"
 
 namespace cli_test {
 
 using namespace std::chrono_literals;
+
+void WriteZeroIoParamFile(const std::filesystem::path& file) {
+    ParamTableModel model;
+    model.SetModelMode(1);
+    model.SetTableType(1);
+    model.FillRows();
+    std::vector<std::int32_t> numbers(model.GetRowCount());
+    for (std::size_t r = 0; r < numbers.size(); ++r) numbers[r] = static_cast<std::int32_t>(r);
+    test_support::WriteFile(file, params::EncodeParamFile(numbers, std::vector<std::int32_t>(numbers.size(), 0)));
+}
 
 std::string MacOf(int n) {
     char text[32];

@@ -34,6 +34,10 @@ struct CliRun {
 std::string MacOf(int n);
 std::string IpOf(int n);
 
+// Writes a parameter file of the 16/16 I/O module's table (TALOS_GRA_ONE)
+// with every value 0.
+void WriteZeroIoParamFile(const std::filesystem::path& file);
+
 class CliLab : public ::testing::Test {
 protected:
     void SetUp() override;

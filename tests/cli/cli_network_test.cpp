@@ -16,8 +16,6 @@
 #include <thread>
 
 #include "cli/cli.h"
-#include "params/transfer/param_file.h"
-#include "params/param_table_model.h"
 #include "tests/cli/cli_lab.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -128,14 +126,8 @@ TEST_F(CliNetworkTest, AnInterruptEndsTheSearchOfFindAndOfAnImportAtOnce) {
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE", 1));
     ASSERT_NO_FATAL_FAILURE(StartDiscovery());
     // A parameter file that the device's table takes.
-    ParamTableModel model;
-    model.SetModelMode(1);
-    model.SetTableType(1);
-    model.FillRows();
-    std::vector<std::int32_t> numbers(model.GetRowCount());
-    for (std::size_t r = 0; r < numbers.size(); ++r) numbers[r] = static_cast<std::int32_t>(r);
     const auto file = dir_.path() / "zero.TALOS_GRA_ONE";
-    test_support::WriteFile(file, params::EncodeParamFile(numbers, std::vector<std::int32_t>(numbers.size(), 0)));
+    WriteZeroIoParamFile(file);
 
     // A search that would take half a minute.
     env_.search_ms = 30000;

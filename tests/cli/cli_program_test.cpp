@@ -25,8 +25,6 @@
 #include <thread>
 #include <vector>
 
-#include "params/transfer/param_file.h"
-#include "params/param_table_model.h"
 #include "rigset_test_paths.h"
 #include "tests/cli/cli_lab.h"
 #include "tests/support/run_program.h"
@@ -161,14 +159,8 @@ TEST_F(CliProgramTest, SigintAndSigtermEndTheSearchAtOnce) {
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE", 1));
     ASSERT_NO_FATAL_FAILURE(StartDiscovery());
     // A parameter file of the device's table (every value 0).
-    ParamTableModel model;
-    model.SetModelMode(1);
-    model.SetTableType(1);
-    model.FillRows();
-    std::vector<std::int32_t> numbers(model.GetRowCount());
-    for (std::size_t r = 0; r < numbers.size(); ++r) numbers[r] = static_cast<std::int32_t>(r);
     const fs::path file = dir_.path() / "zero.TALOS_GRA_ONE";
-    test_support::WriteFile(file, params::EncodeParamFile(numbers, std::vector<std::int32_t>(numbers.size(), 0)));
+    WriteZeroIoParamFile(file);
     const std::pair<int, std::vector<std::string>> runs[] = {
         {SIGINT, {"find"}},
         {SIGTERM, {"find"}},
