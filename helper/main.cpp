@@ -95,10 +95,6 @@ int Serve(int argc, char** argv) {
     return Add(call, request);
 }
 
-}  // namespace
-
-namespace {
-
 // Before libnl's constructors read NLDBG and NLCB (and print on them), the
 // helper starts afresh with no environment, as rigset and rigset-cli start
 // it: the program's .preinit_array runs before every library's constructor.
