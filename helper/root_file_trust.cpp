@@ -100,7 +100,11 @@ std::string WhyFoldersUntrusted(const std::string& path) {
     while ((end = path.find('/', end)) != std::string::npos) {
         const std::string folder = end == 0 ? std::string("/") : path.substr(0, end);
         ++end;
-        if (std::string why = WhyFolderUntrusted(folder); !why.empty()) return "folder " + folder + ": " + why;
+        const std::string why = WhyFolderUntrusted(folder);
+        if (why.empty()) continue;
+        std::string message = "folder ";
+        message.append(folder).append(": ").append(why);
+        return message;
     }
     return {};
 }

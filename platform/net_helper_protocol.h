@@ -72,7 +72,7 @@ enum Status : int {
 
 // How long a call waits for the lock that makes the helper's calls on this
 // machine run one after another, before it is refused as kBusy.
-inline constexpr int kLockWaitMs = 5000;
+inline constexpr int kLockWaitMs = 10000;
 
 // The fixed message of a refusal that has only one (the add request's, the
 // caller's and the set-up's), as the helper writes it; nullptr for others.
