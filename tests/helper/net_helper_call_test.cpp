@@ -172,6 +172,15 @@ TEST_F(NetHelperCallTest, TheCallersEnvironmentReachesNoLibrary) {
     }
 }
 
+// ThreadSanitizer's runtime writes a file of its own as a program starts,
+// before the program runs: under a file size limit of 0 it dies of SIGXFSZ
+// there, whatever the program does.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kRunsUnderFileSizeLimit = false;
+#else
+constexpr bool kRunsUnderFileSizeLimit = true;
+#endif
+
 // A listener at /dev/log, in a mount namespace each started helper gets of
 // its own: the datagrams syslog sends.
 class LogListener {
@@ -238,6 +247,7 @@ TEST_F(NetHelperCallTest, EveryCallIsLoggedWhateverTheCallerDidToItsOutput) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!c.pipe && !kRunsUnderFileSizeLimit) continue;
         test_support::TempDir out_dir;
         std::array<int, 2> ends{-1, -1};
         if (c.pipe) {
@@ -259,7 +269,8 @@ TEST_F(NetHelperCallTest, EveryCallIsLoggedWhateverTheCallerDidToItsOutput) {
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         if (c.status == nh::kDone) {
             EXPECT_NE(log.find(std::string("\"") + c.address + "\" on \"rig0\": adding"), std::string::npos) << log;
-            const std::string unwritten = std::string("\"") + c.address + "\" on \"rig0\": the answer could not be written";
+            const std::string unwritten =
+                std::string("\"") + c.address + "\" on \"rig0\": the answer could not be written";
             EXPECT_NE(listener.Until(unwritten, milliseconds(10000)).find(unwritten), std::string::npos) << log;
         }
     }
