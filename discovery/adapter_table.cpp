@@ -70,7 +70,7 @@ int ReadAdapters(std::vector<AdapterRecord>& records) {
     std::vector<platform::Ipv4Link> links;
     if (int err = platform::ListIpv4Links(links); err != 0) return err;
     for (const platform::Ipv4Link& link : links) {
-        if (link.loopback) continue;
+        if (!platform::IsOfferedAdapter(link)) continue;
         if (records.size() == static_cast<std::size_t>(kMaxAdapters)) break;
         AdapterRecord r;
         r.interface_index = link.index;

@@ -69,7 +69,8 @@ private:
 AdapterTable& ProcessAdapterTable();
 
 // Reads the adapters of the calling thread's network namespace: every
-// interface but loopback, in the kernel's order. Returns 0, or a negative
+// interface of a kind offered (platform::IsOfferedAdapter: not loopback,
+// bridges, tun/tap and the other virtual kinds), in the kernel's order. Returns 0, or a negative
 // netlink error code (records is then empty).
 int ReadAdapters(std::vector<AdapterRecord>& records);
 

@@ -53,6 +53,14 @@ inline const char* ProblemText(Language l, int error) {
         case nh::kAddressInUse:
             return Pick(l, "No address was added: another station on the network uses that address.",
                         "未添加地址：网络上另一台设备正在使用该地址。");
+        case nh::kBusy:
+            return Pick(l, "No address was added: the network helper is busy with another request; try again.",
+                        "未添加地址：网络助手正忙于另一个请求，请稍后重试。");
+        case nh::kAdapterKind:
+            return Pick(l,
+                        "No address was added: the adapter is part of a bridge or bond, or is a virtual one not "
+                        "used for devices.",
+                        "未添加地址：该网卡属于网桥或绑定，或是不用于设备的虚拟网卡。");
         case nh::kRightUnavailable:
             return Pick(l, "The network helper could not use its network rights; reinstall rigset.",
                         "网络助手无法使用其网络权限，请重新安装 rigset。");

@@ -3,11 +3,13 @@
 // into one request or one refusal with a status of the helper's own, never
 // more; an accepted request holds only what the helper may act on, and an
 // add request that passes every check of the helper names a commissioning
-// adapter and a free private address in a network no interface or route
-// reaches.
+// adapter (of a kind offered, no bridge port, with carrier) and a free
+// private address in a network no interface is on and the kernel routes
+// only by the main table's default route.
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 #include <variant>
@@ -32,6 +34,7 @@ std::vector<platform::Ipv4Link> Links() {
     eth.up = true;
     eth.ethernet = true;
     eth.broadcast = true;
+    eth.carrier = true;
     eth.addresses = {{platform::MakeIpv4(192, 168, 2, 1), 0, 24, platform::MakeIpv4(192, 168, 2, 255)}};
     platform::Ipv4Link down = eth;
     down.index = 3;
@@ -47,11 +50,35 @@ std::vector<platform::Ipv4Link> Links() {
     tun.up = true;
     tun.point_to_point = true;
     tun.addresses = {{platform::MakeIpv4(10, 8, 0, 1), 0, 24, 0}};
-    return {lo, eth, down, bare, tun};
+    platform::Ipv4Link port = eth;
+    port.index = 6;
+    port.name = "port0";
+    port.kind = "veth";
+    port.master = 8;
+    port.addresses = {{platform::MakeIpv4(10, 6, 0, 1), 0, 24, 0}};
+    platform::Ipv4Link dark = eth;
+    dark.index = 7;
+    dark.name = "dark0";
+    dark.carrier = false;
+    dark.addresses = {{platform::MakeIpv4(10, 7, 0, 1), 0, 24, 0}};
+    platform::Ipv4Link bridge = eth;
+    bridge.index = 8;
+    bridge.name = "br0";
+    bridge.kind = "bridge";
+    bridge.addresses = {{platform::MakeIpv4(10, 8, 8, 1), 0, 24, 0}};
+    return {lo, eth, down, bare, tun, port, dark, bridge};
 }
 
-std::vector<platform::Ipv4Route> Routes() {
-    return {{0, 0, 254}, {platform::MakeIpv4(172, 16, 0, 0), 12, 254}, {platform::MakeIpv4(10, 9, 9, 9), 32, 254}};
+// The kernel's lookups on a made-up machine: a route to 172.16.0.0/12, a
+// prohibit rule for 10.9.9.0/24, the main default route for the rest.
+std::vector<platform::RouteLookup> Lookups(platform::Ipv4 address) {
+    const std::uint8_t a = address & 0xFF;
+    const std::uint8_t b = (address >> 8) & 0xFF;
+    const std::uint8_t c = (address >> 16) & 0xFF;
+    platform::RouteLookup lookup{0, 254, 0, 1};
+    if (a == 172 && (b & 0xF0) == 16) lookup.prefix_length = 12;
+    if (a == 10 && b == 9 && c == 9) lookup = platform::RouteLookup{EACCES, 0, 0, 0};
+    return std::vector<platform::RouteLookup>(256, lookup);
 }
 
 bool Private(platform::Ipv4 address) {
@@ -93,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (link->loopback || !link->up) std::abort();
     if (request.command != nethelper::Command::kAddAddress) return 0;
     if (!link->ethernet || !link->broadcast || link->point_to_point || link->addresses.empty()) std::abort();
-    if (nethelper::CheckAddressFree(request.address, links, Routes())) return 0;
+    if (!link->carrier || link->master != 0 || !platform::IsOfferedAdapter(*link)) std::abort();
+    if (nethelper::CheckAddressFree(request.address, links, Lookups(request.address))) return 0;
     for (const auto& l : links) {
         for (const auto& a : l.addresses) {
             const platform::Ipv4 mask = platform::PrefixMask(std::min(a.prefix_length, nh::kPrefixLength));
@@ -101,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     const std::uint8_t second = (request.address >> 8) & 0xFF;
-    if (first == 172 && (second & 0xF0) == 16) std::abort();  // the /12 route
+    if (first == 172 && (second & 0xF0) == 16) std::abort();                                // the /12 route
+    if (first == 10 && second == 9 && ((request.address >> 16) & 0xFF) == 9) std::abort();  // the prohibit rule
     if (nethelper::CheckPrivateOrAllowed(request.address, {})) {
         if (Private(request.address)) std::abort();
     } else if (!Private(request.address)) {

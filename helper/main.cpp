@@ -5,28 +5,28 @@
 // what it accepts). Installed root:rigset 0750 with
 // cap_net_admin,cap_net_raw+p: nothing is in effect from exec, and the one
 // right a step needs is raised just around the call that needs it and
-// cleared right after. Every call leaves one line in the system log. Request,
-// answer and exit statuses: platform/net_helper_protocol.h and
+// cleared right after. Every call leaves a line in the system log before it
+// answers, and an add one more before the address is added. Request, answer
+// and exit statuses: platform/net_helper_protocol.h and
 // helper/net_helper_request.h.
+//
+// This file is the helper's boundary: each step below is one call, in this
+// order, and a step that does not pass ends the call.
 
-#include <cerrno>
-#include <fcntl.h>
 #include <chrono>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <variant>
 #include <vector>
 
-#include "helper/net_helper_config.h"
+#include "helper/net_helper_call.h"
+#include "helper/net_helper_checks.h"
+#include "helper/net_helper_lock.h"
 #include "helper/net_helper_request.h"
-#include "platform/arp_probe.h"
+#include "helper/net_helper_steps.h"
 #include "platform/capabilities.h"
 #include "platform/helper_process.h"
-#include "platform/ipv4_interfaces.h"
 #include "platform/net_helper_protocol.h"
-#include "platform/netlink_address.h"
-#include "platform/packet_socket.h"
 
 #ifndef RIGSET_NET_HELPER_CONFIG
 #define RIGSET_NET_HELPER_CONFIG platform::net_helper::kConfigPath
@@ -39,151 +39,42 @@
 namespace {
 
 namespace nh = platform::net_helper;
+using nethelper::Call;
 
-// The helper's own probe of an address before it adds it: three requests
-// within this window (ArpProbeRequest repeats it every third).
-constexpr std::chrono::milliseconds kAddProbeWindow{1000};
-
-void WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
+int Probe(Call& call, const nethelper::Request& request) {
+    const nethelper::AdapterVerdict checked = nethelper::CheckProbeRequest(request);
+    if (!checked.result.Passed()) return call.Stop(checked.result);
+    const nethelper::ProbeAnswers probed = nethelper::ProbeForCaller(request, checked.link);
+    if (!probed.result.Passed()) return call.Stop(probed.result);
+    return call.Done(nh::ProbeAnswer(probed.answers), "probed: " + std::to_string(probed.answers.size()) + " answered");
 }
 
-// One call: what was asked, and its one log line when it ends.
-class Call {
-public:
-    Call(int argc, char** argv) : uid_(getuid()) {
-        if (argc > 1) command_ = argv[1];
-        if (argc > 2) adapter_ = argv[2];
-        if (argc > 3) address_ = argv[argc > 4 ? 4 : 3];
-    }
+int Add(Call& call, const nethelper::Request& request) {
+    const nethelper::AdapterVerdict checked = nethelper::CheckAddRequest(request, RIGSET_NET_HELPER_CONFIG);
+    call.Note(checked.result.note);
+    if (!checked.result.Passed()) return call.Stop(checked.result);
 
-    void Note(std::string note) { note_ = std::move(note); }
+    const nethelper::CallLock lock = nethelper::CallLock::Take(std::chrono::milliseconds(nh::kLockWaitMs));
+    if (lock.outcome() == nethelper::CallLock::Outcome::kBusy) return call.Refuse(nethelper::Busy());
+    if (lock.outcome() != nethelper::CallLock::Outcome::kHeld) return call.Failed(lock.error());
 
-    int Refuse(const nethelper::Refusal& refusal) {
-        WriteAll(2, std::string(refusal.message) + "\n");
-        return End(refusal.status, std::string(refusal.message) + " (status " + std::to_string(refusal.status) + ")");
-    }
-    int Failed(int error) {
-        if (error <= 0 || error > 4095) error = EIO;
-        WriteAll(1, nh::ErrorAnswer(error));
-        return End(nh::kFailed, "failed: " + platform::ErrorNumberText(error));
-    }
-    int Done(const std::string& answer, const std::string& outcome) {
-        WriteAll(1, answer);
-        return End(nh::kDone, outcome);
-    }
+    const nethelper::StepResult probed = nethelper::ProbeBeforeAdd(checked.link, request.address);
+    if (!probed.Passed()) return call.Stop(probed);
 
-private:
-    int End(int status, std::string outcome) {
-        if (!note_.empty()) outcome += "; " + note_;
-        const std::string line = platform::HelperCallLine(uid_, command_, adapter_, address_, outcome);
-        platform::LogHelperCall(line);
-        if (const char* copy = RIGSET_NET_HELPER_LOG_COPY) {
-            const int fd = open(copy, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd >= 0) {
-                WriteAll(fd, line + "\n");
-                (void)close(fd);
-            }
-        }
-        return status;
-    }
+    const nethelper::AdapterVerdict again = nethelper::CheckAddAgain(request, checked.link, RIGSET_NET_HELPER_CONFIG);
+    if (!again.result.Passed()) return call.Stop(again.result);
 
-    std::uint32_t uid_;
-    std::string command_;
-    std::string adapter_;
-    std::string address_;
-    std::string note_;
-};
-
-// Opens the packet socket for ARP about `about` with CAP_NET_RAW in effect
-// only for that step, then keeps in the permitted set only `keep`. False
-// with *refusal set when a right could not be raised or cleared (the socket
-// is closed then), false with *error set when opening failed.
-bool OpenProbeSocket(platform::PacketSocket& socket, int index, platform::Ipv4 about,
-                     std::initializer_list<platform::NetRight> keep, bool* refused, int* error) {
-    *refused = false;
-    *error = 0;
-    if (!platform::RaiseNetRight(platform::NetRight::kRaw)) {
-        (void)platform::KeepOnlyNetRights({});
-        *refused = true;
-        return false;
-    }
-    *error = socket.OpenArp(index, about);
-    if (!platform::KeepOnlyNetRights(keep)) {
-        socket.Close();
-        *refused = true;
-        return false;
-    }
-    return *error == 0;
-}
-
-int Probe(Call& call, const nethelper::Request& request, const platform::Ipv4Link& link) {
-    platform::PacketSocket socket;
-    bool refused = false;
-    int error = 0;
-    if (!OpenProbeSocket(socket, link.index, request.address, {}, &refused, &error))
-        return refused ? call.Refuse(nethelper::RightUnavailable()) : call.Failed(error);
-    platform::ArpProbeRequest probe;
-    probe.interface_index = link.index;
-    probe.source = request.source;
-    probe.target = request.address;
-    probe.timeout = request.timeout;
-    probe.all_answers = request.all_answers;
-    const platform::ArpProbeResult result = platform::SendArpProbe(socket, probe);
-    if (result.code != platform::kArpAnswered && result.code != platform::kArpNoAnswer) return call.Failed(result.code);
-    return call.Done(nh::ProbeAnswer(result.answers), "probed: " + std::to_string(result.answers.size()) + " answered");
-}
-
-int AddAddress(Call& call, const nethelper::Request& request, const platform::Ipv4Link& link,
-               const std::vector<platform::Ipv4Link>& links) {
-    std::vector<platform::Ipv4Route> routes;
-    if (platform::ListIpv4Routes(routes) != 0) return call.Failed(EIO);
-    if (auto refused = nethelper::CheckAddressFree(request.address, links, routes)) return call.Refuse(*refused);
-    const nethelper::AdministratorNetworks allowed = nethelper::ReadAdministratorNetworks(RIGSET_NET_HELPER_CONFIG);
-    call.Note(allowed.note);
-    if (auto refused = nethelper::CheckPrivateOrAllowed(request.address, allowed.networks))
-        return call.Refuse(*refused);
-
-    // The probe of RFC 5227: sender address 0.0.0.0, any station that uses
-    // the address answers.
-    platform::PacketSocket socket;
-    bool refused = false;
-    int error = 0;
-    if (!OpenProbeSocket(socket, link.index, request.address, {platform::NetRight::kAdmin}, &refused, &error))
-        return refused ? call.Refuse(nethelper::RightUnavailable()) : call.Failed(error);
-    platform::ArpProbeRequest probe;
-    probe.interface_index = link.index;
-    probe.source = 0;
-    probe.target = request.address;
-    probe.timeout = kAddProbeWindow;
-    const platform::ArpProbeResult heard = platform::SendArpProbe(socket, probe);
-    socket.Close();
-    if (heard.code == platform::kArpAnswered)
-        return call.Refuse(nethelper::Refusal{nh::kAddressInUse, nh::RefusalMessage(nh::kAddressInUse)});
-    if (heard.code != platform::kArpNoAnswer) return call.Failed(heard.code);
-
-    if (!platform::RaiseNetRight(platform::NetRight::kAdmin)) {
-        (void)platform::KeepOnlyNetRights({});
-        return call.Refuse(nethelper::RightUnavailable());
-    }
-    error = platform::AddIpv4Address(link.index, request.address, nh::kPrefixLength);
-    if (!platform::KeepOnlyNetRights({})) {
-        call.Note(error == 0 ? "the address was added" : "nothing was added");
-        return call.Refuse(nethelper::RightUnavailable());
-    }
-    if (error != 0) return call.Failed(error);
-    return call.Done(nh::AddedAnswer(), "added (index " + std::to_string(link.index) + ")");
+    const std::string index = "(index " + std::to_string(again.link.index) + ")";
+    call.Intend("adding " + index);
+    const nethelper::StepResult added = nethelper::AddAndAnnounce(again.link, request.address);
+    if (!added.Passed()) return call.Stop(added);
+    call.Note(added.note);
+    return call.Done(nh::AddedAnswer(), "added " + index);
 }
 
 int Serve(int argc, char** argv) {
     const bool prepared = platform::PrepareHelperProcess();
-    Call call(argc, argv);
+    Call call(argc, argv, RIGSET_NET_HELPER_LOG_COPY);
     if (!prepared) return call.Refuse(nethelper::StartFailed());
     // Nothing is in effect from here until a step raises its right.
     if (!platform::KeepOnlyNetRights({platform::NetRight::kAdmin, platform::NetRight::kRaw}))
@@ -196,28 +87,34 @@ int Serve(int argc, char** argv) {
     const auto parsed = nethelper::ParseRequest(arguments);
     if (const auto* refused = std::get_if<nethelper::Refusal>(&parsed)) return call.Refuse(*refused);
     const auto& request = std::get<nethelper::Request>(parsed);
-    const bool add = request.command == nethelper::Command::kAddAddress;
-    // The rights the command may need stay permitted; the other goes.
-    const bool narrowed = add ? platform::KeepOnlyNetRights({platform::NetRight::kAdmin, platform::NetRight::kRaw})
-                              : platform::KeepOnlyNetRights({platform::NetRight::kRaw});
-    if (!narrowed) return call.Refuse(nethelper::RightUnavailable());
+    if (request.command == nethelper::Command::kArpProbe) {
+        // The probe needs only the raw right; the other goes.
+        if (!platform::KeepOnlyNetRights({platform::NetRight::kRaw})) return call.Refuse(nethelper::RightUnavailable());
+        return Probe(call, request);
+    }
+    return Add(call, request);
+}
 
-    std::vector<platform::Ipv4Link> links;
-    if (platform::ListIpv4Links(links) != 0) return call.Failed(EIO);
-    const auto adapter = nethelper::CheckAdapter(request, links);
-    if (const auto* refused = std::get_if<nethelper::Refusal>(&adapter)) return call.Refuse(*refused);
-    const auto& link = std::get<platform::Ipv4Link>(adapter);
-    return add ? AddAddress(call, request, link, links) : Probe(call, request, link);
+// Before libnl's constructors read NLDBG and NLCB (and print on them), the
+// helper starts afresh with no environment, as rigset and rigset-cli start
+// it: the program's .preinit_array runs before every library's constructor.
+void RestartBeforeLibraries(int /*argc*/, char** argv, char** envp) {
+    (void)platform::RestartWithoutEnvironment(argv, envp);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+__attribute__((section(".preinit_array"),
+               used)) static void (*const kRestartBeforeLibraries)(int, char**, char**) = RestartBeforeLibraries;
+
+int main(int argc, char** argv, char** envp) {
+    // Should the early restart not have run or failed: nothing is done.
+    if (!platform::RestartWithoutEnvironment(argv, envp)) return nh::kStartFailed;
     try {
         return Serve(argc, argv);
     } catch (...) {
         // Out of memory: nothing was done, nothing is said on standard output.
         (void)platform::KeepOnlyNetRights({});
-        return platform::net_helper::kFailed;
+        return nh::kFailed;
     }
 }

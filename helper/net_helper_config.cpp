@@ -1,5 +1,7 @@
 #include "helper/net_helper_config.h"
 
+#include "helper/root_file_trust.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,22 +73,15 @@ AdministratorNetworks ReadAdministratorNetworks(const char* path) {
     const std::string name = path;
     const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        if (errno != ENOENT) result.note = name + " ignored: " + platform::ErrorNumberText(errno);
+        if (errno != ENOENT) result.note = name + " ignored: cannot be read: " + platform::ErrorNumberText(errno);
         return result;
     }
     struct stat st {};
     std::string why;
-    if (fstat(fd, &st) != 0) {
-        why = "cannot be read";
-    } else if (!S_ISREG(st.st_mode)) {
-        why = "not a regular file";
-    } else if (st.st_uid != 0) {
-        why = "not owned by root";
-    } else if ((st.st_mode & S_IWOTH) != 0 || ((st.st_mode & S_IWGRP) != 0 && st.st_gid != 0)) {
-        why = "writable by others than root";
-    } else if (st.st_size > static_cast<off_t>(kMaxFileBytes)) {
-        why = "larger than 64 KiB";
-    }
+    if (fstat(fd, &st) != 0) why = "cannot be read";
+    if (why.empty()) why = WhyFileUntrusted(fd, st);
+    if (why.empty()) why = WhyFoldersUntrusted(name);
+    if (why.empty() && st.st_size > static_cast<off_t>(kMaxFileBytes)) why = "larger than 64 KiB";
     std::string text;
     if (why.empty()) {
         std::array<char, 4096> buffer{};

@@ -29,9 +29,12 @@ struct AdministratorNetworks {
     std::string note;
 };
 
-// Reads the file at `path` (no link followed, at most 64 KiB). A file that
-// is not a regular file, is not owned by root, or may be written by anyone
-// but root (others, or a group other than root's) is ignored whole.
+// Reads the file at `path` (an absolute path; no link followed, at most 64
+// KiB). A file that is not a regular file, is not owned by root, or may be
+// written by anyone but root (others, a group other than root's, an
+// extended ACL), or that lies in a folder of which that is true (each
+// folder above it, see root_file_trust.h), is ignored whole; so is one the
+// caller cannot read. The note says why.
 AdministratorNetworks ReadAdministratorNetworks(const char* path);
 
 }  // namespace nethelper

@@ -1,7 +1,10 @@
 #include "helper/net_helper_request.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -149,13 +152,23 @@ std::variant<platform::Ipv4Link, Refusal> CheckAdapter(const Request& request,
     }
     if (request.command == Command::kAddAddress) {
         if (!it->ethernet || !it->broadcast || it->point_to_point) return Fixed(nh::kNotEthernet);
+        if (!platform::IsOfferedAdapter(*it) || it->master != 0) return Fixed(nh::kAdapterKind);
+        if (!it->carrier) return Refusal{nh::kUnusableAdapter, "refused: adapter has no carrier"};
         if (it->addresses.empty()) return Fixed(nh::kNoIpv4OnAdapter);
     }
     return *it;
 }
 
+std::vector<platform::RouteLookup> LookUpNetwork(Ipv4 address) {
+    std::vector<platform::RouteLookup> lookups;
+    const Ipv4 network = address & platform::PrefixMask(nh::kPrefixLength);
+    for (std::uint32_t host = 0; host < 256; ++host)
+        lookups.push_back(platform::LookUpIpv4Route(network | htonl(host)));
+    return lookups;
+}
+
 std::optional<Refusal> CheckAddressFree(Ipv4 address, const std::vector<platform::Ipv4Link>& links,
-                                        const std::vector<platform::Ipv4Route>& routes) {
+                                        const std::vector<platform::RouteLookup>& lookups) {
     for (const platform::Ipv4Link& link : links) {
         for (const platform::Ipv4InterfaceAddress& a : link.addresses) {
             if (a.address == address) return Fixed(nh::kAddressHeld);
@@ -166,12 +179,21 @@ std::optional<Refusal> CheckAddressFree(Ipv4 address, const std::vector<platform
             if (Overlap(a.address, a.prefix_length, address, nh::kPrefixLength)) return Fixed(nh::kNetworkOnLink);
         }
     }
-    for (const platform::Ipv4Route& route : routes) {
-        if (route.prefix_length == 0) continue;
-        if (Overlap(route.destination, route.prefix_length, address, nh::kPrefixLength))
-            return Fixed(nh::kNetworkRouted);
+    if (lookups.empty()) return Fixed(nh::kNetworkRouted);
+    for (const platform::RouteLookup& lookup : lookups) {
+        if (lookup.error != ENETUNREACH && !platform::IsMainDefaultRoute(lookup)) return Fixed(nh::kNetworkRouted);
     }
     return std::nullopt;
+}
+
+std::optional<Refusal> CheckAdapterUnchanged(const platform::Ipv4Link& before, const platform::Ipv4Link& now) {
+    bool same = now.index == before.index && now.name == before.name;
+    for (const platform::Ipv4InterfaceAddress& held : before.addresses) {
+        same = same && std::any_of(now.addresses.begin(), now.addresses.end(),
+                                   [&](const platform::Ipv4InterfaceAddress& a) { return a.address == held.address; });
+    }
+    if (same) return std::nullopt;
+    return Refusal{nh::kUnusableAdapter, "refused: adapter changed during the probe"};
 }
 
 std::optional<Refusal> CheckPrivateOrAllowed(Ipv4 address, const std::vector<Network>& allowed) {
@@ -193,5 +215,7 @@ std::optional<Refusal> CheckCaller(const platform::NetHelperUser& user, std::opt
 Refusal StartFailed() { return Fixed(nh::kStartFailed); }
 
 Refusal RightUnavailable() { return Fixed(nh::kRightUnavailable); }
+
+Refusal Busy() { return Fixed(nh::kBusy); }
 
 }  // namespace nethelper

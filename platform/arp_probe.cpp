@@ -27,15 +27,22 @@ ArpProbeResult SendArpProbe(const ArpProbeRequest& request, platform::StopToken 
     return SendArpProbe(socket, request, stop);
 }
 
+int SendArpAnnouncement(PacketSocket& socket, Ipv4 address) {
+    if (!socket.IsOpen()) return EBADF;
+    const auto out = BuildArpRequest(socket.OwnAddress(), address, address);
+    return socket.Send(out.data(), out.size(), kBroadcastMac);
+}
+
 ArpProbeResult SendArpProbe(PacketSocket& socket, const ArpProbeRequest& request, platform::StopToken stop) {
     using Clock = std::chrono::steady_clock;
     if (!socket.IsOpen()) return Failure(EBADF);
     const auto out = BuildArpRequest(socket.OwnAddress(), request.source, request.target);
 
     const auto start = Clock::now();
-    const auto deadline = start + request.timeout;
+    auto deadline = start + request.timeout;
     const auto resend_every = std::max(request.timeout / 3, std::chrono::milliseconds(1));
     auto next_send = start;
+    int sent = 0;
     ArpProbeResult result;
     for (;;) {
         if (stop.stop_requested()) return Failure(ECANCELED);
@@ -44,7 +51,15 @@ ArpProbeResult SendArpProbe(PacketSocket& socket, const ArpProbeRequest& request
         if (!result.answers.empty() && !request.all_answers) break;
         if (now >= next_send) {
             if (int error = socket.Send(out.data(), out.size(), kBroadcastMac); error != 0) return Failure(error);
-            next_send = now + resend_every;
+            ++sent;
+            if (request.max_requests > 0 && sent >= request.max_requests) {
+                // The last request: no more are sent, and its answer is waited for.
+                next_send = Clock::time_point::max();
+                deadline = std::max(deadline, now + request.listen_after_last);
+            } else {
+                // On the window's own beat, so that a slow turn does not shift the rest.
+                next_send = request.max_requests > 0 ? start + sent * resend_every : now + resend_every;
+            }
         }
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(std::min(deadline, next_send) - now);
         switch (

@@ -37,6 +37,12 @@ struct ArpProbeRequest {
     // whole window and keeps every station that answers, so that a second
     // station on the address is heard whichever answers first.
     bool all_answers = false;
+    // 0: requests go out every third of the window for all of it. Else at
+    // most this many, a third of the window apart, and after the last the
+    // probe listens at least `listen_after_last` (the window grows when it
+    // is shorter), so that a station that answers the last one is heard.
+    int max_requests = 0;
+    std::chrono::milliseconds listen_after_last{0};
 };
 
 struct ArpProbeResult {
@@ -50,6 +56,11 @@ struct ArpProbeResult {
 ArpProbeResult SendArpProbe(const ArpProbeRequest& request, platform::StopToken stop = {});
 
 class PacketSocket;
+// Sends one ARP announcement of `address` (RFC 5227: a request whose sender
+// and target address are both the address) on the socket, broadcast. 0, or
+// the error number.
+int SendArpAnnouncement(PacketSocket& socket, Ipv4 address);
+
 // The same on a socket the caller opened (OpenArp) for the request's
 // interface, so that the right to open it is needed only for that step.
 ArpProbeResult SendArpProbe(PacketSocket& socket, const ArpProbeRequest& request, platform::StopToken stop = {});

@@ -1,5 +1,6 @@
 #include "platform/helper_process.h"
 
+#include <array>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -26,15 +27,40 @@ void ResetSignals() {
     }
 }
 
-// A text for the log: at most 64 bytes, printable ASCII kept, the rest '?'.
+// A caller's text for the log: in double quotes, at most 64 bytes, escaped.
 std::string LogText(std::string_view text) {
-    std::string out;
-    for (const char c : text.substr(0, 64)) out += c >= ' ' && c < 0x7F ? c : '?';
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (const char c : text.substr(0, 64)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte >= ' ' && byte < 0x7F) {
+            out += c;
+        } else {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        }
+    }
+    out += '"';
     if (text.size() > 64) out += "...";
-    return out.empty() ? "-" : out;
+    return out;
 }
 
 }  // namespace
+
+bool RestartWithoutEnvironment(char** argv, char** envp) {
+    if (envp == nullptr || envp[0] == nullptr) return true;
+    std::array<char*, 1> none{nullptr};
+    std::array<char*, 2> name{const_cast<char*>("rigset-net-helper"), nullptr};
+    // The running file itself, whatever its path says now; the system call
+    // itself, as the C library may not be set up yet.
+    (void)syscall(SYS_execve, "/proc/self/exe", argv != nullptr && argv[0] != nullptr ? argv : name.data(),
+                  none.data());
+    return false;
+}
 
 bool PrepareHelperProcess() {
     // NOLINTNEXTLINE(concurrency-mt-unsafe): the helper has one thread, and this is its first step
@@ -44,6 +70,10 @@ bool PrepareHelperProcess() {
     // NOLINTNEXTLINE(concurrency-mt-unsafe): the helper has one thread
     if (sigprocmask(SIG_SETMASK, &none, nullptr) != 0) return false;
     ResetSignals();
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    if (sigaction(SIGPIPE, &ignore, nullptr) != 0 || sigaction(SIGXFSZ, &ignore, nullptr) != 0) return false;
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) >= 0) continue;
         const int opened = open("/dev/null", O_RDWR);

@@ -11,8 +11,19 @@
 
 namespace platform {
 
+// Runs the program again, the same file with the same arguments, with an
+// empty environment when `envp` (the process's environment) is not empty:
+// the libraries read their environment, and libnl prints on NLDBG, in their
+// constructors. Returns only when the environment is empty already (true)
+// or the exec failed (false; the program must then end). Safe to call
+// before any constructor runs (from the program's .preinit_array): only a
+// system call.
+bool RestartWithoutEnvironment(char** argv, char** envp);
+
 // Empties the environment, sets every signal's disposition to its default
-// and unblocks them all, opens /dev/null on any of the standard streams that
+// and unblocks them all, ignores SIGPIPE and SIGXFSZ (a write to a closed
+// pipe or past the caller's file size limit fails and is logged instead of
+// ending the program), opens /dev/null on any of the standard streams that
 // is closed, closes every other inherited descriptor, sets the file mode mask
 // to 077 and forbids gaining rights through exec. Call first in main, before
 // anything else is read. False when one of these steps fails (the program
@@ -20,8 +31,11 @@ namespace platform {
 bool PrepareHelperProcess();
 
 // The line of one call of the helper: the calling user, the command, the
-// adapter and the address as asked for, and the outcome. Texts are cut and
-// their control characters shown as '?'.
+// adapter and the address as asked for, each in double quotes, and the
+// outcome. Quoted texts are cut at 64 bytes; a quote, a backslash and every
+// byte outside printable ASCII are escaped (\", \\, \xHH), so that no
+// argument can read as another field. The outcome, the helper's own text,
+// shows such bytes as '?'.
 std::string HelperCallLine(std::uint32_t uid, std::string_view command, std::string_view adapter,
                            std::string_view address, std::string_view outcome);
 // Writes it to the system log (authpriv, notice).

@@ -9,7 +9,6 @@
 #include <netlink/errno.h>
 #include <netlink/route/addr.h>
 #include <netlink/route/link.h>
-#include <netlink/route/route.h>
 #include <net/if_arp.h>
 #include <linux/rtnetlink.h>
 #include <netlink/socket.h>
@@ -46,6 +45,11 @@ std::string LinkDriverName(const std::string& interface_name) {
     return info.driver;
 }
 
+bool IsOfferedAdapter(const Ipv4Link& link) {
+    if (link.loopback) return false;
+    return link.kind.empty() || link.kind == "veth" || link.kind == "vlan";
+}
+
 std::string NetlinkErrorText(int code) { return nl_geterror(code); }
 
 int ListIpv4Links(std::vector<Ipv4Link>& links) {
@@ -78,6 +82,10 @@ int ListIpv4Links(std::vector<Ipv4Link>& links) {
         l.broadcast = (flags & IFF_BROADCAST) != 0;
         l.point_to_point = (flags & IFF_POINTOPOINT) != 0;
         l.ethernet = rtnl_link_get_arptype(link) == ARPHRD_ETHER;
+        l.carrier = rtnl_link_get_carrier(link) != 0;
+        l.master = rtnl_link_get_master(link);
+        const char* kind = rtnl_link_get_type(link);
+        l.kind = kind ? kind : "";
         result.push_back(std::move(l));
     }
     for (nl_object* o = nl_cache_get_first(addr_cache.get()); o != nullptr; o = nl_cache_get_next(o)) {
@@ -101,36 +109,6 @@ int ListIpv4Links(std::vector<Ipv4Link>& links) {
         }
     }
     links = std::move(result);
-    return 0;
-}
-
-int ListIpv4Routes(std::vector<Ipv4Route>& routes) {
-    routes.clear();
-    int err = 0;
-    NetlinkSocket sock = ConnectRoute(&err);
-    if (!sock) return err;
-    nl_cache* raw = nullptr;
-    err = rtnl_route_alloc_cache(sock.get(), AF_INET, 0, &raw);
-    if (err < 0) return err;
-    NetlinkCache cache(raw);
-    std::vector<Ipv4Route> result;
-    for (nl_object* o = nl_cache_get_first(cache.get()); o != nullptr; o = nl_cache_get_next(o)) {
-        auto* route = reinterpret_cast<rtnl_route*>(o);
-        if (rtnl_route_get_family(route) != AF_INET || rtnl_route_get_table(route) == RT_TABLE_LOCAL) continue;
-        nl_addr* destination = rtnl_route_get_dst(route);
-        Ipv4Route r;
-        r.table = rtnl_route_get_table(route);
-        if (destination != nullptr) {
-            r.prefix_length = static_cast<int>(nl_addr_get_prefixlen(destination));
-            if (nl_addr_get_len(destination) == 4) {
-                std::memcpy(&r.destination, nl_addr_get_binary_addr(destination), 4);
-            } else if (r.prefix_length != 0) {
-                continue;
-            }
-        }
-        result.push_back(r);
-    }
-    routes = std::move(result);
     return 0;
 }
 

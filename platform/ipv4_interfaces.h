@@ -27,25 +27,24 @@ struct Ipv4Link {
     bool broadcast = false;       // IFF_BROADCAST
     bool point_to_point = false;  // IFF_POINTOPOINT
     bool ethernet = false;        // Ethernet hardware addresses (ARPHRD_ETHER)
+    bool carrier = false;         // the link has carrier (IFLA_CARRIER)
+    int master = 0;               // index of the bridge or bond it is a port of, 0 for none
+    // The kind of virtual interface ("veth", "bridge", "macvlan", "tun",
+    // ...); empty for a hardware adapter.
+    std::string kind;
     std::vector<Ipv4InterfaceAddress> addresses;
 };
+
+// The kinds of interface the program offers as adapters, in the main
+// window's list and to the network helper: hardware adapters (no kind),
+// veth (a container's or a lab's link) and VLAN interfaces on either.
+// Bridges, bonds, macvlan, vxlan, tun/tap, ifb, dummy and every other
+// virtual kind are not offered; nor is loopback.
+bool IsOfferedAdapter(const Ipv4Link& link);
 
 // Fills `links` with every interface of the calling thread's network
 // namespace. Returns 0, or a negative libnl error code (links is then empty).
 int ListIpv4Links(std::vector<Ipv4Link>& links);
-
-// One IPv4 route of any routing table but the local one (which holds the
-// machine's own and broadcast addresses): its destination network.
-struct Ipv4Route {
-    Ipv4 destination = 0;   // network byte order
-    int prefix_length = 0;  // 0: a default route
-    unsigned table = 0;
-};
-
-// Fills `routes` with the IPv4 routes of the calling thread's network
-// namespace. Returns 0, or a negative libnl error code (routes is then
-// empty).
-int ListIpv4Routes(std::vector<Ipv4Route>& routes);
 
 // Name of the driver behind an interface ("veth", "e1000e", ...), as ethtool
 // reports it; empty when the interface has none or cannot be asked.

@@ -164,8 +164,9 @@ int Outcome(const NetHelperRun& run, net_helper::ParsedAnswer::Kind expected, ne
 }
 
 constexpr std::size_t kMaxErrorBytes = 512;
-// Starting the helper, its own probe of the address and the request.
-constexpr std::chrono::milliseconds kAddLimit{15000};
+// Starting the helper, its wait for its lock (kLockWaitMs), its own probe
+// of the address and the request.
+constexpr std::chrono::milliseconds kAddLimit{25000};
 // What a probe may take beyond its own window: starting the helper and
 // reading the adapters.
 constexpr std::chrono::milliseconds kProbeMargin{5000};

@@ -78,6 +78,10 @@ const char* RefusalMessage(Status status) {
             return "refused: address in use by another station";
         case kRightUnavailable:
             return "refused: cannot raise or clear the network right";
+        case kBusy:
+            return "refused: busy with another call";
+        case kAdapterKind:
+            return "refused: adapter is a bridge or bond port, or of a kind not offered";
         default:
             return nullptr;
     }
@@ -85,7 +89,7 @@ const char* RefusalMessage(Status status) {
 
 int RefusalOfError(int error) {
     const int status = error - kRefusedErrorBase;
-    return status >= kNotEthernet && status <= kRightUnavailable ? status : 0;
+    return status >= kNotEthernet && status <= kAdapterKind ? status : 0;
 }
 
 std::string AddedAnswer() { return "added\n"; }

@@ -21,12 +21,15 @@
 // A refusal writes nothing there; its fixed message goes to standard error.
 //
 // The helper decides for itself, whoever calls it: it adds an address only
-// on a commissioning adapter (up, broadcast-capable Ethernet, neither
-// loopback nor point-to-point, holding an IPv4 address already), only an
-// address no interface holds in a /24 that no interface is on and no route
-// but the default one reaches, only a private (RFC 1918) one unless the
-// administrator allowed its network in kConfigPath, and only after its own
-// probe (RFC 5227) heard no station on it.
+// on a commissioning adapter (up, with carrier, broadcast-capable Ethernet,
+// of a kind the main window offers, no port of a bridge or bond, holding an
+// IPv4 address already), only an address no interface holds in a /24 that
+// no interface is on and that the kernel would send by the main table's
+// default route or by none (policy rules included), only a private (RFC
+// 1918) one unless the administrator allowed its network in kConfigPath, and
+// only after its own probe (RFC 5227) heard no station on it. Calls run one
+// at a time on the machine: checks, probe, the same checks again and the add
+// are one step under a lock.
 
 #include <cstddef>
 #include <string>
@@ -63,7 +66,13 @@ enum Status : int {
     kPublicNetwork = 17,     // not private, and not allowed in kConfigPath
     kAddressInUse = 18,      // a station answered the probe for the address
     kRightUnavailable = 19,  // the network right could not be raised or cleared
+    kBusy = 20,              // another call held the helper's lock for longer than kLockWait
+    kAdapterKind = 21,       // a port of a bridge or bond, or a kind of interface not offered
 };
+
+// How long a call waits for the lock that makes the helper's calls on this
+// machine run one after another, before it is refused as kBusy.
+inline constexpr int kLockWaitMs = 10000;
 
 // The fixed message of a refusal that has only one (the add request's, the
 // caller's and the set-up's), as the helper writes it; nullptr for others.

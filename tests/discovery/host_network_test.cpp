@@ -7,7 +7,9 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "discovery/adapter_table.h"
 #include "discovery/arp_check.h"
@@ -100,6 +102,21 @@ TEST_F(HostNetworkTest, AdaptersInKernelOrderWithTheirLastAddressAndNoLoopback) 
     ASSERT_EQ(net_->Host().RunProgram({"ip", "link", "set", "rig0", "alias", "Lab port"}), 0);
     InHost([&] { ASSERT_EQ(hostnet::ReadAdapters(records), 0); });
     EXPECT_EQ(records[0].description, "Lab port");
+}
+
+// The list takes the kinds of adapter the network helper adds an address
+// to: a bridge, a tap and a macvlan interface are left out.
+TEST_F(HostNetworkTest, TheAdapterListLeavesOutKindsItDoesNotOffer) {
+    std::string error;
+    ASSERT_TRUE(net_->Host().AddVethPair("spare0", net_->Host(), "spare1", &error)) << error;
+    ASSERT_EQ(net_->Host().RunProgram({"ip", "link", "add", "br7", "type", "bridge"}), 0);
+    ASSERT_EQ(net_->Host().RunProgram({"ip", "tuntap", "add", "dev", "tap7", "mode", "tap"}), 0);
+    ASSERT_EQ(net_->Host().RunProgram({"ip", "link", "add", "mv7", "link", "spare0", "type", "macvlan"}), 0);
+    std::vector<hostnet::AdapterRecord> records;
+    InHost([&] { ASSERT_EQ(hostnet::ReadAdapters(records), 0); });
+    std::vector<std::string> names;
+    for (const hostnet::AdapterRecord& r : records) names.push_back(r.friendly_name);
+    EXPECT_EQ(names, (std::vector<std::string>{"rig0", "spare1", "spare0"}));
 }
 
 TEST_F(HostNetworkTest, SecondaryAddressIsAppendedOnlyOnceTheKernelHasIt) {

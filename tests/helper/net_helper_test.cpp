@@ -11,159 +11,38 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
 #include <grp.h>
 #include <sys/capability.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/ipv4_interfaces.h"
 #include "platform/net_helper.h"
 #include "platform/net_helper_protocol.h"
-#include "rigset_test_paths.h"
 #include "tests/fakes/arp/fake_arp_stations.h"
-#include "tests/fakes/netns/netns_gtest.h"
+#include "tests/helper/net_helper_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-namespace nh = platform::net_helper;
+using net_helper_test::HelperCopy;
+using net_helper_test::Ip;
+using net_helper_test::kConfig;
+using net_helper_test::kConfigSeamHelper;
+using net_helper_test::kHelper;
+using net_helper_test::kLogCopy;
+using net_helper_test::kNobody;
+using net_helper_test::NetHelperTest;
 using platform::Ipv4;
 using std::chrono::milliseconds;
-
-Ipv4 Ip(const char* text) { return *platform::ParseIpv4(text); }
-
 namespace fs = std::filesystem;
-
-constexpr const char* kHelper = RIGSET_BINARY_DIR "/helper/rigset-net-helper";
-// The same helper, reading the administrator's file at kConfig.
-constexpr const char* kConfigSeamHelper = RIGSET_BINARY_DIR "/helper/rigset-net-helper-config-seam";
-constexpr const char* kConfig = RIGSET_BINARY_DIR "/helper/net-helper-test.conf";
-// Where that helper also appends each line it logs.
-constexpr const char* kLogCopy = RIGSET_BINARY_DIR "/helper/net-helper-test.log";
-constexpr uid_t kNobody = 65534;
-
-// The helper copied into a folder of its own that every user can reach,
-// wherever the build tree lies: owned by root and `group`, with `mode`.
-class HelperCopy {
-public:
-    HelperCopy(gid_t group, mode_t mode) {
-        fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                         fs::perms::others_read | fs::perms::others_exec);
-        fs::copy_file(kHelper, path());
-        ok_ = chown(path().c_str(), 0, group) == 0 && chmod(path().c_str(), mode) == 0;
-    }
-    bool Ok() const { return ok_; }
-    fs::path path() const { return dir_.path() / nh::kProgramName; }
-    // File capabilities as setcap writes them, e.g. "cap_net_admin,cap_net_raw+p".
-    bool SetCapabilities(const char* text) const {
-        cap_t caps = cap_from_text(text);
-        if (caps == nullptr) return false;
-        const bool set = cap_set_file(path().c_str(), caps) == 0;
-        (void)cap_free(caps);
-        return set;
-    }
-
-private:
-    test_support::TempDir dir_;
-    bool ok_ = false;
-};
-
-class NetHelperTest : public testing::Test {
-protected:
-    void SetUp() override {
-        platform::SetNetHelperPath(kHelper);
-        std::string error;
-        net_ = netns_fixture::VethPair::Create(&error);
-        RIGSET_NETNS_REQUIRE(net_, error);
-        // A second adapter that stays down.
-        ASSERT_TRUE(net_->Host().AddVethPair("idle0", net_->Host(), "idle1", &error)) << error;
-    }
-    void TearDown() override { platform::SetNetHelperPath({}); }
-
-    // Runs `program` in the host namespace as `uid` with the groups given, in
-    // a child process: the helper's exit status and standard error as the
-    // client read them ("-1 " when it could not run).
-    std::string RunAs(const fs::path& program, uid_t uid, const std::vector<gid_t>& groups,
-                      const std::vector<std::string>& arguments) {
-        std::array<int, 2> fds{-1, -1};
-        if (pipe(fds.data()) != 0) return "pipe";
-        const pid_t child = fork();
-        if (child < 0) return "fork";
-        if (child == 0) {
-            (void)close(fds[0]);
-            platform::NetNamespace::Scope scope(net_->Host());
-            if (!scope.Entered() || setgroups(groups.size(), groups.data()) != 0 || setresgid(uid, uid, uid) != 0 ||
-                setresuid(uid, uid, uid) != 0) {
-                _exit(201);
-            }
-            platform::SetNetHelperPath(program);
-            const platform::NetHelperRun run = platform::RunNetHelper(arguments, milliseconds(20000));
-            const std::string report = std::to_string(run.status) + " " + run.errors;
-            (void)!write(fds[1], report.data(), report.size());
-            _exit(0);
-        }
-        (void)close(fds[1]);
-        std::string report;
-        std::array<char, 256> buffer{};
-        ssize_t n = 0;
-        while ((n = read(fds[0], buffer.data(), buffer.size())) > 0)
-            report.append(buffer.data(), static_cast<size_t>(n));
-        (void)close(fds[0]);
-        int status = 0;
-        if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return "child failed: " + std::to_string(status);
-        return report;
-    }
-
-    // Runs a program (iproute2) in the host namespace.
-    void HostCommand(const std::vector<std::string>& argv) {
-        std::string line;
-        for (const std::string& a : argv) line += a + " ";
-        ASSERT_EQ(net_->Host().RunProgram(argv), 0) << line;
-    }
-
-    template <class F>
-    void InHost(F&& fn) {
-        platform::NetNamespace::Scope scope(net_->Host());
-        ASSERT_TRUE(scope.Entered());
-        fn();
-    }
-
-    platform::NetHelperRun Run(const std::vector<std::string>& arguments) {
-        platform::NetHelperRun run;
-        InHost([&] { run = platform::RunNetHelper(arguments, milliseconds(20000)); });
-        return run;
-    }
-
-    int HostLinkIndex() {
-        int index = 0;
-        InHost([&] { index = platform::InterfaceIndexOfAddress(net_->HostAddress()); });
-        return index;
-    }
-
-    bool HostHolds(Ipv4 address, int* prefix = nullptr, Ipv4* broadcast = nullptr) {
-        bool found = false;
-        InHost([&] {
-            std::vector<platform::Ipv4Link> links;
-            ASSERT_EQ(platform::ListIpv4Links(links), 0);
-            for (const auto& l : links) {
-                for (const auto& a : l.addresses) {
-                    if (a.address != address) continue;
-                    found = true;
-                    if (prefix) *prefix = a.prefix_length;
-                    if (broadcast) *broadcast = a.broadcast;
-                }
-            }
-        });
-        return found;
-    }
-
-    std::unique_ptr<netns_fixture::VethPair> net_;
-};
+namespace nh = platform::net_helper;
 
 TEST_F(NetHelperTest, RefusesEveryRequestOutsideItsTwoStepsWithAFixedStatusAndMessage) {
     const std::string long_text(80, '1');
@@ -296,43 +175,84 @@ TEST_F(NetHelperTest, RefusesAnAddressInUseOrReachedAndAnAdapterThatIsNoCommissi
     HostCommand({"ip", "tuntap", "add", "dev", "tun0", "mode", "tun"});
     HostCommand({"ip", "addr", "add", "10.204.0.1/24", "dev", "tun0"});
     HostCommand({"ip", "link", "set", "tun0", "up"});
+    // Policy: a rule sends 10.9.9.0/24 to table 100, which has a default
+    // route; a rule prohibits 10.9.10.0/24; 10.9.11.0/24 is unreachable.
+    HostCommand({"ip", "rule", "add", "to", "10.9.9.0/24", "lookup", "100"});
+    HostCommand({"ip", "route", "add", "default", "via", "192.0.2.2", "table", "100"});
+    HostCommand({"ip", "rule", "add", "to", "10.9.10.0/24", "prohibit"});
+    HostCommand({"ip", "route", "add", "unreachable", "10.9.11.0/24"});
+    // port0 is a port of the bridge br0, both up and holding an address;
+    // dark0 is up, holds one, and has no carrier (its peer is down); mv0 and
+    // tap0 are up, hold one, and are kinds the main window does not offer.
+    ASSERT_TRUE(net_->Host().AddVethPair("port0", net_->Host(), "port1", &error)) << error;
+    HostCommand({"ip", "link", "add", "br0", "type", "bridge"});
+    HostCommand({"ip", "link", "set", "port0", "master", "br0"});
+    ASSERT_TRUE(net_->Host().AddVethPair("dark0", net_->Host(), "dark1", &error)) << error;
+    HostCommand({"ip", "link", "add", "mv0", "link", "bare0", "type", "macvlan"});
+    HostCommand({"ip", "tuntap", "add", "dev", "tap0", "mode", "tap"});
+    const std::vector<std::pair<const char*, const char*>> held = {
+        {"port0", "10.206.0.1/24"}, {"br0", "10.206.1.1/24"},  {"dark0", "10.206.2.1/24"},
+        {"mv0", "10.206.3.1/24"},   {"tap0", "10.206.4.1/24"},
+    };
+    for (const auto& [adapter, address] : held) {
+        HostCommand({"ip", "addr", "add", address, "dev", adapter});
+        HostCommand({"ip", "link", "set", adapter, "up"});
+    }
+    HostCommand({"ip", "link", "set", "port1", "up"});
     // The whole answer window of the helper's probe is given to the station.
     ASSERT_TRUE(net_->Devices().WaitLinkRunning(netns_fixture::kDeviceLink, 10000, &error)) << error;
     struct Case {
         const char* adapter;
         const char* address;
         nh::Status status;
+        const char* message;  // nullptr: the status's fixed message
     } cases[] = {
-        {"rig0", "10.201.0.5", nh::kAddressInUse},     {"rig0", "10.202.0.1", nh::kAddressHeld},
-        {"rig0", "10.202.0.9", nh::kNetworkOnLink},    {"rig0", "10.203.7.1", nh::kNetworkRouted},
-        {"rig0", "192.0.2.77", nh::kNetworkOnLink},    {"rig0", "203.0.113.7", nh::kPublicNetwork},
-        {"bare0", "10.205.0.1", nh::kNoIpv4OnAdapter}, {"tun0", "10.205.0.1", nh::kNotEthernet},
+        {"rig0", "10.201.0.5", nh::kAddressInUse, nullptr},
+        {"rig0", "10.202.0.1", nh::kAddressHeld, nullptr},
+        {"rig0", "10.202.0.9", nh::kNetworkOnLink, nullptr},
+        {"rig0", "10.203.7.1", nh::kNetworkRouted, nullptr},
+        {"rig0", "192.0.2.77", nh::kNetworkOnLink, nullptr},
+        {"rig0", "203.0.113.7", nh::kPublicNetwork, nullptr},
+        {"rig0", "10.9.9.7", nh::kNetworkRouted, nullptr},
+        {"rig0", "10.9.10.7", nh::kNetworkRouted, nullptr},
+        {"rig0", "10.9.11.7", nh::kNetworkRouted, nullptr},
+        {"bare0", "10.205.0.1", nh::kNoIpv4OnAdapter, nullptr},
+        {"tun0", "10.205.0.1", nh::kNotEthernet, nullptr},
+        {"port0", "10.205.0.1", nh::kAdapterKind, nullptr},
+        {"br0", "10.205.0.1", nh::kAdapterKind, nullptr},
+        {"mv0", "10.205.0.1", nh::kAdapterKind, nullptr},
+        {"tap0", "10.205.0.1", nh::kAdapterKind, nullptr},
+        {"dark0", "10.205.0.1", nh::kUnusableAdapter, "refused: adapter has no carrier"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.adapter) + " " + c.address);
         const platform::NetHelperRun run = Run({"add", c.adapter, std::string(c.address) + "/24"});
         EXPECT_EQ(run.error, 0);
         EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.errors, std::string(nh::RefusalMessage(c.status)) + "\n");
+        EXPECT_EQ(run.errors, std::string(c.message ? c.message : nh::RefusalMessage(c.status)) + "\n");
         EXPECT_EQ(run.output, "");
     }
-    EXPECT_FALSE(HostHolds(Ip("10.201.0.5")));
-    EXPECT_FALSE(HostHolds(Ip("10.202.0.9")));
-    EXPECT_FALSE(HostHolds(Ip("10.203.7.1")));
-    EXPECT_FALSE(HostHolds(Ip("192.0.2.77")));
-    EXPECT_FALSE(HostHolds(Ip("203.0.113.7")));
-    EXPECT_FALSE(HostHolds(Ip("10.205.0.1")));
+    for (const char* address : {"10.201.0.5", "10.202.0.9", "10.203.7.1", "192.0.2.77", "203.0.113.7", "10.9.9.7",
+                                "10.9.10.7", "10.9.11.7", "10.205.0.1"}) {
+        EXPECT_FALSE(HostHolds(Ip(address))) << address;
+    }
 }
 
 // A public network is taken only where the administrator's file, owned by
-// root and writable by no one else, lists it.
+// root and writable by no one else (by its mode, an ACL or its folder), lists
+// it; the log says why a file was not read.
 TEST_F(NetHelperTest, APublicNetworkOnlyWithTheAdministratorsLeave) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to own the administrator's file";
     platform::SetNetHelperPath(kConfigSeamHelper);
+    const fs::path folder = fs::path(kConfig).parent_path();
+    fs::create_directories(folder);
+    ASSERT_EQ(chown(folder.c_str(), 0, 0), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
     // The file is this test's alone; it goes with the test.
     const std::unique_ptr<const char, void (*)(const char*)> remove(kConfig, [](const char* path) {
         std::error_code ec;
         fs::remove(path, ec);
+        (void)chown(fs::path(path).parent_path().c_str(), 0, 0);
     });
     const std::vector<std::string> add = {"add", "rig0", "203.0.113.7/24"};
     // No file; a file that allows another network.
@@ -342,14 +262,46 @@ TEST_F(NetHelperTest, APublicNetworkOnlyWithTheAdministratorsLeave) {
     ASSERT_EQ(chmod(kConfig, 0644), 0);
     run = Run(add);
     EXPECT_EQ(run.status, nh::kPublicNetwork) << run.errors;
-    // The network listed, in a file another user owns: ignored.
+    // The network listed, in a file another user owns, or may write through
+    // an ACL, or in a folder another user owns: ignored, and logged.
     test_support::WriteFile(kConfig, "# lab\n198.18.0.0/15\n203.0.113.0/24\n");
-    ASSERT_EQ(chown(kConfig, kNobody, 0), 0);
-    run = Run(add);
-    EXPECT_EQ(run.status, nh::kPublicNetwork) << run.errors;
+    const std::string user_writes = std::string("\x02\0\0\0", 4) + std::string("\x01\0\x06\0\xff\xff\xff\xff", 8) +
+                                    std::string("\x02\0\x06\0\xfe\xff\0\0", 8) +  // user 65534: rw
+                                    std::string("\x04\0\x04\0\xff\xff\xff\xff", 8) +
+                                    std::string("\x10\0\x06\0\xff\xff\xff\xff", 8) +
+                                    std::string("\x20\0\x04\0\xff\xff\xff\xff", 8);
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::function<void()> undo;
+        const char* logged;
+    } cases[] = {
+        {"another user's", [] { ASSERT_EQ(chown(kConfig, kNobody, 0), 0); }, [] { ASSERT_EQ(chown(kConfig, 0, 0), 0); },
+         "ignored: not owned by root"},
+        {"an ACL lets another user write",
+         [&] {
+             ASSERT_EQ(setxattr(kConfig, "system.posix_acl_access", user_writes.data(), user_writes.size(), 0), 0)
+                 << errno;
+         },
+         [] { ASSERT_EQ(removexattr(kConfig, "system.posix_acl_access"), 0); },
+         "ignored: an ACL lets others than root write"},
+        {"a folder another user owns", [&] { ASSERT_EQ(chown(folder.c_str(), kNobody, 0), 0); },
+         [&] { ASSERT_EQ(chown(folder.c_str(), 0, 0), 0); }, "ignored: folder "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        const auto start = fs::exists(kLogCopy, ec) ? fs::file_size(kLogCopy, ec) : 0;
+        c.make();
+        run = Run(add);
+        c.undo();
+        EXPECT_EQ(run.status, nh::kPublicNetwork) << run.errors;
+        const std::string log = test_support::ReadFile(kLogCopy).substr(start);
+        EXPECT_NE(log.find("\"203.0.113.7/24\" on \"rig0\": refused: public network"), std::string::npos) << log;
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    }
     EXPECT_FALSE(HostHolds(Ip("203.0.113.7")));
     // Root's own: taken.
-    ASSERT_EQ(chown(kConfig, 0, 0), 0);
     run = Run(add);
     EXPECT_EQ(run.status, nh::kDone) << run.errors;
     EXPECT_EQ(run.output, "added\n");
@@ -398,10 +350,11 @@ TEST_F(NetHelperTest, ProbeReportsTheStationsThatAnswered) {
     EXPECT_EQ(stations.Requests(), heard);
 }
 
-// Each call leaves one line in the log: who, what, where, and the outcome;
-// refusals and probes too. (Lines of other tests' calls are told apart by
-// their addresses.)
-TEST_F(NetHelperTest, LogsOneLinePerCallRefusedProbedOrDone) {
+// Each call leaves a line in the log: who, what, where, and the outcome;
+// refusals and probes too, and an add one more before the address is added.
+// Every argument is one quoted field. (Lines of other tests' calls are told
+// apart by their addresses.)
+TEST_F(NetHelperTest, LogsEveryCallRefusedProbedOrDoneWithItsArgumentsQuoted) {
     platform::SetNetHelperPath(kConfigSeamHelper);
     std::error_code ec;
     const auto start = fs::exists(kLogCopy, ec) ? fs::file_size(kLogCopy, ec) : 0;
@@ -409,18 +362,23 @@ TEST_F(NetHelperTest, LogsOneLinePerCallRefusedProbedOrDone) {
     EXPECT_EQ(Run({"probe", "rig0", "0.0.0.0", "10.209.0.9", "300", "first"}).status, nh::kDone);
     EXPECT_EQ(Run({"add", "rig0", "10.209.1.1/24"}).status, nh::kDone);
     EXPECT_EQ(Run({"add", "rig0", "10.209.1.1/24"}).status, nh::kAddressHeld);
+    EXPECT_EQ(Run({"add", "rig0", "10.209.2.1/24 on eth0: added (index 2)"}).status, nh::kMalformed);
     const std::string text = test_support::ReadFile(kLogCopy);
     std::vector<std::string> lines;
     std::istringstream in(text.substr(std::min<std::size_t>(start, text.size())));
     for (std::string line; std::getline(in, line);) {
-        if (line.find(" 10.209.") != std::string::npos) lines.push_back(line);
+        if (line.find("\"10.209.") != std::string::npos) lines.push_back(line);
     }
     const std::string uid = "uid " + std::to_string(getuid()) + " ";
+    const std::string index = std::to_string(HostLinkIndex());
     const std::vector<std::string> expected = {
-        uid + "add 10.209.0.1/16 on rig0: refused: prefix other than 24 (status 5)",
-        uid + "probe 10.209.0.9 on rig0: probed: 0 answered",
-        uid + "add 10.209.1.1/24 on rig0: added (index " + std::to_string(HostLinkIndex()) + ")",
-        uid + "add 10.209.1.1/24 on rig0: refused: address held by an interface of this machine (status 14)",
+        uid + "\"add\" \"10.209.0.1/16\" on \"rig0\": refused: prefix other than 24 (status 5)",
+        uid + "\"probe\" \"10.209.0.9\" on \"rig0\": probed: 0 answered",
+        uid + "\"add\" \"10.209.1.1/24\" on \"rig0\": adding (index " + index + ")",
+        uid + "\"add\" \"10.209.1.1/24\" on \"rig0\": added (index " + index + ")",
+        uid +
+            "\"add\" \"10.209.1.1/24\" on \"rig0\": refused: address held by an interface of this machine (status 14)",
+        uid + "\"add\" \"10.209.2.1/24 on eth0: added (index 2)\" on \"rig0\": refused: malformed prefix (status 3)",
     };
     EXPECT_EQ(lines, expected) << text;
 }

@@ -76,11 +76,13 @@ void FakeArpStations::Answer(const std::uint8_t* request, std::size_t size) {
         Big16(request + 6) != 1 || std::memcmp(request + 24, &address_, 4) != 0) {
         return;
     }
+    std::size_t heard = 0;
     {
         std::lock_guard lock(mutex_);
-        ++requests_;
+        heard = ++requests_;
     }
     changed_.notify_all();
+    if (heard <= ignored_) return;
     const auto now = std::chrono::steady_clock::now();
     for (const Station& s : stations_) {
         Pending p;

@@ -38,6 +38,11 @@ public:
     FakeArpStations(const FakeArpStations&) = delete;
     FakeArpStations& operator=(const FakeArpStations&) = delete;
 
+    // The first `count` requests for the address are heard but not
+    // answered (a station that answers only a later probe). Call before
+    // Start.
+    void IgnoreFirstRequests(std::size_t count) { ignored_ = count; }
+
     // Opens the socket on the link in the namespace and starts answering.
     bool Start(std::string* error);
     // Stops and joins the thread; also done by the destructor.
@@ -62,6 +67,7 @@ private:
     std::string link_;
     platform::Ipv4 address_;
     std::vector<Station> stations_;
+    std::size_t ignored_ = 0;
     platform::PacketSocket socket_;
     std::thread thread_;
     std::atomic<bool> stop_{false};

@@ -1,0 +1,59 @@
+#pragma once
+
+// One call of the network helper as it reaches the caller and the system
+// log: its refusal, failure or answer, each logged before it is written, so
+// that nothing the caller does to its descriptors (a closed pipe, a file
+// size limit) leaves an act without its line. A write of the answer that
+// fails is logged too.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "helper/net_helper_request.h"
+
+namespace nethelper {
+
+// What a step came to: passed, refused, or failed with an error number.
+struct StepResult {
+    std::optional<Refusal> refusal;
+    int error = 0;
+    std::string note;  // for the log, whatever the outcome
+    bool Passed() const { return !refusal && error == 0; }
+};
+
+class Call {
+public:
+    // `log_copy`: a file that each line is appended to as well (the tests'
+    // build), or nullptr.
+    Call(int argc, char** argv, const char* log_copy);
+
+    // Adds a remark to the call's lines (why the administrator's file was
+    // not read, ...).
+    void Note(const std::string& note);
+
+    // Ends the call: the refusal is logged, then written to standard error
+    // with its status; a failure is logged, then written as "error E".
+    // Returns the exit status.
+    int Refuse(const Refusal& refusal);
+    int Failed(int error);
+    // A step that did not pass: its refusal or failure.
+    int Stop(const StepResult& result);
+    // Logs what is about to be done, before it is done.
+    void Intend(const std::string& what);
+    // Logs the outcome, then writes the answer.
+    int Done(const std::string& answer, const std::string& outcome);
+
+private:
+    int End(int status, int fd, const std::string& text, const std::string& outcome);
+    void Log(std::string outcome) const;
+
+    std::uint32_t uid_;
+    const char* log_copy_;
+    std::string command_;
+    std::string adapter_;
+    std::string address_;
+    std::string note_;
+};
+
+}  // namespace nethelper

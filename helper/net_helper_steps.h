@@ -1,0 +1,37 @@
+#pragma once
+
+// The helper's steps that need a network right: the ARP probe for the
+// caller, the probe of an address before it is added, and adding it with
+// its announcements. Each raises the one right it needs just around the
+// call that needs it and clears it right after.
+
+#include <vector>
+
+#include "helper/net_helper_call.h"
+#include "helper/net_helper_request.h"
+#include "platform/arp_packet.h"
+#include "platform/ipv4_interfaces.h"
+
+namespace nethelper {
+
+struct ProbeAnswers {
+    StepResult result;
+    std::vector<platform::MacAddress> answers;
+};
+
+// The probe the caller asked for. Only CAP_NET_RAW may be permitted.
+ProbeAnswers ProbeForCaller(const Request& request, const platform::Ipv4Link& link);
+
+// The probe of an address to take (RFC 5227: sender address 0.0.0.0; a
+// station that uses the address, or probes for it too, answers): requests
+// at 0, 1/3 and 2/3 of a second, then listening half a second after the
+// last. Passed when no station answered; refused with kAddressInUse when
+// one did.
+StepResult ProbeBeforeAdd(const platform::Ipv4Link& link, Ipv4 address);
+
+// Adds the address (prefix 24) to the adapter, then announces it twice
+// (RFC 5227), half a second apart, so that the neighbours' caches follow.
+// Every right is cleared afterwards.
+StepResult AddAndAnnounce(const platform::Ipv4Link& link, Ipv4 address);
+
+}  // namespace nethelper

@@ -1,0 +1,237 @@
+#pragma once
+
+// The network helper's tests in a network namespace of their own: the
+// helper copied with the rights and group the package gives it, and a lab
+// (netns_fixture::VethPair, adapter rig0 holding 192.0.2.1/24) in which the
+// helper runs through its client or as a program started directly.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/capability.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/ipv4_interfaces.h"
+#include "platform/net_helper.h"
+#include "platform/net_helper_protocol.h"
+#include "rigset_test_paths.h"
+#include "tests/fakes/netns/netns_gtest.h"
+#include "tests/support/temp_dir.h"
+
+namespace net_helper_test {
+
+namespace nh = platform::net_helper;
+using platform::Ipv4;
+using std::chrono::milliseconds;
+
+inline Ipv4 Ip(const char* text) { return *platform::ParseIpv4(text); }
+
+namespace fs = std::filesystem;
+
+inline constexpr const char* kHelper = RIGSET_BINARY_DIR "/helper/rigset-net-helper";
+// The same helper, reading the administrator's file at kConfig.
+inline constexpr const char* kConfigSeamHelper = RIGSET_BINARY_DIR "/helper/rigset-net-helper-config-seam";
+inline constexpr const char* kConfig = RIGSET_BINARY_DIR "/helper/conf/net-helper-test.conf";
+// Where that helper also appends each line it logs.
+inline constexpr const char* kLogCopy = RIGSET_BINARY_DIR "/helper/net-helper-test.log";
+inline constexpr uid_t kNobody = 65534;
+
+// The helper copied into a folder of its own that every user can reach,
+// wherever the build tree lies: owned by root and `group`, with `mode`.
+class HelperCopy {
+public:
+    HelperCopy(gid_t group, mode_t mode) {
+        fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
+        fs::copy_file(kHelper, path());
+        ok_ = chown(path().c_str(), 0, group) == 0 && chmod(path().c_str(), mode) == 0;
+    }
+    bool Ok() const { return ok_; }
+    fs::path path() const { return dir_.path() / nh::kProgramName; }
+    // File capabilities as setcap writes them, e.g. "cap_net_admin,cap_net_raw+p".
+    bool SetCapabilities(const char* text) const {
+        cap_t caps = cap_from_text(text);
+        if (caps == nullptr) return false;
+        const bool set = cap_set_file(path().c_str(), caps) == 0;
+        (void)cap_free(caps);
+        return set;
+    }
+
+private:
+    test_support::TempDir dir_;
+    bool ok_ = false;
+};
+
+class NetHelperTest : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetNetHelperPath(kHelper);
+        std::string error;
+        net_ = netns_fixture::VethPair::Create(&error);
+        RIGSET_NETNS_REQUIRE(net_, error);
+        // A second adapter that stays down.
+        ASSERT_TRUE(net_->Host().AddVethPair("idle0", net_->Host(), "idle1", &error)) << error;
+    }
+    void TearDown() override { platform::SetNetHelperPath({}); }
+
+    // Runs `program` in the host namespace as `uid` with the groups given, in
+    // a child process: the helper's exit status and standard error as the
+    // client read them ("-1 " when it could not run).
+    std::string RunAs(const fs::path& program, uid_t uid, const std::vector<gid_t>& groups,
+                      const std::vector<std::string>& arguments) {
+        std::array<int, 2> fds{-1, -1};
+        if (pipe(fds.data()) != 0) return "pipe";
+        const pid_t child = fork();
+        if (child < 0) return "fork";
+        if (child == 0) {
+            (void)close(fds[0]);
+            platform::NetNamespace::Scope scope(net_->Host());
+            if (!scope.Entered() || setgroups(groups.size(), groups.data()) != 0 || setresgid(uid, uid, uid) != 0 ||
+                setresuid(uid, uid, uid) != 0) {
+                _exit(201);
+            }
+            platform::SetNetHelperPath(program);
+            const platform::NetHelperRun run = platform::RunNetHelper(arguments, milliseconds(20000));
+            const std::string report = std::to_string(run.status) + " " + run.errors;
+            (void)!write(fds[1], report.data(), report.size());
+            _exit(0);
+        }
+        (void)close(fds[1]);
+        std::string report;
+        std::array<char, 256> buffer{};
+        ssize_t n = 0;
+        while ((n = read(fds[0], buffer.data(), buffer.size())) > 0)
+            report.append(buffer.data(), static_cast<size_t>(n));
+        (void)close(fds[0]);
+        int status = 0;
+        if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return "child failed: " + std::to_string(status);
+        return report;
+    }
+
+    // Runs a program (iproute2) in the host namespace.
+    void HostCommand(const std::vector<std::string>& argv) {
+        std::string line;
+        for (const std::string& a : argv) line += a + " ";
+        ASSERT_EQ(net_->Host().RunProgram(argv), 0) << line;
+    }
+
+    template <class F>
+    void InHost(F&& fn) {
+        platform::NetNamespace::Scope scope(net_->Host());
+        ASSERT_TRUE(scope.Entered());
+        fn();
+    }
+
+    platform::NetHelperRun Run(const std::vector<std::string>& arguments) {
+        platform::NetHelperRun run;
+        InHost([&] { run = platform::RunNetHelper(arguments, milliseconds(20000)); });
+        return run;
+    }
+
+    int HostLinkIndex() {
+        int index = 0;
+        InHost([&] { index = platform::InterfaceIndexOfAddress(net_->HostAddress()); });
+        return index;
+    }
+
+    bool HostHolds(Ipv4 address, int* prefix = nullptr, Ipv4* broadcast = nullptr) {
+        bool found = false;
+        InHost([&] {
+            std::vector<platform::Ipv4Link> links;
+            ASSERT_EQ(platform::ListIpv4Links(links), 0);
+            for (const auto& l : links) {
+                for (const auto& a : l.addresses) {
+                    if (a.address != address) continue;
+                    found = true;
+                    if (prefix) *prefix = a.prefix_length;
+                    if (broadcast) *broadcast = a.broadcast;
+                }
+            }
+        });
+        return found;
+    }
+
+    // How Start runs a program: as whom, with what environment, standard
+    // output and error (-1: /dev/null), file size limit, and, when
+    // `dev_folder` is set, in a mount namespace of its own where that folder
+    // is /dev.
+    struct Launch {
+        uid_t uid = 0;
+        std::vector<gid_t> groups;
+        std::vector<std::string> environment;
+        int out = -1;
+        int err = -1;
+        bool no_file_size = false;
+        std::string dev_folder;
+    };
+
+    // Starts `program` with `arguments` in the host namespace; its process.
+    pid_t Start(const fs::path& program, const std::vector<std::string>& arguments, const Launch& launch) {
+        std::vector<std::string> texts{program.string()};
+        texts.insert(texts.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& t : texts) argv.push_back(t.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> environment = launch.environment;
+        std::vector<char*> envp;
+        for (std::string& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const std::string dev_null = launch.dev_folder + "/null";
+        const pid_t child = fork();
+        if (child != 0) return child;
+        if (!launch.dev_folder.empty()) {
+            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("/dev/null", dev_null.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+                mount(launch.dev_folder.c_str(), "/dev", nullptr, MS_BIND | MS_REC, nullptr) != 0)
+                _exit(203);
+        }
+        const int null = open("/dev/null", O_RDWR);
+        platform::NetNamespace::Scope scope(net_->Host());
+        if (null < 0 || !scope.Entered() || dup2(launch.out >= 0 ? launch.out : null, 1) != 1 ||
+            dup2(launch.err >= 0 ? launch.err : null, 2) != 2 || dup2(null, 0) != 0)
+            _exit(201);
+        if (launch.no_file_size) {
+            const rlimit none{0, 0};
+            if (setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(201);
+        }
+        if (setgroups(launch.groups.size(), launch.groups.data()) != 0 ||
+            setresgid(launch.uid, launch.uid, launch.uid) != 0 || setresuid(launch.uid, launch.uid, launch.uid) != 0)
+            _exit(201);
+        execve(texts[0].c_str(), argv.data(), envp.data());
+        _exit(202);
+    }
+
+    // Waits for a started program: its exit status, or minus the signal
+    // that ended it.
+    static int Wait(pid_t child) {
+        int status = 0;
+        if (waitpid(child, &status, 0) != child) return -1000;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    }
+
+    // Which of `addresses` the host's adapters hold.
+    int HostHoldsCount(const std::vector<const char*>& addresses) {
+        int held = 0;
+        for (const char* a : addresses) held += HostHolds(Ip(a)) ? 1 : 0;
+        return held;
+    }
+
+    std::unique_ptr<netns_fixture::VethPair> net_;
+};
+
+}  // namespace net_helper_test
