@@ -78,6 +78,9 @@ struct Options {
 
     // Whether the command changes something on a device.
     bool Writes() const;
+    // Whether the command talks to the device at its address (parameters,
+    // firmware, reboot, factory reset), not by its MAC through discovery.
+    bool ReachesByAddress() const;
     // Whether the command needs the devices found by a search (a MAC, --all,
     // the device type for the parameter table, or the MAC for a discovery
     // request).

@@ -11,6 +11,7 @@
 #include "catalogue/param_catalogue.h"
 #include "cli/cli_texts.h"
 #include "cli/commands/command_context.h"
+#include "cli/commands/confirm.h"
 #include "cli/commands/device_family.h"
 #include "cli/commands/param_diff.h"
 #include "cli/commands/param_file_type.h"
@@ -58,7 +59,10 @@ public:
           transfer_(model_, sheet_) {}
 
     DeviceOutcome Run() {
-        const ssdp::DeviceSlot& slot = *target_.slot;
+        // A listed device is asked for first: a stale line writes nothing
+        // and shows no other device's values under its name.
+        if (std::string refusal = ConfirmDevice(c_, target_, slot_, stop_); !refusal.empty()) return Fail(refusal);
+        const ssdp::DeviceSlot& slot = slot_;
         type_ = std::string(ssdp::FieldText(slot.device_type));
         const FamilyLink family = FamilyLinkOf(type_, ssdp::FieldText(slot.firmware_version));
         if (family.table_type == 0) return Fail(NoTypeText(l_));
@@ -166,8 +170,8 @@ private:
         link_.Disconnect();
         const params::ParamFileWords words = params::ExportWords(model_, sheet_.Column(CurrentValue));
         const std::string bytes = params::EncodeParamFile(words.numbers, words.values);
-        const std::filesystem::path path = std::filesystem::path(c_.options.out_dir) /
-                                           ExportName(std::string(ssdp::FieldText(target_.slot->mac)), type_, l_);
+        const std::filesystem::path path =
+            std::filesystem::path(c_.options.out_dir) / ExportName(std::string(ssdp::FieldText(slot_.mac)), type_, l_);
         if (stop_.stop_requested()) return {false, InterruptedText(l_), {}};
         platform::ReplacingFileWriter file(path);
         if (!(file.Open() && file.Write(bytes) && file.Commit())) return {false, CannotWriteFileText(l_), {}};
@@ -250,6 +254,7 @@ private:
 
     const CommandContext& c_;
     const Target& target_;
+    ssdp::DeviceSlot slot_;                 // what the device answered
     std::optional<std::size_t> file_rows_;  // of the file an import reads
     platform::StopToken stop_;
     const Language l_;

@@ -30,13 +30,6 @@ using namespace std::chrono_literals;
 constexpr int kTableType = 1;  // the 16/16 digital I/O modules
 constexpr const char* kType = "TALOS_GRA_ONE";
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // The writable free-number parameters of the table: PN and register.
 struct FreeParam {
     std::string pn;

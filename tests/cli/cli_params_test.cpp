@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "cli/cli.h"
 #include "params/transfer/param_registers.h"
 #include "params/transfer/param_values.h"
@@ -160,6 +162,30 @@ TEST_F(CliParamsTest, AnInterruptLetsTheRunningUploadEndWholeAndStartsNoOther) {
         EXPECT_NE(run.out.find(MacOf(n) + "  FAILED: interrupted, nothing done"), std::string::npos) << run.out;
         for (const fakes::ModbusRequest& r : Modbus(n).Requests()) EXPECT_NE(r.function, 16) << n;
     }
+}
+
+TEST_F(CliParamsTest, AnImportInterruptedDuringItsReadBackFailsAndSaysTheValuesWereWritten) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, kType, kTableType));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const auto out = dir_.path() / "out";
+    std::filesystem::create_directories(out);
+    Modbus(0).SetRegisterMap(VariedTable(kTableType));
+    ASSERT_EQ(Run({"params", "export", "--out", out.string(), MacOf(0)}).status, 0);
+    Modbus(0).SetRegisterMap(fakes::ParamTableRegisterMap(kTableType));
+    // Ctrl+C with the first read after the writes.
+    std::atomic<bool> written{false};
+    Modbus(0).SetObserver([this, &written](const fakes::ModbusRequest& r) {
+        if (r.function == 16) {
+            written = true;
+        } else if (written) {
+            interrupt_.request_stop();
+        }
+    });
+    const CliRun run = Run({"params", "import", "--yes", ExportFile(out, 0), MacOf(0)});
+    Modbus(0).SetObserver(nullptr);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(run.status, cli::kExitFailed) << run.out << run.err;
+    EXPECT_NE(run.out.find(MacOf(0) + "  OK (interrupted after the values were written"), std::string::npos) << run.out;
 }
 
 TEST_F(CliParamsTest, AnInterruptedUploadThatFailedSaysHowManyBlocksWereWritten) {
