@@ -59,6 +59,8 @@ struct Options {
     std::string type_prefix;  // with --all
     Language language = Language::English;
     std::chrono::milliseconds time_limit{120000};  // per device
+    // The parameter commands: how long one Modbus request may take.
+    std::chrono::milliseconds reply_timeout{500};
     std::vector<DeviceId> devices;
     // --devices-from: a list of devices ("-": standard input), read before
     // anything is sent and added to `devices`.

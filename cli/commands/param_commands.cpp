@@ -4,6 +4,8 @@
 // Reboot and Factory Reset.
 
 #include <array>
+#include <cerrno>
+#include <system_error>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -87,6 +89,7 @@ public:
         // an upload runs: that one ends whole, so that it can be told what
         // was written.
         link_.SetAddressTexts(std::string(ssdp::FieldText(slot.mac)), platform::FormatIpv4(target_.ip));
+        link_.SetResponseTimeout(c_.options.reply_timeout);
         platform::StopCallback abort(stop_, [this] {
             if (!(uploading_.load() && Interrupted())) {
                 serve_stop_.request_stop();
@@ -95,9 +98,10 @@ public:
         });
         // The connection and its probe, as a window connects.
         std::array<std::uint16_t, 1> probe{};
-        if (link_.Connect(family.port) != 1 || link_.ReadInputRegisters(0, 1, probe) != 1) {
+        if (link_.Connect(family.port) != 1) {
             return Fail(stop_.stop_requested() ? InterruptedText(l_) : params::ParamTransfer::ConnectionErrorText(l_));
         }
+        if (link_.ReadInputRegisters(0, 1, probe) != 1) return RequestFailed(errno, 0, 1);
 
         model_.SetLanguage(l_);
         model_.SetModelMode(1);
@@ -107,8 +111,7 @@ public:
         // The window's full read of the parameter blocks, then the table.
         for (const params::RegisterBlock& block : params::ParamRegisterBlocks(table_type_)) {
             if (link_.ReadRegisters(block.start, block.count, modbus_base::HoldingEntry(block.start)) != block.count) {
-                return Fail(stop_.stop_requested() ? InterruptedText(l_)
-                                                   : params::ParamTransfer::ConnectionErrorText(l_));
+                return RequestFailed(errno, block.start, block.count);
             }
         }
         transfer_.FillTable(link_, stop_);
@@ -140,6 +143,19 @@ private:
         return {false, reason, {}};
     }
     bool Interrupted() const { return c_.env.interrupt.stop_requested(); }
+
+    // Why the request for `count` registers from `start` failed (`error`,
+    // its errno): the device refused it, did not answer in time, or the
+    // connection dropped.
+    DeviceOutcome RequestFailed(int error, int start, int count) {
+        if (stop_.stop_requested()) return Fail(InterruptedText(l_));
+        const std::string registers = std::to_string(start) + "–" + std::to_string(start + count - 1);
+        if (const int code = modbus_base::ExceptionCode(error); code != 0) {
+            return Fail(RefusedRequestText(code, registers, l_));
+        }
+        if (error == ETIMEDOUT) return Fail(NoReplyText(c_.options.reply_timeout.count(), registers, l_));
+        return Fail(DroppedConnectionText(registers, std::system_category().message(error), l_));
+    }
 
     DeviceOutcome Show() {
         std::vector<std::vector<std::string>> table;

@@ -122,8 +122,37 @@ TEST_F(CliParamsTest, ADeviceLostInTheMiddleOfFiveFailsAloneAndTheRunSaysSo) {
     const CliRun run = Run({"params", "export", "--jobs", "5", "--out", out.string(), "--all", "--type", "TALOS_GRA"});
     EXPECT_EQ(run.status, cli::kExitFailed) << run.err;
     EXPECT_NE(run.out.find("5 device(s): 4 OK, 1 failed"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(MacOf(2) + "  FAILED: Device connection error."), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(MacOf(2) + "  FAILED: the connection dropped during the request for registers "),
+              std::string::npos)
+        << run.out;
     for (int n = 0; n < 5; ++n) EXPECT_EQ(std::filesystem::exists(ExportFile(out, n)), n != 2) << n;
+}
+
+TEST_F(CliParamsTest, ASlowDeviceIsServedWithinTheReplyTimeoutAndEachFailureSaysWhatHappened) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, kType, kTableType));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const params::RegisterBlock block = params::ParamRegisterBlocks(kTableType).front();
+    const std::string registers = std::to_string(block.start) + "–" + std::to_string(block.start + block.count - 1);
+    // Each answer 800 ms late: past the default 500 ms, within 3 s.
+    Modbus(0).SetReplyDelay(std::chrono::milliseconds(800));
+    const CliRun late = Run({"params", "show", MacOf(0)});
+    EXPECT_EQ(late.status, cli::kExitFailed);
+    EXPECT_NE(late.out.find(MacOf(0) + "  FAILED: no reply within 500 ms to the request for registers "),
+              std::string::npos)
+        << late.out;
+    const CliRun waited = Run({"params", "show", "--reply-timeout", "3000", MacOf(0)});
+    EXPECT_EQ(waited.status, 0) << waited.out << waited.err;
+    Modbus(0).SetReplyDelay(std::chrono::milliseconds(0));
+
+    Modbus(0).AddExceptionReply(3, block.start, 2);
+    for (const Language l : {Language::English, Language::Chinese}) {
+        const CliRun refused = Run({"params", "show", "--language", l == Language::English ? "en" : "zh", MacOf(0)});
+        EXPECT_EQ(refused.status, cli::kExitFailed);
+        const std::string says =
+            l == Language::English ? "the device refused the request for registers " + registers + " (exception code 2)"
+                                   : "设备拒绝了寄存器 " + registers + " 的请求（异常码 2）";
+        EXPECT_NE(refused.out.find(says), std::string::npos) << refused.out;
+    }
 }
 
 TEST_F(CliParamsTest, AHangingDeviceEndsAtItsTimeLimitWhileTheOthersFinish) {
