@@ -139,6 +139,20 @@ CliRun CliLab::Run(const std::vector<std::string>& args) {
     return run;
 }
 
+std::vector<std::string> CliLab::FindLines() {
+    const CliRun found = Run({"find", "--json"});
+    EXPECT_EQ(found.status, 0) << found.err;
+    return Lines(found.out);
+}
+
+std::string CliLab::FindLineOf(const std::vector<std::string>& lines, int n) {
+    for (const std::string& line : lines) {
+        if (line.find("\"" + MacOf(n) + "\"") != std::string::npos) return line;
+    }
+    ADD_FAILURE() << "no line of device " << n;
+    return {};
+}
+
 fakes::FakeModbusDevice& CliLab::Modbus(int n) {
     for (auto& [number, device] : modbus_) {
         if (number == n) return *device;

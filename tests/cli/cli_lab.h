@@ -64,6 +64,10 @@ protected:
     // answers at its address.
     std::size_t AddressedSearchesSeen() const;
 
+    // The devices' lines of `find --json`, and device n's among them.
+    std::vector<std::string> FindLines();
+    std::string FindLineOf(const std::vector<std::string>& lines, int n);
+
     fakes::FakeModbusDevice& Modbus(int n);
     std::filesystem::path TftpRoot(int n) const;
     // Requests that reached any fake: searches, Modbus requests, files.

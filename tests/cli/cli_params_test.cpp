@@ -52,7 +52,19 @@ std::string ExportFile(const std::filesystem::path& dir, int n) {
     return (dir / (name + "." + kType)).string();
 }
 
-using CliParamsTest = CliLab;
+class CliParamsTest : public CliLab {
+protected:
+    // Device 0's export of a varied table, the device back at its factory
+    // values: an import then writes every block.
+    std::string VariedExport() {
+        const auto out = dir_.path() / "out";
+        std::filesystem::create_directories(out);
+        Modbus(0).SetRegisterMap(VariedTable(kTableType));
+        EXPECT_EQ(Run({"params", "export", "--out", out.string(), MacOf(0)}).status, 0);
+        Modbus(0).SetRegisterMap(fakes::ParamTableRegisterMap(kTableType));
+        return ExportFile(out, 0);
+    }
+};
 
 TEST_F(CliParamsTest, AnExportImportsIntoASecondDeviceOfTheFamilyAndExportsTheSameBytes) {
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, kType, kTableType));
@@ -122,9 +134,7 @@ TEST_F(CliParamsTest, ADeviceLostInTheMiddleOfFiveFailsAloneAndTheRunSaysSo) {
     const CliRun run = Run({"params", "export", "--jobs", "5", "--out", out.string(), "--all", "--type", "TALOS_GRA"});
     EXPECT_EQ(run.status, cli::kExitFailed) << run.err;
     EXPECT_NE(run.out.find("5 device(s): 4 OK, 1 failed"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(MacOf(2) + "  FAILED: the connection dropped during the request for registers "),
-              std::string::npos)
-        << run.out;
+    EXPECT_NE(run.out.find(MacOf(2) + "  FAILED: Device connection error."), std::string::npos) << run.out;
     for (int n = 0; n < 5; ++n) EXPECT_EQ(std::filesystem::exists(ExportFile(out, n)), n != 2) << n;
 }
 
@@ -143,6 +153,16 @@ TEST_F(CliParamsTest, ASlowDeviceIsServedWithinTheReplyTimeoutAndEachFailureSays
     const CliRun waited = Run({"params", "show", "--reply-timeout", "3000", MacOf(0)});
     EXPECT_EQ(waited.status, 0) << waited.out << waited.err;
     Modbus(0).SetReplyDelay(std::chrono::milliseconds(0));
+
+    // The connection dropped at the first block's read (the probe is the
+    // first request).
+    Modbus(0).DropConnectionAtRequest(2);
+    const CliRun dropped = Run({"params", "show", MacOf(0)});
+    EXPECT_EQ(dropped.status, cli::kExitFailed);
+    EXPECT_NE(dropped.out.find(MacOf(0) + "  FAILED: the connection dropped during the request for registers " +
+                               registers + " ("),
+              std::string::npos)
+        << dropped.out;
 
     Modbus(0).AddExceptionReply(3, block.start, 2);
     for (const Language l : {Language::English, Language::Chinese}) {
@@ -196,11 +216,7 @@ TEST_F(CliParamsTest, AnInterruptLetsTheRunningUploadEndWholeAndStartsNoOther) {
 TEST_F(CliParamsTest, AnImportInterruptedDuringItsReadBackFailsAndSaysTheValuesWereWritten) {
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, kType, kTableType));
     ASSERT_NO_FATAL_FAILURE(StartDiscovery());
-    const auto out = dir_.path() / "out";
-    std::filesystem::create_directories(out);
-    Modbus(0).SetRegisterMap(VariedTable(kTableType));
-    ASSERT_EQ(Run({"params", "export", "--out", out.string(), MacOf(0)}).status, 0);
-    Modbus(0).SetRegisterMap(fakes::ParamTableRegisterMap(kTableType));
+    const std::string file = VariedExport();
     // Ctrl+C with the first read after the writes.
     std::atomic<bool> written{false};
     Modbus(0).SetObserver([this, &written](const fakes::ModbusRequest& r) {
@@ -210,7 +226,7 @@ TEST_F(CliParamsTest, AnImportInterruptedDuringItsReadBackFailsAndSaysTheValuesW
             interrupt_.request_stop();
         }
     });
-    const CliRun run = Run({"params", "import", "--yes", ExportFile(out, 0), MacOf(0)});
+    const CliRun run = Run({"params", "import", "--yes", file, MacOf(0)});
     Modbus(0).SetObserver(nullptr);
     ASSERT_TRUE(written);
     EXPECT_EQ(run.status, cli::kExitFailed) << run.out << run.err;
@@ -220,11 +236,7 @@ TEST_F(CliParamsTest, AnImportInterruptedDuringItsReadBackFailsAndSaysTheValuesW
 TEST_F(CliParamsTest, AnInterruptedUploadThatFailedSaysHowManyBlocksWereWritten) {
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, kType, kTableType));
     ASSERT_NO_FATAL_FAILURE(StartDiscovery());
-    const auto out = dir_.path() / "out";
-    std::filesystem::create_directories(out);
-    Modbus(0).SetRegisterMap(VariedTable(kTableType));
-    ASSERT_EQ(Run({"params", "export", "--out", out.string(), MacOf(0)}).status, 0);
-    Modbus(0).SetRegisterMap(fakes::ParamTableRegisterMap(kTableType));
+    const std::string file = VariedExport();
     // Ctrl+C with the first block written; the device refuses the second.
     const auto blocks = params::ParamRegisterBlocks(kTableType);
     ASSERT_EQ(blocks.size(), 2u);
@@ -232,7 +244,7 @@ TEST_F(CliParamsTest, AnInterruptedUploadThatFailedSaysHowManyBlocksWereWritten)
     Modbus(0).SetObserver([this](const fakes::ModbusRequest& r) {
         if (r.function == 16) interrupt_.request_stop();
     });
-    const CliRun run = Run({"params", "import", "--yes", ExportFile(out, 0), MacOf(0)});
+    const CliRun run = Run({"params", "import", "--yes", file, MacOf(0)});
     Modbus(0).SetObserver(nullptr);
     EXPECT_EQ(run.status, cli::kExitFailed);
     EXPECT_NE(run.out.find(MacOf(0) + "  FAILED: interrupted after 1 of 2 blocks were written: The device refused"),

@@ -32,18 +32,6 @@ std::string Field(const std::string& line, const char* key) {
 
 class CliScaleTest : public CliLab {
 protected:
-    std::vector<std::string> FindLines() {
-        const CliRun found = Run({"find", "--json"});
-        EXPECT_EQ(found.status, 0) << found.err;
-        return Lines(found.out);
-    }
-    std::string LineOf(const std::vector<std::string>& lines, int n) {
-        for (const std::string& line : lines) {
-            if (Field(line, "mac") == MacOf(n)) return line;
-        }
-        ADD_FAILURE() << "no line of device " << n;
-        return {};
-    }
     std::filesystem::path ListFile(const std::string& text) {
         const auto file = dir_.path() / ("list" + std::to_string(++lists_));
         test_support::WriteFile(file, text);
@@ -69,7 +57,7 @@ TEST_F(CliScaleTest, EveryDeviceOfAFleetBeyondTheWindowsListIsFoundServedAndCoun
 
     const std::vector<std::string> found = FindLines();
     ASSERT_EQ(found.size(), static_cast<std::size_t>(kFleet)) << found.size();
-    for (int n = 0; n < kFleet; ++n) EXPECT_EQ(Field(LineOf(found, n), "type"), FleetType(n)) << n;
+    for (int n = 0; n < kFleet; ++n) EXPECT_EQ(Field(FindLineOf(found, n), "type"), FleetType(n)) << n;
 
     // --all --type serves every match.
     int drivers = 0;
@@ -109,11 +97,11 @@ TEST_F(CliScaleTest, AListsLineThatNamesAnotherDeviceThanAnswersThereSendsNothin
         std::string says;
     };
     const Case cases[] = {
-        {replaced(LineOf(found, 0), "\"TALOS_GRA_ONE\"", "\"VOR_K40PN\""), 0,
+        {replaced(FindLineOf(found, 0), "\"TALOS_GRA_ONE\"", "\"VOR_K40PN\""), 0,
          "at " + IpOf(0) + " answers " + MacOf(0) + ", TALOS_GRA_ONE, not VOR_K40PN as the list says: nothing sent"},
-        {replaced(LineOf(found, 1), "\"VOR_K40PN\"", "\"TALOS_GRA_ONE\""), 1,
+        {replaced(FindLineOf(found, 1), "\"VOR_K40PN\"", "\"TALOS_GRA_ONE\""), 1,
          "at " + IpOf(1) + " answers " + MacOf(1) + ", VOR_K40PN, not TALOS_GRA_ONE as the list says: nothing sent"},
-        {replaced(LineOf(found, 0), MacOf(0), MacOf(7)), 0,
+        {replaced(FindLineOf(found, 0), MacOf(0), MacOf(7)), 0,
          "at " + IpOf(0) + " answers " + MacOf(0) + ", TALOS_GRA_ONE, not " + MacOf(7)},
     };
     for (const Case& c : cases) {
@@ -133,7 +121,7 @@ TEST_F(CliScaleTest, AListsLineThatNamesAnotherDeviceThanAnswersThereSendsNothin
         EXPECT_EQ(shown.out.find("=="), std::string::npos) << shown.out;
     }
     // A line of what answers is served, with the firmware the device gives now.
-    const CliRun good = Run({"params", "show", "--devices-from", ListFile(LineOf(found, 0) + "\n").string()});
+    const CliRun good = Run({"params", "show", "--devices-from", ListFile(FindLineOf(found, 0) + "\n").string()});
     EXPECT_EQ(good.status, 0) << good.out << good.err;
 }
 
@@ -184,7 +172,7 @@ TEST_F(CliScaleTest, EveryLineFindPrintsRoundTripsThroughAListWithAByteOrderMark
     ASSERT_NO_FATAL_FAILURE(StartDiscovery());
     const std::vector<std::string> found = FindLines();
     ASSERT_EQ(found.size(), 5u);
-    EXPECT_GT(Field(LineOf(found, 1), "name").size(), 200u) << LineOf(found, 1);
+    EXPECT_GT(Field(FindLineOf(found, 1), "name").size(), 200u) << FindLineOf(found, 1);
 
     std::string list = "\xEF\xBB\xBF";
     for (const std::string& line : found) list += line + "\n";
