@@ -61,10 +61,10 @@ bool LongListRow(int rounds, std::FILE* results) {
         a.push_back(x);
         ratios.push_back(x / y);
     }
-    std::fprintf(results, "--devices-from of %d lines (%zu bytes): read and merged in %.3f s\n", kLines, text.size(),
-                 bench::Median(a));
-    std::fprintf(results, "ratio long list/hash set (time, goal: a few seconds at most): %.2f\n",
-                 bench::Median(ratios));
+    (void)std::fprintf(results, "--devices-from of %d lines (%zu bytes): read and merged in %.3f s\n", kLines,
+                       text.size(), bench::Median(a));
+    (void)std::fprintf(results, "ratio long list/hash set (time, goal: a few seconds at most): %.2f\n",
+                       bench::Median(ratios));
     return true;
 }
 
