@@ -564,7 +564,7 @@ bool CVarnelDlg::CheckArpTable(platform::StopToken stop, int adapter_index, plat
     request.target = target;
     request.device_ip = info.device_ip;
     request.device_mac = info.mac;
-    request.probe_timeout = env_.timings.arp_timeout;
+    request.probe_timeout = env_.timings.arp_check_wait;
     switch (hostnet::CheckArpTable(request, env_.arp_probe, env_.neighbours, stop)) {
         case hostnet::ArpTableVerdict::kPass:
             return true;

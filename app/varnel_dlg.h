@@ -44,6 +44,8 @@ struct CommandTimings {
     std::chrono::milliseconds blink_interval{5000};  // a set LED box blinks this often
     std::chrono::milliseconds idle_pass{100};
     std::chrono::milliseconds arp_timeout{1000};
+    // The ARP conflict check's wait for the answers to its one request.
+    std::chrono::milliseconds arp_check_wait{100};
     // Opening a window: the pauses before and after the box that tells the
     // user a secondary address has been added.
     std::chrono::milliseconds secondary_box_pause{200};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "discovery/main_texts.h"
 #include "platform/language.h"
 #include "platform/udp_socket.h"
 
@@ -131,6 +132,42 @@ inline std::string SameDeviceText(const std::vector<std::string>& names, Languag
     std::string joined;
     for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
     return joined + Pick(l, ": the same device, served once as ", "：同一台设备，只处理一次，名为 ") + names.front();
+}
+// Why one request of a parameter command failed: the device refused it, it
+// had no answer in time, or the connection dropped. `registers` names the
+// request's registers ("100–199").
+inline std::string RefusedRequestText(int code, const std::string& registers, Language l) {
+    return Pick(l, "the device refused the request for registers ", "设备拒绝了寄存器 ") + registers +
+           Pick(l, " (exception code ", " 的请求（异常码 ") + std::to_string(code) + Pick(l, ")", "）");
+}
+inline std::string NoReplyText(long long ms, const std::string& registers, Language l) {
+    return Pick(l, "no reply within ", "寄存器 ") + (l == Language::English ? std::to_string(ms) : registers) +
+           Pick(l, " ms to the request for registers ", " 的请求在 ") +
+           (l == Language::English ? registers : std::to_string(ms)) +
+           Pick(l, " (--reply-timeout)", " 毫秒内无应答（--reply-timeout）");
+}
+inline std::string DroppedConnectionText(const std::string& registers, const std::string& reason, Language l) {
+    return Pick(l, "the connection dropped during the request for registers ", "请求寄存器 ") + registers +
+           Pick(l, " (", " 时连接中断（") + reason + Pick(l, ")", "）");
+}
+
+// What answers at a listed device's address is not the device listed.
+inline std::string NoAnswerAtText(const std::string& ip, Language l) {
+    return Pick(l, "no device answers at ", "地址 ") + ip + Pick(l, ": nothing sent", " 无设备响应：未发送任何内容");
+}
+inline std::string OtherDeviceAtText(const std::string& ip, const std::string& there, const std::string& listed,
+                                     Language l) {
+    return Pick(l, "at ", "地址 ") + ip + Pick(l, " answers ", " 响应的是 ") + there +
+           Pick(l, ", not ", "，而不是列表中的 ") + listed +
+           Pick(l, " as the list says: nothing sent", "：未发送任何内容");
+}
+// Several devices answer for one address: refused, with the conflict text.
+inline std::string SharedAddressText(const std::string& ip, const std::string& macs, Language l) {
+    return std::string(main_texts::ArpConflictText(l)) + Pick(l, " (", "（") + ip + Pick(l, " answers as ", " 对应 ") +
+           macs + Pick(l, "; nothing sent)", "；未发送任何内容）");
+}
+inline std::string CannotWriteOutputText(const std::string& reason, Language l) {
+    return Pick(l, "the results could not be written to standard output: ", "无法将结果写入标准输出：") + reason;
 }
 inline std::string CannotWriteFileText(Language l) { return Pick(l, "Failed to create file.", "文件创建失败"); }
 inline std::string SummaryText(int total, int ok, int failed, Language l) {

@@ -164,6 +164,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (option != nullptr && option->before_command && !option->TakesValue()) {
                 o.command = s.command;
                 (void)option->take(o, std::string(), l);
+                result.word_help = o.help;
                 return answer();
             }
         }

@@ -23,6 +23,7 @@ struct ParseResult {
     std::optional<Options> options;         // nothing: bad input (exit status 2)
     std::string error;                      // the message for a refusal
     bool global_help = false;               // "rigset-cli --help" or no command at all
+    bool word_help = false;                 // "rigset-cli params --help": every subcommand of the word
     Language language = Language::English;  // of the messages, also for a refusal
 };
 
@@ -31,6 +32,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args);
 // The help texts.
 std::string GlobalHelp(Language language);
 std::string CommandHelp(Command command, Language language);
+// Every subcommand of the command's word ("params": show, export, ...).
+std::string WordHelp(Command command, Language language);
 // "rigset-cli <version>" and a line end.
 std::string VersionText();
 

@@ -68,6 +68,16 @@ const std::vector<OptionSpec>& OptionTable() {
              return std::nullopt;
          },
          .common = true},
+        {.name = "--reply-timeout",
+         .value = "MS",
+         .help_en = "how long one request to the device may take (default 500)",
+         .help_zh = "对设备的单个请求的最长等待时间（默认500毫秒）",
+         .take = [](Options& o, const std::string& value, Language l) -> Refusal {
+             const auto ms = ParseInt(value, 1, 600000);
+             if (!ms) return BadValueText("--reply-timeout", value, l);
+             o.reply_timeout = std::chrono::milliseconds(*ms);
+             return std::nullopt;
+         }},
         // The language of the messages is read before anything else
         // (ParseCommandLine), so that every refusal is in it.
         {.name = "--language",
@@ -202,13 +212,13 @@ const std::vector<CommandSpec>& CommandTable() {
         {.command = Command::kParamsShow,
          .word = "params",
          .sub = "show",
-         .options = {"--yes", "--all", "--type", "--devices-from"},
+         .options = {"--yes", "--all", "--type", "--devices-from", "--reply-timeout"},
          .help_en = "Reads and prints the whole parameter table.",
          .help_zh = "读取并显示整个参数表。"},
         {.command = Command::kParamsExport,
          .word = "params",
          .sub = "export",
-         .options = {"--yes", "--all", "--type", "--out", "--devices-from"},
+         .options = {"--yes", "--all", "--type", "--out", "--devices-from", "--reply-timeout"},
          .required = {"--out"},
          .help_en = "Writes one parameter file per device into DIR, named MAC.TYPE.",
          .help_zh = "每台设备在目录中写入一个参数文件（MAC.类型）。",
@@ -217,7 +227,7 @@ const std::vector<CommandSpec>& CommandTable() {
          .word = "params",
          .sub = "import",
          .argument = Argument::kFile,
-         .options = {"--yes", "--all", "--type", "--save", "--devices-from"},
+         .options = {"--yes", "--all", "--type", "--save", "--devices-from", "--reply-timeout"},
          .help_en = "Imports the file and uploads it (with --save: Upload & Save).",
          .help_zh = "导入参数文件并上传（--save：上传并保存）。",
          .check = CheckParamsImport},
@@ -225,7 +235,7 @@ const std::vector<CommandSpec>& CommandTable() {
          .word = "params",
          .sub = "diff",
          .argument = Argument::kFile,
-         .options = {"--all", "--type", "--devices-from"},
+         .options = {"--all", "--type", "--devices-from", "--reply-timeout"},
          .help_en = "Compares each device's parameters with the file (checked as import checks it): one line per "
                     "parameter that differs, with its PN, name, the file's value and the device's; status 0 when "
                     "every device matches, 1 when any differs or fails.",
@@ -234,12 +244,12 @@ const std::vector<CommandSpec>& CommandTable() {
          .check = CheckParamsImport},
         {.command = Command::kReboot,
          .word = "reboot",
-         .options = {"--yes", "--all", "--type", "--devices-from"},
+         .options = {"--yes", "--all", "--type", "--devices-from", "--reply-timeout"},
          .help_en = "Restarts the devices.",
          .help_zh = "重启设备。"},
         {.command = Command::kFactoryReset,
          .word = "factory-reset",
-         .options = {"--yes", "--all", "--type", "--devices-from"},
+         .options = {"--yes", "--all", "--type", "--devices-from", "--reply-timeout"},
          .help_en = "Restores the parameters to factory defaults.",
          .help_zh = "将参数恢复为出厂默认值。"},
         {.command = Command::kFirmwareUpload,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iostream>
 
+#include "cli/output/terminal_text.h"
 #include "platform/net_helper.h"
 #include "platform/net_helper_access.h"
 #include "platform/paths.h"
@@ -14,6 +15,8 @@
 #include "platform/socket_control.h"
 
 namespace cli {
+
+void Say(const Environment& env, const std::string& text) { *env.err << "rigset-cli: " << TerminalText(text) << "\n"; }
 
 Environment ProcessEnvironment(platform::StopToken interrupt) {
     Environment env;

@@ -39,13 +39,18 @@ struct Environment {
 
     hostnet::ArpProbe arp_probe;
     hostnet::NeighbourReader neighbours;
+    // The probes for a free address (a secondary address, set-address).
     std::chrono::milliseconds arp_timeout{1000};
+    // The ARP conflict check's wait for the answers to its one request.
+    std::chrono::milliseconds arp_check_wait{100};
     // The pause after a secondary address was added, before the device is
     // talked to.
     std::chrono::milliseconds secondary_settle{2800};
     int search_ms = ssdp::kSearchDurationMs;
     int setting_ms = ssdp::kSettingDurationMs;
     int blink_ms = ssdp::kBlinkDurationMs;
+    // The longest wait for a listed device's answer at its address.
+    int confirm_ms = 1000;
     // The host firewall; none when empty.
     std::function<std::unique_ptr<platform::FirewallZones>()> firewall;
     // Where the transfer log (tp.log) goes.
@@ -54,7 +59,14 @@ struct Environment {
     std::uint16_t tftp_port = device::tftp::kServerPort;
     // The pauses of the parameter commands; none: the real ones.
     std::function<bool(platform::StopToken, std::chrono::milliseconds)> param_sleeper;
+    // The error number of the first failed write of standard output (0:
+    // none); none: `out` itself tells.
+    std::function<int()> out_error;
 };
+
+// A message on standard error: "rigset-cli: " and the text, whose control
+// characters are escaped (it may carry a device's or a file's text).
+void Say(const Environment& env, const std::string& text);
 
 // The process's own: standard streams, the system's ARP probe and firewall,
 // the per-user state folder.

@@ -121,6 +121,19 @@ std::string CommandHelp(Command command, Language l) {
     return text + "\n" + CommonHelp(l);
 }
 
+std::string WordHelp(Command command, Language l) {
+    const std::string_view word = SpecOf(command).word;
+    std::string text;
+    for (const CommandSpec& entry : CommandTable()) {
+        if (entry.word != word) continue;
+        text += Synopsis(entry, l) + "\n  " + Pick(l, entry.help_en, entry.help_zh) + "\n";
+    }
+    return text +
+           Pick(l, "'rigset-cli " + Str(word) + " SUBCOMMAND --help' lists the options of one.\n\n",
+                "'rigset-cli " + Str(word) + " 子命令 --help' 列出其选项。\n\n") +
+           CommonHelp(l);
+}
+
 std::string VersionText() { return "rigset-cli " RIGSET_VERSION "\n"; }
 
 }  // namespace cli

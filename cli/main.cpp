@@ -1,18 +1,19 @@
 // rigset-cli: the program's device commands from a shell. No window system
 // is started; SIGINT and SIGTERM stop the run cleanly.
 
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <cstdint>
 #include <cstdio>
-#include <ext/stdio_filebuf.h>
 #include <iostream>
 #include <optional>
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/output/descriptor_buffer.h"
 #include "platform/capabilities.h"
 #include "platform/stop_signals.h"
 
@@ -28,6 +29,14 @@ protected:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed standard output stays closed for the results (their first
+    // write fails with EBADF); no file the run opens may take its number.
+    int results_fd = STDOUT_FILENO;
+    if (::fcntl(STDOUT_FILENO, F_GETFD) == -1) {
+        results_fd = -1;
+        const int placeholder = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (placeholder >= 0 && placeholder != STDOUT_FILENO) ::close(placeholder);
+    }
     // Started with capabilities (file capabilities, or ambient ones from the
     // parent) by a user other than root, the program gives them all up first,
     // as the window program does, before any thread starts and before Qt
@@ -54,8 +63,9 @@ int main(int argc, char** argv) {
 
     // Standard output carries the results only: the diagnostic lines that
     // the lower layers write to std::cout for the windows' console are
-    // dropped, and the results go to the descriptor directly.
-    __gnu_cxx::stdio_filebuf<char> results_buffer(::dup(STDOUT_FILENO), std::ios::out);
+    // dropped, and the results go to the descriptor directly (a failed
+    // write is kept: the run then fails).
+    cli::DescriptorBuffer results_buffer(results_fd);
     std::ostream results(&results_buffer);
     NullBuffer null;
     std::streambuf* const console = std::cout.rdbuf(&null);
@@ -63,6 +73,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     cli::Environment env = cli::ProcessEnvironment(interrupt.get_token());
     env.out = &results;
+    env.out_error = [&results_buffer] { return results_buffer.Error(); };
     env.firewall = [&app, &argc, argv, firewall = env.firewall]() -> std::unique_ptr<platform::FirewallZones> {
         if (QCoreApplication::instance() == nullptr) app.emplace(argc, argv);
         return firewall ? firewall() : nullptr;

@@ -20,6 +20,11 @@ bool Options::Writes() const {
     }
 }
 
+bool Options::ReachesByAddress() const {
+    return command != Command::kFind && command != Command::kSetAddress && command != Command::kResetNetwork &&
+           command != Command::kBlink;
+}
+
 bool Options::NeedsSearch() const {
     if (all) return true;
     // A known device came with what a search would find.

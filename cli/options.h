@@ -59,6 +59,8 @@ struct Options {
     std::string type_prefix;  // with --all
     Language language = Language::English;
     std::chrono::milliseconds time_limit{120000};  // per device
+    // The parameter commands: how long one Modbus request may take.
+    std::chrono::milliseconds reply_timeout{500};
     std::vector<DeviceId> devices;
     // --devices-from: a list of devices ("-": standard input), read before
     // anything is sent and added to `devices`.
@@ -78,6 +80,9 @@ struct Options {
 
     // Whether the command changes something on a device.
     bool Writes() const;
+    // Whether the command talks to the device at its address (parameters,
+    // firmware, reboot, factory reset), not by its MAC through discovery.
+    bool ReachesByAddress() const;
     // Whether the command needs the devices found by a search (a MAC, --all,
     // the device type for the parameter table, or the MAC for a discovery
     // request).

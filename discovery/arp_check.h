@@ -39,8 +39,9 @@ struct ArpTableCheckRequest {
     Ipv4 target = 0;  // the address the opening will talk to
     std::string device_ip;
     std::string device_mac;
-    // The probe's window: every station that answers within it is heard.
-    std::chrono::milliseconds probe_timeout{1000};
+    // The probe's window: every station that answers within it is heard
+    // (one request, about 100 ms of answers).
+    std::chrono::milliseconds probe_timeout{100};
 };
 
 // Sends one probe to the target and listens for its whole window: any

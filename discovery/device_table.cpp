@@ -30,7 +30,7 @@ void CopyBytes(char (&to)[N], const char (&from)[M], std::size_t bytes) {
 
 // Bytes of the MAC that a slot keeps; an answer finds its slot by the same
 // bytes, so a longer MAC header still finds the slot it filled.
-constexpr std::size_t kMacBytes = 20;
+constexpr std::size_t kMacBytes = kMacFieldBytes;
 
 std::string_view StoredMac(std::string_view mac) { return mac.substr(0, std::min(mac.size(), kMacBytes)); }
 
@@ -78,32 +78,67 @@ bool ReduceLocation(std::string_view location, std::string& address) {
 
 void DeviceTable::Clear() {
     std::lock_guard lock(mutex_);
+    if (!limited_) {
+        slots_.clear();
+        by_mac_.clear();
+        return;
+    }
     for (DeviceSlot& s : slots_) s.Clear();
+}
+
+DeviceSlot* DeviceTable::FreeSlot() {
+    if (!limited_) {
+        if (slots_.empty() || !slots_.back().IsFree()) slots_.emplace_back();
+        return &slots_.back();
+    }
+    for (std::size_t i = 0; i < Usable(); ++i) {
+        if (slots_[i].IsFree()) return &slots_[i];
+    }
+    return nullptr;
+}
+
+DeviceSlot* DeviceTable::Holder(std::string_view mac) {
+    if (!limited_) {
+        const auto it = by_mac_.find(std::string(mac));
+        return it == by_mac_.end() ? nullptr : &slots_[it->second];
+    }
+    for (std::size_t i = 0; i < Usable(); ++i) {
+        if (!slots_[i].IsFree() && FieldText(slots_[i].mac) == mac) return &slots_[i];
+    }
+    return nullptr;
 }
 
 bool DeviceTable::Keep(const DeviceSlot& device) {
     const std::string_view mac = StoredMac(FieldText(device.mac));
     std::lock_guard lock(mutex_);
-    for (int i = 0; i < kUsableSlots; ++i) {
-        if (!slots_[i].IsFree() && FieldText(slots_[i].mac) == mac) return true;
-    }
-    for (int i = 0; i < kUsableSlots; ++i) {
-        if (slots_[i].IsFree()) {
-            slots_[i] = device;
-            return true;
-        }
-    }
-    return false;
+    if (Holder(mac) != nullptr) return true;
+    DeviceSlot* slot = FreeSlot();
+    if (slot == nullptr) return false;
+    *slot = device;
+    if (!limited_) by_mac_.emplace(std::string(StoredMac(FieldText(slot->mac))), slots_.size() - 1);
+    return true;
 }
 
 DeviceSlot DeviceTable::Slot(int index) const {
     std::lock_guard lock(mutex_);
+    if (!limited_ && static_cast<std::size_t>(index) >= slots_.size()) return {};
     return slots_.at(static_cast<std::size_t>(index));
 }
 
 std::array<DeviceSlot, DeviceTable::kSlotCount> DeviceTable::Snapshot() const {
     std::lock_guard lock(mutex_);
-    return slots_;
+    std::array<DeviceSlot, kSlotCount> copy;
+    std::copy_n(slots_.begin(), std::min<std::size_t>(slots_.size(), kSlotCount), copy.begin());
+    return copy;
+}
+
+std::vector<DeviceSlot> DeviceTable::UsedSlots() const {
+    std::lock_guard lock(mutex_);
+    std::vector<DeviceSlot> used;
+    for (const DeviceSlot& s : slots_) {
+        if (!s.IsFree()) used.push_back(s);
+    }
+    return used;
 }
 
 int DeviceTable::UsedCount() const {
@@ -129,39 +164,29 @@ AnswerOutcome DeviceTable::ApplyAnswer(const Message& answer, const DiscoveryArg
     }
 
     std::lock_guard lock(mutex_);
-    DeviceSlot* holder = nullptr;
-    for (int i = 0; i < kUsableSlots; ++i) {
-        if (FieldText(slots_[i].mac) == mac) {
-            holder = &slots_[i];
-            break;
-        }
-    }
+    DeviceSlot* holder = Holder(mac);
 
     if (found) {
-        if (holder != nullptr) return AnswerOutcome::kContinue;  // the first answer stays
+        // The first answer stays; one without a MAC names no device.
+        if (holder != nullptr || mac.empty()) return AnswerOutcome::kContinue;
         std::string address;
         if (!ReduceLocation(FieldText(answer.location), address)) return AnswerOutcome::kContinue;
-        DeviceSlot* slot = nullptr;
-        for (int i = 0; i < kUsableSlots; ++i) {
-            if (slots_[i].IsFree()) {
-                slot = &slots_[i];
-                break;
-            }
-        }
+        DeviceSlot* slot = FreeSlot();
         if (slot == nullptr) return AnswerOutcome::kContinue;  // all 31 slots taken
         // A garbled address drops the answer; the devices after it are heard.
-        const std::optional<platform::Ipv4> ipv4 = AnswerIpv4(FieldText(answer.ip), 15);
+        const std::optional<platform::Ipv4> ipv4 = AnswerIpv4(FieldText(answer.ip), kIpFieldBytes);
         if (!ipv4) return AnswerOutcome::kContinue;
         slot->Clear();
-        CopyText(slot->device_address, address, 20);
-        CopyBytes(slot->ip, answer.ip, 15);
-        CopyBytes(slot->gateway, answer.gateway, 20);
-        CopyBytes(slot->mask, answer.mask, 20);
+        CopyText(slot->device_address, address, kAddressFieldBytes);
+        CopyBytes(slot->ip, answer.ip, kIpFieldBytes);
+        CopyBytes(slot->gateway, answer.gateway, kAddressFieldBytes);
+        CopyBytes(slot->mask, answer.mask, kAddressFieldBytes);
         CopyBytes(slot->mac, answer.mac, kMacBytes);
-        CopyBytes(slot->device_type, answer.device_type, 128);
-        CopyBytes(slot->station_name, answer.info_3, 241);
-        CopyBytes(slot->firmware_version, answer.firmware_version, 128);
+        CopyBytes(slot->device_type, answer.device_type, kTypeFieldBytes);
+        CopyBytes(slot->station_name, answer.info_3, kStationNameFieldBytes);
+        CopyBytes(slot->firmware_version, answer.firmware_version, kFirmwareFieldBytes);
         std::memcpy(slot->ipv4, &*ipv4, 4);
+        if (!limited_) by_mac_.emplace(std::string(StoredMac(FieldText(slot->mac))), slots_.size() - 1);
         return AnswerOutcome::kContinue;
     }
 

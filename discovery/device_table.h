@@ -4,13 +4,24 @@
 // discovery request carries.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <unordered_map>
 #include <string>
+#include <vector>
 
 #include "discovery/ssdp_message.h"
 
 namespace ssdp {
+
+// The bytes of an answer's fields that a slot keeps.
+inline constexpr std::size_t kMacFieldBytes = 20;
+inline constexpr std::size_t kIpFieldBytes = 15;
+inline constexpr std::size_t kAddressFieldBytes = 20;  // the location, the gateway and the mask
+inline constexpr std::size_t kTypeFieldBytes = 128;
+inline constexpr std::size_t kFirmwareFieldBytes = 128;
+inline constexpr std::size_t kStationNameFieldBytes = 241;
 
 // One discovered device. Each text field is a 256-byte array holding a
 // NUL-terminated 8-bit text; a slot is free while its device address is
@@ -56,15 +67,18 @@ enum class AnswerOutcome {
     kAcknowledged,  // the addressed device acknowledged: stop at once
 };
 
-// The process-wide table of 32 slots; discovery uses slots 0 to 30. Every
-// access takes the table's lock, so the exchange may write it on one thread
-// while another thread reads it.
+// The main window's table has 32 slots, of which discovery uses 0 to 30; a
+// table without a limit (rigset-cli's) grows by one slot for each device
+// that answers. Every access takes the table's lock, so the exchange may
+// write it on one thread while another thread reads it.
 class DeviceTable {
 public:
     static constexpr int kSlotCount = 32;
     static constexpr int kUsableSlots = 31;
+    struct NoLimit {};
 
-    DeviceTable() = default;
+    DeviceTable() : slots_(kSlotCount) {}
+    explicit DeviceTable(NoLimit) : limited_(false) {}
     DeviceTable(const DeviceTable&) = delete;
     DeviceTable& operator=(const DeviceTable&) = delete;
 
@@ -74,11 +88,14 @@ public:
     DeviceSlot Slot(int index) const;
     // A copy of every slot.
     std::array<DeviceSlot, kSlotCount> Snapshot() const;
+    // A copy of every used slot, in table order.
+    std::vector<DeviceSlot> UsedSlots() const;
     // Number of used slots (device address not empty).
     int UsedCount() const;
     // Takes a device known from an earlier search (a list of devices) as if
     // it had answered one: into the first free slot, unless a slot already
-    // holds its MAC. False when every usable slot is taken.
+    // holds its MAC. False when every usable slot is taken (never in a table
+    // without a limit).
     bool Keep(const DeviceSlot& device);
 
     // Applies one accepted response ("OK") to the table under the lock:
@@ -90,8 +107,21 @@ public:
     AnswerOutcome ApplyAnswer(const Message& answer, const DiscoveryArguments& arguments);
 
 private:
+    // The slots an answer may take: 0 to 30 of a limited table, all of one
+    // without a limit.
+    std::size_t Usable() const { return limited_ ? kUsableSlots : slots_.size(); }
+    // The first free usable slot; a table without a limit grows by one.
+    // nullptr when none is left.
+    DeviceSlot* FreeSlot();
+    // The used slot holding the MAC (in the stored form); nullptr when none.
+    DeviceSlot* Holder(std::string_view mac);
+
     mutable std::mutex mutex_;
-    std::array<DeviceSlot, kSlotCount> slots_;
+    bool limited_ = true;
+    std::vector<DeviceSlot> slots_;
+    // Used slots by MAC, in a table without a limit (where answers come by
+    // the thousand): a search stays linear.
+    std::unordered_map<std::string, std::size_t> by_mac_;
 };
 
 // The process-wide table that the main window shows.

@@ -24,6 +24,7 @@ ExchangeResult RunDiscoveryExchange(const ExchangeSettings& settings, DeviceTabl
         FinderSetup setup;
         setup.arguments = settings.arguments;
         setup.local_address = settings.local_address;
+        setup.destination = settings.destination;
         setup.table = &table;
         setup.stop = settings.stop;
         ServiceFinder finder(settings.url, settings.product, settings.version, settings.search_target,

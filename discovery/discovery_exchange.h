@@ -22,6 +22,8 @@ struct ExchangeSettings {
     std::string device_type_filter;
     // Address of the chosen adapter (the listener's).
     Ipv4 local_address = 0;
+    // 0: the request goes to the group; else to this address alone.
+    Ipv4 destination = 0;
     // Copied into the finder when the exchange starts.
     DiscoveryArguments arguments;
     int duration_ms = kSearchDurationMs;

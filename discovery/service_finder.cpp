@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <stdexcept>
 
 #include "discovery/ssdp_common.h"
 #include "discovery/ssdp_constants.h"
@@ -76,6 +77,15 @@ bool ServiceFinder::Impl::SendSearchRequest() {
         // Nothing could hear the answers: send nothing, the failure is recorded.
         endpoint_.errors[endpoint_.url_text] = endpoint_.listener_failure;
         return false;
+    }
+    if (setup_.destination != 0) {
+        try {
+            endpoint_.listener.SendFromTo(request_, setup_.local_address, setup_.destination, endpoint_.url.port);
+        } catch (const std::runtime_error& e) {
+            endpoint_.errors[platform::FormatIpv4(setup_.local_address)] = e.what();
+            return false;
+        }
+        return true;
     }
     return endpoint_.SendFromEveryInterface(request_);
 }

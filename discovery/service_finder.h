@@ -66,6 +66,9 @@ struct FinderSetup {
     // Address of the chosen adapter: the listener joins the group there and
     // keeps only what arrives on that adapter.
     Ipv4 local_address = 0;
+    // Where the request goes: 0 the group (a search of every device), else
+    // one station's address (what answers there), from the local address.
+    Ipv4 destination = 0;
     // Table that answers fill; nullptr: answers only reach the callback.
     DeviceTable* table = nullptr;
     // A stop request ends the collection of answers after the current wait

@@ -114,10 +114,14 @@ std::pair<bool, Message> MulticastSocket::Receive() {
 
 void MulticastSocket::SendFrom(const char* data, Ipv4 local_address, std::uint16_t port) const {
     if (data == nullptr) throw std::runtime_error("invalid data");
-    std::size_t size = std::strlen(data);
+    SendFromTo(data, local_address, group_address_, port);
+}
+
+void MulticastSocket::SendFromTo(const std::string& data, Ipv4 local_address, Ipv4 to, std::uint16_t port) const {
+    const std::size_t size = std::strlen(data.c_str());
     if (size == 0) throw std::runtime_error("invalid data size");
     // A closed record has no group: sending to 0.0.0.0 would reach this host.
-    if (group_address_ == 0 || port_ == 0) throw std::runtime_error("invalid state of multicast port");
+    if (group_address_ == 0 || port_ == 0 || to == 0) throw std::runtime_error("invalid state of multicast port");
     platform::UdpSocket s;
     if (!s.Open()) {
         throw std::runtime_error("create socket failed, errno = " + SocketErrorText(s.LastError()));
@@ -132,10 +136,10 @@ void MulticastSocket::SendFrom(const char* data, Ipv4 local_address, std::uint16
     if (!s.SetMulticastInterface(local_address)) {
         throw std::runtime_error("setsockopt IP_MULTICAST_IF failed, errno = " + SocketErrorText(s.LastError()));
     }
-    if (!s.SendTo(data, size, group_address_, port)) {
+    if (!s.SendTo(data.c_str(), size, to, port)) {
         throw std::runtime_error("sendto " + platform::FormatIpv4(local_address) + ":" + std::to_string(port) +
-                                 " for multicast address " + platform::FormatIpv4(group_address_) + ":" +
-                                 std::to_string(port) + " failed, errno = " + SocketErrorText(s.LastError()));
+                                 " for multicast address " + platform::FormatIpv4(to) + ":" + std::to_string(port) +
+                                 " failed, errno = " + SocketErrorText(s.LastError()));
     }
 }
 

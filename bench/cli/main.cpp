@@ -16,6 +16,8 @@
 //            rigset-cli (loading Qt and the other libraries), the search a
 //            device given by its address needs, and the ARP probe's window
 //            where the helper may run (root).
+//   list     --devices-from of 346,000 addresses read and merged, against
+//            the same lines put into a hash set (time).
 // Each round runs both sides of a comparison, the order alternating; the
 // ratio printed is the median of the rounds' ratios, ours / reference. The
 // search before a parameter command is shortened to 200 ms in both sides,
@@ -41,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/cli/long_list.h"
 #include "bench/cli/whole_process.h"
 #include "bench/support/bench_timing.h"
 #include "cli/cli.h"
@@ -382,6 +385,10 @@ int main(int argc, char** argv) {
     }
     std::fprintf(results, "one device: rigset-cli %.3f s, the page's client alone %.3f s\n", reference, ours);
     std::fprintf(results, "ratio rigset-cli/client (throughput, goal >= 0.95): %.2f\n", ratio);
+    if (!bench_cli::LongListRow(rounds, results)) {
+        std::fprintf(stderr, "the long list failed\n");
+        return 1;
+    }
     std::fflush(results);
     return WholeProcessRow(rounds, results, cli_run, sink_out) ? 0 : 1;
 }

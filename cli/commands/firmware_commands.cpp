@@ -9,6 +9,7 @@
 
 #include "cli/cli_texts.h"
 #include "cli/commands/command_context.h"
+#include "cli/commands/confirm.h"
 #include "cli/commands/reach.h"
 #include "cli/output/terminal_text.h"
 #include "discovery/adapter_table.h"
@@ -115,6 +116,9 @@ DeviceTask FirmwareTask(const CommandContext& c) {
         const Target& target = c.targets[index];
         const Language l = c.options.language;
         const bool upload = c.options.command == Command::kFirmwareUpload;
+        ssdp::DeviceSlot answered;
+        if (std::string failure = ConfirmDevice(c, target, answered, stop); !failure.empty())
+            return {false, failure, {}};
         if (std::string failure = MakeReachable(c, target, stop); !failure.empty()) return {false, failure, {}};
         device::tftp::TransferSetup setup;
         setup.kind = upload ? device::tftp::TransferKind::kUpload : device::tftp::TransferKind::kLog;

@@ -24,7 +24,7 @@ DeviceOutcome SendCommand(const CommandContext& c, const ConnectionInfo& info, c
         ssdp::CommandExchange(c.adapter.local, info.Arguments(), command, duration_ms, stop);
     ssdp::ExchangeResult result;
     try {
-        result = ssdp::RunDiscoveryExchange(settings, ssdp::ProcessDeviceTable(), [](const auto&) {});
+        result = ssdp::RunDiscoveryExchange(settings, RunDeviceTable(), [](const auto&) {});
     } catch (const std::exception& e) {
         result.result = 0;
         result.errors = e.what();

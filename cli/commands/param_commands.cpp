@@ -4,6 +4,8 @@
 // Reboot and Factory Reset.
 
 #include <array>
+#include <cerrno>
+#include <system_error>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@
 #include "catalogue/param_catalogue.h"
 #include "cli/cli_texts.h"
 #include "cli/commands/command_context.h"
+#include "cli/commands/confirm.h"
 #include "cli/commands/device_family.h"
 #include "cli/commands/param_diff.h"
 #include "cli/commands/param_file_type.h"
@@ -58,7 +61,10 @@ public:
           transfer_(model_, sheet_) {}
 
     DeviceOutcome Run() {
-        const ssdp::DeviceSlot& slot = *target_.slot;
+        // A listed device is asked for first: a stale line writes nothing
+        // and shows no other device's values under its name.
+        if (std::string refusal = ConfirmDevice(c_, target_, slot_, stop_); !refusal.empty()) return Fail(refusal);
+        const ssdp::DeviceSlot& slot = slot_;
         type_ = std::string(ssdp::FieldText(slot.device_type));
         const FamilyLink family = FamilyLinkOf(type_, ssdp::FieldText(slot.firmware_version));
         if (family.table_type == 0) return Fail(NoTypeText(l_));
@@ -83,6 +89,7 @@ public:
         // an upload runs: that one ends whole, so that it can be told what
         // was written.
         link_.SetAddressTexts(std::string(ssdp::FieldText(slot.mac)), platform::FormatIpv4(target_.ip));
+        link_.SetResponseTimeout(c_.options.reply_timeout);
         platform::StopCallback abort(stop_, [this] {
             if (!(uploading_.load() && Interrupted())) {
                 serve_stop_.request_stop();
@@ -91,9 +98,10 @@ public:
         });
         // The connection and its probe, as a window connects.
         std::array<std::uint16_t, 1> probe{};
-        if (link_.Connect(family.port) != 1 || link_.ReadInputRegisters(0, 1, probe) != 1) {
+        if (link_.Connect(family.port) != 1) {
             return Fail(stop_.stop_requested() ? InterruptedText(l_) : params::ParamTransfer::ConnectionErrorText(l_));
         }
+        if (link_.ReadInputRegisters(0, 1, probe) != 1) return RequestFailed(errno, 0, 1);
 
         model_.SetLanguage(l_);
         model_.SetModelMode(1);
@@ -103,8 +111,7 @@ public:
         // The window's full read of the parameter blocks, then the table.
         for (const params::RegisterBlock& block : params::ParamRegisterBlocks(table_type_)) {
             if (link_.ReadRegisters(block.start, block.count, modbus_base::HoldingEntry(block.start)) != block.count) {
-                return Fail(stop_.stop_requested() ? InterruptedText(l_)
-                                                   : params::ParamTransfer::ConnectionErrorText(l_));
+                return RequestFailed(errno, block.start, block.count);
             }
         }
         transfer_.FillTable(link_, stop_);
@@ -137,6 +144,19 @@ private:
     }
     bool Interrupted() const { return c_.env.interrupt.stop_requested(); }
 
+    // Why the request for `count` registers from `start` failed (`error`,
+    // its errno): the device refused it, did not answer in time, or the
+    // connection dropped.
+    DeviceOutcome RequestFailed(int error, int start, int count) {
+        if (stop_.stop_requested()) return Fail(InterruptedText(l_));
+        const std::string registers = std::to_string(start) + "–" + std::to_string(start + count - 1);
+        if (const int code = modbus_base::ExceptionCode(error); code != 0) {
+            return Fail(RefusedRequestText(code, registers, l_));
+        }
+        if (error == ETIMEDOUT) return Fail(NoReplyText(c_.options.reply_timeout.count(), registers, l_));
+        return Fail(DroppedConnectionText(registers, std::system_category().message(error), l_));
+    }
+
     DeviceOutcome Show() {
         std::vector<std::vector<std::string>> table;
         std::string json;
@@ -166,8 +186,8 @@ private:
         link_.Disconnect();
         const params::ParamFileWords words = params::ExportWords(model_, sheet_.Column(CurrentValue));
         const std::string bytes = params::EncodeParamFile(words.numbers, words.values);
-        const std::filesystem::path path = std::filesystem::path(c_.options.out_dir) /
-                                           ExportName(std::string(ssdp::FieldText(target_.slot->mac)), type_, l_);
+        const std::filesystem::path path =
+            std::filesystem::path(c_.options.out_dir) / ExportName(std::string(ssdp::FieldText(slot_.mac)), type_, l_);
         if (stop_.stop_requested()) return {false, InterruptedText(l_), {}};
         platform::ReplacingFileWriter file(path);
         if (!(file.Open() && file.Write(bytes) && file.Commit())) return {false, CannotWriteFileText(l_), {}};
@@ -250,6 +270,7 @@ private:
 
     const CommandContext& c_;
     const Target& target_;
+    ssdp::DeviceSlot slot_;                 // what the device answered
     std::optional<std::size_t> file_rows_;  // of the file an import reads
     platform::StopToken stop_;
     const Language l_;

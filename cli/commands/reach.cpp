@@ -99,7 +99,7 @@ std::string MakeReachableText(const CommandContext& c, const Target& target, pla
     request.target = target.ip;
     request.device_ip = platform::FormatIpv4(target.ip);
     request.device_mac = std::string(ssdp::FieldText(target.slot->mac));
-    request.probe_timeout = c.env.arp_timeout;
+    request.probe_timeout = c.env.arp_check_wait;
     switch (hostnet::CheckArpTable(request, c.env.arp_probe, c.env.neighbours, stop)) {
         case hostnet::ArpTableVerdict::kPass:
             return {};

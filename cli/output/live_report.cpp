@@ -8,29 +8,11 @@
 
 #include "cli/cli_texts.h"
 #include "cli/output/terminal_text.h"
+#include "cli/output/utf8_text.h"
 
 namespace cli {
 
 namespace {
-
-// Columns of a text: a three- or four-byte UTF-8 sequence (CJK) takes two.
-std::size_t LabelWidth(const std::string& text) {
-    std::size_t width = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        const auto first = static_cast<unsigned char>(text[at]);
-        std::size_t length = 1;
-        if (first >= 0xF0) {
-            length = 4;
-        } else if (first >= 0xE0) {
-            length = 3;
-        } else if (first >= 0xC0) {
-            length = 2;
-        }
-        width += length >= 3 ? 2 : 1;
-        at += length;
-    }
-    return width;
-}
 
 QString ReportText(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -46,7 +28,7 @@ std::string CompareSummaryText(int total, int same, int differ, int failed, Lang
 
 LiveReport::LiveReport(std::ostream& out, std::vector<std::string> labels, bool json, bool compare, Language language)
     : out_(out), results_(&out), labels_(std::move(labels)), json_(json), compare_(compare), language_(language) {
-    for (const std::string& label : labels_) label_width_ = std::max(label_width_, LabelWidth(TerminalText(label)));
+    for (const std::string& label : labels_) label_width_ = std::max(label_width_, TextWidth(TerminalText(label)));
 }
 
 std::string LiveReport::ResultLine(std::size_t index, const DeviceOutcome& o) const {
@@ -61,7 +43,7 @@ std::string LiveReport::ResultLine(std::size_t index, const DeviceOutcome& o) co
         return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
     }
     const std::string shown = TerminalText(label);
-    std::string line = shown + std::string(label_width_ - std::min(label_width_, LabelWidth(shown)) + 2, ' ') + result;
+    std::string line = shown + std::string(label_width_ - std::min(label_width_, TextWidth(shown)) + 2, ' ') + result;
     // The reason may carry a device's own text.
     if (o.ok) return o.reason.empty() ? line : line + " (" + TerminalText(o.reason) + ")";
     return line + ": " + TerminalText(o.reason);

@@ -15,32 +15,37 @@
 
 #include "cli/cli_texts.h"
 #include "cli/output/terminal_text.h"
+#include "cli/run/device_identity.h"
 #include "platform/regular_file.h"
 
 namespace cli {
 
 namespace {
 
-// The keys of a `find --json` line, and how long each may be (the lengths
-// that a search answer's fields keep).
+// The keys of a `find --json` line, and how long each may be: as long as
+// find can print it. A search answer's field keeps a number of bytes
+// (ssdp::kFieldBytes); find shows a byte that is no UTF-8 as U+FFFD (three
+// bytes). The name is shown decoded: each of its characters comes from one
+// encoded byte at least and takes at most four bytes.
 struct Key {
     const char* name;
     std::size_t longest;
 };
-constexpr Key kKeys[] = {{"mac", 20},   {"ip", 15},        {"gateway", 20}, {"mask", 20},
-                         {"type", 128}, {"firmware", 128}, {"name", 240}};
+constexpr std::size_t kShownBytesPerByte = 3;
+constexpr Key kKeys[] = {{"mac", ssdp::kMacFieldBytes* kShownBytesPerByte},
+                         {"ip", ssdp::kIpFieldBytes* kShownBytesPerByte},
+                         {"gateway", ssdp::kAddressFieldBytes* kShownBytesPerByte},
+                         {"mask", ssdp::kAddressFieldBytes* kShownBytesPerByte},
+                         {"type", ssdp::kTypeFieldBytes* kShownBytesPerByte},
+                         {"firmware", ssdp::kFirmwareFieldBytes* kShownBytesPerByte},
+                         {"name", ssdp::kStationNameFieldBytes * 4}};
+
+// A byte-order mark, which some editors put before the first line.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string LineError(const std::string& source, std::size_t line, const std::string& what, Language l) {
     return source + ":" + std::to_string(line) + ": " + what +
            Pick(l, " (give an IP address, a MAC or a line of find --json)", "（应为IP地址、MAC或 find --json 的一行）");
-}
-
-bool HasMac(const DeviceId& d) { return d.by_mac || d.known.has_value(); }
-bool HasIp(const DeviceId& d) { return !d.by_mac || d.known.has_value(); }
-
-bool SameDevice(const DeviceId& a, const DeviceId& b) {
-    if (HasIp(a) && HasIp(b) && a.ip == b.ip) return true;
-    return HasMac(a) && HasMac(b) && a.mac == b.mac;
 }
 
 void CopyField(char (&field)[256], const std::string& text) {
@@ -101,17 +106,15 @@ std::optional<DeviceId> ObjectDevice(std::string_view text, std::string& reason,
         }
     }
     if (field("type") != nullptr || field("firmware") != nullptr) {
-        // A known device: everything the commands take from a search.
+        // A known device: everything the commands take from a search, as
+        // find prints it (a device may announce an empty gateway, mask or
+        // firmware; its MAC and address are sound, or it would not be
+        // listed).
         for (const char* key : {"mac", "ip", "gateway", "mask", "type", "firmware"}) {
-            if (field(key) == nullptr || field(key)->empty()) {
+            if (field(key) == nullptr ||
+                ((key == std::string_view("mac") || key == std::string_view("ip")) && field(key)->empty())) {
                 reason =
                     std::string(Pick(l, "a line with type and firmware needs ", "带 type 和 firmware 的行缺少 ")) + key;
-                return std::nullopt;
-            }
-        }
-        for (const char* key : {"gateway", "mask"}) {
-            if (!platform::ParseIpv4(*field(key))) {
-                reason = std::string(Pick(l, "malformed ", "格式错误：")) + key;
                 return std::nullopt;
             }
         }
@@ -150,6 +153,7 @@ std::optional<DeviceId> ObjectDevice(std::string_view text, std::string& reason,
 DeviceListResult ParseDeviceList(std::string_view text, const std::string& source, Language l) {
     DeviceListResult result;
     std::size_t number = 0;
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
     while (!text.empty()) {
         ++number;
         const std::size_t end = text.find('\n');
@@ -219,34 +223,45 @@ DeviceListResult ReadDeviceList(const std::string& path, const InputReader& read
 std::vector<DeviceId> MergeDevices(const std::vector<DeviceId>& named, const std::vector<DeviceId>& listed,
                                    std::vector<std::string>& notes, Language l) {
     std::vector<DeviceId> merged;
+    std::vector<bool> gone;
+    DeviceIndex index;
     auto note = [&](const DeviceId& dropped, const DeviceId& kept) {
         notes.push_back(SameDeviceText({kept.text, dropped.text}, l));
     };
     auto add = [&](const DeviceId& id) {
-        const auto same =
-            std::find_if(merged.begin(), merged.end(), [&](const DeviceId& d) { return SameDevice(d, id); });
-        if (same == merged.end()) {
+        std::vector<std::size_t> same;
+        for (const std::size_t at : index.Candidates(id)) {
+            if (!gone[at] && SameDevice(merged[at], id)) same.push_back(at);
+        }
+        if (same.empty()) {
+            index.Add(id, merged.size());
             merged.push_back(id);
+            gone.push_back(false);
             return;
         }
-        if (!id.known || same->known) {
-            note(id, *same);
+        DeviceId& first = merged[same.front()];
+        if (!id.known || first.known) {
+            note(id, first);
             return;
         }
         // The known device takes the first entry's place; the later entries
         // that name it by its other address go.
-        note(*same, id);
-        *same = id;
-        const std::size_t at = static_cast<std::size_t>(same - merged.begin());
-        for (std::size_t k = merged.size(); k-- > at + 1;) {
-            if (!SameDevice(merged[k], id)) continue;
-            note(merged[k], id);
-            merged.erase(merged.begin() + static_cast<std::ptrdiff_t>(k));
+        note(first, id);
+        first = id;
+        index.Add(id, same.front());
+        for (std::size_t k = 1; k < same.size(); ++k) {
+            note(merged[same[k]], id);
+            gone[same[k]] = true;
         }
     };
     for (const DeviceId& id : named) add(id);
     for (const DeviceId& id : listed) add(id);
-    return merged;
+    std::vector<DeviceId> kept;
+    kept.reserve(merged.size());
+    for (std::size_t i = 0; i < merged.size(); ++i) {
+        if (!gone[i]) kept.push_back(std::move(merged[i]));
+    }
+    return kept;
 }
 
 }  // namespace cli

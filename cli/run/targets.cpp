@@ -1,9 +1,12 @@
 #include "cli/run/targets.h"
 
 #include <cstring>
+#include <set>
+#include <unordered_map>
 
 #include "discovery/main_texts.h"
 #include "cli/cli_texts.h"
+#include "cli/run/device_identity.h"
 #include "discovery/discovery_exchange.h"
 #include "discovery/firewall_rule.h"
 
@@ -61,9 +64,8 @@ bool SearchDevices(const Adapter& adapter, const Environment& env, platform::Sto
     settings.arguments.USER_ARGUMENT5 = ssdp::DiscoveryCommand::kSearch;
     settings.duration_ms = env.search_ms;
     settings.stop = stop;
-    // The process's table, as the main window's: the commands that follow
-    // are acknowledged into it.
-    ssdp::DeviceTable& table = ssdp::ProcessDeviceTable();
+    // The run's table: the commands that follow are acknowledged into it.
+    ssdp::DeviceTable& table = RunDeviceTable();
     table.Clear();
     ssdp::ExchangeResult result;
     try {
@@ -77,71 +79,109 @@ bool SearchDevices(const Adapter& adapter, const Environment& env, platform::Sto
         if (!result.errors.empty()) error += " (" + result.errors + ")";
         return false;
     }
-    const auto device_slots = table.Snapshot();
-    for (int i = 0; i < ssdp::DeviceTable::kUsableSlots; ++i) {
-        if (device_slots[static_cast<std::size_t>(i)].mac[0] != 0)
-            found.push_back(device_slots[static_cast<std::size_t>(i)]);
+    for (const ssdp::DeviceSlot& slot : table.UsedSlots()) {
+        if (slot.mac[0] != 0) found.push_back(slot);
     }
     return true;
 }
 
+ssdp::DeviceTable& RunDeviceTable() {
+    static ssdp::DeviceTable table{ssdp::DeviceTable::NoLimit{}};
+    return table;
+}
+
 std::string SlotLabel(const ssdp::DeviceSlot& slot) { return std::string(ssdp::FieldText(slot.mac)); }
+
+namespace {
+
+platform::Ipv4 SlotIp(const ssdp::DeviceSlot& slot) {
+    platform::Ipv4 ip = 0;
+    std::memcpy(&ip, slot.ipv4, 4);
+    return ip;
+}
+
+// A command that talks to the device at its address refuses every device
+// whose address another device of the search or of the run shares: what
+// answers there is not known. Nothing is sent to them.
+void RefuseSharedAddresses(std::vector<Target>& targets, const std::vector<ssdp::DeviceSlot>& found, Language l) {
+    std::unordered_map<platform::Ipv4, std::set<std::string>> macs;
+    for (const ssdp::DeviceSlot& slot : found) macs[SlotIp(slot)].insert(SlotLabel(slot));
+    for (const Target& t : targets) {
+        if (t.slot) macs[t.ip].insert(SlotLabel(*t.slot));
+    }
+    for (Target& t : targets) {
+        if (!t.slot || !t.failure.empty()) continue;
+        const std::set<std::string>& at = macs[t.ip];
+        if (at.size() < 2) continue;
+        std::string names;
+        for (const std::string& mac : at) names += (names.empty() ? "" : ", ") + mac;
+        t.failure = SharedAddressText(platform::FormatIpv4(t.ip), names, l);
+    }
+}
+
+}  // namespace
 
 std::vector<Target> ResolveTargets(const Options& options, const std::vector<ssdp::DeviceSlot>& found, bool searched) {
     std::vector<Target> targets;
     std::vector<bool> taken(found.size(), false);
-    auto slot_ip = [](const ssdp::DeviceSlot& slot) {
-        platform::Ipv4 ip = 0;
-        std::memcpy(&ip, slot.ipv4, 4);
-        return ip;
-    };
+    DeviceIndex found_index;
+    std::vector<DeviceId> found_ids;
+    found_ids.reserve(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        found_ids.push_back(FoundDevice(found[i]));
+        found_index.Add(found_ids.back(), i);
+    }
     // The target a device already has: by the slot that answered, else (no
     // search, or no answer) by the address or MAC as named.
     std::vector<std::optional<std::size_t>> slot_target(found.size());
-    auto same_name = [](const DeviceId& a, const DeviceId& b) {
-        return a.by_mac == b.by_mac && (a.by_mac ? a.mac == b.mac : a.ip == b.ip);
-    };
+    DeviceIndex unmatched_index;
     std::vector<DeviceId> unmatched_ids;
     std::vector<std::size_t> unmatched_targets;
     for (const DeviceId& id : options.devices) {
-        std::optional<std::size_t> slot_index;
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            const auto mac = ParseReportedMac(std::string(ssdp::FieldText(found[i].mac)));
-            const bool match = id.by_mac || id.known ? (mac && *mac == id.mac) : slot_ip(found[i]) == id.ip;
-            if (match) {
-                slot_index = i;
-                break;
+        std::vector<std::size_t> answers;
+        for (const std::size_t i : found_index.Candidates(id)) {
+            if (SameDevice(found_ids[i], id)) answers.push_back(i);
+        }
+        if (answers.empty()) {
+            std::optional<std::size_t> existing;
+            for (const std::size_t u : unmatched_index.Candidates(id)) {
+                if (SameDevice(unmatched_ids[u], id)) {
+                    existing = unmatched_targets[u];
+                    break;
+                }
             }
-        }
-        std::optional<std::size_t> existing;
-        if (slot_index) {
-            existing = slot_target[*slot_index];
-        } else {
-            for (std::size_t u = 0; u < unmatched_ids.size(); ++u) {
-                if (same_name(unmatched_ids[u], id)) existing = unmatched_targets[u];
+            if (existing) {
+                targets[*existing].also_named.push_back(id.text);
+                continue;
             }
-        }
-        if (existing) {
-            targets[*existing].also_named.push_back(id.text);
-            continue;
-        }
-        Target t;
-        t.label = id.text;
-        t.ip = id.ip;
-        if (slot_index) {
-            t.slot = found[*slot_index];
-            t.ip = slot_ip(found[*slot_index]);
-            taken[*slot_index] = true;
-            slot_target[*slot_index] = targets.size();
-        } else {
-            // A known device is served as given (a search, when there was one
-            // for other devices, did not hear it).
+            Target t;
+            t.label = id.text;
+            t.ip = id.ip;
+            // A known device is served as given (a search, when there was
+            // one for other devices, did not hear it).
             if (id.known) t.slot = *id.known;
+            if (searched && !t.slot) t.failure = NotFoundText(options.language);
+            unmatched_index.Add(id, unmatched_ids.size());
             unmatched_ids.push_back(id);
             unmatched_targets.push_back(targets.size());
+            targets.push_back(std::move(t));
+            continue;
         }
-        if (searched && !t.slot) t.failure = NotFoundText(options.language);
-        targets.push_back(std::move(t));
+        // An address that several devices answer for names each of them.
+        for (const std::size_t i : answers) {
+            if (slot_target[i]) {
+                targets[*slot_target[i]].also_named.push_back(id.text);
+                continue;
+            }
+            Target t;
+            t.label = answers.size() > 1 ? id.text + " (" + SlotLabel(found[i]) + ")" : id.text;
+            t.slot = found[i];
+            t.ip = SlotIp(found[i]);
+            t.searched = true;
+            taken[i] = true;
+            slot_target[i] = targets.size();
+            targets.push_back(std::move(t));
+        }
     }
     if (options.all) {
         for (std::size_t i = 0; i < found.size(); ++i) {
@@ -151,10 +191,12 @@ std::vector<Target> ResolveTargets(const Options& options, const std::vector<ssd
             Target t;
             t.label = SlotLabel(found[i]);
             t.slot = found[i];
-            t.ip = slot_ip(found[i]);
+            t.ip = SlotIp(found[i]);
+            t.searched = true;
             targets.push_back(std::move(t));
         }
     }
+    if (options.ReachesByAddress()) RefuseSharedAddresses(targets, found, options.language);
     return targets;
 }
 

@@ -37,15 +37,24 @@ bool SearchDevices(const Adapter& adapter, const Environment& env, platform::Sto
 struct Target {
     std::string label;  // as named, or the MAC of a device selected by --all
     platform::Ipv4 ip = 0;
-    std::optional<ssdp::DeviceSlot> slot;  // what the device answered to the search
-    std::string failure;                   // not empty: the device is not served
+    std::optional<ssdp::DeviceSlot> slot;  // what the device answered to the search, or a list said
+    // The slot is this run's search answer; else (a list's line) what
+    // answers at the address is asked before anything is sent.
+    bool searched = false;
+    std::string failure;  // not empty: the device is not served
     // The other names given for the same device (by IP, by MAC, again):
     // it is served once, under `label`.
     std::vector<std::string> also_named;
 };
 
+// The run's table of the devices found, without the main window's limit:
+// the search fills it and the discovery commands are acknowledged into it.
+ssdp::DeviceTable& RunDeviceTable();
+
 // The devices named, then those that --all --type selects: each device once,
-// however often and however it was named.
+// however often and however it was named (device_identity.h); an address
+// that several devices answer for names each. A command that talks to the
+// device at its address refuses each device whose address another shares.
 std::vector<Target> ResolveTargets(const Options& options, const std::vector<ssdp::DeviceSlot>& found, bool searched);
 
 // The label of a found device: its MAC as reported.

@@ -53,6 +53,10 @@ int modbus_base::Connect(int port) {
         SetStatusText(kStatusNoContext);
         return -1;
     }
+    if (response_timeout_override_.count() > 0) {
+        const auto ms = static_cast<std::uint32_t>(response_timeout_override_.count());
+        modbus_set_response_timeout(ctx_, ms / 1000, ms % 1000 * 1000);
+    }
     modbus_get_response_timeout(ctx_, &response_timeout_.sec, &response_timeout_.usec);
     modbus_get_byte_timeout(ctx_, &byte_timeout_.sec, &byte_timeout_.usec);
     connect_address_ = platform::ClassicIpv4(buffer);
@@ -190,6 +194,8 @@ int modbus_base::WriteRegister(int address, std::uint16_t value) {
     if (ctx_ == nullptr) return Refuse();
     return Transaction([&] { return modbus_write_register(ctx_, address, value); });
 }
+
+int modbus_base::ExceptionCode(int error) { return IsExceptionReply(error) ? error - EMBXILFUN + 1 : 0; }
 
 bool modbus_base::IsExceptionReply(int error) {
     // The exception codes a device sends itself; a gateway's own codes say

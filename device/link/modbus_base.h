@@ -74,6 +74,9 @@ public:
     // connects. 1 connected ("已连接"); -1 when no context could be made
     // ("句柄创建失败") or the connection failed ("连接错误"), leaving no context.
     int Connect(int port);
+    // The library's response time-out of the connections made from now on
+    // (a request's whole wait for its answer); zero: the library's own.
+    void SetResponseTimeout(std::chrono::milliseconds timeout) { response_timeout_override_ = timeout; }
     // Closes and frees the context; nothing to do without one.
     void Disconnect();
     // Closes the connection and connects again on the same context: 0
@@ -104,6 +107,9 @@ public:
     // device answered with a Modbus exception: it refused the request, and
     // the link itself is fine.
     static bool IsExceptionReply(int error);
+    // The exception code of such an error (1 illegal function, 2 illegal
+    // address, ...); 0 for any other error.
+    static int ExceptionCode(int error);
 
     // The same transactions on the link's images, starting at image entry
     // `entry`: coils use the coil image, discrete inputs the discrete-input
@@ -173,6 +179,7 @@ private:
         std::uint32_t usec = 0;
     };
     TimeOut response_timeout_;
+    std::chrono::milliseconds response_timeout_override_{0};
     TimeOut byte_timeout_;
     bool attempt_open_ = false;
     std::chrono::steady_clock::time_point attempt_deadline_{};

@@ -898,7 +898,7 @@ TEST_F(MainWindowNetworkTest, OpeningIsRefusedWhenASecondStationAnswersForTheDev
 // The check listens for its whole window on the opening's worker: the main
 // window closes at once meanwhile, and no window opens afterwards.
 TEST_F(MainWindowNetworkTest, ClosingDuringTheAddressCheckReturnsPromptly) {
-    env_.timings.arp_timeout = milliseconds(20000);
+    env_.timings.arp_check_wait = milliseconds(20000);
     const platform::MacAddress device{0x00, 0x11, 0x22, 0x33, 0x44, 0x01};
     fake_arp::FakeArpStations stations(net_->Devices(), netns_fixture::kDeviceLink, Ip("192.0.2.10"), {{device}});
     std::string error;

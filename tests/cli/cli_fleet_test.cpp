@@ -30,13 +30,6 @@ using namespace std::chrono_literals;
 constexpr int kTableType = 1;  // the 16/16 digital I/O modules
 constexpr const char* kType = "TALOS_GRA_ONE";
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // The writable free-number parameters of the table: PN and register.
 struct FreeParam {
     std::string pn;
@@ -97,19 +90,6 @@ cli::InputReader InputOf(std::string text) {
 
 class CliFleetTest : public CliLab {
 protected:
-    // The devices' lines of `find --json`.
-    std::vector<std::string> FindLines() {
-        const CliRun found = Run({"find", "--json"});
-        EXPECT_EQ(found.status, 0) << found.err;
-        return Lines(found.out);
-    }
-    std::string FindLineOf(const std::vector<std::string>& lines, int n) {
-        for (const std::string& line : lines) {
-            if (line.find("\"" + MacOf(n) + "\"") != std::string::npos) return line;
-        }
-        ADD_FAILURE() << "no line of device " << n;
-        return {};
-    }
     std::filesystem::path ExportOf(int n) {
         const auto out = dir_.path() / ("export" + std::to_string(n));
         std::filesystem::create_directories(out);

@@ -24,6 +24,13 @@ void WriteZeroIoParamFile(const std::filesystem::path& file) {
     test_support::WriteFile(file, params::EncodeParamFile(numbers, std::vector<std::int32_t>(numbers.size(), 0)));
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 std::string MacOf(int n) {
     char text[32];
     std::snprintf(text, sizeof text, "02:00:00:00:%02X:%02X", (n >> 8) & 0xFF, n & 0xFF);
@@ -68,16 +75,33 @@ void CliLab::TearDown() {
     discovery_.reset();
 }
 
-void CliLab::AddDevice(int n, const std::string& type, int table_type, const std::string& station_name) {
+void CliLab::AddDevice(int n, const std::string& type, int table_type, const std::string& station_name,
+                       const std::string& ip) {
     fake_discovery::FakeDevice d;
     d.mac = MacOf(n);
-    d.ip = IpOf(n);
+    d.ip = ip.empty() ? IpOf(n) : ip;
     d.device_type = type;
     d.usn = "uuid:" + d.mac;
     d.station_name = station_name.empty() ? "station" + std::to_string(n) : station_name;
     discovery_->AddDevice(d);
-    std::string error;
-    ASSERT_TRUE(net_->AddDeviceAddress(d.ip + "/24", &error)) << error;
+    if (addresses_.insert(d.ip).second) {
+        if (own_links_) {
+            const std::string link = "m" + std::to_string(n);
+            const std::vector<std::vector<std::string>> steps = {
+                // Each address answers ARP on its own link only.
+                {"sysctl", "-q", "-w", "net.ipv4.conf.all.arp_ignore=1"},
+                {"sysctl", "-q", "-w", "net.ipv4.conf.all.arp_announce=2"},
+                {"ip", "link", "add", link, "link", netns_fixture::kDeviceLink, "address", d.mac, "type", "macvlan",
+                 "mode", "bridge"},
+                {"ip", "address", "add", d.ip + "/24", "dev", link},
+                {"ip", "link", "set", link, "up"},
+            };
+            for (const auto& step : steps) ASSERT_EQ(net_->Devices().RunProgram(step), 0) << step[2] << " " << link;
+        } else {
+            std::string error;
+            ASSERT_TRUE(net_->AddDeviceAddress(d.ip + "/24", &error)) << error;
+        }
+    }
     if (table_type == 0) return;
     platform::NetNamespace::Scope in_devices(net_->Devices());
     ASSERT_TRUE(in_devices.Entered());
@@ -115,6 +139,20 @@ CliRun CliLab::Run(const std::vector<std::string>& args) {
     return run;
 }
 
+std::vector<std::string> CliLab::FindLines() {
+    const CliRun found = Run({"find", "--json"});
+    EXPECT_EQ(found.status, 0) << found.err;
+    return Lines(found.out);
+}
+
+std::string CliLab::FindLineOf(const std::vector<std::string>& lines, int n) {
+    for (const std::string& line : lines) {
+        if (line.find("\"" + MacOf(n) + "\"") != std::string::npos) return line;
+    }
+    ADD_FAILURE() << "no line of device " << n;
+    return {};
+}
+
 fakes::FakeModbusDevice& CliLab::Modbus(int n) {
     for (auto& [number, device] : modbus_) {
         if (number == n) return *device;
@@ -124,14 +162,25 @@ fakes::FakeModbusDevice& CliLab::Modbus(int n) {
 
 std::filesystem::path CliLab::TftpRoot(int n) const { return dir_.path() / ("tftp" + std::to_string(n)); }
 
-std::size_t CliLab::SearchesSeen() const {
+namespace {
+
+// Requests with command "0"; for one device (a MAC given) or for all.
+std::size_t SearchRequests(const fake_discovery::FakeDiscoveryResponder& discovery, bool addressed) {
     std::size_t searches = 0;
-    for (const fake_discovery::ReceivedRequest& r : discovery_->Requests()) {
+    for (const fake_discovery::ReceivedRequest& r : discovery.Requests()) {
         const auto command = r.headers.find("USER_ARGUMENT5");
-        if (command != r.headers.end() && command->second == "0") ++searches;
+        const auto mac = r.headers.find("USER_ARGUMENT1");
+        const bool for_one = mac != r.headers.end() && !mac->second.empty();
+        if (command != r.headers.end() && command->second == "0" && for_one == addressed) ++searches;
     }
     return searches;
 }
+
+}  // namespace
+
+std::size_t CliLab::SearchesSeen() const { return SearchRequests(*discovery_, false); }
+
+std::size_t CliLab::AddressedSearchesSeen() const { return SearchRequests(*discovery_, true); }
 
 std::size_t CliLab::RequestsSeen() const {
     std::size_t seen = discovery_->Requests().size();

@@ -34,6 +34,9 @@ struct CliRun {
 std::string MacOf(int n);
 std::string IpOf(int n);
 
+// The lines of a text.
+std::vector<std::string> Lines(const std::string& text);
+
 // Writes a parameter file of the 16/16 I/O module's table (TALOS_GRA_ONE)
 // with every value 0.
 void WriteZeroIoParamFile(const std::filesystem::path& file);
@@ -46,15 +49,24 @@ protected:
     // A device that answers the search; with a table type, a Modbus device
     // with that type's parameter table behind its address too.
     // The station name is sent as given (the fakes' default: "stationN").
-    void AddDevice(int n, const std::string& type, int table_type = 0, const std::string& station_name = {});
+    // `ip` (default IpOf(n)) may be another device's: the two then share it.
+    void AddDevice(int n, const std::string& type, int table_type = 0, const std::string& station_name = {},
+                   const std::string& ip = {});
     // in.tftpd on device n's address, serving a folder of its own.
     void AddTftpd(int n);
     void StartDiscovery();
 
     CliRun Run(const std::vector<std::string>& args);
     // Searches that reached the discovery responder (requests with command
-    // "0").
+    // "0" for every device).
     std::size_t SearchesSeen() const;
+    // Requests with command "0" for one device (its MAC), which ask what
+    // answers at its address.
+    std::size_t AddressedSearchesSeen() const;
+
+    // The devices' lines of `find --json`, and device n's among them.
+    std::vector<std::string> FindLines();
+    std::string FindLineOf(const std::vector<std::string>& lines, int n);
 
     fakes::FakeModbusDevice& Modbus(int n);
     std::filesystem::path TftpRoot(int n) const;
@@ -74,6 +86,10 @@ protected:
     cli::Environment env_;
     // Where Run writes standard output as it comes; none: a stream of its own.
     std::ostream* live_out_ = nullptr;
+    // Each device added from now on answers on a link of its own (a macvlan
+    // with a MAC of its own), as a fleet of devices on one segment does.
+    bool own_links_ = false;
+    std::set<std::string> addresses_;  // the devices' addresses on the links
 };
 
 }  // namespace cli_test

@@ -134,6 +134,30 @@ TEST(CliOptionsTest, HelpAndParserReadTheSameTable) {
 
 // The manual page, written by hand, names every command of the table in its
 // synopsis and every option among its options.
+// The help of a word with subcommands, asked before the subcommand, lists
+// every one of them.
+TEST(CliOptionsTest, TheHelpOfAWordListsEverySubcommand) {
+    for (const std::string word : {"params", "firmware"}) {
+        for (const Language language : {Language::English, Language::Chinese}) {
+            std::vector<std::string> args = {word, "--help"};
+            if (language == Language::Chinese) args.insert(args.begin(), {"--language", "zh"});
+            const Answer help = RunQuiet(args);
+            ASSERT_EQ(help.status, cli::kExitOk) << word << help.err;
+            int subs = 0;
+            for (const cli::CommandSpec& entry : cli::CommandTable()) {
+                if (entry.word != word) continue;
+                ++subs;
+                EXPECT_NE(help.out.find("rigset-cli " + word + " " + std::string(entry.sub) + " "), std::string::npos)
+                    << help.out;
+                EXPECT_NE(help.out.find(std::string(language == Language::English ? entry.help_en : entry.help_zh)),
+                          std::string::npos)
+                    << help.out;
+            }
+            EXPECT_GT(subs, 1) << word;
+        }
+    }
+}
+
 TEST(CliOptionsTest, TheManualPageNamesEveryCommandAndOption) {
     const std::string page = test_support::ReadFile(RIGSET_SOURCE_DIR "/cli/rigset-cli.1");
     for (const cli::CommandSpec& entry : cli::CommandTable()) {

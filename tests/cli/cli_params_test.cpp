@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "cli/cli.h"
 #include "params/transfer/param_registers.h"
 #include "params/transfer/param_values.h"
@@ -50,7 +52,19 @@ std::string ExportFile(const std::filesystem::path& dir, int n) {
     return (dir / (name + "." + kType)).string();
 }
 
-using CliParamsTest = CliLab;
+class CliParamsTest : public CliLab {
+protected:
+    // Device 0's export of a varied table, the device back at its factory
+    // values: an import then writes every block.
+    std::string VariedExport() {
+        const auto out = dir_.path() / "out";
+        std::filesystem::create_directories(out);
+        Modbus(0).SetRegisterMap(VariedTable(kTableType));
+        EXPECT_EQ(Run({"params", "export", "--out", out.string(), MacOf(0)}).status, 0);
+        Modbus(0).SetRegisterMap(fakes::ParamTableRegisterMap(kTableType));
+        return ExportFile(out, 0);
+    }
+};
 
 TEST_F(CliParamsTest, AnExportImportsIntoASecondDeviceOfTheFamilyAndExportsTheSameBytes) {
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, kType, kTableType));
@@ -124,6 +138,43 @@ TEST_F(CliParamsTest, ADeviceLostInTheMiddleOfFiveFailsAloneAndTheRunSaysSo) {
     for (int n = 0; n < 5; ++n) EXPECT_EQ(std::filesystem::exists(ExportFile(out, n)), n != 2) << n;
 }
 
+TEST_F(CliParamsTest, ASlowDeviceIsServedWithinTheReplyTimeoutAndEachFailureSaysWhatHappened) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, kType, kTableType));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const params::RegisterBlock block = params::ParamRegisterBlocks(kTableType).front();
+    const std::string registers = std::to_string(block.start) + "–" + std::to_string(block.start + block.count - 1);
+    // Each answer 800 ms late: past the default 500 ms, within 3 s.
+    Modbus(0).SetReplyDelay(std::chrono::milliseconds(800));
+    const CliRun late = Run({"params", "show", MacOf(0)});
+    EXPECT_EQ(late.status, cli::kExitFailed);
+    EXPECT_NE(late.out.find(MacOf(0) + "  FAILED: no reply within 500 ms to the request for registers "),
+              std::string::npos)
+        << late.out;
+    const CliRun waited = Run({"params", "show", "--reply-timeout", "3000", MacOf(0)});
+    EXPECT_EQ(waited.status, 0) << waited.out << waited.err;
+    Modbus(0).SetReplyDelay(std::chrono::milliseconds(0));
+
+    // The connection dropped at the first block's read (the probe is the
+    // first request).
+    Modbus(0).DropConnectionAtRequest(2);
+    const CliRun dropped = Run({"params", "show", MacOf(0)});
+    EXPECT_EQ(dropped.status, cli::kExitFailed);
+    EXPECT_NE(dropped.out.find(MacOf(0) + "  FAILED: the connection dropped during the request for registers " +
+                               registers + " ("),
+              std::string::npos)
+        << dropped.out;
+
+    Modbus(0).AddExceptionReply(3, block.start, 2);
+    for (const Language l : {Language::English, Language::Chinese}) {
+        const CliRun refused = Run({"params", "show", "--language", l == Language::English ? "en" : "zh", MacOf(0)});
+        EXPECT_EQ(refused.status, cli::kExitFailed);
+        const std::string says =
+            l == Language::English ? "the device refused the request for registers " + registers + " (exception code 2)"
+                                   : "设备拒绝了寄存器 " + registers + " 的请求（异常码 2）";
+        EXPECT_NE(refused.out.find(says), std::string::npos) << refused.out;
+    }
+}
+
 TEST_F(CliParamsTest, AHangingDeviceEndsAtItsTimeLimitWhileTheOthersFinish) {
     for (int n = 0; n < 3; ++n) ASSERT_NO_FATAL_FAILURE(AddDevice(n, kType, kTableType));
     ASSERT_NO_FATAL_FAILURE(StartDiscovery());
@@ -162,14 +213,30 @@ TEST_F(CliParamsTest, AnInterruptLetsTheRunningUploadEndWholeAndStartsNoOther) {
     }
 }
 
+TEST_F(CliParamsTest, AnImportInterruptedDuringItsReadBackFailsAndSaysTheValuesWereWritten) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, kType, kTableType));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const std::string file = VariedExport();
+    // Ctrl+C with the first read after the writes.
+    std::atomic<bool> written{false};
+    Modbus(0).SetObserver([this, &written](const fakes::ModbusRequest& r) {
+        if (r.function == 16) {
+            written = true;
+        } else if (written) {
+            interrupt_.request_stop();
+        }
+    });
+    const CliRun run = Run({"params", "import", "--yes", file, MacOf(0)});
+    Modbus(0).SetObserver(nullptr);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(run.status, cli::kExitFailed) << run.out << run.err;
+    EXPECT_NE(run.out.find(MacOf(0) + "  OK (interrupted after the values were written"), std::string::npos) << run.out;
+}
+
 TEST_F(CliParamsTest, AnInterruptedUploadThatFailedSaysHowManyBlocksWereWritten) {
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, kType, kTableType));
     ASSERT_NO_FATAL_FAILURE(StartDiscovery());
-    const auto out = dir_.path() / "out";
-    std::filesystem::create_directories(out);
-    Modbus(0).SetRegisterMap(VariedTable(kTableType));
-    ASSERT_EQ(Run({"params", "export", "--out", out.string(), MacOf(0)}).status, 0);
-    Modbus(0).SetRegisterMap(fakes::ParamTableRegisterMap(kTableType));
+    const std::string file = VariedExport();
     // Ctrl+C with the first block written; the device refuses the second.
     const auto blocks = params::ParamRegisterBlocks(kTableType);
     ASSERT_EQ(blocks.size(), 2u);
@@ -177,7 +244,7 @@ TEST_F(CliParamsTest, AnInterruptedUploadThatFailedSaysHowManyBlocksWereWritten)
     Modbus(0).SetObserver([this](const fakes::ModbusRequest& r) {
         if (r.function == 16) interrupt_.request_stop();
     });
-    const CliRun run = Run({"params", "import", "--yes", ExportFile(out, 0), MacOf(0)});
+    const CliRun run = Run({"params", "import", "--yes", file, MacOf(0)});
     Modbus(0).SetObserver(nullptr);
     EXPECT_EQ(run.status, cli::kExitFailed);
     EXPECT_NE(run.out.find(MacOf(0) + "  FAILED: interrupted after 1 of 2 blocks were written: The device refused"),

@@ -45,6 +45,8 @@ struct Launch {
     bool ignore_sigint = false;  // as a shell starts a background job
     std::optional<uid_t> uid;    // else the test's own user
     int in_fd = -1;              // its standard input; else the test's own
+    fs::path out;                // its standard output; else a file of the test's
+    bool close_out = false;      // started with standard output closed
 };
 
 // A started program: its pid, a descriptor that becomes readable when it
@@ -52,7 +54,8 @@ struct Launch {
 class Child {
 public:
     Child(const Launch& launch, const fs::path& dir) : out_(dir / "stdout.txt"), err_(dir / "stderr.txt") {
-        const int out_fd = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int out_fd =
+            ::open((launch.out.empty() ? out_ : launch.out).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const int err_fd = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         std::vector<std::string> words{launch.program.string()};
         words.insert(words.end(), launch.args.begin(), launch.args.end());
@@ -76,7 +79,11 @@ public:
         envp.push_back(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {
-            ::dup2(out_fd, STDOUT_FILENO);
+            if (launch.close_out) {
+                ::close(STDOUT_FILENO);
+            } else {
+                ::dup2(out_fd, STDOUT_FILENO);
+            }
             ::dup2(err_fd, STDERR_FILENO);
             if (launch.in_fd >= 0) ::dup2(launch.in_fd, STDIN_FILENO);
             ::signal(SIGINT, launch.ignore_sigint ? SIG_IGN : SIG_DFL);
@@ -249,6 +256,38 @@ TEST_F(CliProgramTest, ASigintThatItsStarterIgnoresStaysIgnored) {
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0) << child->Err();
     EXPECT_NE(child->Out().find(MacOf(0)), std::string::npos) << child->Out();
+}
+
+TEST_F(CliProgramTest, ResultsThatCannotBeWrittenEndTheRunWithAFailure) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE"));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    struct Case {
+        std::vector<std::string> args;
+        bool closed;  // else a full disk
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"find", "--json"}, false, "No space left on device"},
+        {{"--help"}, false, "No space left on device"},
+        {{"--version"}, true, "Bad file descriptor"},
+    };
+    for (const Case& c : cases) {
+        Launch launch;
+        launch.args = c.args;
+        if (c.closed) {
+            launch.close_out = true;
+        } else {
+            launch.out = "/dev/full";
+        }
+        const auto child = Start(launch);
+        ASSERT_TRUE(child);
+        const auto status = child->WaitEnd(60000ms);
+        ASSERT_TRUE(status);
+        EXPECT_EQ(*status, 1) << c.args[0] << ": " << child->Err();
+        EXPECT_NE(child->Err().find("rigset-cli: the results could not be written to standard output: " + c.says),
+                  std::string::npos)
+            << child->Err();
+    }
 }
 
 TEST_F(CliProgramTest, FirmwareLogToAFileIsTheDevicesLog) {

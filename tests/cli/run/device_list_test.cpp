@@ -74,9 +74,10 @@ TEST(DeviceList, AMalformedLineRefusesTheWholeListNamingItsNumber) {
         {"{\"name\":\"station\"}", "neither ip nor mac"},
         {"{}", "neither ip nor mac"},
         {"{\"ip\":\"192.0.2.10\",\"type\":\"TALOS_GRA_ONE\",\"firmware\":\"1.0.3\"}", "needs mac"},
-        {std::string(kFindLine).replace(std::string(kFindLine).find("255.255.255.0"), 13, "255.255.0"),
-         "malformed mask"},
-        {"{\"ip\":\"192.0.2.10\",\"name\":\"" + std::string(300, 'n') + "\"}", "too long"},
+        {std::string(kFindLine).replace(std::string(kFindLine).find("02:00:00:00:00:0A"), 17, ""), "malformed mac"},
+        // Longer than find can print: 241 encoded bytes, each decoded into
+        // at most four.
+        {"{\"ip\":\"192.0.2.10\",\"name\":\"" + std::string(965, 'n') + "\"}", "too long"},
     };
     for (const Case& c : cases) {
         const std::string text = "192.0.2.10\n# fine so far\n\n" + c.line + "\n192.0.2.12\n";
@@ -86,6 +87,47 @@ TEST(DeviceList, AMalformedLineRefusesTheWholeListNamingItsNumber) {
         EXPECT_NE(list.error.find("devices.txt:4: "), std::string::npos) << list.error;
         EXPECT_NE(list.error.find(c.says), std::string::npos) << list.error;
     }
+}
+
+TEST(DeviceList, TakesWhatFindPrintsAfterAByteOrderMark) {
+    auto with = [](const std::string& key, const std::string& value) {
+        std::string line = kFindLine;
+        const std::size_t at = line.find("\"" + key + "\":\"") + key.size() + 4;
+        return line.replace(at, line.find('"', at) - at, value);
+    };
+    const std::string lines[] = {
+        std::string("\xEF\xBB\xBF") + kFindLine,
+        with("name", std::string(964, 'n')),
+        // A byte that is no UTF-8 is printed as U+FFFD, three bytes.
+        with("type", std::string(128 * 3, 'T')),
+        with("firmware", ""),
+        with("gateway", ""),
+        with("mask", "255.255.0"),
+    };
+    for (const std::string& line : lines) {
+        const DeviceListResult list = ParseDeviceList(line + "\n", "list", Language::English);
+        ASSERT_TRUE(list.Ok()) << list.error << "\n" << line;
+        ASSERT_EQ(list.devices.size(), 1u);
+        EXPECT_TRUE(list.devices[0].known) << line;
+    }
+}
+
+TEST(DeviceList, LinesWithOtherMacsAtOneAddressStayApart) {
+    auto line = [](const char* mac) {
+        std::string text = kFindLine;
+        return text.replace(text.find("02:00:00:00:00:0A"), 17, mac);
+    };
+    const DeviceListResult listed = ParseDeviceList(
+        line("02:00:00:00:00:0A") + "\n" + line("02:00:00:00:00:0B") + "\n192.0.2.10\n02:00:00:00:00:0b\n", "list",
+        Language::English);
+    ASSERT_TRUE(listed.Ok()) << listed.error;
+    std::vector<std::string> notes;
+    const std::vector<DeviceId> merged = MergeDevices({}, listed.devices, notes, Language::English);
+    ASSERT_EQ(merged.size(), 2u);
+    EXPECT_EQ(merged[0].mac, *ParseMacText("02:00:00:00:00:0a"));
+    EXPECT_EQ(merged[1].mac, *ParseMacText("02:00:00:00:00:0b"));
+    // The address alone and the MAC again are names of devices listed.
+    EXPECT_EQ(notes.size(), 2u);
 }
 
 TEST(DeviceList, ARefusalShowsNoControlCharacterOfTheLine) {

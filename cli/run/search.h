@@ -1,0 +1,19 @@
+#pragma once
+
+// The step of a run that searches: the adapter it goes out on said first on
+// standard error (a search on the wrong adapter is easy to see), then the
+// search, and what came of it.
+
+#include <vector>
+
+#include "cli/environment.h"
+#include "cli/options.h"
+#include "cli/run/targets.h"
+
+namespace cli {
+
+// False with a message said when the search failed or was interrupted.
+bool AnnouncedSearch(const Options& options, const Environment& env, const Adapter& adapter,
+                     std::vector<ssdp::DeviceSlot>& found);
+
+}  // namespace cli

@@ -1,0 +1,76 @@
+#include "cli/run/serve_devices.h"
+
+#include <ostream>
+
+#include "cli/output/live_report.h"
+#include "cli/output/output.h"
+#include "cli/output/progress_drawer.h"
+
+namespace cli {
+
+namespace {
+
+DeviceTask CommandTask(CommandContext& context) {
+    switch (context.options.command) {
+        case Command::kSetAddress:
+        case Command::kResetNetwork:
+        case Command::kBlink:
+            return NetworkTask(context);
+        case Command::kFirmwareUpload:
+        case Command::kFirmwareLog:
+            return FirmwareTask(context);
+        default:
+            return ParamsTask(context);
+    }
+}
+
+}  // namespace
+
+int ServeDevices(CommandContext& context) {
+    const Options& o = context.options;
+    const Environment& env = context.env;
+    const Language l = o.language;
+    FirmwareProgress progress(context.targets.size());
+    context.progress = &progress;
+    const DeviceTask serve = CommandTask(context);
+    const DeviceTask task = [&](std::size_t index, platform::StopToken stop) -> DeviceOutcome {
+        const Target& t = context.targets[index];
+        if (!t.failure.empty()) return {false, t.failure, {}};
+        return serve(index, stop);
+    };
+
+    std::vector<std::string> labels;
+    labels.reserve(context.targets.size());
+    for (const Target& t : context.targets) labels.push_back(t.label);
+    ProgressDrawer drawer(*env.err);
+    LiveReport report(*env.out, labels, o.json, o.command == Command::kParamsDiff, l);
+    report.SetBeforeWrite([&] { drawer.Clear(); });
+    // The log of one device is all that standard output holds: the device's
+    // line and the summary go to standard error.
+    const bool log_alone =
+        o.command == Command::kFirmwareLog && !o.json && o.file.empty() && context.targets.size() == 1;
+    if (log_alone) report.SetResultStream(*env.err);
+
+    RunLimits limits;
+    limits.jobs = o.jobs;
+    limits.time_limit = o.time_limit;
+    limits.interrupt = env.interrupt;
+    limits.language = l;
+    limits.finished = [&](std::size_t index, const DeviceOutcome& outcome) { report.Device(index, outcome); };
+    if (env.err_is_terminal) {
+        limits.progress = [&](int done, int total) {
+            std::string line = ProgressLine(done, total, Pick(l, "devices", "设备"));
+            if (o.command == Command::kFirmwareUpload) {
+                const auto [sent, blocks] = progress.Blocks();
+                if (blocks > 0) line += "  " + std::to_string(sent * 100 / blocks) + "%";
+            }
+            drawer.Draw(line);
+        };
+    }
+    RunDevices(context.targets.size(), limits, task);
+    // The last progress line stays above the summary.
+    drawer.Keep();
+    return report.Finish();
+}
+
+}  // namespace cli
