@@ -246,6 +246,8 @@ void DebugWindowFrame::SetupTabPages() {
     }
     if (tabs_->count() > 0) tabs_->setCurrentIndex(0);
     const Language tab_language = profile_.bilingual_tabs ? language_index_ : Language::Chinese;
+    // The tab control is read as a control of its own, around its tabs.
+    platform::SetAccessibleName(tabs_, tab_language, "Pages", "页面");
     platform::SetAccessibleName(tabs_->tabBar(), tab_language, "Pages", "页面");
     OrderTabStops();
 }

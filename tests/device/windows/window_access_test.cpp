@@ -81,9 +81,6 @@ std::vector<QWidget*> FocusableShown(QWidget* window) {
     std::vector<QWidget*> found;
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         if (!widget->isVisible() || (widget->focusPolicy() & Qt::TabFocus) == 0) continue;
-        // Parts of a composite control (a combo box's line edit) take the
-        // focus through their owner.
-        if (widget->focusProxy() != nullptr) continue;
         found.push_back(widget);
     }
     return found;
