@@ -8,6 +8,7 @@
 #include "device/windows/io16/talos_gra_one_dialog.h"
 #include "device/windows/window_registry.h"
 #include "discovery/connection_info.h"
+#include "tests/device/windows/window_kinds.h"
 #include "tests/support/offscreen_screens.h"
 
 #include <QAbstractButton>
@@ -33,38 +34,9 @@ void AppWithLayoutScreens() {
     test_support::AppWithScreens({QSize(1600, 900), QSize(1366, 768), QSize(1280, 720), QSize(1024, 768)});
 }
 
-struct Kind {
-    WindowFamily family;
-    const char* name;
-};
-constexpr Kind kKinds[] = {{WindowFamily::DigitalIo16, "16/16 I/O"},
-                           {WindowFamily::MixedIo, "mixed I/O"},
-                           {WindowFamily::Encoder, "encoder"},
-                           {WindowFamily::MotorDriver, "motor driver"}};
-
-// A window of `kind` opened as the opener does, without a session.
-struct AccessWindow {
-    AccessWindow(const Kind& kind, int language) {
-        ConnectionInfo info;
-        info.device_ip = "192.0.2.2";
-        info.device_type = "DEVICE";
-        info.firmware_version = "1.0.3";
-        info.motor_sub_model = 1;
-        info.language_index = LanguageFromIndex(language);
-        window = device::FindWindowClass(kind.family)->make(info);
-        window->Create();
-        window->show();
-        QApplication::processEvents();
-    }
-    ~AccessWindow() {
-        window->OnCancel();
-        delete window;
-    }
-    AccessWindow(const AccessWindow&) = delete;
-    AccessWindow& operator=(const AccessWindow&) = delete;
-
-    device::DebugWindowFrame* window;
-};
+using window_kinds::Kind;
+using window_kinds::kKinds;
+using AccessWindow = window_kinds::OpenWindow;
 
 QString AccessibleName(QWidget* widget) {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
