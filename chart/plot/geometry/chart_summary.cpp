@@ -7,7 +7,7 @@ namespace plot {
 
 std::string ValueText(double value) {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.6g", value == 0 ? 0.0 : value);
+    (void)std::snprintf(buffer, sizeof buffer, "%.6g", value == 0 ? 0.0 : value);
     return buffer;
 }
 
