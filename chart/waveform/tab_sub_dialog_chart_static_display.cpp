@@ -3,7 +3,9 @@
 
 #include "chart/waveform/tab_sub_dialog_chart_static.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
 #include <cmath>
