@@ -3,6 +3,8 @@
 
 #include "chart/plot/plot_ctrl.h"
 
+#include "chart/plot/plot_ctrl_access.h"
+
 #include "chart/plot/axes/plot_scroll_bar.h"
 #include "chart/plot/decor/plot_paint.h"
 
@@ -30,6 +32,8 @@ CPlotCtrl::CPlotCtrl(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setCursor(Qt::ArrowCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    InstallPlotCtrlAccessibility();
 }
 
 CPlotCtrl::~CPlotCtrl() {

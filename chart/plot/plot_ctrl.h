@@ -12,6 +12,15 @@
 // the axes at once and redraws the image at the next paint, so several mouse
 // moves between two frames cost one redraw; a cursor move only repaints.
 //
+// Keyboard: the chart takes the focus by Tab and click and shows it with a
+// dotted frame; Left and Right move its cursors across the plotting
+// rectangle (Shift for larger steps), Home and End to its ends.
+//
+// Accessibility (plot_ctrl_access.h): the chart is read as a chart with a
+// name (its accessible name), a description of its traces and, as its text,
+// the cursor's read-out, which a page may supply; a changed read-out is
+// announced.
+//
 // Page fields: WheelCount, the four one-shot button flags and DefaultXSpan
 // are read by page threads. The flags and counters are atomics: a page
 // consumes a flag with exchange(false) and copies WheelCount into
@@ -35,6 +44,7 @@
 #include "chart/plot/series/plot_points_series.h"
 #include "chart/plot/series/plot_surface_series.h"
 #include "chart/plot/series/plot_series.h"
+#include "platform/language.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -206,6 +216,22 @@ public:
     void OnVScroll(int code, int position, CPlotScrollBar* bar) { OnHScroll(code, position, bar); }
     void DispatchMouseEvent(int event, plot::PlotPoint point);
 
+    // ---- keyboard and accessibility ------------------------------------------------
+    // The language of the description and of the default read-out.
+    void SetAccessibleLanguage(Language language) { language_ = language; }
+    Language AccessibleLanguage() const { return language_; }
+    // The read-out the accessibility interface reads as the chart's text;
+    // without one, the cursor's position in axis values.
+    void SetReadoutProvider(std::function<QString()> provider) { readout_provider_ = std::move(provider); }
+    QString ReadoutText() const;
+    // The traces' names, time span and value range in words.
+    QString TracesDescription() const;
+    // Announces the read-out when it differs from the one last announced.
+    void AnnounceReadout();
+    // Moves every cursor to column `x` of the plotting rectangle, as a mouse
+    // move there does, and announces the read-out.
+    void MoveCursorsToColumn(int x);
+
     bool IsZoomRectActive() const { return zoom_rect_active_; }
     plot::PlotRect GetZoomRect() const { return zoom_rect_; }
 
@@ -217,6 +243,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     bool HasWindow() const;
@@ -224,6 +253,7 @@ private:
     // the invalidation); false when there is nothing to draw into.
     bool RedrawImage();
     void DrawZoomRect(QPainter* painter) const;
+    void DrawFocusMark(QPainter* painter) const;
 
     bool left_button_held_ = false;
     bool zoom_rect_active_ = false;
@@ -256,6 +286,11 @@ private:
     std::map<unsigned, std::unique_ptr<CPlotCursor>> cursors_;
     ChartMouseListener* mouse_listener_ = nullptr;
     bool mouse_cursor_shown_ = true;
+    // The last point the cursors were moved to (by mouse or key), if any.
+    std::optional<plot::PlotPoint> cursor_point_;
+    Language language_ = Language::Chinese;
+    std::function<QString()> readout_provider_;
+    QString announced_readout_;
     // Id of the series that GetNextSeries returns next.
     std::optional<unsigned> series_enum_next_;
 };

@@ -110,6 +110,8 @@ void CPlotCtrl::paintEvent(QPaintEvent*) {
     else
         painter.drawImage(0, 0, image_);
     if (zoom_enabled_ && zoom_rect_active_) DrawZoomRect(&painter);
+    // The focus mark goes under the cursors, which stay whole over it.
+    if (hasFocus()) DrawFocusMark(&painter);
     for (auto& [id, cursor] : cursors_) cursor->Draw(&painter);
 }
 

@@ -47,6 +47,7 @@ void CPlotCtrl::OnMouseMove(PlotPoint point) {
     }
     const bool inPlot = plotting_rect_.Contains(point);
     if (inPlot) {
+        cursor_point_ = point;
         for (auto& [id, cursor] : cursors_) cursor->OnMouseMove(point);
         update();
     }

@@ -1,6 +1,8 @@
 #include "chart/waveform/tab_sub_dialog_chart_static.h"
 
 #include "chart/waveform/trace_list.h"
+#include "device/frame/led_access.h"
+#include "platform/qt/accessible_names.h"
 #include "device/frame/led_images.h"
 #include "device/frame/page_keys.h"
 #include "device/frame/edit_ex.h"
@@ -82,6 +84,7 @@ TAB_SUB_DIALOG_CHART_STATIC::TAB_SUB_DIALOG_CHART_STATIC(QWidget* parent) : QWid
         controls.xOffset->setText(QStringLiteral("0"));
         controls.check->setEnabled(false);
         controls.xOffset->setEnabled(false);
+        DescribeStatusIcon(c);
         device::SetLed(controls.icon, device::Led::Grey);
     }
     qApp->installEventFilter(this);
@@ -300,6 +303,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::ApplyPageTexts(int tableType) {
         if (t < traces) {
             caption->setText(
                 Text(names[static_cast<std::size_t>(t)].english, names[static_cast<std::size_t>(t)].chinese));
+            for (int c = 0; c < kChannelCount; ++c) NameReadout(c, t, caption->text());
             continue;
         }
         caption->setEnabled(false);
@@ -324,6 +328,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::UpdateControlTexts() {
         controls.record->setText(Text("Record", "录制"));
     }
     export_button_->setText(Text("Export Waveform", "导出波形"));
+    NameControls();
 
     const QSignalBlocker durationBlock(duration_combo_);
     duration_combo_->clear();
@@ -336,6 +341,39 @@ void TAB_SUB_DIALOG_CHART_STATIC::UpdateControlTexts() {
     for (const TextPair& text : kTimeScaleTexts) time_scale_combo_->addItem(Text(text.english, text.chinese));
     time_scale_index_ = waveform::kDefaultTimeScaleIndex;
     time_scale_combo_->setCurrentIndex(time_scale_index_);
+}
+
+void TAB_SUB_DIALOG_CHART_STATIC::DescribeStatusIcon(int channel) {
+    const QString n = QString::number(channel + 1);
+    device::DescribeLed(StatusIcon(channel), Text("Recording state, channel ", "录制状态，通道") + n, language_index_,
+                        {{device::Led::Grey, Text("no waveform", "无波形")},
+                         {device::Led::Amber, Text("recording", "录制中")},
+                         {device::Led::Green, Text("recorded", "已录制")}});
+}
+
+void TAB_SUB_DIALOG_CHART_STATIC::NameReadout(int channel, int trace, const QString& trace_name) {
+    const QString n = QString::number(channel + 1);
+    platform::SetAccessibleName(ReadoutEdit(channel, trace), language_index_ == Language::English
+                                                                 ? trace_name + QStringLiteral(", channel ") + n
+                                                                 : QString::fromUtf8("通道") + n + trace_name);
+}
+
+// Names of the controls that their shown texts do not name: the repeated
+// buttons and fields by their channel, the rest by the caption beside them.
+void TAB_SUB_DIALOG_CHART_STATIC::NameControls() {
+    captions_[0]->setBuddy(duration_combo_);
+    captions_[2]->setBuddy(time_scale_combo_);
+    captions_[3]->setBuddy(cursor_x_edit_);
+    platform::SetAccessibleName(chart_, language_index_, "Waveform chart", "波形图");
+    chart_->SetAccessibleLanguage(language_index_);
+    chart_->SetReadoutProvider([this] { return ReadoutForChart(); });
+    platform::SetAccessibleName(trace_list_, language_index_, "Trace list", "波形列表");
+    for (int c = 0; c < kChannelCount; ++c) {
+        const QString n = QString::number(c + 1);
+        platform::SetAccessibleName(RecordButton(c), Text("Record channel ", "录制通道") + n);
+        platform::SetAccessibleName(XOffsetEdit(c), Text("X Offset, channel ", "X轴偏移，通道") + n);
+        DescribeStatusIcon(c);
+    }
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::FillTraceList(platform::StopToken stop) {

@@ -176,6 +176,11 @@ private:
     QString Text(const char* english, const char* chinese) const;
     void BuildControls();
     void UpdateControlTexts();
+    void NameControls();
+    // The cursor's read-out as the chart's text: its X and each channel's values.
+    QString ReadoutForChart() const;
+    void DescribeStatusIcon(int channel);
+    void NameReadout(int channel, int trace, const QString& trace_name);
     bool Inert() const;
     // Stops and joins the worker; an open box of the page closes.
     void StopWorker();

@@ -3,7 +3,9 @@
 
 #include "chart/waveform/tab_sub_dialog_chart_static.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
 #include <cmath>
@@ -182,4 +184,25 @@ void TAB_SUB_DIALOG_CHART_STATIC::UpdateCursorReadout() {
             }
         });
     }
+    chart_->AnnounceReadout();
+}
+
+QString TAB_SUB_DIALOG_CHART_STATIC::ReadoutForChart() const {
+    const bool english = language_index_ == Language::English;
+    const QString pair_gap = english ? QStringLiteral(", ") : QString::fromUtf8("，");
+    QString text = captions_[3]->text() + QLatin1Char(' ') + cursor_x_edit_->text();
+    const int traces = traces_per_channel_.load();
+    for (int c = 0; c < kChannelCount; ++c) {
+        QString values;
+        for (int t = 0; t < traces; ++t) {
+            const QString value = ReadoutEdit(c, t)->text();
+            if (value.isEmpty()) continue;
+            if (!values.isEmpty()) values += pair_gap;
+            values += TraceCaption(t)->text() + QLatin1Char(' ') + value;
+        }
+        if (values.isEmpty()) continue;
+        text += (english ? QStringLiteral("; ") : QString::fromUtf8("；")) + ChannelCheck(c)->text() +
+                (english ? QStringLiteral(": ") : QString::fromUtf8("：")) + values;
+    }
+    return text;
 }

@@ -5,6 +5,7 @@
 #include "device/frame/click_static.h"
 #include "device/link/device_registers.h"
 #include "platform/process.h"
+#include "platform/qt/accessible_names.h"
 #include "platform/qt/control_text.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/window_modality.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -243,6 +245,26 @@ void DebugWindowFrame::SetupTabPages() {
         if (pages_.firmware) pages_.firmware->ApplyPageTexts();
     }
     if (tabs_->count() > 0) tabs_->setCurrentIndex(0);
+    const Language tab_language = profile_.bilingual_tabs ? language_index_ : Language::Chinese;
+    // The tab control is read as a control of its own, around its tabs.
+    platform::SetAccessibleName(tabs_, tab_language, "Pages", "页面");
+    platform::SetAccessibleName(tabs_->tabBar(), tab_language, "Pages", "页面");
+    OrderTabStops();
+}
+
+void DebugWindowFrame::OrderTabStops() {
+    // Tab runs as the window reads: the model's controls, the page tabs, then
+    // the page shown. The tab control was made before the model's controls.
+    QWidget* last = nullptr;
+    for (QWidget* w = model_area_->nextInFocusChain(); w != nullptr && w != model_area_; w = w->nextInFocusChain()) {
+        // (A window may have put the tab control into its model's area.)
+        const bool on_tabs = w == tabs_ || tabs_->isAncestorOf(w);
+        if (model_area_->isAncestorOf(w) && !on_tabs && (w->focusPolicy() & Qt::TabFocus) != 0) last = w;
+    }
+    if (last != nullptr) QWidget::setTabOrder(last, tabs_->tabBar());
+    // Each page with its controls after the tabs, the first page first; the
+    // pages were made before the window and may stand anywhere in the chain.
+    for (int i = tabs_->count() - 1; i >= 0; --i) QWidget::setTabOrder(tabs_->tabBar(), tabs_->widget(i));
 }
 
 void DebugWindowFrame::StartSession() {

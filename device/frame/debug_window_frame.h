@@ -203,6 +203,7 @@ private:
     void PlaceOnScreen();
     void BuildFrameControls();
     void SetupTabPages();
+    void OrderTabStops();
     QWidget* PageWidget(PageSlot slot) const;
     void StartTimers(platform::StopToken stop);
     void RevealAdministrator();

@@ -1,5 +1,7 @@
 #include "device/frame/led_images.h"
 
+#include "device/frame/led_access.h"
+
 #include <QColor>
 #include <QImage>
 #include <QLabel>
@@ -62,7 +64,9 @@ Led LedOf(const QLabel* label) {
 bool SetLed(QLabel* label, Led led) {
     const QPixmap& image = LedImage(led);
     if (label->pixmap().cacheKey() == image.cacheKey()) return false;
+    const Led before = LedOf(label);
     label->setPixmap(image);
+    AnnounceLed(label, before);
     return true;
 }
 

@@ -11,6 +11,9 @@ ScrollBox::ScrollBox(QWidget* content, Qt::Orientations scrolling, QWidget* pare
     setHorizontalScrollBarPolicy((scrolling & Qt::Horizontal) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy((scrolling & Qt::Vertical) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     setWidget(content);
+    // The box only holds controls: Tab goes through them (the box scrolls the
+    // one that takes the focus into view) and never stops on the box itself.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 QSize ScrollBox::sizeHint() const {

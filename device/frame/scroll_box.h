@@ -2,7 +2,8 @@
 
 // A frameless scroll area around a part of a window that keeps its own
 // layout: the part is laid out at its natural size when there is room, and
-// scrolls instead of being squeezed when its window is smaller.
+// scrolls instead of being squeezed when its window is smaller. The box
+// itself takes no focus.
 
 #include <QScrollArea>
 

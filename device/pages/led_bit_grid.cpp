@@ -1,5 +1,6 @@
 #include "device/pages/led_bit_grid.h"
 
+#include "device/frame/led_access.h"
 #include "device/frame/led_images.h"
 
 #include <QGridLayout>
@@ -37,6 +38,13 @@ LedBitGrid::LedBitGrid(const std::function<int(int bit)>& id_of_bit, QWidget* pa
             leds_[static_cast<std::size_t>(bit)] = led;
             grid->addWidget(led, row * 2 + 1, ColumnOf(b));
         }
+    }
+}
+
+void LedBitGrid::Describe(const QString& word, Language language) {
+    for (int bit = 0; bit < 32; ++bit) {
+        const QString name = QString::fromUtf8(Pick(language, "%1, bit %2", "%1 位%2")).arg(word).arg(bit);
+        DescribeLed(leds_[static_cast<std::size_t>(bit)], name, language);
     }
 }
 

@@ -5,6 +5,9 @@
 // gap between bits 8 and 7 (24 and 23) and the bit numbers 15, 8, 7, 0 and
 // 31, 24, 23, 16 above them.
 
+#include "platform/language.h"
+
+#include <QString>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -21,6 +24,8 @@ public:
     LedBitGrid(const std::function<int(int bit)>& id_of_bit, QWidget* parent = nullptr);
 
     QLabel* Led(int bit) const { return leds_[static_cast<std::size_t>(bit)]; }
+    // Names each LED by `word` and its bit for the accessibility interface.
+    void Describe(const QString& word, Language language);
     // Green for a set bit, grey for a clear one; only changed images are set.
     void Show(std::int32_t value);
 

@@ -1,5 +1,6 @@
 #include "device/pages/tab_sub_dialog_pelik_message.h"
 
+#include "device/frame/led_access.h"
 #include "device/frame/led_images.h"
 #include "device/frame/scroll_box.h"
 #include "device/frame/value_box_width.h"
@@ -22,12 +23,14 @@ namespace {
 
 // A row of 32 lamps, bit 0 on the right as on the device's sheet, with the
 // bit numbers of each byte's ends above it.
-void AddLampRow(QGridLayout* grid, int row, QWidget* parent, std::array<QLabel*, 32>& lamps, int (*id_of)(int)) {
+void AddLampRow(QGridLayout* grid, int row, QWidget* parent, std::array<QLabel*, 32>& lamps, int (*id_of)(int),
+                const char* word) {
     for (int bit = 0; bit < 32; ++bit) {
         const int column = 2 + (31 - bit);
         if (bit % 8 == 0 || bit % 8 == 7) grid->addWidget(new QLabel(QString::number(bit), parent), row, column);
         auto* lamp = new QLabel(parent);
         lamp->setObjectName(QString::number(id_of(bit)));
+        device::DescribeLed(lamp, U(word) + U(" 位%1").arg(bit), Language::Chinese);
         device::SetLed(lamp, device::Led::Grey);
         lamps[static_cast<size_t>(bit)] = lamp;
         grid->addWidget(lamp, row + 1, column);
@@ -73,11 +76,13 @@ void TAB_SUB_DIALOG_PELIK_MESSAGE::BuildControls() {
         edit->setReadOnly(true);
         device::ReserveInt32Width(edit);
         edits_[static_cast<size_t>(k)] = edit;
-        grid->addWidget(new QLabel(U(pm::kValueLabels[static_cast<size_t>(k)]), group), row + 1, 0);
+        auto* label = new QLabel(U(pm::kValueLabels[static_cast<size_t>(k)]), group);
+        label->setBuddy(edit);
+        grid->addWidget(label, row + 1, 0);
         grid->addWidget(edit, row + 1, 1);
     }
-    AddLampRow(in_grid, 1 + 2 * pm::kStatusValue, input, status_lamps_, &StatusId);
-    AddLampRow(out_grid, 1, output, control_lamps_, &ControlId);
+    AddLampRow(in_grid, 1 + 2 * pm::kStatusValue, input, status_lamps_, &StatusId, "状态字");
+    AddLampRow(out_grid, 1, output, control_lamps_, &ControlId, "控制字");
     root->addWidget(input);
     root->addWidget(output);
     root->addStretch(1);

@@ -1,5 +1,7 @@
 #include "device/pages/tab_sub_dialog_tftpclient.h"
 
+#include "platform/qt/accessible_names.h"
+
 #include <QFile>
 #include <algorithm>
 #include <QPointer>
@@ -180,6 +182,7 @@ TAB_SUB_DIALOG_TFTPCLIENT::TAB_SUB_DIALOG_TFTPCLIENT(QWidget* parent)
     log_box_ = new QPlainTextEdit(this);
     log_box_->setObjectName(QStringLiteral("1131"));
     log_box_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    platform::SetAccessibleName(log_box_, Language::Chinese, "Upgrade log", "升级日志");
     log_box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     log_box_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     flush_timer_ = new QTimer(this);
@@ -234,6 +237,7 @@ void TAB_SUB_DIALOG_TFTPCLIENT::ApplyPageTexts() {
     const ConnectionInfo* info = shared_->info.load();
     shared_->language_index.store(info ? info->language_index : Language::Chinese);
     upload_button_->setText(QString::fromStdString(texts::UploadButton(shared_->language_index.load())));
+    platform::SetAccessibleName(log_box_, shared_->language_index.load(), "Upgrade log", "升级日志");
 }
 
 void TAB_SUB_DIALOG_TFTPCLIENT::EnableAdminMode() {

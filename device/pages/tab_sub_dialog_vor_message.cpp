@@ -61,10 +61,12 @@ TAB_SUB_DIALOG_VOR_MESSAGE::TAB_SUB_DIALOG_VOR_MESSAGE(QWidget* parent) : QWidge
         edits_[i]->setObjectName(QString::number(slot.edit_id));
         edits_[i]->setReadOnly(true);
         device::ReserveInt32Width(edits_[i]);
+        labels_[i]->setBuddy(edits_[i]);
         side->addWidget(labels_[i], row, 0);
         side->addWidget(edits_[i], row, 1);
         if (slot.has_grid) {
             grids_[i] = new device::LedBitGrid([n](int bit) { return LedId(n, bit); }, this);
+            grids_[i]->Describe(QString::fromUtf8(slot.zh), Language::Chinese);
             side->addWidget(grids_[i], row, 2);
         }
     }
@@ -91,6 +93,7 @@ void TAB_SUB_DIALOG_VOR_MESSAGE::ApplyPageTexts() {
     }
     for (std::size_t i = 0; i < Slots().size(); ++i) {
         labels_[i]->setText(U(TextOf(Slots()[i].en, Slots()[i].zh, language_)));
+        if (grids_[i] != nullptr) grids_[i]->Describe(labels_[i]->text(), language_);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "grid/column_trait_combo.h"
 #include "grid/row_trait.h"
 #include "params/transfer/param_values.h"
+#include "platform/qt/accessible_names.h"
 #include "platform/qt/control_text.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"
@@ -143,6 +144,7 @@ void TAB_SUB_DIALOG_PARAM::ApplyPageTexts(int tableType) {
     }
     model.SetModelMode(1);
     model.SetTableType(tableType);
+    platform::SetAccessibleName(grid_, language_index_, "Parameter table", "参数表");
 }
 
 void TAB_SUB_DIALOG_PARAM::FillTable(modbus_base& link, platform::StopToken stop) { transfer_.FillTable(link, stop); }

@@ -1,11 +1,13 @@
 #include "device/windows/encoder/pelikrun_dialog.h"
 
+#include "device/frame/led_access.h"
 #include "device/frame/value_box_width.h"
 
 #include "device/link/device_registers.h"
 #include "device/link/modbus_base.h"
 #include "device/windows/page_set.h"
 #include "platform/qt/qt_helpers.h"
+#include "platform/qt/accessible_names.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -63,7 +65,9 @@ void PELIKRUN_DIALOG::BuildModelControls() {
     auto* row = new QHBoxLayout(area);
     row->setContentsMargins(0, 0, 0, 0);
 
+    // The groups have no title on screen; a screen reader names them.
     auto* values = new QGroupBox(area);
+    platform::SetAccessibleName(values, U("数值"));
     auto* value_grid = new QGridLayout(values);
     static constexpr std::array<const char*, enc::kValueCount> kLabels = {"单圈位置PU", "多圈位置LU", "当前速度LU/S",
                                                                           "单圈原点偏移PU", "多圈原点偏移LU"};
@@ -76,15 +80,19 @@ void PELIKRUN_DIALOG::BuildModelControls() {
         device::ReserveInt32Width(edit);
         value_edits_[i] = edit;
         values_[i].SetControl(edit);
-        value_grid->addWidget(new QLabel(QString::fromUtf8(kLabels[i]), values), j, 0);
+        auto* label = new QLabel(QString::fromUtf8(kLabels[i]), values);
+        label->setBuddy(edit);
+        value_grid->addWidget(label, j, 0);
         value_grid->addWidget(edit, j, 1);
     }
     calibration_edit_ = new QLineEdit(values);
     calibration_edit_->setObjectName(QString::number(kCalibrationEditId));
     calibration_edit_->setReadOnly(true);
+    platform::SetAccessibleName(calibration_edit_, U("校准状态"));
     value_grid->addWidget(calibration_edit_, enc::kValueCount, 0, 1, 2);
 
     auto* commands = new QGroupBox(area);
+    platform::SetAccessibleName(commands, U("命令"));
     auto* command_box = new QVBoxLayout(commands);
     for (const enc::CommandButton& entry : enc::kCommandButtons) {
         auto* button = new QPushButton(QString::fromUtf8(entry.label), commands);
@@ -101,11 +109,13 @@ void PELIKRUN_DIALOG::BuildModelControls() {
     command_box->addStretch(1);
 
     auto* leds = new QGroupBox(area);
+    platform::SetAccessibleName(leds, U("状态灯"));
     auto* led_grid = new QGridLayout(leds);
     int n = 0;
     for (const enc::StatusLed& entry : enc::StatusLeds()) {
         auto* led = new QLabel(leds);
         led->setObjectName(QString::number(entry.id));
+        device::DescribeLed(led, U(entry.label) + U("状态灯"), Language::Chinese);
         device::SetLed(led, device::Led::Grey);
         status_leds_[static_cast<size_t>(entry.bit)] = led;
         led_grid->addWidget(led, n % 9, (n / 9) * 2);

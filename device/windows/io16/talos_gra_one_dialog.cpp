@@ -1,5 +1,6 @@
 #include "device/windows/io16/talos_gra_one_dialog.h"
 
+#include "device/frame/led_access.h"
 #include "device/frame/led_images.h"
 #include "device/link/device_registers.h"
 #include "device/windows/io16/io16_registers.h"
@@ -69,12 +70,14 @@ void TALOSGRAONE_DIALOG::BuildModelControls() {
         in->setObjectName(QString::number(kFirstInputLed + k));
         in->setFixedSize(device::LedImage(device::Led::Grey).size());
         in->setAutoFillBackground(true);
+        device::DescribeLed(in, QString::fromUtf8("输入DI%1状态灯").arg(k), Language::Chinese);
         device::SetLed(in, device::Led::Grey);
         input_leds_[i] = in;
         auto* out = new QLabel(leds);
         out->setObjectName(QString::number(kFirstOutputLed + k));
         out->setFixedSize(device::LedImage(device::Led::Grey).size());
         out->setAutoFillBackground(true);
+        device::DescribeLed(out, QString::fromUtf8("输出DQ%1状态灯").arg(k), Language::Chinese);
         device::SetLed(out, device::Led::Grey);
         output_leds_[i] = out;
         const int column = (k % 8) * 2;

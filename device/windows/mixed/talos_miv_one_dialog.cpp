@@ -2,6 +2,7 @@
 
 #include "device/frame/value_box_width.h"
 
+#include "device/frame/led_access.h"
 #include "device/frame/led_images.h"
 #include "device/frame/dialog_set_value.h"
 #include "device/link/device_registers.h"
@@ -9,6 +10,7 @@
 #include "device/pages/tab_sub_dialog_aio_calibration.h"
 #include "device/windows/page_set.h"
 #include "platform/qt/qt_helpers.h"
+#include "platform/qt/accessible_names.h"
 #include "platform/qt/window_modality.h"
 
 #include <QCheckBox>
@@ -81,10 +83,12 @@ void TALOSMIVONE_DIALOG::BuildModelControls() {
         const auto i = static_cast<size_t>(k);
         auto* in = new QLabel(leds);
         in->setObjectName(QString::number(mio::kFirstInputLed + k));
+        device::DescribeLed(in, U("输入DI%1状态灯").arg(k), Language::Chinese);
         device::SetLed(in, device::Led::Grey);
         input_leds_[i] = in;
         auto* out = new QLabel(leds);
         out->setObjectName(QString::number(mio::kFirstOutputLed + k));
+        device::DescribeLed(out, U("输出DQ%1状态灯").arg(k), Language::Chinese);
         device::SetLed(out, device::Led::Grey);
         output_leds_[i] = out;
         led_grid->addWidget(new QLabel(QStringLiteral("DI%1").arg(k), leds), 0, 2 * k);
@@ -110,7 +114,9 @@ void TALOSMIVONE_DIALOG::BuildModelControls() {
         ai->setReadOnly(true);
         device::ReserveInt32Width(ai);
         ai_edits_[i] = ai;
-        input_grid->addWidget(new QLabel(QStringLiteral("AI%1").arg(k), inputs), k, 0);
+        auto* ai_label = new QLabel(QStringLiteral("AI%1").arg(k), inputs);
+        ai_label->setBuddy(ai);
+        input_grid->addWidget(ai_label, k, 0);
         input_grid->addWidget(ai, k, 1);
 
         auto* ao = new QLineEdit(outputs);
@@ -124,7 +130,11 @@ void TALOSMIVONE_DIALOG::BuildModelControls() {
         set->setObjectName(QString::number(id));
         set_buttons_[i] = set;
         connect(set, &QPushButton::clicked, this, [this, id] { OnAnalogOutputSet(id); });
-        output_grid->addWidget(new QLabel(QStringLiteral("AO%1").arg(k), outputs), k, 0);
+        // The four buttons say the same: each is named by the output it sets.
+        platform::SetAccessibleName(set, U("设定AO%1").arg(k));
+        auto* ao_label = new QLabel(QStringLiteral("AO%1").arg(k), outputs);
+        ao_label->setBuddy(ao);
+        output_grid->addWidget(ao_label, k, 0);
         output_grid->addWidget(ao, k, 1);
         output_grid->addWidget(set, k, 2);
     }

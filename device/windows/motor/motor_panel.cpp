@@ -4,6 +4,7 @@
 #include "device/windows/motor/motor_commands.h"
 #include "device/windows/motor/motor_texts.h"
 #include "platform/qt/qt_helpers.h"
+#include "platform/qt/accessible_names.h"
 #include "platform/qt/window_modality.h"
 
 #include <QCheckBox>
@@ -38,11 +39,17 @@ void MotorPanel::Build() {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     auto label = [this](Text text, int id) { return Named(new QLabel(U(TextOf(text, language_)), this), id); };
+    // A label that names the field beside it for a screen reader.
+    auto caption = [&label](Text text, int id, QWidget* field) {
+        QLabel* l = label(text, id);
+        l->setBuddy(field);
+        return l;
+    };
 
     mode_list_ = Named(new QComboBox(this), kModeList);
     for (int mode = 0; mode < kModeCount; ++mode) mode_list_->addItem(U(MotionModeText(mode, language_)));
     mode_list_->setCurrentIndex(-1);
-    grid->addWidget(label(Text::MotionModeLabel, 1178), 0, 0);
+    grid->addWidget(caption(Text::MotionModeLabel, 1178, mode_list_), 0, 0);
     grid->addWidget(mode_list_, 0, 1, 1, 2);
 
     position_edit_ = Named(new QLineEdit(this), kTargetPositionEdit);
@@ -51,10 +58,13 @@ void MotorPanel::Build() {
     velocity_edit_->setReadOnly(true);
     set_position_ = Named(new QPushButton(U(TextOf(Text::SetPosition, language_)), this), kSetPosition);
     set_velocity_ = Named(new QPushButton(U(TextOf(Text::SetVelocity, language_)), this), kSetVelocity);
-    grid->addWidget(label(Text::TargetPositionLabel, 1176), 1, 0);
+    // The two buttons may read alike: each is named by what it sets.
+    platform::SetAccessibleName(set_position_, language_, "Set target position", "设置目标位置");
+    platform::SetAccessibleName(set_velocity_, language_, "Set target velocity", "设置目标速度");
+    grid->addWidget(caption(Text::TargetPositionLabel, 1176, position_edit_), 1, 0);
     grid->addWidget(position_edit_, 1, 1);
     grid->addWidget(set_position_, 1, 2);
-    grid->addWidget(label(Text::TargetVelocityLabel, 1177), 2, 0);
+    grid->addWidget(caption(Text::TargetVelocityLabel, 1177, velocity_edit_), 2, 0);
     grid->addWidget(velocity_edit_, 2, 1);
     grid->addWidget(set_velocity_, 2, 2);
 
@@ -89,9 +99,9 @@ void MotorPanel::Build() {
         slider->setRange(0, slider == velocity_slider_ ? kVelocitySliderMax : kAccelSliderMax);
         slider->setValue(0);
     }
-    grid->addWidget(label(Text::VelocityOverrideLabel, 1423), 6, 0);
+    grid->addWidget(caption(Text::VelocityOverrideLabel, 1423, velocity_slider_), 6, 0);
     grid->addWidget(velocity_slider_, 6, 1, 1, 2);
-    grid->addWidget(label(Text::AccelOverrideLabel, 1425), 7, 0);
+    grid->addWidget(caption(Text::AccelOverrideLabel, 1425, accel_slider_), 7, 0);
     grid->addWidget(accel_slider_, 7, 1, 1, 2);
 
     for (QPushButton* button :

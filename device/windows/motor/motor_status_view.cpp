@@ -1,8 +1,10 @@
 #include "device/windows/motor/motor_status_view.h"
 
+#include "device/frame/led_access.h"
 #include "device/frame/led_images.h"
 #include "device/windows/motor/motor_texts.h"
 #include "platform/qt/qt_helpers.h"
+#include "platform/qt/accessible_names.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -60,8 +62,10 @@ void MotorStatusView::Build() {
                                       {Text::FollowingErrorLabel, 1169, kFollowingErrorEdit, &following_error_}}};
     int row = 0;
     for (const Row& r : rows) {
-        grid->addWidget(label(r.text, r.label_id), row, 0);
+        QLabel* caption = label(r.text, r.label_id);
         QLineEdit* e = edit(r.edit_id);
+        caption->setBuddy(e);
+        grid->addWidget(caption, row, 0);
         r.field->SetControl(e);
         grid->addWidget(e, row, 1, 1, 3);
         ++row;
@@ -75,6 +79,7 @@ void MotorStatusView::Build() {
             ++row;
         }
         auto* led = Named(new QLabel(this), s.led_id);
+        DescribeLed(led, QString::fromUtf8(Pick(language_, s.en, s.zh)), language_);
         SetLed(led, Led::Grey);
         leds_[static_cast<std::size_t>(s.bit)] = led;
         auto* caption = Named(new QLabel(QString::fromUtf8(Pick(language_, s.en, s.zh)), this), s.caption_id);
@@ -93,6 +98,7 @@ void MotorStatusView::Build() {
     label(Text::Do1Active, 1241)->hide();
 
     homing_edit_ = edit(kHomingEdit);
+    platform::SetAccessibleName(homing_edit_, language_, "Homing state", "回零状态");
     homing_edit_->setText(U(HomingText(0, language_)));
     homing_edit_->setMinimumHeight(32);
     grid->addWidget(homing_edit_, row++, 0, 1, 4);

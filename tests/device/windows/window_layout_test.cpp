@@ -8,6 +8,7 @@
 #include "device/windows/mixed/mixed_io_values.h"
 #include "device/windows/window_registry.h"
 #include "discovery/connection_info.h"
+#include "tests/device/windows/window_kinds.h"
 #include "tests/support/offscreen_screens.h"
 
 #include <QAbstractButton>
@@ -52,49 +53,9 @@ QApplication& AppWithScreens() {
 
 QScreen* ScreenOf(const ScreenSize& size) { return test_support::ScreenOfSize(QSize(size.width, size.height)); }
 
-struct Kind {
-    WindowFamily family;
-    const char* name;
-};
-constexpr Kind kKinds[] = {{WindowFamily::DigitalIo16, "16/16 I/O"},
-                           {WindowFamily::MixedIo, "mixed I/O"},
-                           {WindowFamily::Encoder, "encoder"},
-                           {WindowFamily::MotorDriver, "motor driver"}};
-
-// A window of `kind` opened as the opener does, on `screen`, without a
-// session: its layout is all that counts here.
-struct OpenWindow {
-    OpenWindow(const Kind& kind, int language, QScreen* screen) {
-        ConnectionInfo info;
-        info.device_ip = "192.0.2.2";
-        info.device_type = "DEVICE";
-        info.firmware_version = "1.0.3";
-        info.motor_sub_model = 1;
-        info.language_index = LanguageFromIndex(language);
-        window = device::FindWindowClass(kind.family)->make(info);
-        window->setScreen(screen);
-        window->Create();
-        window->show();
-        QApplication::processEvents();
-    }
-    ~OpenWindow() {
-        window->OnCancel();
-        delete window;
-    }
-    OpenWindow(const OpenWindow&) = delete;
-    OpenWindow& operator=(const OpenWindow&) = delete;
-
-    // Shows the tab that holds `page` and lays it out.
-    void ShowPage(QWidget* page) const {
-        QTabWidget* tabs = window->Tabs();
-        tabs->setCurrentIndex(tabs->indexOf(page));
-        QApplication::processEvents();
-    }
-    QWidget* ParamGrid() const { return window->ParamPage()->PageWidget()->findChild<QAbstractItemView*>(); }
-    QWidget* LogBox() const { return window->FirmwarePage()->PageWidget()->findChild<QPlainTextEdit*>(); }
-
-    device::DebugWindowFrame* window;
-};
+using window_kinds::Kind;
+using window_kinds::kKinds;
+using window_kinds::OpenWindow;
 
 TEST(DebugWindowLayout, EveryWindowOpensInsideTheAvailableAreaOfItsScreen) {
     AppWithScreens();

@@ -1,0 +1,35 @@
+#pragma once
+
+// What the desktop's accessibility interface reads from an LED: its meaning
+// as its name, the meaning of the colour it shows as its description, "on"
+// (any colour but grey) as its checked state, and a change of either
+// announced as it happens. SetLed announces through AnnounceLed.
+
+#include "device/frame/led_images.h"
+#include "platform/language.h"
+
+#include <QString>
+#include <initializer_list>
+#include <utility>
+
+class QLabel;
+
+namespace device {
+
+// A colour of an LED and what it means, in the window's language.
+using LedMeaning = std::pair<Led, QString>;
+
+// Makes `led` read by the accessibility interface: `meaning` names it
+// ("DI0 input"); `states` tells what its colours mean where they say more
+// than on and off. Call before the LED is first shown.
+void DescribeLed(QLabel* led, const QString& meaning, Language language, std::initializer_list<LedMeaning> states = {});
+
+// The state an LED shows, in words of the language it was described in
+// (empty for a label that is no described LED).
+QString LedStateText(const QLabel* led);
+
+// Tells the accessibility interface that `led` changed from `before` to
+// what it shows now.
+void AnnounceLed(QLabel* led, Led before);
+
+}  // namespace device

@@ -1,0 +1,421 @@
+#!/usr/bin/env python3
+"""The real program read through the desktop's accessibility bus, as a screen
+reader reads it: rigset runs on a real X screen beside the fake devices of
+every family (fake_discovery_lab), a search finds them, each debug window is
+opened, and the bus is asked what the windows expose.
+
+Checks (--check, any of them, default: debug):
+  debug  every control of each debug window family that takes the focus has
+         a name and no two buttons of one window share one; the 16/16 I/O
+         window's input LEDs say lit exactly for the inputs the device has
+         set; the recording chart has a name, a description and a text, and
+         its text changes, with an announcement, when Right moves its cursor
+  keys   Tab from the recording chart reaches channel 1's Record button and
+         Space starts its recording
+  main   the same names check in the main window
+  grid   the parameter grid raises a focus event on Left and on Right
+
+Runs inside real_display.sh and dbus-run-session (see tests/app/CMakeLists.txt).
+Every key pressed is released again; the lab and the program are ended by
+their process ids.
+"""
+
+import argparse
+import os
+import signal
+import subprocess
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import GLib  # noqa: E402
+import pyatspi  # noqa: E402
+
+FAMILIES = [("io16", "192.0.2.2", "TALOS_GRA_ONE"), ("mixed", "192.0.2.3", "TALOS_MIV_ONE"),
+            ("encoder", "192.0.2.4", "PELIK_RUNAR"), ("motor", "192.0.2.5", "VOR_K")]
+IO16_INPUTS_SET = {0, 2, 5, 9, 15}  # tests/fakes/modbus/maps/io16_map.cpp
+BUTTON_ROLES = {pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX,
+                pyatspi.ROLE_RADIO_BUTTON}
+
+failures = []
+
+
+def fail(text):
+    failures.append(text)
+    print("FAIL: " + text, flush=True)
+
+
+def pump(seconds=0.0):
+    """Runs the bus's events for a while."""
+    end = time.monotonic() + seconds
+    context = GLib.MainContext.default()
+    while True:
+        while context.pending():
+            context.iteration(False)
+        if time.monotonic() >= end:
+            return
+        time.sleep(0.02)
+
+
+def wait_for(what, predicate, timeout=60.0):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        try:
+            value = predicate()
+        except Exception:  # the tree changes under us while windows open
+            value = None
+        if value:
+            return value
+        pump(0.1)
+    raise TimeoutError("timed out waiting for " + what)
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True, timeout=20)
+
+
+def press(key):
+    """One key press and release; every modifier is released afterwards."""
+    xdotool("key", "--clearmodifiers", key)
+    xdotool("keyup", "Shift_L", "Control_L", "Alt_L")
+
+
+def state(acc, s):
+    return acc.getState().contains(s)
+
+
+def walk(acc, into_tables=False):
+    """Every object below acc; tables are checked but not entered."""
+    stack = [acc]
+    while stack:
+        node = stack.pop()
+        yield node
+        try:
+            role = node.getRole()
+        except GLib.GError:  # gone while the window changes
+            continue
+        if not into_tables and role in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TREE,
+                                         pyatspi.ROLE_LIST):
+            continue
+        try:
+            children = [node.getChildAtIndex(i) for i in range(node.childCount - 1, -1, -1)]
+        except GLib.GError:  # gone while the window changes
+            continue
+        for child in children:
+            if child is not None:
+                stack.append(child)
+
+
+def app_named(name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.name == name:
+            return app
+    return None
+
+
+def windows_of(app):
+    # Windows come and go: the program is asked afresh.
+    app.clear_cache()
+    return [app.getChildAtIndex(i) for i in range(app.childCount) if app.getChildAtIndex(i) is not None]
+
+
+def check_names(window, label, buttons):
+    """Focusable and showing objects have names; buttons' names are unique."""
+    window.clear_cache()
+    for node in walk(window):
+        try:
+            if not state(node, pyatspi.STATE_FOCUSABLE) or not state(node, pyatspi.STATE_SHOWING):
+                continue
+            name = (node.name or "").strip()
+        except GLib.GError:  # gone while the window changes
+            continue
+        if not name:
+            parent = node.parent
+            fail("%s: a %s without a name, in %s '%s', at %s" % (
+                label, node.getRoleName(), parent.getRoleName() if parent else "-", parent.name if parent else "",
+                node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)))
+            continue
+        if node.getRole() in BUTTON_ROLES:
+            # A button seen again on another page lies where it lay.
+            extents = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+            where = (extents.x, extents.y, extents.width, extents.height)
+            first = buttons.setdefault(name, where)
+            if first != where:
+                fail("%s: two buttons are both named '%s'" % (label, name))
+
+
+def page_tabs(window):
+    for node in walk(window):
+        if node.getRole() == pyatspi.ROLE_PAGE_TAB_LIST:
+            return node
+    return None
+
+
+def page_tab(window, i):
+    """The i-th page tab, asked afresh: the tabs are made anew as pages change."""
+    tabs = page_tabs(window)
+    tabs.clear_cache()
+    return tabs.getChildAtIndex(i)
+
+
+def tab_name(window, i):
+    try:
+        return page_tab(window, i).name
+    except GLib.GError:
+        return str(i + 1)
+
+
+def check_window_names(window, label):
+    """Each page in turn, reached by keyboard: the page tabs take the focus
+    and Right moves to the next page."""
+    buttons = {}
+    tabs = page_tabs(window)
+    if tabs is None:
+        check_names(window, label, buttons)
+        return
+    count = tabs.childCount
+    for i in range(count):
+        if i > 0:
+            page_tabs(window).queryComponent().grabFocus()
+            pump(0.3)
+            press("Right")
+        pump(0.8)
+        check_names(window, "%s, page %s" % (label, tab_name(window, i)), buttons)
+
+
+def select_page(window, names):
+    """Moves to the page by keyboard from the first one."""
+    tabs = page_tabs(window)
+    count = tabs.childCount
+    tabs.queryComponent().grabFocus()
+    pump(0.3)
+    press("Home")
+    for i in range(count):
+        if tab_name(window, i) in names:
+            pump(0.8)
+            return True
+        press("Right")
+        pump(0.3)
+    return False
+
+
+def find(window, predicate):
+    window.clear_cache()
+    for node in walk(window):
+        if predicate(node):
+            return node
+    return None
+
+
+class Events:
+    """Accessibility events of one kind, as they arrive."""
+
+    def __init__(self, kind):
+        self.seen = []
+        self.kind = kind
+        pyatspi.Registry.registerEventListener(self.on_event, kind)
+
+    def on_event(self, event):
+        self.seen.append(event)
+
+    def close(self):
+        pyatspi.Registry.deregisterEventListener(self.on_event, self.kind)
+
+
+def open_debug_windows(app, main):
+    search = wait_for("the search button", lambda: find(main, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and (
+        (n.name or "").strip() in ("搜索设备", "Search Devices"))))
+    table = find(main, lambda n: n.getRole() in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE))
+    search.queryAction().doAction(0)
+    wait_for("the devices in the list", lambda: table.queryTable().nRows >= len(FAMILIES), 90)
+    pump(1.0)
+    opened = {}
+    rows = table.queryTable().nRows
+    for row in range(rows):
+        # A double click on the row opens it, as a mouse user does.
+        cell = table.queryTable().getAccessibleAt(row, 1)
+        x, y, w, h = cell.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        before = len(windows_of(app))
+        # The main window comes to the front over the windows opened so far.
+        subprocess.run(["wmctrl", "-a", main.name], timeout=20, check=False)
+        pump(0.5)
+        xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "--repeat", "2", "--delay", "80", "1")
+        try:
+            wait_for("a debug window", lambda: len(windows_of(app)) > before, 60)
+        except TimeoutError:
+            fail("row %d (%d,%d %dx%d) opened no window; the program has %s" % (
+                row, x, y, w, h, [c.name for c in windows_of(app)]))
+    for window in windows_of(app):
+        for family, _, device_type in FAMILIES:
+            if (window.name or "").startswith(device_type):
+                opened[family] = window
+    for family, _, _ in FAMILIES:
+        if family not in opened:
+            fail("the %s debug window did not open" % family)
+    return opened
+
+
+def wait_connected(window):
+    """A window is connected once its status line says so."""
+    wait_for("the connection of " + window.name, lambda: find(
+        window, lambda n: n.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_STATIC) and (
+            n.name in ("已连接", "Connected"))), 60)
+
+
+def check_leds(window):
+    for k in range(16):
+        name = "输入DI%d状态灯" % k
+        led = wait_for(name, lambda: find(window, lambda n: n.name == name), 20)
+        lit = lambda: state(led, pyatspi.STATE_CHECKED) == (k in IO16_INPUTS_SET)  # noqa: E731
+        try:
+            wait_for(name + " showing the device's input", lit, 20)
+        except TimeoutError:
+            fail("%s: checked %s, the device's input is %s" % (name, state(led, pyatspi.STATE_CHECKED),
+                                                                 int(k in IO16_INPUTS_SET)))
+        if not led.description:
+            fail(name + " has no description of its state")
+
+
+def check_chart(window):
+    if not select_page(window, ("波形录制", "Waveform Recording")):
+        fail("the encoder window has no recording page")
+        return
+    chart = wait_for("the chart", lambda: find(window, lambda n: n.getRole() == pyatspi.ROLE_CHART), 20)
+    if not chart.name:
+        fail("the chart has no name")
+    if not chart.description:
+        fail("the chart has no description of its traces")
+    text = chart.queryText()
+    wait_for("the chart to take the focus", lambda: chart.queryComponent().grabFocus() and state(
+        chart, pyatspi.STATE_FOCUSED), 20)
+    press("Home")
+    pump(1.0)
+    before = text.getText(0, -1)
+    events = Events("object:text-changed")
+    press("Right")
+    try:
+        after = wait_for("a new read-out", lambda: text.getText(0, -1) != before and text.getText(0, -1), 20)
+        print("chart read-out: %r -> %r" % (before, after), flush=True)
+    except TimeoutError:
+        fail("the chart's text stayed %r after Right" % before)
+    try:
+        wait_for("the read-out's announcement", lambda: any(
+            e.source is not None and e.source.getRole() == pyatspi.ROLE_CHART for e in events.seen), 20)
+    except TimeoutError:
+        fail("the chart announced no new read-out")
+    events.close()
+
+
+def focused(window):
+    return find(window, lambda n: state(n, pyatspi.STATE_FOCUSED))
+
+
+def record_by_keyboard(window):
+    """From the chart, Tab to channel 1's Record button and press Space: the
+    channel's recording LED then says it records."""
+    names = ("录制通道1", "Record channel 1")
+    for _ in range(40):
+        now = focused(window)
+        if now is not None and now.name in names:
+            break
+        press("Tab")
+        pump(0.2)
+    else:
+        fail("Tab never reached channel 1's Record button")
+        return
+    press("space")
+    led = find(window, lambda n: (n.name or "").startswith(("录制状态，通道1", "Recording state, channel 1")))
+    if led is None:
+        fail("channel 1 has no recording LED")
+        return
+    try:
+        wait_for("channel 1 recording", lambda: led.description in ("录制中", "recording"), 30)
+    except TimeoutError:
+        fail("channel 1's recording LED says %r after Record by keyboard" % led.description)
+
+
+def check_grid_focus_events(window):
+    if not select_page(window, ("参数表", "Parameters")):
+        fail("no parameter page")
+        return
+    grid = wait_for("the parameter grid", lambda: find(window, lambda n: n.getRole() in (
+        pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE) and state(n, pyatspi.STATE_SHOWING)), 20)
+    wait_for("the grid to take the focus", lambda: grid.queryComponent().grabFocus() and state(
+        grid, pyatspi.STATE_FOCUSED), 20)
+    for key in ("Right", "Left"):
+        events = Events("object:state-changed:focused")
+        press(key)
+        try:
+            wait_for("a focus event on " + key, lambda: any(
+                e.detail1 == 1 and e.source is not None and e.source.getRole() in (
+                    pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_CELL) for e in events.seen), 20)
+        except TimeoutError:
+            fail("no cell took the focus on " + key)
+        events.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--lab", required=True)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--check", action="append", choices=("debug", "main", "grid", "keys"))
+    args = parser.parse_args()
+    checks = set(args.check or ["debug"])
+
+    # The accessibility bus starts when its address is asked for.
+    subprocess.run(["dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
+                    "org.a11y.Bus.GetAddress"], check=True, stdout=subprocess.DEVNULL, timeout=60)
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+    lab_args = [args.lab, "--devices", "0"]
+    for family, ip, _ in FAMILIES:
+        lab_args += ["--window", "%s@%s" % (family, ip)]
+    lab = subprocess.Popen(lab_args + ["--", args.program], env=env, start_new_session=True)
+    try:
+        app = wait_for("rigset on the accessibility bus", lambda: app_named("rigset"), 120)
+        main_window = wait_for("the main window", lambda: windows_of(app)[0] if windows_of(app) else None, 60)
+        if "main" in checks:
+            check_window_names(main_window, "main window")
+        if checks & {"debug", "grid", "keys"}:
+            opened = open_debug_windows(app, main_window)
+            for family, window in sorted(opened.items()):
+                wait_connected(window)
+                # Keys go to the window in front.
+                subprocess.run(["wmctrl", "-a", window.name], timeout=20, check=False)
+                pump(0.5)
+                if "debug" in checks:
+                    check_window_names(window, family + " window")
+                    if family == "io16":
+                        check_leds(window)
+                    if family == "encoder":
+                        try:
+                            check_chart(window)
+                        except TimeoutError as error:
+                            fail(str(error))
+                if "keys" in checks and family == "encoder":
+                    check_chart(window)
+                    record_by_keyboard(window)
+                if "grid" in checks and family == "io16":
+                    check_grid_focus_events(window)
+    except TimeoutError as error:
+        fail(str(error))
+    finally:
+        # The lab's own process group: the lab, the program and its helpers.
+        try:
+            os.killpg(lab.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        try:
+            lab.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            os.killpg(lab.pid, signal.SIGKILL)
+            lab.wait()
+    print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0), flush=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
