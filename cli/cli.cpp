@@ -8,6 +8,7 @@
 #include "cli/cli_texts.h"
 #include "cli/command_line.h"
 #include "cli/commands/command_context.h"
+#include "cli/commands/firmware_rollout.h"
 #include "cli/output/live_report.h"
 #include "cli/output/output.h"
 #include "cli/output/terminal_text.h"
@@ -39,8 +40,13 @@ std::string QuestionOf(const Options& o) {
             return params::ParamTransfer::ConfirmQuestion(Request::Reboot, l).text;
         case Command::kFactoryReset:
             return params::ParamTransfer::ConfirmQuestion(Request::FactoryReset, l).text;
-        case Command::kFirmwareUpload:
-            return Pick(l, "Do you want to upload the firmware file to the device?", "是否将固件文件上传到设备？");
+        case Command::kFirmwareUpload: {
+            std::string question =
+                Pick(l, "Do you want to upload the firmware file to the device?", "是否将固件文件上传到设备？");
+            // A rollout reboots each device after its upload: the page's question too.
+            if (o.Reboots()) question += "\n" + params::ParamTransfer::ConfirmQuestion(Request::Reboot, l).text;
+            return question;
+        }
         default:
             return {};
     }
@@ -272,7 +278,7 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
             drawn = line.size();
         };
     }
-    RunDevices(context.targets.size(), limits, task);
+    RunScheduled(o, context.targets.size(), limits, task);
     // The last progress line stays above the summary.
     if (drawn > 0) *env.err << "\n";
     drawn = 0;

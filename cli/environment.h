@@ -46,6 +46,9 @@ struct Environment {
     int search_ms = ssdp::kSearchDurationMs;
     int setting_ms = ssdp::kSettingDurationMs;
     int blink_ms = ssdp::kBlinkDurationMs;
+    // After a reboot: the pause between two searches that ask a device for
+    // the version it announces.
+    std::chrono::milliseconds version_pause{1000};
     // The host firewall; none when empty.
     std::function<std::unique_ptr<platform::FirewallZones>()> firewall;
     // Where the transfer log (tp.log) goes.
