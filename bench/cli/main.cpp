@@ -238,39 +238,11 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<fakes::FakeModbusDevice>> modbus;
     std::vector<std::unique_ptr<fakes::TftpdProcess>> servers;
     std::vector<fs::path> roots;
-    for (int n = 0; n < kDevices; ++n) {
-        fake_discovery::FakeDevice d;
-        d.mac = MacOf(n);
-        d.ip = IpOf(n);
-        d.device_type = "VOR_K40PN";
-        d.usn = "uuid:" + d.mac;
-        discovery.AddDevice(d);
-        if (!net->AddDeviceAddress(d.ip + "/24", &error)) {
-            std::fprintf(stderr, "address: %s\n", error.c_str());
-            return 1;
-        }
-        {
-            platform::NetNamespace::Scope in_devices(net->Devices());
-            auto device = std::make_unique<fakes::FakeModbusDevice>(fakes::ParamTableRegisterMap(4));
-            device->SetLogging(false);
-            if (!device->Start(d.ip, 50002)) {
-                std::fprintf(stderr, "modbus: %s\n", device->ErrorText().c_str());
-                return 1;
-            }
-            modbus.push_back(std::move(device));
-        }
-        roots.push_back(files.path / ("root" + std::to_string(n)));
-        fs::create_directories(roots.back());
-        auto server = fakes::TftpdProcess::Start(net->Devices(), d.ip, roots.back(), &error);
-        if (!server) {
-            std::fprintf(stderr, "in.tftpd: %s\n", error.c_str());
-            return 1;
-        }
-        servers.push_back(std::move(server));
-    }
-    // The devices of the rollout row: each restarts for a while on the
-    // parameter page's reboot and comes back with the new version.
-    for (int n = kRolloutFirst; n < kRolloutFirst + kRolloutDevices; ++n) {
+    // Device n: it answers the search, has a motor driver's parameter table
+    // and in.tftpd behind its address; with `restarts` it restarts for a
+    // while on the parameter page's reboot and comes back with the new
+    // version. False with a message said when it could not be made.
+    auto add_device = [&](int n, bool restarts) {
         fake_discovery::FakeDevice d;
         d.mac = MacOf(n);
         d.ip = IpOf(n);
@@ -279,21 +251,23 @@ int main(int argc, char** argv) {
         const int index = discovery.AddDevice(d);
         if (!net->AddDeviceAddress(d.ip + "/24", &error)) {
             std::fprintf(stderr, "address: %s\n", error.c_str());
-            return 1;
+            return false;
         }
         {
             platform::NetNamespace::Scope in_devices(net->Devices());
             auto device = std::make_unique<fakes::FakeModbusDevice>(fakes::ParamTableRegisterMap(4));
             device->SetLogging(false);
-            fake_discovery::FakeRestart how;
-            how.away = kRestart;
-            how.firmware_version = "2.0.0";
-            device->SetObserver([&discovery, index, how](const fakes::ModbusRequest& request) {
-                if (fakes::IsRebootCommand(request)) discovery.Restart(index, how);
-            });
+            if (restarts) {
+                fake_discovery::FakeRestart how;
+                how.away = kRestart;
+                how.firmware_version = "2.0.0";
+                device->SetObserver([&discovery, index, how](const fakes::ModbusRequest& request) {
+                    if (fakes::IsRebootCommand(request)) discovery.Restart(index, how);
+                });
+            }
             if (!device->Start(d.ip, 50002)) {
                 std::fprintf(stderr, "modbus: %s\n", device->ErrorText().c_str());
-                return 1;
+                return false;
             }
             modbus.push_back(std::move(device));
         }
@@ -302,9 +276,16 @@ int main(int argc, char** argv) {
         auto server = fakes::TftpdProcess::Start(net->Devices(), d.ip, roots.back(), &error);
         if (!server) {
             std::fprintf(stderr, "in.tftpd: %s\n", error.c_str());
-            return 1;
+            return false;
         }
         servers.push_back(std::move(server));
+        return true;
+    };
+    for (int n = 0; n < kDevices; ++n) {
+        if (!add_device(n, false)) return 1;
+    }
+    for (int n = kRolloutFirst; n < kRolloutFirst + kRolloutDevices; ++n) {
+        if (!add_device(n, true)) return 1;
     }
     // The device of the whole-process row: its own program does the ARP
     // check against the kernel's neighbour table, so the device reports the
