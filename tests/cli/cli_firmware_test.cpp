@@ -123,7 +123,6 @@ protected:
         CliLab::SetUp();
         if (IsSkipped()) return;
         env_.version_pause = std::chrono::milliseconds(100);
-        env_.tftp_timings.ack_wait = std::chrono::milliseconds(300);
         firmware_ = dir_.path() / "fw.rbl";
         test_support::WriteFile(firmware_, std::string(3000, 'n'));
     }
@@ -236,8 +235,9 @@ TEST_F(CliRolloutTest, TheRestStartOnlyWhenTheFirstAllCameBackRight) {
 }
 
 TEST_F(CliRolloutTest, NoDeviceStartsOnceMaxFailedHaveFailed) {
-    // Device 0 has no TFTP server: its upload fails.
+    // Device 0 has no TFTP server: its upload fails soon.
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE", 1));
+    env_.tftp_timings.ack_wait = std::chrono::milliseconds(300);
     fakes::ScriptedTftpPeer later[2];
     ASSERT_NO_FATAL_FAILURE(AddWatchedDevice(1, later[0]));
     ASSERT_NO_FATAL_FAILURE(AddWatchedDevice(2, later[1]));
