@@ -53,8 +53,7 @@ std::string MaxFailedText(int failed, Language l) {
 
 // A device's JSON members of a rollout: the version before and after, and
 // what became of it.
-void AddVersions(DeviceOutcome& outcome, const std::string& before, const std::string& after,
-                 const std::string& what) {
+void AddVersions(DeviceOutcome& outcome, const std::string& before, const std::string& after, const std::string& what) {
     outcome.json_fields.emplace_back("version_before", before);
     outcome.json_fields.emplace_back("version_after", after);
     outcome.json_fields.emplace_back("outcome", what);
@@ -130,8 +129,8 @@ DeviceOutcome AwaitVersion(const CommandContext& c, const Target& target, const 
                 return outcome;
             }
         }
-        const auto pause = std::min(c.env.version_pause,
-                                    std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()));
+        const auto pause =
+            std::min(c.env.version_pause, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()));
         if (pause.count() > 0 && !platform::SleepFor(stop, pause)) break;
     }
     if (stop.stop_requested()) {
@@ -270,15 +269,15 @@ std::vector<DeviceOutcome> RunScheduled(const Options& o, std::size_t count, con
     }
     RunLimits rest = staged;
     if (limits.finished) {
-        rest.finished = [&](std::size_t index, const DeviceOutcome& outcome) { limits.finished(first + index, outcome); };
+        rest.finished = [&](std::size_t index, const DeviceOutcome& outcome) {
+            limits.finished(first + index, outcome);
+        };
     }
     if (limits.progress) {
         rest.progress = [&](int done, int) { limits.progress(static_cast<int>(first) + done, total); };
     }
-    std::vector<DeviceOutcome> tail =
-        RunDevices(count - first, rest, [&](std::size_t index, platform::StopToken stop) {
-            return counted(first + index, stop);
-        });
+    std::vector<DeviceOutcome> tail = RunDevices(
+        count - first, rest, [&](std::size_t index, platform::StopToken stop) { return counted(first + index, stop); });
     outcomes.insert(outcomes.end(), std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
     return outcomes;
 }
