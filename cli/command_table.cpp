@@ -18,6 +18,16 @@ std::optional<int> ParseInt(const std::string& text, int low, int high) {
     return value;
 }
 
+// A version as devices announce it: numbers with a dot between them ("2.0.0").
+bool IsVersionText(const std::string& text) {
+    if (text.empty() || text.size() > 64 || text.front() == '.' || text.back() == '.') return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' ? text[i - 1] == '.' : (c < '0' || c > '9')) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // Each entry names only the fields it sets; the others keep their defaults.
@@ -170,6 +180,44 @@ const std::vector<OptionSpec>& OptionTable() {
              o.devices_from = value;
              return std::nullopt;
          }},
+        {.name = "--reboot",
+         .help_en = "reboot each device after its upload (the parameter page's Reboot)",
+         .help_zh = "上传后重启每台设备（参数页的重启）",
+         .take = [](Options& o, const std::string&, Language) -> Refusal {
+             o.reboot = true;
+             return std::nullopt;
+         }},
+        {.name = "--expect-version",
+         .value = "VERSION",
+         .help_en = "reboot each device after its upload and ask it for its version until it announces VERSION "
+                    "(within --timeout after the reboot); OK only for a device that came back with it",
+         .help_zh = "上传后重启每台设备，并反复查询其版本，直到其报告VERSION（重启后 --timeout 内）；"
+                    "只有以该版本恢复的设备才算成功",
+         .take = [](Options& o, const std::string& value, Language l) -> Refusal {
+             if (!IsVersionText(value)) return BadValueText("--expect-version", value, l);
+             o.expect_version = value;
+             return std::nullopt;
+         }},
+        {.name = "--first",
+         .value = "N",
+         .help_en = "serve the first N devices first; the rest start only when all of them succeeded",
+         .help_zh = "先处理前N台设备；全部成功后才开始其余设备",
+         .take = [](Options& o, const std::string& value, Language l) -> Refusal {
+             const auto first = ParseInt(value, 1, 1000000);
+             if (!first) return BadValueText("--first", value, l);
+             o.first = *first;
+             return std::nullopt;
+         }},
+        {.name = "--max-failed",
+         .value = "K",
+         .help_en = "start no further device once K devices have failed",
+         .help_zh = "失败设备达到K台后不再开始其余设备",
+         .take = [](Options& o, const std::string& value, Language l) -> Refusal {
+             const auto failed = ParseInt(value, 1, 1000000);
+             if (!failed) return BadValueText("--max-failed", value, l);
+             o.max_failed = *failed;
+             return std::nullopt;
+         }},
         {.name = "--mask",
          .value = "M",
          .help_en = "the new mask (default: the device's)",
@@ -256,10 +304,31 @@ const std::vector<CommandSpec>& CommandTable() {
          .word = "firmware",
          .sub = "upload",
          .argument = Argument::kFile,
-         .options = {"--yes", "--all", "--type", "--devices-from"},
-         .help_en = "Uploads the firmware file over TFTP (an empty file is refused).",
-         .help_zh = "通过TFTP上传固件（拒绝空文件）。",
-         .check = CheckFirmwareUpload},
+         .options = {"--yes", "--all", "--type", "--devices-from", "--reboot", "--expect-version", "--first",
+                     "--max-failed"},
+         .help_en = "Uploads the firmware file over TFTP (an empty file is refused); with --reboot or "
+                    "--expect-version reboots each device after its upload, and with --expect-version waits until "
+                    "it announces that version (\"1.3.0 → 2.0.0 OK\"). --first and --max-failed stage a rollout.",
+         .help_zh = "通过TFTP上传固件（拒绝空文件）；使用 --reboot 或 --expect-version 时每台设备上传后重启，"
+                    "使用 --expect-version 时等待其报告该版本（“1.3.0 → 2.0.0 OK”）。--first 和 --max-failed "
+                    "用于分批升级。",
+         .check = CheckFirmwareUpload,
+         .example_en = "a rollout: the first two devices, then the rest once both came back with 2.0.0:\n"
+                       "  rigset-cli firmware upload --yes --expect-version 2.0.0 --first 2 fw.rbl \\\n"
+                       "      192.0.2.2 192.0.2.3 192.0.2.4 192.0.2.5\n"
+                       "  192.0.2.3  1.0.3 → 2.0.0 OK\n"
+                       "  192.0.2.2  1.0.3 → 2.0.0 OK\n"
+                       "  192.0.2.4  1.0.3 → 2.0.0 OK\n"
+                       "  192.0.2.5  came back with 1.0.3, not 2.0.0: FAILED\n"
+                       "  4 device(s): 3 OK, 1 failed\n",
+         .example_zh = "分批升级：先升级前两台设备，两台都以2.0.0恢复后再升级其余设备：\n"
+                       "  rigset-cli firmware upload --yes --expect-version 2.0.0 --first 2 fw.rbl \\\n"
+                       "      192.0.2.2 192.0.2.3 192.0.2.4 192.0.2.5\n"
+                       "  192.0.2.3  1.0.3 → 2.0.0 OK\n"
+                       "  192.0.2.2  1.0.3 → 2.0.0 OK\n"
+                       "  192.0.2.4  1.0.3 → 2.0.0 OK\n"
+                       "  192.0.2.5  重启后版本为 1.0.3，而不是 2.0.0: FAILED\n"
+                       "  4 台设备：3 成功，1 失败\n"},
         {.command = Command::kFirmwareLog,
          .word = "firmware",
          .sub = "log",

@@ -68,6 +68,9 @@ struct CommandSpec {
     std::string_view help_en;
     std::string_view help_zh;
     CheckCommand check = nullptr;
+    // An example the command's help ends with; empty: none.
+    std::string_view example_en;
+    std::string_view example_zh;
 };
 
 const std::vector<OptionSpec>& OptionTable();

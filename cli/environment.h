@@ -51,6 +51,9 @@ struct Environment {
     int blink_ms = ssdp::kBlinkDurationMs;
     // The longest wait for a listed device's answer at its address.
     int confirm_ms = 1000;
+    // After a reboot: the pause between two searches that ask a device for
+    // the version it announces.
+    std::chrono::milliseconds version_pause{1000};
     // The host firewall; none when empty.
     std::function<std::unique_ptr<platform::FirewallZones>()> firewall;
     // Where the transfer log (tp.log) goes.

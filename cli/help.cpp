@@ -118,6 +118,8 @@ std::string CommandHelp(Command command, Language l) {
         if (const OptionSpec* option = FindOption(name)) own.push_back(option);
     }
     if (!own.empty()) text += Pick(l, "Options:\n", "选项：\n") + OptionLines(own, l);
+    const std::string_view example = l == Language::English ? entry.example_en : entry.example_zh;
+    if (!example.empty()) text += Pick(l, "Example: ", "示例：") + std::string(example);
     return text + "\n" + CommonHelp(l);
 }
 

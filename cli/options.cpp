@@ -31,7 +31,10 @@ bool Options::NeedsSearch() const {
     if (std::any_of(devices.begin(), devices.end(), [](const DeviceId& d) { return d.by_mac && !d.known; })) {
         return true;
     }
-    if (command == Command::kFirmwareUpload || command == Command::kFirmwareLog || command == Command::kFind) {
+    // A reboot goes through the parameter page's link, which needs the
+    // device's type.
+    if ((command == Command::kFirmwareUpload && !Reboots()) || command == Command::kFirmwareLog ||
+        command == Command::kFind) {
         return false;
     }
     return std::any_of(devices.begin(), devices.end(), [](const DeviceId& d) { return !d.known; });

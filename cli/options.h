@@ -77,6 +77,17 @@ struct Options {
     // firmware log: the file (empty: standard output).
     std::string out_dir;
     std::string file;
+    // firmware upload: the device is rebooted after its upload (--reboot),
+    // and with --expect-version asked for its version until it announces
+    // this one; the first `first` devices are served before the rest, and
+    // no device starts once `max_failed` have failed (0: no such rule).
+    bool reboot = false;
+    std::string expect_version;
+    int first = 0;
+    int max_failed = 0;
+
+    // Whether each device is rebooted after its upload.
+    bool Reboots() const { return reboot || !expect_version.empty(); }
 
     // Whether the command changes something on a device.
     bool Writes() const;

@@ -120,14 +120,15 @@ bool IsEncoderModel(std::string_view device_type) { return FindModelFamily(devic
 bool IsDigitalIoModel(std::string_view device_type) { return FindModelFamily(device_type) == "TALOS_GRA_ONE"; }
 bool IsMixedIoModel(std::string_view device_type) { return FindModelFamily(device_type) == "TALOS_MIV_ONE"; }
 
-// Reads up to three numbers as "%d.%d.%d" does: each may follow blanks and
-// carry a sign; reading stops at the first piece that does not fit. Numbers
-// beyond the int range saturate instead of overflowing.
-static void ScanVersion(std::string_view text, long long (&numbers)[3]) {
+// Reads the numbers as "%d.%d.%d" does, as many as the text holds: each may
+// follow blanks and carry a sign; reading stops at the first piece that does
+// not fit. Numbers beyond the int range saturate instead of overflowing.
+std::vector<long long> VersionNumbers(std::string_view text) {
+    std::vector<long long> numbers;
     size_t pos = 0;
-    for (int i = 0; i < 3; ++i) {
-        if (i > 0) {
-            if (pos >= text.size() || text[pos] != '.') return;
+    for (;;) {
+        if (!numbers.empty()) {
+            if (pos >= text.size() || text[pos] != '.') return numbers;
             ++pos;
         }
         while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
@@ -139,15 +140,24 @@ static void ScanVersion(std::string_view text, long long (&numbers)[3]) {
             value = std::min<long long>(value * 10 + (text[pos] - '0'), INT_MAX + 1LL);
             ++pos;
         }
-        if (pos == digits_start) return;
-        numbers[i] = std::clamp<long long>(negative ? -value : value, INT_MIN, INT_MAX);
+        if (pos == digits_start) return numbers;
+        numbers.push_back(std::clamp<long long>(negative ? -value : value, INT_MIN, INT_MAX));
     }
 }
 
+bool SameFirmwareVersion(std::string_view a, std::string_view b) {
+    const std::vector<long long> x = VersionNumbers(a);
+    const std::vector<long long> y = VersionNumbers(b);
+    for (std::size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
+        if ((i < x.size() ? x[i] : 0) != (i < y.size() ? y[i] : 0)) return false;
+    }
+    return true;
+}
+
 bool IsDeviceSupported(std::string_view device_type, std::string_view firmware_version) {
-    long long version[3] = {0, 0, 0};
-    ScanVersion(firmware_version, version);
-    const long long major = version[0], minor = version[1];
+    const std::vector<long long> version = VersionNumbers(firmware_version);
+    const long long major = !version.empty() ? version[0] : 0;
+    const long long minor = version.size() > 1 ? version[1] : 0;
     const bool known = GetMotorDriverSubModel(device_type) != 0 || IsDigitalIoModel(device_type) ||
                        IsMixedIoModel(device_type) || IsEncoderModel(device_type);
     return known && major <= 1 && minor <= 0;

@@ -48,6 +48,14 @@ bool IsEncoderModel(std::string_view device_type);
 bool IsDigitalIoModel(std::string_view device_type);
 bool IsMixedIoModel(std::string_view device_type);
 
+// The numbers of a version text, read as "%d.%d.%d" reads them (blanks
+// before a number and a sign allowed), as many as it holds, up to the first
+// piece that is no number.
+std::vector<long long> VersionNumbers(std::string_view text);
+// Whether two version texts hold the same numbers, a number missing from one
+// counting as 0: "2.0" equals "2.0.0", "2.0.1" does not.
+bool SameFirmwareVersion(std::string_view a, std::string_view b);
+
 // The firmware test of a device that a debug window can open: one of the six
 // supported families and firmware "%d.%d.%d" with major <= 1 and minor <= 0
 // (numbers that cannot be read count as 0).

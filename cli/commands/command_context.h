@@ -53,4 +53,7 @@ DeviceTask NetworkTask(const CommandContext& context);
 DeviceTask ParamsTask(const CommandContext& context);
 DeviceTask FirmwareTask(const CommandContext& context);
 
+// The parameter page's Reboot on one device, as `rigset-cli reboot` sends it.
+DeviceOutcome RebootDevice(const CommandContext& context, const Target& target, platform::StopToken stop);
+
 }  // namespace cli

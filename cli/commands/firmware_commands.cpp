@@ -10,6 +10,7 @@
 #include "cli/cli_texts.h"
 #include "cli/commands/command_context.h"
 #include "cli/commands/confirm.h"
+#include "cli/commands/firmware_rollout.h"
 #include "cli/commands/reach.h"
 #include "cli/output/terminal_text.h"
 #include "discovery/adapter_table.h"
@@ -111,7 +112,10 @@ std::string UploadProgress(const CollectedReport& report, const std::string& fil
 
 }  // namespace
 
-DeviceTask FirmwareTask(const CommandContext& c) {
+namespace {
+
+// The transfer alone: the upload or the log read of one device.
+DeviceTask TransferTask(const CommandContext& c) {
     return [&c](std::size_t index, platform::StopToken stop) -> DeviceOutcome {
         const Target& target = c.targets[index];
         const Language l = c.options.language;
@@ -160,6 +164,14 @@ DeviceTask FirmwareTask(const CommandContext& c) {
         if (!(file.Open() && file.Write(*bytes) && file.Commit())) return {false, CannotWriteFileText(l), {}};
         return {true, c.options.file, {}};
     };
+}
+
+}  // namespace
+
+DeviceTask FirmwareTask(const CommandContext& c) {
+    // An upload that reboots the device goes on from there.
+    if (c.options.command == Command::kFirmwareUpload && c.options.Reboots()) return RolloutTask(c, TransferTask(c));
+    return TransferTask(c);
 }
 
 }  // namespace cli

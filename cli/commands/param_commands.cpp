@@ -51,12 +51,15 @@ std::string ExportName(const std::string& mac, const std::string& device_type, L
 
 class ParamSession {
 public:
+    // `command`: what the session does (the run's command, or the reboot
+    // that follows a firmware upload).
     ParamSession(const CommandContext& c, const Target& target, std::optional<std::size_t> file_rows,
-                 platform::StopToken stop)
+                 platform::StopToken stop, Command command)
         : c_(c),
           target_(target),
           file_rows_(file_rows),
           stop_(stop),
+          command_(command),
           l_(c.options.language),
           transfer_(model_, sheet_) {}
 
@@ -71,14 +74,13 @@ public:
         table_type_ = family.table_type;
         // A file made for another family of devices goes to none of them:
         // refused before anything is sent.
-        const bool reads_file =
-            c_.options.command == Command::kParamsImport || c_.options.command == Command::kParamsDiff;
+        const bool reads_file = command_ == Command::kParamsImport || command_ == Command::kParamsDiff;
         if (reads_file && file_rows_) {
             if (std::string refusal = FileTypeMismatch(*file_rows_, table_type_, type_, l_); !refusal.empty())
                 return {false, refusal, {}};
         }
         // The file a device is compared with, read as an import reads it.
-        if (c_.options.command == Command::kParamsDiff) {
+        if (command_ == Command::kParamsDiff) {
             const auto bytes = platform::ReadRegularFile(c_.options.file, ParamTableRows(table_type_) * 8 + 4);
             if (bytes) file_entries_ = ParamFileEntriesFor(*bytes, table_type_);
             if (!file_entries_) return Fail(WrongTableText(c_.options.file, type_, table_type_, l_));
@@ -119,7 +121,7 @@ public:
             return Fail(stop_.stop_requested() ? InterruptedText(l_) : sheet_.LastMessage());
         }
 
-        switch (c_.options.command) {
+        switch (command_) {
             case Command::kParamsShow:
                 return Show();
             case Command::kParamsExport:
@@ -273,6 +275,7 @@ private:
     ssdp::DeviceSlot slot_;                 // what the device answered
     std::optional<std::size_t> file_rows_;  // of the file an import reads
     platform::StopToken stop_;
+    const Command command_;
     const Language l_;
     std::string type_;
     int table_type_ = 0;
@@ -296,9 +299,14 @@ DeviceTask ParamsTask(const CommandContext& c) {
         }
     }
     return [&c, file_rows](std::size_t index, platform::StopToken stop) -> DeviceOutcome {
-        ParamSession session(c, c.targets[index], file_rows, stop);
+        ParamSession session(c, c.targets[index], file_rows, stop, c.options.command);
         return session.Run();
     };
+}
+
+DeviceOutcome RebootDevice(const CommandContext& c, const Target& target, platform::StopToken stop) {
+    ParamSession session(c, target, std::nullopt, stop, Command::kReboot);
+    return session.Run();
 }
 
 }  // namespace cli

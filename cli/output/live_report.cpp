@@ -43,8 +43,10 @@ std::string LiveReport::ResultLine(std::size_t index, const DeviceOutcome& o) co
         return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
     }
     const std::string shown = TerminalText(label);
-    std::string line = shown + std::string(label_width_ - std::min(label_width_, TextWidth(shown)) + 2, ' ') + result;
+    const std::string lead = shown + std::string(label_width_ - std::min(label_width_, TextWidth(shown)) + 2, ' ');
     // The reason may carry a device's own text.
+    if (o.reason_first) return lead + TerminalText(o.reason) + (o.ok ? " OK" : ": FAILED");
+    std::string line = lead + result;
     if (o.ok) return o.reason.empty() ? line : line + " (" + TerminalText(o.reason) + ")";
     return line + ": " + TerminalText(o.reason);
 }

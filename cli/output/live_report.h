@@ -1,7 +1,8 @@
 #pragma once
 
 // The report of a run as it goes: each device's lines and its result line
-// ("LABEL  OK", "LABEL  FAILED: reason", "LABEL  DIFFERS: reason"; with
+// ("LABEL  OK", "LABEL  FAILED: reason", "LABEL  DIFFERS: reason", or the
+// story first: "LABEL  1.3.0 → 2.0.0 OK"; with
 // --json one object per device) written and flushed as soon as the device
 // has ended, in the order they end; the summary last.
 

@@ -41,6 +41,9 @@ struct DeviceOutcome {
     // Members added to the device's JSON object (the differences of a
     // comparison).
     QJsonObject json = QJsonObject();
+    // The line tells what happened before the result ("1.3.0 → 2.0.0 OK",
+    // "came back with 1.3.0, not 2.0.0: FAILED").
+    bool reason_first = false;
 };
 
 struct RunLimits {

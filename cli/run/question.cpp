@@ -26,8 +26,13 @@ std::string QuestionOf(const Options& o) {
             return params::ParamTransfer::ConfirmQuestion(Request::Reboot, l).text;
         case Command::kFactoryReset:
             return params::ParamTransfer::ConfirmQuestion(Request::FactoryReset, l).text;
-        case Command::kFirmwareUpload:
-            return Pick(l, "Do you want to upload the firmware file to the device?", "是否将固件文件上传到设备？");
+        case Command::kFirmwareUpload: {
+            std::string question =
+                Pick(l, "Do you want to upload the firmware file to the device?", "是否将固件文件上传到设备？");
+            // A rollout reboots each device after its upload: the page's question too.
+            if (o.Reboots()) question += "\n" + params::ParamTransfer::ConfirmQuestion(Request::Reboot, l).text;
+            return question;
+        }
         default:
             return {};
     }

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "cli/commands/firmware_rollout.h"
 #include "cli/output/live_report.h"
 #include "cli/output/output.h"
 #include "cli/output/progress_drawer.h"
@@ -67,7 +68,7 @@ int ServeDevices(CommandContext& context) {
             drawer.Draw(line);
         };
     }
-    RunDevices(context.targets.size(), limits, task);
+    RunScheduled(context.options, context.targets.size(), limits, task);
     // The last progress line stays above the summary.
     drawer.Keep();
     return report.Finish();

@@ -191,17 +191,27 @@ Result Client::Fail(const std::string& detail, bool console) {
     return Result::kFailed;
 }
 
+void Client::TellPeerEnded(std::string_view message) {
+    // Before the peer's first answer there is no transfer of its own to end.
+    if (!locked_) return;
+    const auto error = BuildError(ErrorCode::kNotDefined, message);
+    Send(error);
+}
+
 Result Client::FailWait(Wait wait, const std::string& timeout) {
     switch (wait) {
         case Wait::kTimeout:
+            TellPeerEnded("Timed out");
             return Fail(timeout, upload_);
         case Wait::kPeerError:
             return Fail(Format("Error from server: %u %s", unsigned{peer_error_code_}, peer_error_message_.c_str()),
                         upload_);
         case Wait::kStopped:
+            TellPeerEnded("Transfer stopped");
             Fail("Transfer stopped.");
             return Result::kStopped;
         default:
+            TellPeerEnded("Transfer ended");
             return Fail(SocketErrorLine(), upload_);
     }
 }
@@ -278,7 +288,10 @@ Result Client::SendFile(std::string_view remote_name, const std::filesystem::pat
         // a file that is still as it was at the start.
         if (read == FileRead::kOk && n < kBlockSize) read = CheckUnchanged(fd, at_start);
         if (read == FileRead::kChanged) return FailFileChanged();
-        if (read == FileRead::kError) return Fail(Format("Read file \"%s\" error.", PathText(local_path).c_str()));
+        if (read == FileRead::kError) {
+            TellPeerEnded("Transfer ended");
+            return Fail(Format("Read file \"%s\" error.", PathText(local_path).c_str()));
+        }
         const std::span<const std::uint8_t> data(chunk.data() + (byte_count_ - chunk_offset), n);
         byte_count_ += n;
         const auto packet = BuildData(block, data);
@@ -380,6 +393,7 @@ Result Client::ReceiveFile(std::string_view remote_name, const std::filesystem::
             return Fail(Format("File larger than %llu bytes.", static_cast<unsigned long long>(max_read_bytes_)));
         }
         if (n > 0 && std::fwrite(p.data.data(), 1, n, file) != n) {
+            TellPeerEnded("Transfer ended");
             return Fail(Format("Write file \"%s\" error.", local.c_str()));
         }
         byte_count_ += n;

@@ -7,7 +7,9 @@
 // The transfer is locked to the server's address and to the port of its
 // first valid answer (ACK 0 of a write, DATA 1 of a read); any other sender
 // gets ERROR 5 and changes nothing. An ERROR packet from the server ends the
-// transfer at once. Every wait is a poll() up to a steady-clock deadline and
+// transfer at once; a transfer that ends early on this side (a stop, a time
+// limit, a block the server never acknowledged, a local file error) sends
+// the server an ERROR first. Every wait is a poll() up to a steady-clock deadline and
 // ends at once when the stop token is triggered.
 //
 // Each step is reported as a line for the page's log box and, for warnings,
@@ -116,6 +118,10 @@ private:
     // transfer's own line for a time-out. A write's lines go to standard
     // output too, except the one of a stop.
     Result FailWait(Wait wait, const std::string& timeout);
+    // A transfer that ends early on this side tells the peer with an ERROR
+    // (code 0, `message`), so that it ends at once instead of waiting for
+    // its own time-out.
+    void TellPeerEnded(std::string_view message);
     // Ends an upload whose file changed.
     Result FailFileChanged();
     std::string SocketErrorLine() const;

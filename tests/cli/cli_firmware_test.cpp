@@ -6,8 +6,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <map>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "cli/cli.h"
 #include "tests/cli/cli_lab.h"
@@ -18,6 +20,18 @@ namespace cli_test {
 namespace {
 
 using CliFirmwareTest = CliLab;
+
+// Whether an ERROR packet reaches the peer within a generous deadline.
+bool ErrorReaches(const fakes::ScriptedTftpPeer& peer) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const fakes::TftpRecord& r : peer.Received()) {
+            if (r.opcode == 5) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
 
 TEST_F(CliFirmwareTest, UploadsToEightDevicesAtOnceEachFileWhole) {
     std::vector<std::string> args = {"firmware", "upload", "--yes", "--jobs", "8"};
@@ -77,6 +91,178 @@ TEST_F(CliFirmwareTest, AnInterruptedUploadSaysHowManyBlocksWereSent) {
         << run.out;
     // The second device never began.
     EXPECT_NE(run.out.find(IpOf(1) + "  FAILED: interrupted, nothing done"), std::string::npos) << run.out;
+    // The device was told that the transfer is over.
+    EXPECT_TRUE(ErrorReaches(peer));
+}
+
+TEST_F(CliFirmwareTest, AnUploadAtItsTimeLimitTellsTheDeviceWithAnError) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, "VOR_K40PN"));
+    // The device acknowledges six blocks and never the seventh, and the
+    // client would wait longer for it than the device's time limit.
+    fakes::TftpScript script;
+    for (int sent = 8; sent <= 30; ++sent) script.drop_sent.insert(sent);
+    fakes::ScriptedTftpPeer peer;
+    bool started = false;
+    net_->Devices().Run([&] { started = peer.Start(*platform::ParseIpv4(IpOf(0)), 69, script); });
+    ASSERT_TRUE(started);
+    env_.tftp_timings.ack_wait = std::chrono::seconds(30);
+    const auto file = dir_.path() / "fw.rbl";
+    test_support::WriteFile(file, std::string(20 * 512 + 100, 'f'));
+
+    const CliRun run = Run({"firmware", "upload", "--yes", "--timeout", "1", file.string(), IpOf(0)});
+    EXPECT_EQ(run.status, cli::kExitFailed);
+    EXPECT_NE(run.out.find(IpOf(0) + "  FAILED: time limit reached after 7 of 21 blocks"), std::string::npos)
+        << run.out;
+    EXPECT_TRUE(ErrorReaches(peer));
+}
+
+// A rollout to devices that come back from the reboot in their own ways.
+class CliRolloutTest : public CliLab {
+protected:
+    void SetUp() override {
+        CliLab::SetUp();
+        if (IsSkipped()) return;
+        env_.version_pause = std::chrono::milliseconds(100);
+        firmware_ = dir_.path() / "fw.rbl";
+        test_support::WriteFile(firmware_, std::string(3000, 'n'));
+    }
+    // A device that takes uploads (in.tftpd) and reboots as `how` says.
+    void AddRebootingDevice(int n, const fake_discovery::FakeRestart& how) {
+        ASSERT_NO_FATAL_FAILURE(AddDevice(n, "TALOS_GRA_ONE", 1));
+        ASSERT_NO_FATAL_FAILURE(AddTftpd(n));
+        RestartsAs(n, how);
+    }
+    // A device whose TFTP side is the scripted peer, to see whether any
+    // request reached it.
+    void AddWatchedDevice(int n, fakes::ScriptedTftpPeer& peer) {
+        ASSERT_NO_FATAL_FAILURE(AddDevice(n, "TALOS_GRA_ONE", 1));
+        RestartsAs(n, Comes("2.0.0"));
+        bool started = false;
+        net_->Devices().Run([&] { started = peer.Start(*platform::ParseIpv4(IpOf(n)), 69, {}); });
+        ASSERT_TRUE(started);
+    }
+    static fake_discovery::FakeRestart Comes(const std::string& version, int away_ms = 0, int old_ms = 0) {
+        fake_discovery::FakeRestart how;
+        how.away = std::chrono::milliseconds(away_ms);
+        how.old_for = std::chrono::milliseconds(old_ms);
+        how.firmware_version = version;
+        return how;
+    }
+    CliRun Rollout(std::vector<std::string> options, int devices) {
+        std::vector<std::string> args = {"firmware", "upload", "--yes"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(firmware_.string());
+        for (int n = 0; n < devices; ++n) args.push_back(IpOf(n));
+        return Run(args);
+    }
+
+    std::filesystem::path firmware_;
+};
+
+TEST_F(CliRolloutTest, EachDeviceSaysWhatItCameBackWith) {
+    // Back at once; away for a while; the old version for a moment; the old
+    // version for good; never back within the limit.
+    ASSERT_NO_FATAL_FAILURE(AddRebootingDevice(0, Comes("2.0.0")));
+    ASSERT_NO_FATAL_FAILURE(AddRebootingDevice(1, Comes("2.0", 700)));
+    ASSERT_NO_FATAL_FAILURE(AddRebootingDevice(2, Comes("2.0.0", 0, 700)));
+    ASSERT_NO_FATAL_FAILURE(AddRebootingDevice(3, Comes("")));
+    ASSERT_NO_FATAL_FAILURE(AddRebootingDevice(4, Comes("2.0.0", 600000)));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const CliRun run = Rollout({"--expect-version", "2.0.0", "--timeout", "3", "--jobs", "5"}, 5);
+    EXPECT_EQ(run.status, cli::kExitFailed) << run.out << run.err;
+    for (int n : {0, 2}) EXPECT_NE(run.out.find(IpOf(n) + "  1.0.3 → 2.0.0 OK\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(IpOf(1) + "  1.0.3 → 2.0 OK\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(IpOf(3) + "  came back with 1.0.3, not 2.0.0: FAILED\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(IpOf(4) + "  did not answer within 3 s after the reboot: FAILED\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("5 device(s): 3 OK, 2 failed"), std::string::npos) << run.out;
+    for (int n = 0; n < 5; ++n) {
+        EXPECT_EQ(test_support::ReadFile(TftpRoot(n) / "fw.rbl"), std::string(3000, 'n')) << n;
+    }
+}
+
+TEST_F(CliRolloutTest, JsonHoldsTheVersionsBeforeAndAfter) {
+    ASSERT_NO_FATAL_FAILURE(AddRebootingDevice(0, Comes("2.0.0", 300)));
+    ASSERT_NO_FATAL_FAILURE(AddRebootingDevice(1, Comes("")));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const CliRun run = Rollout({"--json", "--expect-version", "2.0.0", "--timeout", "2"}, 2);
+    EXPECT_EQ(run.status, cli::kExitFailed) << run.out << run.err;
+    std::istringstream lines(run.out);
+    std::map<std::string, QJsonObject> objects;
+    for (std::string line; std::getline(lines, line);) {
+        const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        if (!object.contains("summary")) objects[object.value("device").toString().toStdString()] = object;
+    }
+    ASSERT_EQ(objects.size(), 2u) << run.out;
+    struct Expected {
+        const char* result;
+        const char* after;
+        const char* outcome;
+    };
+    const Expected expected[] = {{"OK", "2.0.0", "updated"}, {"FAILED", "1.0.3", "other version"}};
+    for (int n = 0; n < 2; ++n) {
+        const QJsonObject& o = objects[IpOf(n)];
+        EXPECT_EQ(o.value("result").toString().toStdString(), expected[n].result) << n;
+        EXPECT_EQ(o.value("version_before").toString().toStdString(), "1.0.3") << n;
+        EXPECT_EQ(o.value("version_after").toString().toStdString(), expected[n].after) << n;
+        EXPECT_EQ(o.value("outcome").toString().toStdString(), expected[n].outcome) << n;
+    }
+}
+
+TEST_F(CliRolloutTest, TheRestStartOnlyWhenTheFirstAllCameBackRight) {
+    ASSERT_NO_FATAL_FAILURE(AddRebootingDevice(0, Comes("2.0.0")));
+    ASSERT_NO_FATAL_FAILURE(AddRebootingDevice(1, Comes("")));
+    fakes::ScriptedTftpPeer later[2];
+    ASSERT_NO_FATAL_FAILURE(AddWatchedDevice(2, later[0]));
+    ASSERT_NO_FATAL_FAILURE(AddWatchedDevice(3, later[1]));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const CliRun run = Rollout({"--expect-version", "2.0.0", "--first", "2", "--timeout", "2", "--jobs", "4"}, 4);
+    EXPECT_EQ(run.status, cli::kExitFailed) << run.out << run.err;
+    EXPECT_NE(run.out.find(IpOf(0) + "  1.0.3 → 2.0.0 OK\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(IpOf(1) + "  came back with 1.0.3, not 2.0.0: FAILED\n"), std::string::npos) << run.out;
+    for (int n : {2, 3}) {
+        EXPECT_NE(run.out.find(IpOf(n) + "  FAILED: not started: the first 2 did not all succeed\n"), std::string::npos)
+            << run.out;
+        EXPECT_TRUE(later[n - 2].Received().empty()) << n;
+    }
+    EXPECT_NE(run.out.find("4 device(s): 1 OK, 3 failed"), std::string::npos) << run.out;
+
+    // When both came back right, the rest follow.
+    RestartsAs(1, Comes("2.0.0"));
+    const CliRun again = Rollout({"--expect-version", "2.0.0", "--first", "2", "--timeout", "2", "--jobs", "4"}, 4);
+    EXPECT_EQ(again.status, 0) << again.out << again.err;
+    for (int n = 0; n < 2; ++n) EXPECT_FALSE(later[n].Received().empty()) << n;
+}
+
+TEST_F(CliRolloutTest, NoDeviceStartsOnceMaxFailedHaveFailed) {
+    // Device 0 has no TFTP server: its upload fails soon.
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE", 1));
+    env_.tftp_timings.ack_wait = std::chrono::milliseconds(300);
+    fakes::ScriptedTftpPeer later[2];
+    ASSERT_NO_FATAL_FAILURE(AddWatchedDevice(1, later[0]));
+    ASSERT_NO_FATAL_FAILURE(AddWatchedDevice(2, later[1]));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const CliRun run = Rollout({"--reboot", "--max-failed", "1", "--jobs", "1"}, 3);
+    EXPECT_EQ(run.status, cli::kExitFailed) << run.out << run.err;
+    EXPECT_NE(run.out.find(IpOf(0) + "  FAILED: "), std::string::npos) << run.out;
+    for (int n : {1, 2}) {
+        EXPECT_NE(run.out.find(IpOf(n) + "  FAILED: not started: 1 device(s) failed (--max-failed)\n"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_TRUE(later[n - 1].Received().empty()) << n;
+    }
+}
+
+TEST_F(CliRolloutTest, RebootAloneUploadsAndRebootsWithoutWaiting) {
+    ASSERT_NO_FATAL_FAILURE(AddRebootingDevice(0, Comes("2.0.0", 600000)));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const auto started = std::chrono::steady_clock::now();
+    const CliRun run = Rollout({"--reboot", "--timeout", "30"}, 1);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find(IpOf(0) + "  OK (rebooted)\n"), std::string::npos) << run.out;
+    // The reboot reached the device, and nobody waited for it to come back.
+    EXPECT_EQ(discovery_->Device(0).next_firmware, "2.0.0");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 }
 
 TEST_F(CliFirmwareTest, TheDeviceLogGoesToAFileOrToStandardOutputByteForByte) {

@@ -83,7 +83,7 @@ void CliLab::AddDevice(int n, const std::string& type, int table_type, const std
     d.device_type = type;
     d.usn = "uuid:" + d.mac;
     d.station_name = station_name.empty() ? "station" + std::to_string(n) : station_name;
-    discovery_->AddDevice(d);
+    discovery_index_[n] = discovery_->AddDevice(d);
     if (addresses_.insert(d.ip).second) {
         if (own_links_) {
             const std::string link = "m" + std::to_string(n);
@@ -116,6 +116,12 @@ void CliLab::AddTftpd(int n) {
     auto server = fakes::TftpdProcess::Start(net_->Devices(), IpOf(n), TftpRoot(n), &error);
     ASSERT_TRUE(server) << error;
     tftpd_.emplace_back(n, std::move(server));
+}
+
+void CliLab::RestartsAs(int n, const fake_discovery::FakeRestart& how) {
+    Modbus(n).SetObserver([this, index = discovery_index_.at(n), how](const fakes::ModbusRequest& request) {
+        if (fakes::IsRebootCommand(request)) discovery_->Restart(index, how);
+    });
 }
 
 void CliLab::StartDiscovery() {

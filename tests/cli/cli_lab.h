@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -54,6 +55,9 @@ protected:
                    const std::string& ip = {});
     // in.tftpd on device n's address, serving a folder of its own.
     void AddTftpd(int n);
+    // Device n (one with a Modbus device) restarts as `how` says when the
+    // parameter page's reboot command reaches it.
+    void RestartsAs(int n, const fake_discovery::FakeRestart& how);
     void StartDiscovery();
 
     CliRun Run(const std::vector<std::string>& args);
@@ -76,6 +80,7 @@ protected:
     test_support::TempDir dir_;
     std::unique_ptr<netns_fixture::VethPair> net_;
     std::unique_ptr<fake_discovery::FakeDiscoveryResponder> discovery_;
+    std::map<int, int> discovery_index_;  // device n's index in the responder
     std::vector<std::pair<int, std::unique_ptr<fakes::FakeModbusDevice>>> modbus_;
     std::vector<std::pair<int, std::unique_ptr<fakes::TftpdProcess>>> tftpd_;
     // The run's interrupt, as SIGINT requests it.

@@ -69,6 +69,24 @@ TEST(ModelNames, SupportDependsOnFamilyAndFirmware) {
     }
 }
 
+TEST(ModelNames, VersionsCompareNumberByNumberWithMissingNumbersAsZero) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"2.0.0", "2.0.0", true},     {"2.0", "2.0.0", true},    {"2", "2.0.0.0", true},    {"02.0.0", "2.0.0", true},
+        {" 2.0.0", "2.0.0", true},    {"2.0.0", "2.0.1", false}, {"1.3.0", "2.0.0", false}, {"2.0.0.1", "2.0.0", false},
+        {"2.0.0-rc1", "2.0.0", true}, {"", "0.0.0", true},       {"", "2.0.0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(SameFirmwareVersion(c.a, c.b), c.same);
+        EXPECT_EQ(SameFirmwareVersion(c.b, c.a), c.same);
+    }
+}
+
 TEST(ModelNames, AllNamesAreThirtyFourSortedWithMbtcpBeforePn) {
     const auto& names = GetAllModelNames();
     ASSERT_EQ(names.size(), 34u);

@@ -281,6 +281,27 @@ TEST_F(FirmwarePageTest, ClosingDuringATransferReturnsAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
 }
 
+// An upload stopped halfway by the window's closing tells the device with an
+// ERROR, so that the device ends the transfer at once.
+TEST_F(FirmwarePageTest, ClosingDuringAnUploadSendsTheDeviceAnError) {
+    // ACK 0 to ACK 2 go out (sent datagrams 1 to 3), no later one.
+    fakes::TftpScript script;
+    for (int sent = 4; sent <= 20; ++sent) script.drop_sent.insert(sent);
+    StartPeer(script);
+    test_support::WriteFile(files_.path() / "fw.rbl", std::string(10 * 512, 'z'));
+    ClickUpload(files_.path() / "fw.rbl");
+    // The request and DATA 1 to 3 have come.
+    ASSERT_TRUE(WaitUntil([&] { return peer_.DataCount(3) > 0; }));
+    window_.reset();  // the page's destructor stops and joins its worker
+    auto errors = [&] {
+        const std::vector<fakes::TftpRecord> received = peer_.Received();
+        return std::count_if(received.begin(), received.end(),
+                             [](const fakes::TftpRecord& r) { return r.opcode == 5; });
+    };
+    ASSERT_TRUE(WaitUntil([&] { return errors() > 0; }, 5s));
+    EXPECT_EQ(errors(), 1);
+}
+
 TEST_F(FirmwarePageTest, ClosingWhileTheWorkerWaitsForTheDevice) {
     fakes::TftpScript silent;
     silent.silent = true;

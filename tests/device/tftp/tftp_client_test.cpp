@@ -572,6 +572,71 @@ TEST_F(TftpClientTest, StopEndsAWaitAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
 }
 
+// A transfer that ends early on our side tells the device with an ERROR, so
+// that the device ends it at once; one that the device ended, or that never
+// got an answer, sends none.
+TEST_F(TftpClientTest, AnEarlyEndOnOurSideSendsTheDeviceAnError) {
+    struct Case {
+        const char* what;
+        bool upload;
+        fakes::TftpScript script;
+        int stop_at;  // received datagram before whose reply the stop comes (0: none)
+        Result result;
+        bool error_sent;
+    };
+    auto script = [](auto change) {
+        fakes::TftpScript s;
+        s.read_content = Pattern(5000);
+        change(s);
+        return s;
+    };
+    const std::vector<Case> cases = {
+        // Sent datagrams from 3 on (ACK 2 and later) are lost.
+        {"upload stopped", true, script([](auto& s) {
+             s.drop_sent = {3, 4, 5, 6, 7};
+         }),
+         3, Result::kStopped, true},
+        {"upload block never acknowledged", true, script([](auto& s) {
+             s.drop_sent = {3, 4, 5, 6, 7};
+         }),
+         0, Result::kFailed, true},
+        {"read stopped", false, script([](auto& s) { s.endless = true; }), 3, Result::kStopped, true},
+        {"read block never sent", false, script([](auto& s) { s.drop_sent = {3, 4, 5, 6, 7, 8, 9, 10}; }), 0,
+         Result::kFailed, true},
+        {"device ended the upload", true, script([](auto& s) { s.error_at = 3; }), 0, Result::kFailed, false},
+        {"silent device", true, script([](auto& s) { s.silent = true; }), 0, Result::kFailed, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stop_ = platform::StopSource();
+        fakes::TftpScript peer_script = c.script;
+        if (c.stop_at > 0) {
+            peer_script.before_reply = [this, at = c.stop_at](int received) {
+                if (received == at) stop_.request_stop();
+            };
+        }
+        StartPeer(peer_script);
+        EXPECT_EQ(c.upload ? Upload(Pattern(5000)) : Download(), c.result);
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (c.error_sent && ReceivedOf(5).empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
+        const auto errors = ReceivedOf(5);
+        if (c.error_sent) {
+            ASSERT_EQ(errors.size(), 1u);
+            // Code 0: the message says why.
+            EXPECT_EQ(errors[0].bytes[2], 0);
+            EXPECT_EQ(errors[0].bytes[3], 0);
+            // To the device's transfer port, from ours.
+            EXPECT_EQ(errors[0].sender_port, socket_.LocalPort());
+        } else {
+            peer_.Stop();
+            EXPECT_TRUE(ReceivedOf(5).empty());
+        }
+        peer_.Stop();
+    }
+}
+
 TEST_F(TftpClientTest, TwoTransfersLeaveBothLinesOlderFirst) {
     StartPeer({});
     ASSERT_EQ(Upload("first", "one.rbl"), Result::kDone);

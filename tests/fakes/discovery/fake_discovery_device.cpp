@@ -109,6 +109,15 @@ FakeDevice FakeDiscoveryResponder::Device(int index) const {
     return devices_.at(static_cast<std::size_t>(index));
 }
 
+void FakeDiscoveryResponder::Restart(int index, const FakeRestart& how) {
+    std::lock_guard lock(mutex_);
+    FakeDevice& d = devices_.at(static_cast<std::size_t>(index));
+    const auto now = std::chrono::steady_clock::now();
+    d.away_until = now + how.away;
+    d.old_until = d.away_until + how.old_for;
+    d.next_firmware = how.firmware_version;
+}
+
 std::vector<ReceivedRequest> FakeDiscoveryResponder::Requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
@@ -183,8 +192,13 @@ void FakeDiscoveryResponder::Handle(const std::string& bytes, platform::Ipv4 sen
 
     const std::string command = Header(request, "USER_ARGUMENT5");
     const std::string mac = Header(request, "USER_ARGUMENT1");
+    const auto now = std::chrono::steady_clock::now();
     for (FakeDevice& d : devices_) {
-        if (d.script.silent) continue;
+        if (d.script.silent || now < d.away_until) continue;
+        if (!d.next_firmware.empty() && now >= d.old_until) {
+            d.firmware_version = d.next_firmware;
+            d.next_firmware.clear();
+        }
         bool addressed = d.mac == mac;
         if (command == "0") {
             Queue(d, SearchAnswer(d, d.script.search_flag));

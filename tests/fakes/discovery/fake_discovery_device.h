@@ -50,6 +50,15 @@ struct FakeScript {
     bool announce_on_search = false;  // also sends alive, then bye-bye notifications
 };
 
+// How a device comes back from a restart: it answers nothing for `away`,
+// then still announces its old firmware for `old_for`, then the firmware
+// `firmware_version` (empty: the old one).
+struct FakeRestart {
+    std::chrono::milliseconds away{0};
+    std::chrono::milliseconds old_for{0};
+    std::string firmware_version;
+};
+
 struct FakeDevice {
     std::string mac = "00:11:22:33:44:55";
     std::string ip = "192.0.2.10";
@@ -65,6 +74,11 @@ struct FakeDevice {
     // and mask when the device is added and left empty.
     std::string factory_ip, factory_gateway, factory_mask;
     int blinks = 0;  // blink requests received
+    // After Restart: silent until `away_until`, the firmware `next_firmware`
+    // from `old_until` on.
+    std::chrono::steady_clock::time_point away_until{};
+    std::chrono::steady_clock::time_point old_until{};
+    std::string next_firmware;
 };
 
 // One request as it arrived.
@@ -93,6 +107,9 @@ public:
     void Stop();
 
     FakeDevice Device(int index) const;
+    // The device restarts now, as `how` says (a reboot command that reached
+    // its Modbus side).
+    void Restart(int index, const FakeRestart& how);
     std::vector<ReceivedRequest> Requests() const;
     // Waits until `count` requests have arrived, at most timeout.
     bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;

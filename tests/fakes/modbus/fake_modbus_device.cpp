@@ -145,6 +145,12 @@ bool ParseRegisterMap(std::istream& in, ModbusRegisterMap& map, std::string& err
     return true;
 }
 
+bool IsRebootCommand(const ModbusRequest& request) {
+    const bool write = request.function == 6 || request.function == 16;
+    return write && request.address == FakeModbusDevice::kCommandRegister && !request.values.empty() &&
+           request.values.front() == 0xEEEE && request.answer == ModbusRequest::Answer::Reply;
+}
+
 std::int32_t DefaultTelegramSample(int trace, std::uint32_t sample) {
     const std::uint32_t period = 100u * static_cast<std::uint32_t>(trace + 1);
     const std::uint32_t phase = sample % period;

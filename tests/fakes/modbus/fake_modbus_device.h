@@ -87,6 +87,10 @@ struct ModbusRequest {
     Answer answer = Answer::Reply;
 };
 
+// Whether the request is the parameter page's reboot command (0xEEEE into
+// the command register).
+bool IsRebootCommand(const ModbusRequest& request);
+
 // Value of telegram sample `sample` (running 1 ms count) of trace 0 to 5.
 using TelegramSampleFunction = std::function<std::int32_t(int trace, std::uint32_t sample)>;
 // The default: a triangle wave per trace, each with its own period and height.
