@@ -1,5 +1,6 @@
 #include "tests/cli/cli_lab.h"
 
+#include <cstdlib>
 #include <mutex>
 #include <sstream>
 
@@ -22,6 +23,21 @@ void WriteZeroIoParamFile(const std::filesystem::path& file) {
     std::vector<std::int32_t> numbers(model.GetRowCount());
     for (std::size_t r = 0; r < numbers.size(); ++r) numbers[r] = static_cast<std::int32_t>(r);
     test_support::WriteFile(file, params::EncodeParamFile(numbers, std::vector<std::int32_t>(numbers.size(), 0)));
+}
+
+std::vector<std::string> WithSanitizerOptions(std::vector<std::string> vars) {
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): read before a fork, no thread sets it
+        if (const char* value = std::getenv(name)) vars.push_back(std::string(name) + "=" + value);
+    }
+    return vars;
+}
+
+std::vector<char*> ExecList(std::vector<std::string>& words) {
+    std::vector<char*> list;
+    for (std::string& w : words) list.push_back(w.data());
+    list.push_back(nullptr);
+    return list;
 }
 
 std::string MacOf(int n) {

@@ -34,6 +34,11 @@ struct CliRun {
 std::string MacOf(int n);
 std::string IpOf(int n);
 
+// For a started program: `vars` with the sanitizers' settings of the test
+// run added, and a list of pointers into words for execve (ending in null).
+std::vector<std::string> WithSanitizerOptions(std::vector<std::string> vars);
+std::vector<char*> ExecList(std::vector<std::string>& words);
+
 // Writes a parameter file of the 16/16 I/O module's table (TALOS_GRA_ONE)
 // with every value 0.
 void WriteZeroIoParamFile(const std::filesystem::path& file);

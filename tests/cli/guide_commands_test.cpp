@@ -182,22 +182,11 @@ protected:
         const int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         std::vector<std::string> words = {"/bin/sh", "-c", command};
         // No system bus: the firewall manager stays out of reach.
-        std::vector<std::string> vars = {"PATH=" RIGSET_BINARY_DIR "/cli:/usr/bin:/bin",
-                                         "HOME=/tmp",
-                                         "XDG_STATE_HOME=/tmp/.state",
-                                         "XDG_CONFIG_HOME=/tmp/.config",
-                                         "LANG=C.UTF-8",
-                                         "DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/bus"};
-        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
-            // NOLINTNEXTLINE(concurrency-mt-unsafe): read before the fork, no thread sets it
-            if (const char* value = std::getenv(name)) vars.push_back(std::string(name) + "=" + value);
-        }
-        std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (std::string& v : vars) envp.push_back(v.data());
-        envp.push_back(nullptr);
+        std::vector<std::string> vars = WithSanitizerOptions(
+            {"PATH=" RIGSET_BINARY_DIR "/cli:/usr/bin:/bin", "HOME=/tmp", "XDG_STATE_HOME=/tmp/.state",
+             "XDG_CONFIG_HOME=/tmp/.config", "LANG=C.UTF-8", "DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/bus"});
+        const std::vector<char*> argv = ExecList(words);
+        const std::vector<char*> envp = ExecList(vars);
         const std::string root = root_.string();
         const int host = net_->Host().Handle();
         const pid_t pid = ::fork();
