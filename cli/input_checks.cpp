@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <filesystem>
 
@@ -65,6 +66,14 @@ bool CheckWritablePlace(const std::string& path, Language l, std::string& error)
 
 Refusal CheckParamsExport(const Options& o, Language l) {
     if (o.out_dir.empty()) return MissingValueText("--out", l);
+    // A folder that is not there yet is made, with its parents; a path that
+    // is there must be a folder that takes new files.
+    struct stat st {};
+    if (::stat(o.out_dir.c_str(), &st) != 0 && errno == ENOENT) {
+        std::error_code made;
+        std::filesystem::create_directories(o.out_dir, made);
+        if (made) return NotWritableFolderText(o.out_dir, platform::ErrorNumberText(made.value()), l);
+    }
     if (const int problem = platform::FolderTakesNewFiles(o.out_dir); problem != 0)
         return NotWritableFolderText(o.out_dir, platform::ErrorNumberText(problem), l);
     return std::nullopt;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package (scripts/package.sh) and checks it as CI does:
+#   - it recommends bash-completion and a font with Chinese characters;
 #   - lintian finds neither an error nor a warning that is not overridden,
 #     and the desktop entry and AppStream metainfo inside it are valid (the
 #     metainfo without any pedantic note);
@@ -82,6 +83,13 @@ trap cleanup EXIT
 
 echo "== lintian"
 lintian --fail-on error,warning "$deb"
+
+echo "== recommends"
+# The completion of rigset-cli and the Chinese-only texts need them.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "$recommends"
+[ "$recommends" = "bash-completion, fonts-wqy-microhei | fonts-noto-cjk" ] ||
+  fail "the package recommends \"$recommends\", not bash-completion and a CJK font"
 
 echo "== desktop entry and metainfo"
 dpkg-deb -x "$deb" "$work/tree"

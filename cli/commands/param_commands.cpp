@@ -36,16 +36,14 @@ using Request = params::ParamTransfer::Request;
 
 // The file name of an export: the MAC with '-' between its bytes, then the
 // page's extension for the type (none where the page offers every file).
-std::string ExportName(const std::string& mac, const std::string& device_type, Language l) {
+std::string ExportName(const std::string& mac, const std::string& device_type) {
     std::string name;
     if (const auto parsed = ParseReportedMac(mac)) {
         name = platform::FormatMac(*parsed, '-');
     } else {
         for (const char ch : mac) name += (ch == ':' || ch == '/') ? '-' : ch;
     }
-    const std::string filter = params::ParamFileFilter(device_type, l);
-    const auto star = filter.find("(*.");
-    if (star != std::string::npos) name += "." + device_type;
+    if (const std::string suffix = params::ParamFileSuffix(device_type); !suffix.empty()) name += "." + suffix;
     return name;
 }
 
@@ -189,7 +187,7 @@ private:
         const params::ParamFileWords words = params::ExportWords(model_, sheet_.Column(CurrentValue));
         const std::string bytes = params::EncodeParamFile(words.numbers, words.values);
         const std::filesystem::path path =
-            std::filesystem::path(c_.options.out_dir) / ExportName(std::string(ssdp::FieldText(slot_.mac)), type_, l_);
+            std::filesystem::path(c_.options.out_dir) / ExportName(std::string(ssdp::FieldText(slot_.mac)), type_);
         if (stop_.stop_requested()) return {false, InterruptedText(l_), {}};
         platform::ReplacingFileWriter file(path);
         if (!(file.Open() && file.Write(bytes) && file.Commit())) return {false, CannotWriteFileText(l_), {}};

@@ -107,6 +107,9 @@ private:
     // differ, and on every row that the last read could not fill.
     void MarkChangedRows();
     QString FileFilter() const;
+    // The device type as the extension of an exported file (none when the
+    // filter offers every file).
+    QString FileSuffix() const;
     // Whether the last read left any row without a value; an export then
     // says so instead of writing.
     bool AnyRowUnread() const;

@@ -21,6 +21,11 @@ QString TAB_SUB_DIALOG_PARAM::FileFilter() const {
     return QString::fromStdString(params::ParamFileFilter(deviceType, language_index_));
 }
 
+QString TAB_SUB_DIALOG_PARAM::FileSuffix() const {
+    const std::string deviceType = connection_info_ ? connection_info_->device_type : std::string();
+    return QString::fromStdString(params::ParamFileSuffix(deviceType));
+}
+
 bool TAB_SUB_DIALOG_PARAM::AnyRowUnread() const {
     return std::find(unread_.begin(), unread_.end(), true) != unread_.end();
 }
@@ -45,14 +50,15 @@ void TAB_SUB_DIALOG_PARAM::OnExportClicked() {
         TellExportUnread([this] { EndFileOperation(); });
         return;
     }
-    platform::OpenFileDialog(this, platform::FileDialogKind::Save, FileFilter(), "parameter1",
-                             [this](const QString& path) {
-                                 if (path.isEmpty()) {
-                                     EndFileOperation();
-                                 } else {
-                                     ExportTo(path);
-                                 }
-                             });
+    // A typed name without an extension gets the device type, so that
+    // Import's filter shows the file.
+    platform::OpenSaveFileDialog(this, FileFilter(), "parameter1", FileSuffix(), [this](const QString& path) {
+        if (path.isEmpty()) {
+            EndFileOperation();
+        } else {
+            ExportTo(path);
+        }
+    });
 }
 
 void TAB_SUB_DIALOG_PARAM::ExportTo(const QString& path) {
@@ -84,14 +90,15 @@ void TAB_SUB_DIALOG_PARAM::OnImportClicked() {
     if (service_running_ || file_operation_) return;
     file_operation_ = true;
     UpdateEnabled();
-    platform::OpenFileDialog(this, platform::FileDialogKind::Open, FileFilter(), QString(),
-                             [this](const QString& path) {
-                                 if (path.isEmpty()) {
-                                     EndFileOperation();
-                                 } else {
-                                     ImportFrom(path);
-                                 }
-                             });
+    // A file named otherwise is still at hand under "All Files".
+    const QString filter = FileFilter() + QStringLiteral(";;") + Text("All Files (*)", "所有文件(*)");
+    platform::OpenFileDialog(this, platform::FileDialogKind::Open, filter, QString(), [this](const QString& path) {
+        if (path.isEmpty()) {
+            EndFileOperation();
+        } else {
+            ImportFrom(path);
+        }
+    });
 }
 
 void TAB_SUB_DIALOG_PARAM::ImportFrom(const QString& path) {

@@ -115,10 +115,15 @@ ImportResult ImportTexts(const ParamTableModel& model, int tableType, std::span<
 
 std::string ParamFileFilter(std::string_view deviceType, Language language) {
     const std::string title = Pick(language, "Parameter Files (*.", "参数文件(*.");
+    const std::string suffix = ParamFileSuffix(deviceType);
+    if (suffix.empty()) return title.substr(0, title.size() - 1) + ")";
+    return title + suffix + ")";
+}
+
+std::string ParamFileSuffix(std::string_view deviceType) {
     bool usable = !deviceType.empty() && deviceType.size() <= 32;
     for (char c : deviceType) usable = usable && IsDeviceTypeCharacter(c);
-    if (!usable) return title.substr(0, title.size() - 1) + ")";
-    return title + std::string(deviceType) + ")";
+    return usable ? std::string(deviceType) : std::string();
 }
 
 }  // namespace params

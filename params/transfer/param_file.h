@@ -71,4 +71,8 @@ ImportResult ImportTexts(const ParamTableModel& model, int tableType, std::span<
 // text offers every file.
 std::string ParamFileFilter(std::string_view deviceType, Language language);
 
+// The extension of a parameter file for the device type, without its dot:
+// the type itself where the filter above names it, else empty.
+std::string ParamFileSuffix(std::string_view deviceType);
+
 }  // namespace params

@@ -132,16 +132,20 @@ private:
 // Opens the dialog, or answers at once through the seam; returns the dialog
 // it opened.
 QDialog* Open(QWidget* owner, FileDialogKind kind, const QString& filter, const QString& defaultName,
-              std::function<void(const QString&)> then) {
+              std::function<void(const QString&)> then, const QString& suffix = {}) {
     if (const FileDialogSeam seam = CurrentSeam()) {
         const QString path = seam(owner, kind, filter, defaultName);
-        if (then) then(path);
+        if (then) then(path.isEmpty() ? path : WithDefaultSuffix(path, suffix));
         return nullptr;
     }
     // Qt's own dialog: it lives in this process, so that it blocks only its
-    // owner's window like every other dialog.
+    // owner's window like every other dialog. It adds the default suffix to
+    // the typed name before it asks about replacing a file.
     auto* dialog = new OwnedFileDialog(filter, kind);
-    if (kind == FileDialogKind::Save) dialog->selectFile(defaultName);
+    if (kind == FileDialogKind::Save) {
+        dialog->setDefaultSuffix(suffix);
+        dialog->selectFile(defaultName);
+    }
     // A window that is closing gets no dialog: OpenOwnedDialog answers and
     // deletes it at once, and nothing is returned.
     const QPointer<QDialog> opened(dialog);
@@ -161,6 +165,16 @@ void SetFileDialogSeam(FileDialogSeam seam) {
 void OpenFileDialog(QWidget* owner, FileDialogKind kind, const QString& filter, const QString& defaultName,
                     std::function<void(const QString& path)> then) {
     Open(owner, kind, filter, defaultName, std::move(then));
+}
+
+void OpenSaveFileDialog(QWidget* owner, const QString& filter, const QString& defaultName, const QString& suffix,
+                        std::function<void(const QString& path)> then) {
+    Open(owner, FileDialogKind::Save, filter, defaultName, std::move(then), suffix);
+}
+
+QString WithDefaultSuffix(const QString& path, const QString& suffix) {
+    if (suffix.isEmpty() || QFileInfo(path).fileName().contains(QLatin1Char('.'))) return path;
+    return path + QLatin1Char('.') + suffix;
 }
 
 QString ChooseFileFromWorker(StopToken stop, std::function<QWidget*()> owner, FileDialogKind kind,

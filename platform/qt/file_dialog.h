@@ -30,6 +30,16 @@ void SetFileDialogSeam(FileDialogSeam seam);
 void OpenFileDialog(QWidget* owner, FileDialogKind kind, const QString& filter, const QString& defaultName,
                     std::function<void(const QString& path)> then);
 
+// A save dialog whose chosen name gets `.suffix` when its file name has no
+// extension (no dot), as the dialog shows it as its default suffix; a path
+// the seam gives is treated as a typed name. An empty suffix adds nothing.
+void OpenSaveFileDialog(QWidget* owner, const QString& filter, const QString& defaultName, const QString& suffix,
+                        std::function<void(const QString& path)> then);
+
+// `path` with `.suffix` added when its file name has no dot and the suffix is
+// not empty.
+QString WithDefaultSuffix(const QString& path, const QString& suffix);
+
 // From a worker: the same dialog, waited for without a nested event loop.
 // `owner` is asked on the user-interface thread. Empty when cancelled or when
 // the worker's stop was requested first (the dialog then closes).

@@ -1,5 +1,6 @@
 #include "tests/cli/cli_lab.h"
 
+#include <cstdlib>
 #include <mutex>
 #include <sstream>
 
@@ -29,6 +30,21 @@ std::vector<std::string> Lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+std::vector<std::string> WithSanitizerOptions(std::vector<std::string> vars) {
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): read before a fork, no thread sets it
+        if (const char* value = std::getenv(name)) vars.push_back(std::string(name) + "=" + value);
+    }
+    return vars;
+}
+
+std::vector<char*> ExecList(std::vector<std::string>& words) {
+    std::vector<char*> list;
+    for (std::string& w : words) list.push_back(w.data());
+    list.push_back(nullptr);
+    return list;
 }
 
 std::string MacOf(int n) {

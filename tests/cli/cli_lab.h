@@ -37,6 +37,10 @@ std::string IpOf(int n);
 
 // The lines of a text.
 std::vector<std::string> Lines(const std::string& text);
+// For a started program: `vars` with the sanitizers' settings of the test
+// run added, and a list of pointers into words for execve (ending in null).
+std::vector<std::string> WithSanitizerOptions(std::vector<std::string> vars);
+std::vector<char*> ExecList(std::vector<std::string>& words);
 
 // Writes a parameter file of the 16/16 I/O module's table (TALOS_GRA_ONE)
 // with every value 0.

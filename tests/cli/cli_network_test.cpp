@@ -222,7 +222,6 @@ TEST_F(CliNetworkTest, BadInputIsRefusedWithStatusTwoAndNothingSent) {
     test_support::WriteFile(firmware, std::string(2048, 'x'));
     const auto empty = dir_.path() / "empty.rbl";
     test_support::WriteFile(empty, "");
-    const auto missing = dir_.path() / "no-such-folder";
     const std::string ip = IpOf(0);
     const std::string mac = MacOf(0);
 
@@ -246,7 +245,8 @@ TEST_F(CliNetworkTest, BadInputIsRefusedWithStatusTwoAndNothingSent) {
         {{"firmware", "log", fifo.string(), ip}, "not a regular file"},
         {{"params", "export", "--out", fifo.string(), ip}, "not a folder"},
         {{"params", "export", "--out", text.string(), ip}, "not a folder"},
-        {{"params", "export", "--out", missing.string(), ip}, missing.string() + "\" (No such file or directory)"},
+        // A missing folder is made, but not below a file.
+        {{"params", "export", "--out", (text / "sub").string(), ip}, "sub\" (Not a directory)"},
         // Not even root makes a file there.
         {{"params", "export", "--out", "/proc", ip}, "not a folder that can be written: \"/proc\" ("},
         {{"firmware", "upload", "--yes", empty.string(), ip}, "the firmware file is empty"},

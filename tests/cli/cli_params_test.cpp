@@ -99,6 +99,15 @@ TEST_F(CliParamsTest, AnExportImportsIntoASecondDeviceOfTheFamilyAndExportsTheSa
     EXPECT_EQ(test_support::ReadFile(ExportFile(second, 1)), test_support::ReadFile(file));
 }
 
+TEST_F(CliParamsTest, AnExportMakesItsMissingFolderWithItsParents) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, kType, kTableType));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const auto out = dir_.path() / "made" / "params";
+    const CliRun run = Run({"params", "export", "--out", out.string(), MacOf(0)});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(ExportFile(out, 0))) << run.out;
+}
+
 TEST_F(CliParamsTest, ARefusedBlockIsNamedByItsParametersAndNothingIsSaved) {
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, kType, kTableType));
     ASSERT_NO_FATAL_FAILURE(StartDiscovery());

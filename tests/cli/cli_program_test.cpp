@@ -61,22 +61,11 @@ public:
         words.insert(words.end(), launch.args.begin(), launch.args.end());
         // Its own folders; no system bus (its firewall manager stays out of
         // reach); the sanitizers' settings of the test run.
-        std::vector<std::string> vars = {"PATH=/usr/bin:/bin",
-                                         "HOME=" + dir.string(),
-                                         "XDG_STATE_HOME=" + dir.string(),
-                                         "XDG_CONFIG_HOME=" + dir.string(),
-                                         "LANG=C.UTF-8",
-                                         "DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/bus"};
-        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
-            // NOLINTNEXTLINE(concurrency-mt-unsafe): read before the fork, no thread sets it
-            if (const char* value = std::getenv(name)) vars.push_back(std::string(name) + "=" + value);
-        }
-        std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (std::string& v : vars) envp.push_back(v.data());
-        envp.push_back(nullptr);
+        std::vector<std::string> vars = WithSanitizerOptions(
+            {"PATH=/usr/bin:/bin", "HOME=" + dir.string(), "XDG_STATE_HOME=" + dir.string(),
+             "XDG_CONFIG_HOME=" + dir.string(), "LANG=C.UTF-8", "DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/bus"});
+        const std::vector<char*> argv = ExecList(words);
+        const std::vector<char*> envp = ExecList(vars);
         pid_ = ::fork();
         if (pid_ == 0) {
             if (launch.close_out) {

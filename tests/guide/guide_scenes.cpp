@@ -72,15 +72,16 @@ struct SceneDevice {
     int table_type;
 };
 
-// The devices that every search finds. 198.51.100.20 sits in another
-// network than the adapter's 192.0.2.1/24.
+// The devices that every search finds. 192.168.100.20 sits in another
+// network than the adapter's 192.0.2.1/24, a private one, in which the
+// network helper adds an address without the administrator's leave.
 const std::vector<SceneDevice>& Devices() {
     static const std::vector<SceneDevice> devices = {
         {"02:4e:4b:00:10:11", "192.0.2.11", "TALOS_GRA_ONE", "Station11", FakeModel::Io16, 1},
         {"02:4e:4b:00:10:12", "192.0.2.12", "TALOS_MIV_ONE", "Station12", FakeModel::MixedIo, 2},
         {"02:4e:4b:00:10:13", "192.0.2.13", "PELIK_RUNAR", "Station13", FakeModel::Encoder, 3},
         {"02:4e:4b:00:10:14", "192.0.2.14", "VOR_K", "Station14", FakeModel::MotorDriver, 4},
-        {"02:4e:4b:00:10:20", "198.51.100.20", "TALOS_GRA_ONE", "Station20", std::nullopt, 0},
+        {"02:4e:4b:00:10:20", "192.168.100.20", "TALOS_GRA_ONE", "Station20", std::nullopt, 0},
     };
     return devices;
 }
@@ -112,6 +113,9 @@ private:
     bool OpenMainWindow();
     bool Search();
     bool Select(const char* mac);
+    // Types `ip` for the device, applies it and answers Yes; true once the
+    // list shows the device at its new address.
+    bool Apply(const char* mac, const char* ip);
     device::DebugWindowFrame* OpenWindow(const SceneDevice& device);
     void CloseWindow(device::DebugWindowFrame* window);
     fakes::FakeModbusDevice* ModbusOf(const SceneDevice& device);
@@ -319,18 +323,46 @@ bool Scenes::DeviceList() {
     return Save(dlg_.get(), "main-devices");
 }
 
-// A new address typed for the 16/16 module, and the confirmation box.
-bool Scenes::SetAddress() {
-    if (!Select(Devices()[0].mac)) return Fail("set-address", "cannot select the device");
-    dlg_->ip_edit_->SetAddressText(QStringLiteral("192.0.2.21"));
+bool Scenes::Apply(const char* mac, const char* ip) {
+    if (!Select(mac)) return false;
+    // The command goes to the device of the connection record, which the
+    // window's worker takes from the selection a moment later, filling the
+    // address fields in the same step on the user-interface thread.
+    if (!guide::WaitUntil([&] {
+            return QString::fromStdString(ProcessConnectionInfo().Get().mac)
+                       .compare(QLatin1String(mac), Qt::CaseInsensitive) == 0;
+        }))
+        return false;
+    dlg_->ip_edit_->SetAddressText(QString::fromLatin1(ip));
     dlg_->led_check_->setChecked(false);
     dlg_->apply_button_->click();
     QMessageBox* box = guide::WaitForBox();
-    if (box == nullptr) return Fail("set-address", "no confirmation");
+    if (box == nullptr) return false;
+    guide::AnswerBox(box, true);
+    auto listed = [&] {
+        for (int r = 0; r < dlg_->device_list_->rowCount(); ++r) {
+            const QTableWidgetItem* item = dlg_->device_list_->item(r, 1);
+            const QTableWidgetItem* address = dlg_->device_list_->item(r, 2);
+            if (item != nullptr && address != nullptr &&
+                item->text().compare(QLatin1String(mac), Qt::CaseInsensitive) == 0)
+                return address->text() == QLatin1String(ip);
+        }
+        return false;
+    };
+    return guide::WaitUntil([&] {
+               return CommandState().Load() == CommandStateCell::kIdle && dlg_->search_button_->isEnabled() && listed();
+           }) &&
+           Select(mac);
+}
+
+// A new address applied to the 16/16 module: the list as the device's
+// acknowledgement left it. The module takes its own address back for the
+// scenes that follow.
+bool Scenes::SetAddress() {
+    const SceneDevice& device = Devices()[0];
+    if (!Apply(device.mac, "192.0.2.21")) return Fail("set-address", "the new address was not listed");
     const bool saved = Save(dlg_.get(), "main-set-address");
-    guide::AnswerBox(box, false);
-    guide::WaitUntil(
-        [&] { return CommandState().Load() == CommandStateCell::kIdle && dlg_->search_button_->isEnabled(); });
+    if (!Apply(device.mac, device.ip)) return Fail("set-address", "the module did not take its address back");
     return saved;
 }
 

@@ -431,9 +431,11 @@ TEST_F(RecordingPageTest, ExportWritesTheFileAndReportsAnUnwritableTarget) {
         std::filesystem::path path;
         const char* caption;
     };
+    // A folder named like a CSV file gets no suffix and is no target.
+    std::filesystem::create_directory(dir.path() / "folder.csv");
     const Case cases[] = {{good, "Export Successful"},
                           {dir.path() / "missing" / "waveform.csv", "Export Failed"},
-                          {dir.path(), "Export Failed"}};
+                          {dir.path() / "folder.csv", "Export Failed"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.string());
         platform::SetFileDialogSeam(
@@ -458,6 +460,33 @@ TEST_F(RecordingPageTest, ExportWritesTheFileAndReportsAnUnwritableTarget) {
     const std::string written = test_support::ReadFile(good);
     EXPECT_EQ(written, expected);
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1001);
+}
+
+TEST_F(RecordingPageTest, ExportGivesATypedNameWithoutExtensionCsv) {
+    MakePage(4);
+    ASSERT_TRUE(Record(1, 1));
+    test_support::TempDir dir;
+    struct Case {
+        const char* typed;
+        const char* written;
+    };
+    const Case cases[] = {{"wave1", "wave1.csv"}, {"wave2.csv", "wave2.csv"}, {"wave3.txt", "wave3.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        platform::SetFileDialogSeam([&](QWidget*, platform::FileDialogKind, const QString&, const QString&) {
+            return QString::fromStdString((dir.path() / c.typed).string());
+        });
+        page_->ExportWaveformCsv();
+        ASSERT_TRUE(test_support::WaitForFileTasks());
+        platform::SetFileDialogSeam({});
+        EXPECT_EQ(boxes_->Boxes().back().caption, "Export Successful");
+        EXPECT_EQ(std::count_if(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator(),
+                                [&](const auto& entry) { return entry.path().filename() == c.written; }),
+                  1);
+        if (std::string(c.typed) != c.written) {
+            EXPECT_FALSE(std::filesystem::exists(dir.path() / c.typed));
+        }
+    }
 }
 
 TEST_F(RecordingPageTest, ExportToANamedPipeIsRefusedAtOnceAndLeavesThePipe) {

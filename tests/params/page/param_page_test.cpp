@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <csignal>
 #include <sys/resource.h>
@@ -575,6 +576,55 @@ TEST_F(ParamPageFile, ExportThenImportRestoresTheSetValues) {
     EXPECT_EQ(SetText(kOptionRow), "0=Not Inverted");
     EXPECT_FALSE(Highlighted(kFirstRow));
     EXPECT_EQ(device_.RequestCount(), 0u);  // the file never touches the device
+}
+
+// Whether a file name matches the first filter of a dialog's filter text
+// ("Title (*.A *.B);;Other (*)"), as the dialog lists files.
+bool FirstFilterLists(const std::string& filter, const std::string& name) {
+    const QString first = QString::fromStdString(filter).split(QStringLiteral(";;")).front();
+    const qsizetype open = first.lastIndexOf(QLatin1Char('('));
+    const QString patterns = first.mid(open + 1).chopped(1);
+    for (const QString& pattern : patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (QRegularExpression::fromWildcard(pattern).match(QString::fromStdString(name)).hasMatch()) return true;
+    }
+    return false;
+}
+
+TEST_F(ParamPageFile, ExportGivesATypedNameWithoutExtensionTheDeviceTypeAndImportListsIt) {
+    struct Case {
+        const char* typed;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"enc1", "enc1.VOR_K"},
+        {"parameter1", "parameter1.VOR_K"},
+        {"drive.VOR_K", "drive.VOR_K"},  // already has it
+        {"drive.bak", "drive.bak"},      // an extension of its own
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        filters_.clear();
+        boxes_.clear();
+        path_ = (dir_.path() / c.typed).string();
+        page_->OnExportClicked();
+        ASSERT_TRUE(test_support::WaitForFileTasks());
+        EXPECT_EQ(Captions(), (Boxes{"Export Successful"}));
+        const std::filesystem::path written = dir_.path() / c.written;
+        EXPECT_EQ(test_support::ReadFile(written).size(), 113u * 8 + 4);
+        if (std::string(c.typed) != c.written) {
+            EXPECT_FALSE(std::filesystem::exists(path_));
+        }
+
+        boxes_.clear();
+        path_ = written.string();
+        page_->OnImportClicked();
+        ASSERT_TRUE(test_support::WaitForFileTasks());
+        EXPECT_EQ(Captions(), (Boxes{"Import Successful"}));
+        ASSERT_EQ(filters_.size(), 2u);
+        EXPECT_EQ(filters_[1], "Parameter Files (*.VOR_K);;All Files (*)");
+        // The device type's filter shows what Export wrote from a bare name.
+        EXPECT_EQ(FirstFilterLists(filters_[1], c.written), std::string(c.written).ends_with(".VOR_K"));
+    }
 }
 
 TEST_F(ParamPageFile, BadFilesApplyNothing) {

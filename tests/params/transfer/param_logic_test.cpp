@@ -333,7 +333,9 @@ TEST(ParamFile, FilterUsesOnlyAPlainDeviceType) {
     EXPECT_EQ(ParamFileFilter("TALOS-GRA_ONE2", Language::English), "Parameter Files (*.TALOS-GRA_ONE2)");
     for (const char* bad : {"", "VOR K", "a;b", "*.*", "x)|*", "../x", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456"}) {
         EXPECT_EQ(ParamFileFilter(bad, Language::English), "Parameter Files (*)") << bad;
+        EXPECT_EQ(ParamFileSuffix(bad), "") << bad;
     }
+    EXPECT_EQ(ParamFileSuffix("TALOS-GRA_ONE2"), "TALOS-GRA_ONE2");
     EXPECT_EQ(ParamFileFilter("", Language::Chinese), "参数文件(*)");
 }
 

@@ -304,6 +304,47 @@ TEST_F(FileDialogRoutes, EscapeAnswersNoToTheReplaceQuestion) {
     EXPECT_EQ(*chosen_, kept);
 }
 
+// A save dialog with a default suffix adds it to a typed name without an
+// extension, before it asks about replacing a file of that name; a name
+// with an extension stays as typed.
+TEST_F(FileDialogRoutes, ASaveDialogAddsItsSuffixToANameWithoutExtension) {
+    struct Case {
+        const char* typed;
+        const char* chosen;
+        bool asks;
+    };
+    const Case cases[] = {{"kept", "kept.txt", true}, {"fresh", "fresh.txt", false}, {"fresh.csv", "fresh.csv", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        chosen_.reset();
+        platform::OpenSaveFileDialog(owner_.get(), QStringLiteral("Text (*.txt)"), QStringLiteral("parameter1"),
+                                     QStringLiteral("txt"), [this](const QString& path) { chosen_ = path; });
+        dialog_ = VisibleWindow<QFileDialog>();
+        ASSERT_TRUE(dialog_);
+        EXPECT_EQ(dialog_->defaultSuffix(), "txt");
+        dialog_->setDirectory(Q(dir_.path()));
+        dialog_->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromUtf8(c.typed));
+        QMetaObject::invokeMethod(dialog_, "accept");
+        if (c.asks) {
+            auto* question = VisibleWindow<QMessageBox>();
+            ASSERT_NE(question, nullptr);
+            EXPECT_EQ(question->text().toStdString(), "kept.txt already exists.\nDo you want to replace it?");
+            question->button(QMessageBox::Yes)->click();
+        }
+        ASSERT_TRUE(chosen_);
+        EXPECT_EQ(*chosen_, Q(dir_.path() / c.chosen));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return dialog_.isNull(); }, 5000));
+    }
+}
+
+TEST(FileDialogSuffix, OnlyANameWithoutADotGetsTheSuffix) {
+    EXPECT_EQ(platform::WithDefaultSuffix("/a/enc1", "VOR_K"), "/a/enc1.VOR_K");
+    EXPECT_EQ(platform::WithDefaultSuffix("/a.b/enc1", "VOR_K"), "/a.b/enc1.VOR_K");
+    EXPECT_EQ(platform::WithDefaultSuffix("/a/enc1.VOR_K", "VOR_K"), "/a/enc1.VOR_K");
+    EXPECT_EQ(platform::WithDefaultSuffix("/a/enc1.bak", "VOR_K"), "/a/enc1.bak");
+    EXPECT_EQ(platform::WithDefaultSuffix("/a/enc1", ""), "/a/enc1");
+}
+
 // The files that the list shows, enabled, in the folder it shows.
 std::set<std::string> ShownFiles(QFileDialog* dialog) {
     std::set<std::string> shown;
