@@ -3,6 +3,7 @@
 #include "app/about_dlg.h"
 #include "app/command_state.h"
 #include "app/ip_address_edit.h"
+#include "app/main_window_names.h"
 #include "discovery/main_texts.h"
 #include "discovery/net_helper_texts.h"
 #include "app/window_opening.h"
@@ -38,6 +39,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -112,6 +114,8 @@ void CVarnelDlg::BuildControls() {
     device_list_->verticalHeader()->setVisible(false);
     device_list_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     device_list_->setMinimumSize(kDeviceListSize);
+    // The arrow keys move between rows; Tab and Shift+Tab leave the list.
+    device_list_->setTabKeyNavigation(false);
 
     network_group_ = Named(new QGroupBox(U("网络参数"), this), 1007);
     ip_label_ = Named(new QLabel(U("IP地址"), network_group_), 1410);
@@ -136,6 +140,10 @@ void CVarnelDlg::BuildControls() {
     net_buttons->addWidget(apply_button_);
     net_buttons->addWidget(reset_button_);
     net->addLayout(net_buttons, 1, 0, 1, 6);
+    ip_label_->setBuddy(ip_edit_);
+    gateway_label_->setBuddy(gateway_edit_);
+    mask_label_->setBuddy(mask_edit_);
+    language_label_->setBuddy(language_combo_);
 
     device_group_ = Named(new QGroupBox(this), 1009);
     led_check_ = Named(new QCheckBox(U("LED闪烁"), device_group_), 1027);
@@ -162,7 +170,22 @@ void CVarnelDlg::BuildControls() {
     root->addLayout(bottom);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new device::ScrollBox(content_, Qt::Horizontal | Qt::Vertical, this));
+    auto* scroll = new device::ScrollBox(content_, Qt::Horizontal | Qt::Vertical, this);
+    // The box scrolls to the control that takes the focus; it takes none
+    // itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    outer->addWidget(scroll);
+    SetTabOrder();
+}
+
+void CVarnelDlg::SetTabOrder() {
+    // As the window reads: the adapter and its search, the language, the
+    // list, the three addresses with their buttons, then the selected
+    // device's commands.
+    QWidget* const order[] = {adapter_combo_, search_button_, language_combo_, device_list_,
+                              ip_edit_,       gateway_edit_,  mask_edit_,      apply_button_,
+                              reset_button_,  led_check_,     debug_button_};
+    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 void CVarnelDlg::ConnectHandlers() {
@@ -175,7 +198,7 @@ void CVarnelDlg::ConnectHandlers() {
 }
 
 bool CVarnelDlg::OnInitDialog(std::function<void()> started) {
-    // Enter and Escape are swallowed for every control of this window.
+    // Enter and Escape never close this window (eventFilter).
     qApp->installEventFilter(this);
 
     // The file's index: 1 English, any other value Chinese.
@@ -291,6 +314,24 @@ void CVarnelDlg::ApplyTexts() {
     search_button_->setText(U(main_texts::SearchButton(l)));
     debug_button_->setText(U(main_texts::DebugButton(l)));
     if (debug_button_->icon().isNull()) debug_button_->setIcon(icon_);
+    ApplyAccessibleNames();
+}
+
+void CVarnelDlg::ApplyAccessibleNames() {
+    const Language l = language_index_;
+    adapter_combo_->setAccessibleName(U(main_window_names::AdapterCombo(l)));
+    language_combo_->setAccessibleName(U(main_window_names::LanguageCombo(l)));
+    device_list_->setAccessibleName(U(main_window_names::DeviceList(l)));
+    network_group_->setAccessibleName(network_group_->title());
+    device_group_->setAccessibleName(U(main_window_names::DeviceGroup(l)));
+    const std::pair<IpAddressEdit*, const char*> addresses[] = {{ip_edit_, main_texts::IpLabel(l)},
+                                                                {gateway_edit_, main_texts::GatewayLabel(l)},
+                                                                {mask_edit_, main_texts::MaskLabel(l)}};
+    for (const auto& [edit, label] : addresses) {
+        edit->setAccessibleName(U(label));
+        for (int i = 0; i < IpAddressEdit::kFieldCount; ++i)
+            edit->Field(i)->setAccessibleName(U(main_window_names::AddressByte(l, label, i + 1)));
+    }
 }
 
 void CVarnelDlg::SetDefaultNetworkTexts() {
@@ -588,14 +629,32 @@ bool CVarnelDlg::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->window() == this) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
-                if (event->type() == QEvent::ShortcutOverride) event->accept();
-                return event->type() == QEvent::KeyPress;
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape) {
+                // Neither key closes the window: Escape does nothing, Enter
+                // acts on the control that has the focus.
+                if (event->type() == QEvent::ShortcutOverride) {
+                    event->accept();
+                    return false;
+                }
+                if (key->key() != Qt::Key_Escape) OnEnterKey(widget, key->isAutoRepeat());
+                return true;
             }
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void CVarnelDlg::OnEnterKey(QWidget* target, bool repeat) {
+    if (repeat) return;
+    // On the device list it opens the selected device as a double click
+    // does; on a button it presses the button.
+    if (target == device_list_ || device_list_->isAncestorOf(target)) {
+        OnDeviceListDblClk(GetSelectedDeviceRow());
+        return;
+    }
+    auto* button = qobject_cast<QPushButton*>(target);
+    if (button && button->isEnabled() && button->isVisible()) button->click();
 }
 
 void CVarnelDlg::closeEvent(QCloseEvent* event) {

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -190,6 +191,10 @@ private:
     // The worker threads, once the start-up may go on.
     void StartWorkers();
     void BuildControls();
+    void SetTabOrder();
+    // The names a screen reader reads where a control shows no text of its
+    // own, in the window's language.
+    void ApplyAccessibleNames();
     // Sizes the window for `room`, the screen's available area less the
     // window's frame.
     void FitToRoom(QSize room);
@@ -215,8 +220,11 @@ private:
     void RestoreControlsWhenIdle(platform::StopToken stop);
     void SetSearchControlsEnabled(bool enabled);   // the eight controls a search disables
     void SetCommandControlsEnabled(bool enabled);  // the five controls an apply disables
-    // Before controls are disabled: focus on one of them goes to the device list.
-    void KeepFocusOnDeviceList();
+    // Before the controls `going_off` are disabled: focus on one of them goes
+    // to the device list.
+    void KeepFocusOnDeviceList(std::initializer_list<const QWidget*> going_off);
+    // Enter or keypad Enter pressed on `target`, a control of this window.
+    void OnEnterKey(QWidget* target, bool repeat);
     bool PlaceHoldsOpenWindow(const WindowPlace& place) const;
     // The first window place of the device's family that holds its MAC.
     const WindowPlace* PlaceOf(const ssdp::DeviceSlot& slot) const;

@@ -115,7 +115,8 @@ int CVarnelDlg::TrackSelection(int last_row) {
 
     const int row = GetSelectedDeviceRow();
     if (row < 0) {
-        KeepFocusOnDeviceList();
+        KeepFocusOnDeviceList(
+            {apply_button_, reset_button_, led_check_, ip_edit_, gateway_edit_, mask_edit_, debug_button_});
         apply_button_->setEnabled(false);
         reset_button_->setEnabled(false);
         led_check_->setChecked(false);
@@ -285,15 +286,14 @@ void CVarnelDlg::RestoreControlsWhenIdle(platform::StopToken stop) {
     controls_owed_ = !restored.value_or(false);
 }
 
-void CVarnelDlg::KeepFocusOnDeviceList() {
+void CVarnelDlg::KeepFocusOnDeviceList(std::initializer_list<const QWidget*> going_off) {
     // A disabled control hands the focus to the next one in the tab order,
     // which may be the language combo, where an arrow key would switch the
-    // language. The device list takes it instead.
+    // language. The device list takes it instead, but only from a control
+    // that goes off: a control the user moved to keeps it.
     QWidget* const focus = focusWidget();
     if (focus == nullptr || focus == device_list_ || device_list_->isAncestorOf(focus)) return;
-    const QWidget* const controls[] = {search_button_, apply_button_, reset_button_, led_check_,
-                                       debug_button_,  ip_edit_,      gateway_edit_, mask_edit_};
-    for (const QWidget* control : controls) {
+    for (const QWidget* control : going_off) {
         if (focus == control || control->isAncestorOf(focus)) {
             device_list_->setFocus(Qt::OtherFocusReason);
             return;
@@ -302,7 +302,7 @@ void CVarnelDlg::KeepFocusOnDeviceList() {
 }
 
 void CVarnelDlg::SetSearchControlsEnabled(bool enabled) {
-    if (!enabled) KeepFocusOnDeviceList();
+    if (!enabled) KeepFocusOnDeviceList({ip_edit_, gateway_edit_, mask_edit_});
     SetCommandControlsEnabled(enabled);
     ip_edit_->setEnabled(enabled);
     gateway_edit_->setEnabled(enabled);
@@ -310,7 +310,7 @@ void CVarnelDlg::SetSearchControlsEnabled(bool enabled) {
 }
 
 void CVarnelDlg::SetCommandControlsEnabled(bool enabled) {
-    if (!enabled) KeepFocusOnDeviceList();
+    if (!enabled) KeepFocusOnDeviceList({search_button_, apply_button_, reset_button_, led_check_, debug_button_});
     search_button_->setEnabled(enabled);
     apply_button_->setEnabled(enabled);
     reset_button_->setEnabled(enabled);

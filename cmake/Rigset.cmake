@@ -95,10 +95,13 @@ file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/test_paths/rigset_test_paths.h CONTE
 # (WIDTHxHEIGHT) under the openbox window manager, through
 # tests/support/real_display.sh, instead of Qt's offscreen platform: windows
 # get frames and placement, and boxes are real windows.
+# With ACCESSIBILITY the program also runs in a D-Bus session of its own
+# with the accessibility bus and Qt's accessibility on
+# (tests/support/accessibility_display.sh).
 #   rigset_gtest(<name> SOURCES s... LIBS l... [LABELS l...] [TIMEOUT s]
-#                [REAL_DISPLAY WxH])
+#                [REAL_DISPLAY WxH [ACCESSIBILITY]])
 function(rigset_gtest name)
-  cmake_parse_arguments(ARG "" "TIMEOUT;REAL_DISPLAY" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "ACCESSIBILITY" "TIMEOUT;REAL_DISPLAY" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -111,8 +114,12 @@ function(rigset_gtest name)
   if(ARG_REAL_DISPLAY)
     # The test programs' runner: gtest_discover_tests puts it before both the
     # listing and every run.
+    set(runner real_display.sh)
+    if(ARG_ACCESSIBILITY)
+      set(runner accessibility_display.sh)
+    endif()
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
-      ${PROJECT_SOURCE_DIR}/tests/support/real_display.sh ${ARG_REAL_DISPLAY})
+      ${PROJECT_SOURCE_DIR}/tests/support/${runner} ${ARG_REAL_DISPLAY})
   endif()
   # Listing a program's tests starts it once; on a loaded two-core machine a
   # sanitizer build can take longer than the default five seconds for that.

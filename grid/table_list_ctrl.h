@@ -375,6 +375,12 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool focusNextPrevChild(bool next) override;
+
+    // Tells the accessibility interface that the focus is on the cell (row,
+    // column) when the grid has the keyboard focus (table_list_ctrl_accessible.cpp).
+    void AnnounceFocusCell(int row, int column);
 
     GridItemStore& Items() const { return *items_; }
     // The view's index of a cell (invalid when its row is not shown) and the

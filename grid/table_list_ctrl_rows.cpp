@@ -61,11 +61,11 @@ void CTableListCtrl::SelectRow(int row, bool select) {
 
 void CTableListCtrl::SetFocusCell(int column, bool redraw) {
     GRID_UI_THREAD();
+    const bool moved = focus_cell_ != column;
     focus_cell_ = column;
-    if (redraw) {
-        const int row = GetFocusRow();
-        if (row != -1) viewport()->update(GetItemRect(row));
-    }
+    const int row = GetFocusRow();
+    if (redraw && row != -1) viewport()->update(GetItemRect(row));
+    if (moved) AnnounceFocusCell(row, column);
 }
 
 int CTableListCtrl::CellHitTest(const QPoint& point, int& row, int& column, std::uint32_t* flags) const {

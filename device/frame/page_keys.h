@@ -2,7 +2,8 @@
 
 // The key rule of a tab page: Enter and Escape move the focus on to the next
 // control instead of pressing a button or closing the window, and Alt+F4 is
-// swallowed. A page's event filter asks here what to do with an event of
+// swallowed. A grid's cell editor keeps its own Enter and Escape, which end
+// and cancel the edit. A page's event filter asks here what to do with an event of
 // one of its own controls.
 
 #include <QEvent>

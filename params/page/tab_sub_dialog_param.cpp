@@ -69,18 +69,16 @@ TAB_SUB_DIALOG_PARAM::TAB_SUB_DIALOG_PARAM(QWidget* parent)
 
     // The button row: Upload, Read, Save, Upload & Save, Factory Reset,
     // a gap, Reboot, a gap, Import, Export.
+    // Tab goes from the grid along the buttons in the order they show.
     auto* buttons = new QHBoxLayout;
-    const auto add = [&](int id) { buttons->addWidget(Button(id)); };
-    add(IDC_UPLOAD);
-    add(IDC_READ);
-    add(IDC_SAVE);
-    add(IDC_UPLOAD_AND_SAVE);
-    add(IDC_FACTORY_RESET);
-    buttons->addSpacing(40);
-    add(IDC_REBOOT);
-    buttons->addSpacing(40);
-    add(IDC_IMPORT);
-    add(IDC_EXPORT);
+    QWidget* previous = grid_;
+    for (const int id :
+         {IDC_UPLOAD, IDC_READ, IDC_SAVE, IDC_UPLOAD_AND_SAVE, IDC_FACTORY_RESET, IDC_REBOOT, IDC_IMPORT, IDC_EXPORT}) {
+        if (id == IDC_REBOOT || id == IDC_IMPORT) buttons->addSpacing(40);
+        buttons->addWidget(Button(id));
+        setTabOrder(previous, Button(id));
+        previous = Button(id);
+    }
     buttons->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 2);

@@ -511,6 +511,32 @@ TEST_F(WindowOpeningTest, ADoubleClickOpensTheRowItLandsOn) {
     EXPECT_EQ(dlg_->Place(CVarnelDlg::kDigitalIoWindows, 0).mac, "00:11:22:33:44:02");
 }
 
+// Enter and keypad Enter on the device list open the selected device as a
+// double click does.
+TEST_F(WindowOpeningTest, EnterOrKeypadEnterOnTheListOpensTheSelectedRow) {
+    AddDevice("00:11:22:33:44:01", "192.0.2.2");
+    AddDevice("00:11:22:33:44:02", "192.0.2.3");
+    ASSERT_NO_FATAL_FAILURE(OpenMainWindow());
+    struct Case {
+        const char* mac;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int place;
+    };
+    const Case cases[] = {{"00:11:22:33:44:01", Qt::Key_Return, Qt::NoModifier, 0},
+                          {"00:11:22:33:44:02", Qt::Key_Enter, Qt::KeypadModifier, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mac);
+        ASSERT_TRUE(Select(c.mac));
+        QTest::keyClick(dlg_->device_list_, c.key, c.modifiers);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return WindowAt(CVarnelDlg::kDigitalIoWindows, c.place) != nullptr; }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg_->OpeningBusy(); }, 30000));
+        EXPECT_EQ(WindowAt(CVarnelDlg::kDigitalIoWindows, c.place)->Info().mac, c.mac);
+    }
+    EXPECT_TRUE(boxes_.empty());
+}
+
 TEST_F(WindowOpeningTest, EachFamilyOpensItsOwnWindowClassTheMotorDriverWithItsSubModel) {
     AddDevice("00:11:22:33:44:01", "192.0.2.5", "VOR_L42_MBTCP", false);
     AddDevice("00:11:22:33:44:02", "192.0.2.6", "PELIK_RUNAR_MBTCP", false);

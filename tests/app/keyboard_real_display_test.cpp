@@ -1,0 +1,77 @@
+// The main window on a real X screen under a window manager, worked by key
+// presses alone through xdotool as a user without a mouse works it: Tab to
+// the search, Space, Down to choose the device, Tab to its address, the new
+// address typed, Tab to Apply and Enter; the fake device then holds the
+// address, as it does after the same work with the mouse.
+
+#include "tests/app/main_window_network_fixture.h"
+#include "tests/support/x_server.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QStringList>
+
+namespace {
+
+using test_support::x_server::Framed;
+using test_support::x_server::Id;
+using test_support::x_server::RunTool;
+
+// Every key xdotool may have left down: a key sent to a window can stay
+// held, so each test lets them all go at its end.
+const QStringList kKeysUsed = {"Tab",     "space", "Down", "Return", "KP_Enter", "period",
+                               "Shift_L", "0",     "1",    "2",      "5",        "9"};
+
+class MainWindowByKeys : public MainWindowNetworkTest {
+protected:
+    void TearDown() override {
+        RunTool("xdotool", QStringList{"keyup"} + kKeysUsed);
+        MainWindowNetworkTest::TearDown();
+    }
+
+    // Presses and lets go of each key in turn, as the keyboard sends them
+    // to the window that has the focus.
+    static bool Press(const QStringList& keys) {
+        return RunTool("xdotool", QStringList{"key", "--delay", "30"} + keys);
+    }
+
+    static QWidget* Focus() { return QApplication::focusWidget(); }
+};
+
+TEST_F(MainWindowByKeys, AnAddressSetByKeysAloneReachesTheDevice) {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs the real-display runner";
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
+    ASSERT_NO_FATAL_FAILURE(Open());
+    dlg_->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Framed(dlg_.get()); }, 30000)) << "main window not framed";
+    ASSERT_TRUE(RunTool("xdotool", {"windowactivate", "--sync", Id(dlg_->winId())}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->isActiveWindow() && Focus() != nullptr; }, 30000));
+    dlg_->adapter_combo_->setFocus(Qt::OtherFocusReason);
+
+    // Tab to the search and Space: the list is filled and takes the focus.
+    ASSERT_TRUE(Press({"Tab"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Focus() == dlg_->search_button_; }, 30000));
+    ASSERT_TRUE(Press({"space"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->device_list_->rowCount() == 1; }, 30000));
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Focus() == dlg_->device_list_; }, 30000));
+
+    // Down chooses the device; its address fills the fields.
+    ASSERT_TRUE(Press({"Down"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->ip_edit_->text() == "192.0.2.10"; }, 30000));
+
+    // Tab to the address, the new one typed, Tab to Apply and Enter.
+    ASSERT_TRUE(Press({"Tab"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Focus() == static_cast<QWidget*>(dlg_->ip_edit_->Field(0)); }, 30000));
+    ASSERT_TRUE(Press({"1", "9", "2", "period", "0", "period", "2", "period", "5", "0"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->ip_edit_->text() == "192.0.2.50"; }, 30000));
+    ASSERT_TRUE(Press({"Tab", "Tab", "Tab"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Focus() == dlg_->apply_button_; }, 30000));
+    ASSERT_TRUE(Press({"Return"}));  // Yes to the question (the box script)
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fake_->Device(0).ip == "192.0.2.50"; }, 30000));
+    EXPECT_TRUE(WaitIdle());
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Apply Confirmation"});
+    EXPECT_TRUE(dlg_->isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// What a screen reader learns of the grid's focus: every move of the focus
+// cell by an arrow key raises the focus event of that cell; after an edit is
+// committed or cancelled the focus stays on the grid at the edited cell; Tab
+// leaves the grid.
+
+#include "grid/cell_editor_combo_box.h"
+#include "grid/column_trait_combo.h"
+#include "grid/table_list_ctrl.h"
+#include "tests/grid/grid_fixture.h"
+#include "tests/support/qt_app.h"
+
+#include <QAccessible>
+#include <QAccessibleTableCellInterface>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <optional>
+#include <vector>
+
+using namespace grid;
+using grid_test::GridWindow;
+using grid_test::ListColumn;
+
+namespace {
+
+// The table cell of a focus event on the grid, as a screen reader reads it.
+struct FocusedCell {
+    int row = -1;
+    int column = -1;
+    bool operator==(const FocusedCell&) const = default;
+};
+
+// Captures the accessibility updates while it lives: the cells the focus
+// events of one object name.
+class FocusEventLog {
+public:
+    explicit FocusEventLog(QObject* object) {
+        object_ = object;
+        cells_.clear();
+        QAccessible::setActive(true);
+        previous_ = QAccessible::installUpdateHandler(&FocusEventLog::Record);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000));
+    }
+    ~FocusEventLog() {
+        QAccessible::installUpdateHandler(previous_);
+        object_ = nullptr;
+    }
+    FocusEventLog(const FocusEventLog&) = delete;
+    FocusEventLog& operator=(const FocusEventLog&) = delete;
+
+    static const std::vector<FocusedCell>& Cells() { return cells_; }
+    static std::optional<FocusedCell> Last() {
+        return cells_.empty() ? std::nullopt : std::optional<FocusedCell>(cells_.back());
+    }
+    static void Clear() { cells_.clear(); }
+
+private:
+    static void Record(QAccessibleEvent* event) {
+        if (event->type() != QAccessible::Focus || event->object() != object_ || event->child() < 0) return;
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(object_);
+        QAccessibleInterface* cell = table ? table->child(event->child()) : nullptr;
+        QAccessibleTableCellInterface* cell_interface = cell ? cell->tableCellInterface() : nullptr;
+        if (cell_interface) cells_.push_back({cell_interface->rowIndex(), cell_interface->columnIndex()});
+    }
+
+    static inline QObject* object_ = nullptr;
+    static inline std::vector<FocusedCell> cells_;
+    QAccessible::UpdateHandler previous_ = nullptr;
+};
+
+constexpr int kEditedRow = 2;
+
+class GridAccessibleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        grid_test::BuildParamGrid(*w.grid, 1, -1);
+        grid().SetItemText(kEditedRow, ListColumn(SetValue), QStringLiteral("4"));
+        grid().SetItemText(kEditedRow, ListColumn(CurrentValue), QStringLiteral("4"));
+        w.Show();
+        grid().setFocus(Qt::TabFocusReason);
+        grid().SetFocusRow(kEditedRow);
+        grid().SelectRow(kEditedRow, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid().hasFocus(); }, 30000));
+    }
+
+    CTableListCtrl& grid() { return *w.grid; }
+    static void Key(Qt::Key key) { QTest::keyClick(grid_test::KeyTarget(), key); }
+    static void Settle() {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    FocusedCell Focused() const { return {w.grid->GetFocusRow(), w.grid->GetFocusCell()}; }
+
+    GridWindow w;
+};
+
+}  // namespace
+
+TEST_F(GridAccessibleTest, EveryArrowKeyRaisesTheFocusEventOfTheNewFocusCell) {
+    grid().SetFocusCell(ListColumn(Name), true);
+    FocusEventLog log(&grid());
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Down, Qt::Key_Up, Qt::Key_Left}) {
+        SCOPED_TRACE(key);
+        FocusEventLog::Clear();
+        const FocusedCell before = Focused();
+        Key(key);
+        const FocusedCell after = Focused();
+        ASSERT_NE(after, before);
+        ASSERT_TRUE(FocusEventLog::Last().has_value());
+        EXPECT_EQ(*FocusEventLog::Last(), after);
+    }
+}
+
+TEST_F(GridAccessibleTest, AfterACommittedOrCancelledEditTheFocusStaysOnTheCell) {
+    for (const Qt::Key end : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(end);
+        grid().SetFocusCell(ListColumn(SetValue), true);
+        FocusEventLog log(&grid());
+        Key(Qt::Key_F2);
+        auto* editor = qobject_cast<CCellEditorComboBox*>(grid().GetCellEditor());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(editor->lineEdit(), nullptr);
+        editor->lineEdit()->selectAll();
+        QTest::keyClicks(editor->lineEdit(), "7");
+        FocusEventLog::Clear();
+        Key(end);
+        Settle();
+        EXPECT_FALSE(grid().IsCellEditorOpen());
+        EXPECT_EQ(QApplication::focusWidget(), &grid());
+        EXPECT_EQ(Focused(), (FocusedCell{kEditedRow, ListColumn(SetValue)}));
+        ASSERT_TRUE(FocusEventLog::Last().has_value());
+        EXPECT_EQ(*FocusEventLog::Last(), Focused());
+        EXPECT_EQ(grid().GetItemText(kEditedRow, ListColumn(SetValue)), end == Qt::Key_Escape ? "4" : "7");
+        grid().SetItemText(kEditedRow, ListColumn(SetValue), QStringLiteral("4"));
+    }
+}
+
+TEST_F(GridAccessibleTest, TabLeavesTheGridAndShiftTabComesBack) {
+    grid().SetFocusCell(ListColumn(Name), true);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.elsewhere);
+    QTest::keyClick(grid_test::KeyTarget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), &grid());
+    EXPECT_EQ(Focused(), (FocusedCell{kEditedRow, ListColumn(Name)}));
+}
