@@ -56,7 +56,8 @@ AdapterVerdict CheckAddRequest(const Request& request, const char* config) {
 AdapterVerdict CheckAddAgain(const Request& request, const platform::Ipv4Link& before, const char* config) {
     AdapterVerdict verdict = CheckAddRequest(request, config);
     if (!verdict.result.Passed()) return verdict;
-    if (auto refused = CheckAdapterUnchanged(before, verdict.link)) return VerdictRefused(*refused, verdict.result.note);
+    if (auto refused = CheckAdapterUnchanged(before, verdict.link))
+        return VerdictRefused(*refused, verdict.result.note);
     return verdict;
 }
 
