@@ -1,6 +1,6 @@
 #include "app/about_dlg.h"
 
-#include "discovery/main_texts.h"
+#include "app/main_window_texts.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

@@ -4,7 +4,7 @@
 #include "app/command_state.h"
 #include "app/ip_address_edit.h"
 #include "app/main_window_names.h"
-#include "discovery/main_texts.h"
+#include "app/main_window_texts.h"
 #include "discovery/net_helper_texts.h"
 #include "app/window_opening.h"
 #include "device/frame/scroll_box.h"

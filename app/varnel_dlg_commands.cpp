@@ -6,7 +6,7 @@
 #include "discovery/apply_check.h"
 #include "app/command_state.h"
 #include "app/ip_address_edit.h"
-#include "discovery/main_texts.h"
+#include "app/main_window_texts.h"
 #include "app/varnel_dlg.h"
 #include "discovery/adapter_table.h"
 #include "discovery/connection_info.h"

@@ -2,7 +2,7 @@
 // interface thread before the opening's worker starts, and the window it
 // creates at the end.
 
-#include "discovery/main_texts.h"
+#include "app/main_window_texts.h"
 #include "discovery/opening_texts.h"
 #include "app/varnel_dlg.h"
 #include "app/window_opening.h"

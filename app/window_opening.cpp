@@ -1,6 +1,6 @@
 #include "app/window_opening.h"
 
-#include "discovery/main_texts.h"
+#include "app/main_window_texts.h"
 #include "discovery/net_helper_texts.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"

@@ -20,6 +20,10 @@
 //            rigset-cli (loading Qt and the other libraries), the search a
 //            device given by its address needs, and the ARP probe's window
 //            where the helper may run (root).
+//   member   the same, both run as a member of the group `rigset` (a user
+//            the bench adds and removes), with rigset-cli and its network
+//            helper laid out as installed: the ARP check runs through the
+//            helper, as on a commissioning laptop.
 //   list     --devices-from of 346,000 addresses read and merged, against
 //            the same lines put into a hash set (time).
 // Each round runs both sides of a comparison, the order alternating; the
@@ -47,12 +51,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/cli/group_member.h"
 #include "bench/cli/long_list.h"
 #include "bench/cli/whole_process.h"
 #include "bench/support/bench_timing.h"
 #include "cli/cli.h"
 #include "device/tftp/firmware_transfer.h"
 #include "discovery/adapter_table.h"
+#include "platform/net_helper.h"
+#include "platform/net_helper_access.h"
 #include "params/transfer/param_registers.h"
 #include "tests/fakes/discovery/fake_discovery_device.h"
 #include "tests/fakes/modbus/param_table_map.h"
@@ -162,6 +169,64 @@ double MedianSeconds(int rounds, const bench_cli::ProcessRun& run) {
     return bench::Median(times);
 }
 
+// Compare() of two whole processes; a run that fails says why on standard
+// error.
+bool CompareProcesses(int rounds, const bench_cli::ProcessRun& ours, const bench_cli::ProcessRun& reference,
+                      double& ratio, double& ours_median, double& reference_median) {
+    auto timed = [](const bench_cli::ProcessRun& run) {
+        std::string failure;
+        const double t = bench_cli::TimeProcess(run, &failure);
+        if (t < 0) std::fprintf(stderr, "%s\n", failure.c_str());
+        return t;
+    };
+    return Compare(
+        rounds, [&] { return timed(ours); }, [&] { return timed(reference); }, ratio, ours_median, reference_median);
+}
+
+// The whole-process row's two programs run as a member of the group
+// `rigset`, whom the network helper serves; `nobody_median` is rigset-cli's
+// time as nobody, who skips the ARP check.
+bool GroupMemberRow(int rounds, std::FILE* results, const bench_cli::ProcessRun& ours_as_nobody,
+                    const bench_cli::ProcessRun& reference_as_nobody, double nobody_median) {
+    const bench_cli::GroupMember member;
+    if (!member.Ok()) {
+        std::fprintf(stderr, "the group member's row: %s\n", member.Failure().c_str());
+        return false;
+    }
+    const TempFolder installed;
+    std::string failure;
+    const fs::path cli = bench_cli::InstallWithHelper(installed.path, RIGSET_CLI_PROGRAM, RIGSET_NET_HELPER_PROGRAM,
+                                                      member.Group(), &failure);
+    if (cli.empty()) {
+        std::fprintf(stderr, "the group member's row: %s\n", failure.c_str());
+        return false;
+    }
+    // The member must be one the helper serves, or the row would measure
+    // the refusal.
+    const bench_cli::RunAs user = member.User();
+    const platform::NetHelperUser helper_user{user.uid, user.gid, {user.groups.begin(), user.groups.end()}, true};
+    if (!platform::CanRunNetHelper(helper_user, platform::NetHelperPathBeside(cli))) {
+        std::fprintf(stderr, "the group member's row: the helper beside %s would not serve the member\n", cli.c_str());
+        return false;
+    }
+    bench_cli::ProcessRun ours = ours_as_nobody;
+    ours.argv[0] = cli.string();
+    ours.as_user = user;
+    bench_cli::ProcessRun reference = reference_as_nobody;
+    reference.as_user = user;
+    double ratio = 0, ours_median = 0, reference_median = 0;
+    if (!CompareProcesses(rounds, ours, reference, ratio, ours_median, reference_median)) return false;
+    std::fprintf(results,
+                 "params show of one device given as its find --json line, as a whole process (as a member of the "
+                 "group rigset):\n");
+    std::fprintf(results, "  rigset-cli %.4f s, plain libmodbus program %.4f s\n", ours_median, reference_median);
+    std::fprintf(results, "ratio params show as a member of rigset/libmodbus (time, goal <= 3): %.2f\n", ratio);
+    std::fprintf(results, "  the ARP check through the helper: +%.4f s against the same line as nobody\n",
+                 ours_median - nobody_median);
+    std::fflush(results);
+    return true;
+}
+
 // `params show` of the device at IpOf(kDevices) as a whole process against
 // the plain libmodbus program, and what makes up the difference.
 bool WholeProcessRow(int rounds, std::FILE* results, const std::function<int(std::vector<std::string>)>& cli_run,
@@ -186,18 +251,8 @@ bool WholeProcessRow(int rounds, std::FILE* results, const std::function<int(std
     for (const params::RegisterBlock& block : params::ParamRegisterBlocks(4)) {
         reference.argv.push_back(std::to_string(block.start) + ":" + std::to_string(block.count));
     }
-    auto timed = [](const bench_cli::ProcessRun& run) {
-        std::string failure;
-        const double t = bench_cli::TimeProcess(run, &failure);
-        if (t < 0) std::fprintf(stderr, "%s\n", failure.c_str());
-        return t;
-    };
     double ratio = 0, ours_median = 0, reference_median = 0;
-    if (!Compare(
-            rounds, [&] { return timed(ours); }, [&] { return timed(reference); }, ratio, ours_median,
-            reference_median)) {
-        return false;
-    }
+    if (!CompareProcesses(rounds, ours, reference, ratio, ours_median, reference_median)) return false;
     const double process = MedianSeconds(rounds, {{"/bin/true"}, {}, true});
     const double start = MedianSeconds(rounds, {{RIGSET_CLI_PROGRAM, "--help"}, {}, true});
     const double searched = MedianSeconds(rounds, {{RIGSET_CLI_PROGRAM, "params", "show", IpOf(kDevices)}, {}, true});
@@ -216,7 +271,7 @@ bool WholeProcessRow(int rounds, std::FILE* results, const std::function<int(std
                  "  the same line as root, where the network helper may run: %.4f s (the ARP probe's window +%.4f s)\n",
                  as_root, as_root - ours_median);
     std::fflush(results);
-    return true;
+    return GroupMemberRow(rounds, results, ours, reference, ours_median);
 }
 
 }  // namespace

@@ -42,7 +42,16 @@ double TimeProcess(const ProcessRun& run, std::string* failure) {
     };
     if (run.argv.empty()) return fail("no program");
     const Nobody nobody = FindNobody();
-    if (run.as_nobody && !nobody.found) return fail("no user nobody");
+    if (run.as_nobody && !run.as_user && !nobody.found) return fail("no user nobody");
+    // Whom the child becomes: the given user, else nobody, else the caller.
+    const bool switch_user = run.as_user.has_value() || run.as_nobody;
+    RunAs as;
+    if (run.as_user) {
+        as = *run.as_user;
+    } else if (run.as_nobody) {
+        as.uid = nobody.uid;
+        as.gid = nobody.gid;
+    }
     // Everything the child needs is made before it is forked: it only
     // moves descriptors, gives up its user and runs the program.
     std::vector<std::string> texts = run.argv;
@@ -71,7 +80,8 @@ double TimeProcess(const ProcessRun& run, std::string* failure) {
         if (::dup2(in[0], STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0 || ::dup2(output, STDERR_FILENO) < 0) {
             ::_exit(126);
         }
-        if (run.as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(nobody.gid) != 0 || ::setuid(nobody.uid) != 0)) {
+        if (switch_user &&
+            (::setgroups(as.groups.size(), as.groups.data()) != 0 || ::setgid(as.gid) != 0 || ::setuid(as.uid) != 0)) {
             ::_exit(126);
         }
         ::execve(argv[0], argv.data(), envp.data());

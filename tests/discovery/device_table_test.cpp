@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "discovery/device_table.h"
 
@@ -304,6 +306,163 @@ TEST(DeviceTable, LongTextsAreCutToTheirWidths) {
     EXPECT_EQ(FieldText(s.station_name), std::string(127, 'N'));
 }
 
+// Device n of a fleet larger than the main window's list: MACs
+// 02:00:00:00:hh:ll, addresses 10.0.x.y.
+Answer Fleet(int n) {
+    char mac[18];
+    std::snprintf(mac, sizeof mac, "02:00:00:00:%02x:%02x", (n >> 8) & 0xff, n & 0xff);
+    Answer a;
+    a.mac = mac;
+    a.ip = "10.0." + std::to_string(n / 200) + "." + std::to_string(n % 200 + 1);
+    a.location = a.ip;
+    a.name = "Station" + std::to_string(n);
+    return a;
+}
+
+// Up to 31 devices both tables hold the same slots; the 32nd and later ones
+// only a table without a limit takes.
+TEST(DeviceTableWithoutLimit, HoldsWhatTheWindowsTableHoldsAndMore) {
+    DeviceTable limited;
+    DeviceTable unlimited{DeviceTable::NoLimit{}};
+    for (int n = 0; n < 40; ++n) {
+        EXPECT_EQ(limited.ApplyAnswer(Make(Fleet(n)), Command("0")), AnswerOutcome::kContinue);
+        EXPECT_EQ(unlimited.ApplyAnswer(Make(Fleet(n)), Command("0")), AnswerOutcome::kContinue);
+    }
+    EXPECT_EQ(limited.UsedCount(), DeviceTable::kUsableSlots);
+    EXPECT_EQ(unlimited.UsedCount(), 40);
+    const auto a = limited.Snapshot();
+    const auto b = unlimited.Snapshot();
+    for (int i = 0; i < DeviceTable::kUsableSlots; ++i) {
+        EXPECT_EQ(FieldText(a[i].mac), FieldText(b[i].mac)) << i;
+        EXPECT_EQ(FieldText(a[i].ip), FieldText(b[i].ip)) << i;
+    }
+    EXPECT_TRUE(a[31].IsFree());
+    EXPECT_EQ(FieldText(b[31].mac), Fleet(31).mac);
+    EXPECT_EQ(FieldText(unlimited.Slot(39).station_name), "Station39");
+    EXPECT_TRUE(unlimited.Slot(40).IsFree());
+    EXPECT_TRUE(unlimited.Slot(-1).IsFree());
+
+    DeviceTable source{DeviceTable::NoLimit{}};
+    source.ApplyAnswer(Make(Fleet(40)), Command("0"));
+    EXPECT_FALSE(limited.Keep(source.Slot(0)));
+    EXPECT_TRUE(unlimited.Keep(source.Slot(0)));
+    EXPECT_EQ(unlimited.UsedCount(), 41);
+}
+
+// A thousand devices on one adapter: each once, in the order they answered,
+// however often it answers, and a kept device already answered is not added
+// again.
+TEST(DeviceTableWithoutLimit, AThousandDevicesEachOnceInAnswerOrder) {
+    constexpr int kDevices = 1000;
+    DeviceTable t{DeviceTable::NoLimit{}};
+    for (int round = 0; round < 2; ++round) {
+        for (int n = 0; n < kDevices; ++n) {
+            Answer a = Fleet(n);
+            if (round == 1) a.ip = "10.9.9.9";  // a later answer changes nothing
+            t.ApplyAnswer(Make(a), Command("0"));
+        }
+    }
+    EXPECT_TRUE(t.Keep(t.Slot(500)));
+    const std::vector<ssdp::DeviceSlot> used = t.UsedSlots();
+    ASSERT_EQ(used.size(), static_cast<std::size_t>(kDevices));
+    EXPECT_EQ(t.UsedCount(), kDevices);
+    for (int n = 0; n < kDevices; ++n) {
+        ASSERT_EQ(FieldText(used[n].mac), Fleet(n).mac) << n;
+        ASSERT_EQ(FieldText(used[n].ip), Fleet(n).ip) << n;
+    }
+}
+
+// A settings command's acknowledgement finds its device by MAC wherever it
+// sits: one that answered a search and one kept from a list, both beyond the
+// window's 31 slots.
+TEST(DeviceTableWithoutLimit, AcknowledgementFindsItsDeviceBeyondThirtyOne) {
+    DeviceTable t{DeviceTable::NoLimit{}};
+    for (int n = 0; n < 35; ++n) t.ApplyAnswer(Make(Fleet(n)), Command("0"));
+    DeviceTable list{DeviceTable::NoLimit{}};
+    for (int n = 35; n < 45; ++n) list.ApplyAnswer(Make(Fleet(n)), Command("0"));
+    for (const ssdp::DeviceSlot& s : list.UsedSlots()) ASSERT_TRUE(t.Keep(s));
+
+    for (const int n : {33, 44, 2}) {
+        Answer ack = Fleet(n);
+        ack.flag = "4";
+        ack.ip = "192.168.1." + std::to_string(n);
+        EXPECT_EQ(t.ApplyAnswer(Make(ack), Command("3", Fleet(n).mac)), AnswerOutcome::kAcknowledged) << n;
+        EXPECT_EQ(FieldText(t.Slot(n).ip), ack.ip) << n;
+    }
+    EXPECT_EQ(FieldText(t.Slot(43).ip), Fleet(43).ip);
+    EXPECT_EQ(t.UsedCount(), 45);
+}
+
+// Clear forgets every device, its MAC included: a device answering after it
+// takes the first slot, and an acknowledgement of a forgotten device counts
+// for nothing.
+TEST(DeviceTableWithoutLimit, ClearForgetsEveryDevice) {
+    DeviceTable t{DeviceTable::NoLimit{}};
+    for (int n = 0; n < 40; ++n) t.ApplyAnswer(Make(Fleet(n)), Command("0"));
+    t.Clear();
+    EXPECT_EQ(t.UsedCount(), 0);
+    EXPECT_TRUE(t.UsedSlots().empty());
+    EXPECT_TRUE(t.Slot(0).IsFree());
+
+    t.ApplyAnswer(Make(Fleet(39)), Command("0"));
+    EXPECT_EQ(FieldText(t.Slot(0).mac), Fleet(39).mac);
+    Answer ack = Fleet(5);
+    ack.flag = "3";
+    EXPECT_EQ(t.ApplyAnswer(Make(ack), Command("1", Fleet(5).mac)), AnswerOutcome::kContinue);
+    ack = Fleet(39);
+    ack.flag = "3";
+    ack.ip = "10.1.1.1";
+    EXPECT_EQ(t.ApplyAnswer(Make(ack), Command("1", Fleet(39).mac)), AnswerOutcome::kAcknowledged);
+    EXPECT_EQ(FieldText(t.Slot(0).ip), "10.1.1.1");
+    EXPECT_EQ(t.UsedCount(), 1);
+}
+
+// Answers that are dropped (a garbled address, no MAC, no location) leave
+// no gap: the next device takes the next slot and is found by its MAC.
+TEST(DeviceTableWithoutLimit, DroppedAnswersLeaveNoGap) {
+    DeviceTable t{DeviceTable::NoLimit{}};
+    t.ApplyAnswer(Make(Fleet(0)), Command("0"));
+    Answer garbled = Fleet(1);
+    garbled.ip = "not an address";
+    testing::internal::CaptureStderr();
+    t.ApplyAnswer(Make(garbled), Command("0"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to parse IP address.\n");
+    Answer no_mac = Fleet(2);
+    no_mac.with_mac = false;
+    t.ApplyAnswer(Make(no_mac), Command("0"));
+    Answer no_location = Fleet(3);
+    no_location.location = "";
+    t.ApplyAnswer(Make(no_location), Command("0"));
+    t.ApplyAnswer(Make(Fleet(4)), Command("0"));
+
+    EXPECT_EQ(t.UsedCount(), 2);
+    ASSERT_EQ(t.UsedSlots().size(), 2u);
+    EXPECT_EQ(FieldText(t.Slot(1).mac), Fleet(4).mac);
+    EXPECT_TRUE(t.Slot(2).IsFree());
+    Answer ack = Fleet(4);
+    ack.flag = "3";
+    ack.ip = "10.1.1.4";
+    EXPECT_EQ(t.ApplyAnswer(Make(ack), Command("1", Fleet(4).mac)), AnswerOutcome::kAcknowledged);
+    EXPECT_EQ(FieldText(t.Slot(1).ip), "10.1.1.4");
+    // The garbled device answering soundly later is taken after the others.
+    t.ApplyAnswer(Make(Fleet(1)), Command("0"));
+    EXPECT_EQ(FieldText(t.Slot(2).mac), Fleet(1).mac);
+}
+
+// A slot keeps 20 bytes of the MAC in both tables; a longer MAC header
+// finds the same slot by them.
+TEST(DeviceTableWithoutLimit, LongMacKeepsOneSlot) {
+    DeviceTable t{DeviceTable::NoLimit{}};
+    Answer a = Fleet(7);
+    a.mac = "02:00:00:00:00:07:66:77:88:99";
+    for (int n = 0; n < 3; ++n) t.ApplyAnswer(Make(a), Command("0"));
+    EXPECT_EQ(t.UsedCount(), 1);
+    EXPECT_TRUE(t.Keep(t.Slot(0)));
+    EXPECT_EQ(t.UsedCount(), 1);
+    a.flag = "3";
+    EXPECT_EQ(t.ApplyAnswer(Make(a), Command("1", a.mac.substr(0, 20))), AnswerOutcome::kAcknowledged);
+}
+
 TEST(DiscoveryArguments, Commands) {
     EXPECT_TRUE(Command("1").IsSettingCommand());
     EXPECT_TRUE(Command("3").IsSettingCommand());
@@ -335,6 +494,27 @@ TEST(DeviceTableThreads, WriterAndReaders) {
     done = true;
     reader.join();
     EXPECT_EQ(t.UsedCount(), 31);
+}
+
+// A table without a limit grows on the exchange's thread while another
+// thread reads it.
+TEST(DeviceTableThreads, UnlimitedTableGrowsWhileRead) {
+    DeviceTable t{DeviceTable::NoLimit{}};
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done) {
+            for (const ssdp::DeviceSlot& s : t.UsedSlots()) EXPECT_FALSE(FieldText(s.mac).empty());
+            (void)t.Slot(t.UsedCount() - 1);
+            (void)t.Snapshot();
+        }
+    });
+    for (int round = 0; round < 5; ++round) {
+        t.Clear();
+        for (int n = 0; n < 300; ++n) t.ApplyAnswer(Make(Fleet(n)), Command("0"));
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(t.UsedCount(), 300);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "discovery/discovery_exchange.h"
 #include "discovery/service_finder.h"
@@ -45,17 +46,20 @@ protected:
         Start();
     }
 
-    // One exchange in the host namespace, as the main window runs it.
-    ssdp::ExchangeResult Exchange(const ssdp::DiscoveryArguments& args, int duration_ms) {
+    // One exchange in the host namespace, as the main window runs it (or,
+    // with a destination, as rigset-cli asks one address into its own table).
+    ssdp::ExchangeResult Exchange(const ssdp::DiscoveryArguments& args, int duration_ms, ssdp::Ipv4 destination = 0,
+                                  ssdp::DeviceTable* table = nullptr) {
         platform::NetNamespace::Scope in_host(net_->Host());
         EXPECT_TRUE(in_host.Entered());
         ssdp::ExchangeSettings settings;
         settings.local_address = net_->HostAddress();
+        settings.destination = destination;
         settings.arguments = args;
         settings.duration_ms = duration_ms;
         Clock::time_point start = Clock::now();
-        ssdp::ExchangeResult r =
-            ssdp::RunDiscoveryExchange(settings, table_, [this](const Event& e) { events_.push_back(e); });
+        ssdp::ExchangeResult r = ssdp::RunDiscoveryExchange(settings, table != nullptr ? *table : table_,
+                                                            [this](const Event& e) { events_.push_back(e); });
         elapsed_ = Clock::now() - start;
         return r;
     }
@@ -166,6 +170,45 @@ TEST_F(FinderTest, ThirtySecondDeviceReachesOnlyTheCallback) {
     EXPECT_EQ(table_.UsedCount(), 31);
     EXPECT_TRUE(table_.Slot(31).IsFree());
     EXPECT_EQ(events_.size(), 32u);
+}
+
+// A request to one station's address reaches that address alone, with the
+// bytes a search of the group carries; a table without a limit takes every
+// device that answers there. A request sent first to an address where no
+// device is never reaches the devices: it did not go to the group.
+TEST_F(FinderTest, RequestToOneAddressFillsATableWithoutLimit) {
+    fake_->AddDevices(40);
+    Start();
+    ssdp::DeviceTable nobody{ssdp::DeviceTable::NoLimit{}};
+    EXPECT_EQ(Exchange(Search(), 0, *platform::ParseIpv4("192.0.2.200"), &nobody).errors, "");
+    ssdp::DeviceTable fleet{ssdp::DeviceTable::NoLimit{}};
+    const ssdp::ExchangeResult r = Exchange(Search(), kSearchMs, net_->DeviceAddress(), &fleet);
+    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(nobody.UsedCount(), 0);
+    ASSERT_EQ(fleet.UsedCount(), 40);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(FieldText(fleet.Slot(i).mac), fake_->Device(i).mac) << i;
+
+    ASSERT_TRUE(fake_->WaitForRequests(1, std::chrono::seconds(30)));
+    std::vector<fake_discovery::ReceivedRequest> requests = fake_->Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].sender, net_->HostAddress());
+    Exchange(Search(), 0);
+    ASSERT_TRUE(fake_->WaitForRequests(2, std::chrono::seconds(30)));
+    EXPECT_EQ(fake_->Requests()[1].bytes, requests[0].bytes);
+}
+
+// A request that cannot be sent to its address is reported under the
+// adapter's address, and the exchange hears nothing.
+TEST_F(FinderTest, RequestToOneAddressThatCannotBeSent) {
+    fake_->AddDevices(1);
+    Start();
+    ssdp::DeviceTable t{ssdp::DeviceTable::NoLimit{}};
+    const ssdp::ExchangeResult r = Exchange(Search(), kSearchMs, *platform::ParseIpv4("255.255.255.255"), &t);
+    EXPECT_NE(r.errors.find("255.255.255.255:1901 failed"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("Permission denied"), std::string::npos) << r.errors;
+    EXPECT_EQ(t.UsedCount(), 0);
+    EXPECT_TRUE(fake_->Requests().empty());
 }
 
 TEST_F(FinderTest, StopFlagEndsAtOnce) {

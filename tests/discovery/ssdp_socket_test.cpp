@@ -158,6 +158,62 @@ TEST(MulticastSocket, SendFromReachesTheGroup) {
     EXPECT_EQ(FieldText(got.second.search_target), "x");
 }
 
+// A text sent to one station's address reaches that address and not the
+// group: a socket bound to the device's own address gets no group datagram,
+// so the first one it reads is the one sent to it, after one to the group.
+TEST(MulticastSocket, SendFromToReachesOneAddress) {
+    RIGSET_NETNS_OR_SKIP(net, netns_fixture::VethPair::Create);
+    ssdp::MulticastSocket group_listener;
+    platform::UdpSocket station;
+    net->Devices().Run([&] {
+        ASSERT_EQ(group_listener.OpenListener(kGroup, kPort, net->DeviceAddress()), 0);
+        ASSERT_TRUE(station.Open());
+        ASSERT_TRUE(station.SetReuseAddress());
+        ASSERT_TRUE(station.Bind(net->DeviceAddress(), kPort)) << platform::ErrorNumberText(station.LastError());
+    });
+
+    platform::NetNamespace::Scope in_host(net->Host());
+    ssdp::MulticastSocket sender;
+    ASSERT_EQ(sender.OpenListener(kGroup, kPort, net->HostAddress()), 0);
+    sender.SendFrom("NK-SEARCH * HTTP/1.1\r\nST:group\r\n\r\n", net->HostAddress(), kPort);
+    sender.SendFromTo("NK-SEARCH * HTTP/1.1\r\nST:one\r\n\r\n", net->HostAddress(), net->DeviceAddress(), kPort);
+
+    auto got = ReceiveOne(group_listener);
+    ASSERT_TRUE(got.first);
+    EXPECT_EQ(FieldText(got.second.search_target), "group");
+
+    ASSERT_EQ(station.WaitReadable(10000), platform::UdpSocket::Wait::kReady);
+    char buffer[256];
+    const platform::UdpSocket::Datagram d = station.ReceiveFrom(buffer, sizeof buffer);
+    ASSERT_GT(d.bytes, 0);
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(d.bytes)), "NK-SEARCH * HTTP/1.1\r\nST:one\r\n\r\n");
+    EXPECT_EQ(d.sender, net->HostAddress());
+}
+
+TEST(MulticastSocket, SendFromToFailures) {
+    RIGSET_NETNS_OR_SKIP(net, netns_fixture::VethPair::Create);
+    platform::NetNamespace::Scope in_host(net->Host());
+    ssdp::MulticastSocket s;
+    ASSERT_EQ(s.OpenListener(kGroup, kPort, net->HostAddress()), 0);
+    auto error = [&](const std::string& data, Ipv4 to) -> std::string {
+        try {
+            s.SendFromTo(data, net->HostAddress(), to, kPort);
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "";
+    };
+    EXPECT_EQ(error("", net->DeviceAddress()), "invalid data size");
+    // 0.0.0.0 would reach this host itself.
+    EXPECT_EQ(error("x", 0), "invalid state of multicast port");
+    // Broadcast needs a permission the socket does not ask for.
+    const std::string refused = error("x", *ParseIpv4("255.255.255.255"));
+    EXPECT_NE(refused.find("255.255.255.255:1901"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("Permission denied"), std::string::npos) << refused;
+    s.Close();
+    EXPECT_EQ(error("x", net->DeviceAddress()), "invalid state of multicast port");
+}
+
 TEST(MulticastSocket, SendFailures) {
     RIGSET_NETNS_OR_SKIP(net, netns_fixture::VethPair::Create);
     platform::NetNamespace::Scope in_host(net->Host());
