@@ -5,6 +5,7 @@
 // names it takes (an IPv4 address or a MAC).
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,8 +43,10 @@ struct DeviceId {
     platform::Ipv4 ip = 0;
     platform::MacAddress mac{};
     // A device given as a line of `find --json` with its type and firmware:
-    // what a search would have found; it is reached without one.
-    std::optional<ssdp::DeviceSlot> known;
+    // what a search would have found; it is reached without one. Held apart
+    // (a slot is 2 KiB), so that a list of many plain addresses stays small
+    // and copies cheaply.
+    std::shared_ptr<const ssdp::DeviceSlot> known;
 };
 
 struct Options {

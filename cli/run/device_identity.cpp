@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace cli {
 
@@ -25,8 +26,8 @@ const std::vector<std::size_t>* Find(const Map& map, Key key) {
 
 }  // namespace
 
-bool HasMac(const DeviceId& d) { return d.by_mac || d.known.has_value(); }
-bool HasIp(const DeviceId& d) { return !d.by_mac || d.known.has_value(); }
+bool HasMac(const DeviceId& d) { return d.by_mac || d.known != nullptr; }
+bool HasIp(const DeviceId& d) { return !d.by_mac || d.known != nullptr; }
 
 bool SameDevice(const DeviceId& a, const DeviceId& b) {
     if (HasMac(a) && HasMac(b)) return a.mac == b.mac;
@@ -38,7 +39,7 @@ DeviceId FoundDevice(const ssdp::DeviceSlot& slot) {
     id.text = std::string(ssdp::FieldText(slot.mac));
     std::memcpy(&id.ip, slot.ipv4, 4);
     id.mac = ParseReportedMac(id.text).value_or(platform::MacAddress{});
-    id.known = slot;
+    id.known = std::make_shared<const ssdp::DeviceSlot>(slot);
     return id;
 }
 

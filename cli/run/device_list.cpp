@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <memory>
 
 #include "cli/cli_texts.h"
 #include "cli/output/terminal_text.h"
@@ -130,7 +131,7 @@ std::optional<DeviceId> ObjectDevice(std::string_view text, std::string& reason,
         id.text = *field("mac");  // as the device reported it
         id.ip = *ip;
         id.mac = *mac;
-        id.known = slot;
+        id.known = std::make_shared<const ssdp::DeviceSlot>(slot);
         return id;
     }
     if (mac) {
