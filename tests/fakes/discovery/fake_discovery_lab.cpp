@@ -2,7 +2,7 @@
 // choice beside them, so that the program can be tried by hand without any
 // multicast reaching the machine's real network.
 //
-//   fake_discovery_lab [--devices N] [--window MODEL@IP ...] -- PROGRAM [ARGS...]
+//   fake_discovery_lab [--devices N] [--window MODEL@IP ...] [--control DIR] -- PROGRAM [ARGS...]
 //
 // PROGRAM runs in the "host" namespace (veth rig0, 192.0.2.1/24); N fake
 // devices (default 3) answer from the "devices" namespace (dev0,
@@ -10,7 +10,10 @@
 // motor; IP in 192.0.2.0/24 but not .1) adds a device there that is found by
 // a search and answers Modbus TCP on port 50002, so that its debug window
 // opens; every one but a device at 192.0.2.2 gets a link with a MAC address
-// of its own. Everything is removed when PROGRAM ends. Needs root.
+// of its own; encoders and motor drivers send waveform telegrams. With
+// --control DIR the lab lists the window devices' writes in DIR/writes and
+// applies the values a test puts into DIR/inputs (see lab_control.h).
+// Everything is removed when PROGRAM ends. Needs root.
 // Example: fake_discovery_lab --devices 0 --window motor@192.0.2.2 -- build/release/app/rigset
 #include <net/if.h>
 #include <sys/ioctl.h>
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "tests/fakes/discovery/fake_discovery_device.h"
+#include "tests/fakes/discovery/lab_control.h"
 #include "tests/fakes/modbus/fake_modbus_device.h"
 #include "tests/fakes/modbus/param_table_map.h"
 #include "tests/fakes/netns/netns_fixture.h"
@@ -34,7 +38,8 @@ namespace {
 constexpr int kModbusPort = 50002;
 
 int Usage() {
-    std::cerr << "usage: fake_discovery_lab [--devices N] [--window MODEL@IP ...] -- PROGRAM [ARGS...]\n"
+    std::cerr << "usage: fake_discovery_lab [--devices N] [--window MODEL@IP ...] [--control DIR] -- PROGRAM "
+                 "[ARGS...]\n"
                  "       MODEL: io16, mixed, encoder or motor"
               << std::endl;
     return 2;
@@ -123,6 +128,7 @@ int main(int argc, char** argv) {
     int devices = 3;
     std::vector<WindowDevice> windows;
     std::vector<std::string> program;
+    std::string control_folder;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--devices" && i + 1 < argc) {
@@ -133,6 +139,8 @@ int main(int argc, char** argv) {
             const auto model = at == std::string::npos ? std::nullopt : fakes::ModelByName(wanted.substr(0, at));
             if (!model) return Usage();
             windows.push_back({*model, wanted.substr(at + 1)});
+        } else if (a == "--control" && i + 1 < argc) {
+            control_folder = argv[++i];
         } else if (a == "--") {
             for (++i; i < argc; ++i) program.emplace_back(argv[i]);
         } else {
@@ -148,6 +156,9 @@ int main(int argc, char** argv) {
     }
     fake_discovery::FakeDiscoveryResponder responder(net->Devices(), net->DeviceAddress());
     responder.AddDevices(devices);
+    // The devices end before the control whose observers they call.
+    std::unique_ptr<fake_discovery::LabControl> control;
+    if (!control_folder.empty()) control = std::make_unique<fake_discovery::LabControl>(control_folder);
     std::vector<std::unique_ptr<fakes::FakeModbusDevice>> modbus;
     for (std::size_t n = 0; n < windows.size(); ++n) {
         const WindowDevice& w = windows[n];
@@ -157,6 +168,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         auto device = std::make_unique<fakes::FakeModbusDevice>(WindowDeviceMap(w.model));
+        if (fakes::ModelHasTelegrams(w.model)) device->EnableTelegrams();
+        if (control) control->Watch(w.ip, *device);
         platform::NetNamespace::Scope in_devices(net->Devices());
         if (!in_devices.Entered() || !device->Start(w.ip, kModbusPort)) {
             std::cerr << "cannot start the Modbus device on " << w.ip << ": " << device->ErrorText() << std::endl;
@@ -171,6 +184,7 @@ int main(int argc, char** argv) {
         found.usn = "uuid:fake-window-" + std::to_string(n);
         responder.AddDevice(found);
     }
+    if (control && !control->Start()) return 1;
     if (!responder.Start(&error)) {
         std::cerr << error << std::endl;
         return 1;
@@ -179,5 +193,6 @@ int main(int argc, char** argv) {
               << program[0] << " in the host namespace (192.0.2.1)" << std::endl;
     const int code = net->Host().RunProgram(program);
     responder.Stop();
+    if (control) control->Stop();
     return code;
 }
