@@ -12,7 +12,8 @@ Checks (--check, any of them, default: debug):
          inputs while the window runs; the recording chart has a name, a description and a text, and
          its text changes, with an announcement, when Right moves its cursor
   keys   Tab from the recording chart reaches channel 1's Record button and
-         Space records the device's waveform into channel 1
+         Space records the device's waveform into channel 1; Tab on to
+         Export Waveform, Space and a path typed into the dialog export it
   main   the same names check in the main window
   grid   the parameter grid raises a focus event on Left and on Right
   params the motor driver's first parameter edited in the grid and uploaded
@@ -357,18 +358,19 @@ def record_by_keyboard(window):
 
     if not tab_to(window, is_record):
         fail("Tab never reached channel 1's Record button; the focus went %s" % path)
-        return
+        return False
     led = find(window, lambda n: (n.name or "").startswith(("录制状态，通道1", "Recording state, channel 1")))
     if led is None:
         fail("channel 1 has no recording LED")
-        return
+        return False
     press("space")
     for description, what in ((("录制中", "recording"), "recording"), (("已录制", "recorded"), "recorded")):
         try:
             wait_for("channel 1 " + what, lambda: led.description in description, 60)
         except TimeoutError:
             fail("channel 1's recording LED says %r, not %s, after Record by keyboard" % (led.description, what))
-            return
+            return False
+    return True
 
 
 def tab_to(window, predicate, presses=40):
@@ -381,6 +383,31 @@ def tab_to(window, predicate, presses=40):
         pump(0.2)
     now = focused(window)
     return now is not None and predicate(now)
+
+
+def export_by_keyboard(app, window, folder):
+    """Tab to Export Waveform, Space, the file's path typed into the dialog
+    and Return: the file exists and the success box closes on Return."""
+    if not tab_to(window, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name in (
+            "导出波形", "Export Waveform")):
+        fail("Tab never reached Export Waveform")
+        return
+    target = os.path.join(folder, "waveform-by-keys.csv")
+    before = len(windows_of(app))
+    press("space")
+    dialog = wait_for("the export dialog", lambda: len(windows_of(app)) > before and windows_of(app)[-1], 30)
+    subprocess.run(["wmctrl", "-a", dialog.name], timeout=20, check=False)
+    pump(1.0)
+    # The dialog opens with the focus in its file name field.
+    press("ctrl+a")
+    xdotool("type", "--delay", "30", target)
+    press("Return")
+    try:
+        wait_for("the exported file", lambda: os.path.exists(target), 30)
+    except TimeoutError:
+        fail("no file at %s after the export by keys" % target)
+        return
+    answer_box(app, ("导出成功", "Export Successful"))
 
 
 def check_grid_focus_events(window):
@@ -453,12 +480,29 @@ def upload_parameter_by_keyboard(app, window, control):
     if not tab_to(window, lambda n: n.getRole() == pyatspi.ROLE_TREE and state(n, pyatspi.STATE_FOCUSED)):
         fail("Tab from the page tabs never reached the parameter grid")
         return
-    # The first row, the whole row, then right to its set value (column 5).
+    # The first row, the whole row, then right to its set value, as the
+    # focus events tell.
     press("Home")
     for _ in range(15):
         press("Left")
-    for _ in range(6):
+    grid = focused(window)
+    table = grid.queryTable()
+    for _ in range(15):
+        events = Events("object:state-changed:focused")
         press("Right")
+        try:
+            cell = wait_for("a focus event on Right", lambda: next(
+                e.source for e in events.seen if e.detail1 == 1 and e.source is not None and e.source.getRole() in (
+                    pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM)), 20)
+        finally:
+            events.close()
+        column = table.getColumnAtIndex(cell.getIndexInParent())
+        header = table.getColumnHeader(column)
+        if header is not None and header.name in ("设置值", "Set Value"):
+            break
+    else:
+        fail("Right never reached the set value")
+        return
     press("F2")
     pump(0.5)
     press("ctrl+a")
@@ -518,7 +562,8 @@ def main():
                             fail(str(error))
                 if "keys" in checks and family == "encoder":
                     check_chart(window)
-                    record_by_keyboard(window)
+                    if record_by_keyboard(window):
+                        export_by_keyboard(app, window, control)
                 if "grid" in checks and family == "io16":
                     check_grid_focus_events(window)
                 if "params" in checks and family == "motor":

@@ -11,8 +11,10 @@
 // a search and answers Modbus TCP on port 50002, so that its debug window
 // opens; every one but a device at 192.0.2.2 gets a link with a MAC address
 // of its own; encoders and motor drivers send waveform telegrams. With
-// --control DIR the lab lists the window devices' writes in DIR/writes and
-// applies the values a test puts into DIR/inputs (see lab_control.h).
+// --control DIR the lab lists the window devices' writes in DIR/writes,
+// applies the values a test puts into DIR/inputs (see lab_control.h), and
+// each window device takes firmware uploads by TFTP into DIR/tftp
+// (tftpd-hpa).
 // Everything is removed when PROGRAM ends. Needs root.
 // Example: fake_discovery_lab --devices 0 --window motor@192.0.2.2 -- build/release/app/rigset
 #include <net/if.h>
@@ -22,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -32,6 +35,7 @@
 #include "tests/fakes/modbus/fake_modbus_device.h"
 #include "tests/fakes/modbus/param_table_map.h"
 #include "tests/fakes/netns/netns_fixture.h"
+#include "tests/fakes/tftp/tftpd_process.h"
 
 namespace {
 
@@ -160,6 +164,16 @@ int main(int argc, char** argv) {
     std::unique_ptr<fake_discovery::LabControl> control;
     if (!control_folder.empty()) control = std::make_unique<fake_discovery::LabControl>(control_folder);
     std::vector<std::unique_ptr<fakes::FakeModbusDevice>> modbus;
+    std::vector<std::unique_ptr<fakes::TftpdProcess>> tftpd;
+    const std::filesystem::path tftp_root = std::filesystem::path(control_folder) / "tftp";
+    if (control) {
+        std::error_code made;
+        std::filesystem::create_directories(tftp_root, made);
+        if (made) {
+            std::cerr << "cannot make " << tftp_root << ": " << made.message() << std::endl;
+            return 1;
+        }
+    }
     for (std::size_t n = 0; n < windows.size(); ++n) {
         const WindowDevice& w = windows[n];
         const std::string link = w.ip == "192.0.2.2" ? netns_fixture::kDeviceLink : OwnLink(net->Devices(), n, w.ip);
@@ -176,6 +190,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         modbus.push_back(std::move(device));
+        if (control) {
+            auto server = fakes::TftpdProcess::Start(net->Devices(), w.ip, tftp_root, &error);
+            if (!server) {
+                std::cerr << "cannot start tftpd on " << w.ip << ": " << error << std::endl;
+                return 1;
+            }
+            tftpd.push_back(std::move(server));
+        }
         fake_discovery::FakeDevice found;
         // The program checks the device's MAC against its neighbour table.
         found.mac = LinkMac(net->Devices(), link);
