@@ -18,6 +18,8 @@ Checks (--check, any of them, default: debug):
   grid   the parameter grid raises a focus event on Left and on Right
   params the motor driver's first parameter edited in the grid and uploaded
          by keys alone: the lab sees the value written to the device
+  firmware a firmware file uploaded from the mixed I/O window by keys alone:
+         the device's TFTP server receives it
 
 Runs inside real_display.sh and dbus-run-session (see tests/app/CMakeLists.txt).
 Every key pressed is released again; the lab and the program are ended by
@@ -395,19 +397,55 @@ def export_by_keyboard(app, window, folder):
     target = os.path.join(folder, "waveform-by-keys.csv")
     before = len(windows_of(app))
     press("space")
-    dialog = wait_for("the export dialog", lambda: len(windows_of(app)) > before and windows_of(app)[-1], 30)
-    subprocess.run(["wmctrl", "-a", dialog.name], timeout=20, check=False)
-    pump(1.0)
-    # The dialog opens with the focus in its file name field.
-    press("ctrl+a")
-    xdotool("type", "--delay", "30", target)
-    press("Return")
+    type_into_file_dialog(app, before, target)
     try:
         wait_for("the exported file", lambda: os.path.exists(target), 30)
     except TimeoutError:
         fail("no file at %s after the export by keys" % target)
         return
     answer_box(app, ("导出成功", "Export Successful"))
+
+
+def type_into_file_dialog(app, before, path):
+    """Waits for the file dialog opened after `before` windows, types the
+    path into its file name field and presses Return."""
+    dialog = wait_for("the file dialog", lambda: len(windows_of(app)) > before and windows_of(app)[-1], 30)
+    subprocess.run(["wmctrl", "-a", dialog.name], timeout=20, check=False)
+    pump(1.0)
+    # The dialog opens with the focus in its file name field.
+    press("ctrl+a")
+    xdotool("type", "--delay", "30", path)
+    press("Return")
+
+
+def upload_firmware_by_keyboard(app, window, control):
+    """The firmware page reached by keys, Upload Firmware by Tab and Space,
+    the file's path typed into the dialog: the device's TFTP server (the
+    lab's tftpd) receives the file."""
+    if not select_page(window, ("固件升级", "Firmware Upgrade")):
+        fail("the window has no firmware page")
+        return
+    firmware = os.path.join(control, "keys.rbl")
+    content = bytes(range(256)) * 9  # more than one block
+    with open(firmware, "wb") as out:
+        out.write(content)
+    if not tab_to(window, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name in (
+            "上传固件", "Upload Firmware")):
+        fail("Tab never reached Upload Firmware")
+        return
+    before = len(windows_of(app))
+    press("space")
+    type_into_file_dialog(app, before, firmware)
+    received = os.path.join(control, "tftp", "keys.rbl")
+
+    def arrived():
+        with open(received, "rb") as file:
+            return file.read() == content
+
+    try:
+        wait_for("the firmware at the device", arrived, 60)
+    except TimeoutError:
+        fail("the device's TFTP server did not receive the firmware uploaded by keys")
 
 
 def check_grid_focus_events(window):
@@ -526,7 +564,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--lab", required=True)
     parser.add_argument("--program", required=True)
-    parser.add_argument("--check", action="append", choices=("debug", "main", "grid", "keys", "params"))
+    parser.add_argument("--check", action="append", choices=("debug", "main", "grid", "keys", "params", "firmware"))
     args = parser.parse_args()
     checks = set(args.check or ["debug"])
 
@@ -544,7 +582,7 @@ def main():
         main_window = wait_for("the main window", lambda: windows_of(app)[0] if windows_of(app) else None, 60)
         if "main" in checks:
             check_window_names(main_window, "main window")
-        if checks & {"debug", "grid", "keys", "params"}:
+        if checks & {"debug", "grid", "keys", "params", "firmware"}:
             opened = open_debug_windows(app, main_window)
             for family, window in sorted(opened.items()):
                 wait_connected(window)
@@ -568,6 +606,8 @@ def main():
                     check_grid_focus_events(window)
                 if "params" in checks and family == "motor":
                     upload_parameter_by_keyboard(app, window, control)
+                if "firmware" in checks and family == "mixed":
+                    upload_firmware_by_keyboard(app, window, control)
     except TimeoutError as error:
         fail(str(error))
     finally:
