@@ -248,13 +248,19 @@ def open_debug_windows(app, main):
         cell = table.queryTable().getAccessibleAt(row, 1)
         x, y, w, h = cell.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         before = len(windows_of(app))
-        # The main window comes to the front over the windows opened so far.
-        subprocess.run(["wmctrl", "-a", main.name], timeout=20, check=False)
-        pump(0.5)
-        xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "--repeat", "2", "--delay", "80", "1")
-        try:
-            wait_for("a debug window", lambda: len(windows_of(app)) > before, 60)
-        except TimeoutError:
+        # On a busy machine a double click can come apart into two clicks:
+        # it is tried again while no window has opened.
+        for _ in range(3):
+            # The main window comes to the front over the windows opened so far.
+            subprocess.run(["wmctrl", "-a", main.name], timeout=20, check=False)
+            pump(0.5)
+            xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "--repeat", "2", "--delay", "80", "1")
+            try:
+                wait_for("a debug window", lambda: len(windows_of(app)) > before, 30)
+                break
+            except TimeoutError:
+                pass
+        else:
             fail("row %d (%d,%d %dx%d) opened no window; the program has %s" % (
                 row, x, y, w, h, [c.name for c in windows_of(app)]))
     for window in windows_of(app):
@@ -611,6 +617,9 @@ def main():
     except TimeoutError as error:
         fail(str(error))
     finally:
+        # No key the test used stays held on the X screen.
+        subprocess.run(["xdotool", "keyup", "Shift_L", "Control_L", "Alt_L", "Tab", "space", "Return", "Left",
+                        "Right", "Home", "F2", "a"], timeout=20, check=False)
         # The lab's own process group: the lab, the program and its helpers.
         try:
             os.killpg(lab.pid, signal.SIGTERM)

@@ -76,13 +76,13 @@ std::string LinkMac(const platform::NetNamespace& devices, const std::string& li
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (!in_devices.Entered() || fd < 0) return {};
     ifreq request{};
-    std::snprintf(request.ifr_name, sizeof request.ifr_name, "%s", link.c_str());
+    (void)std::snprintf(request.ifr_name, sizeof request.ifr_name, "%s", link.c_str());
     const bool read = ::ioctl(fd, SIOCGIFHWADDR, &request) == 0;
-    ::close(fd);
+    (void)::close(fd);
     if (!read) return {};
     const auto* b = reinterpret_cast<const unsigned char*>(request.ifr_hwaddr.sa_data);
     char text[18];
-    std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", b[0], b[1], b[2], b[3], b[4], b[5]);
+    (void)std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", b[0], b[1], b[2], b[3], b[4], b[5]);
     return text;
 }
 
@@ -111,7 +111,7 @@ fakes::ModbusRegisterMap WindowDeviceMap(fakes::FakeModel model) {
 // a macvlan on the devices' link with a MAC of its own, so that the program
 // lists each device apart. Returns the link's name, or empty on failure.
 std::string OwnLink(const platform::NetNamespace& devices, std::size_t n, const std::string& ip) {
-    const std::string link = "w" + std::to_string(n);
+    std::string link = "w" + std::to_string(n);
     const std::vector<std::vector<std::string>> steps = {
         // Each address answers ARP on its own link only.
         {"sysctl", "-q", "-w", "net.ipv4.conf.all.arp_ignore=1"},
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--devices" && i + 1 < argc) {
-            devices = std::atoi(argv[++i]);
+            devices = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
         } else if (a == "--window" && i + 1 < argc) {
             const std::string wanted = argv[++i];
             const auto at = wanted.find('@');
