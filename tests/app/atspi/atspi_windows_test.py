@@ -8,12 +8,18 @@ Checks (--check, any of them, default: debug):
   debug  every control of each debug window family that takes the focus has
          a name and no two buttons of one window share one; the 16/16 I/O
          window's input LEDs say lit exactly for the inputs the device has
-         set; the recording chart has a name, a description and a text, and
+         set, and follow, with an announcement, a change of the device's
+         inputs while the window runs; the recording chart has a name, a description and a text, and
          its text changes, with an announcement, when Right moves its cursor
   keys   Tab from the recording chart reaches channel 1's Record button and
-         Space starts its recording
+         Space records the device's waveform into channel 1; Tab on to
+         Export Waveform, Space and a path typed into the dialog export it
   main   the same names check in the main window
   grid   the parameter grid raises a focus event on Left and on Right
+  params the motor driver's first parameter edited in the grid and uploaded
+         by keys alone: the lab sees the value written to the device
+  firmware a firmware file uploaded from the mixed I/O window by keys alone:
+         the device's TFTP server receives it
 
 Runs inside real_display.sh and dbus-run-session (see tests/app/CMakeLists.txt).
 Every key pressed is released again; the lab and the program are ended by
@@ -22,9 +28,11 @@ their process ids.
 
 import argparse
 import os
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 import gi
@@ -240,13 +248,19 @@ def open_debug_windows(app, main):
         cell = table.queryTable().getAccessibleAt(row, 1)
         x, y, w, h = cell.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         before = len(windows_of(app))
-        # The main window comes to the front over the windows opened so far.
-        subprocess.run(["wmctrl", "-a", main.name], timeout=20, check=False)
-        pump(0.5)
-        xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "--repeat", "2", "--delay", "80", "1")
-        try:
-            wait_for("a debug window", lambda: len(windows_of(app)) > before, 60)
-        except TimeoutError:
+        # On a busy machine a double click can come apart into two clicks:
+        # it is tried again while no window has opened.
+        for _ in range(3):
+            # The main window comes to the front over the windows opened so far.
+            subprocess.run(["wmctrl", "-a", main.name], timeout=20, check=False)
+            pump(0.5)
+            xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "--repeat", "2", "--delay", "80", "1")
+            try:
+                wait_for("a debug window", lambda: len(windows_of(app)) > before, 30)
+                break
+            except TimeoutError:
+                pass
+        else:
             fail("row %d (%d,%d %dx%d) opened no window; the program has %s" % (
                 row, x, y, w, h, [c.name for c in windows_of(app)]))
     for window in windows_of(app):
@@ -266,10 +280,20 @@ def wait_connected(window):
             n.name in ("已连接", "Connected"))), 60)
 
 
-def check_leds(window):
+def set_device_values(control, lines):
+    """Hands the lab new values for the window devices (see the lab's --control)."""
+    draft = os.path.join(control, "inputs.draft")
+    with open(draft, "w", encoding="ascii") as out:
+        out.write("".join(line + "\n" for line in lines))
+    os.rename(draft, os.path.join(control, "inputs"))
+
+
+def check_leds(window, control):
+    leds = {}
     for k in range(16):
         name = "输入DI%d状态灯" % k
         led = wait_for(name, lambda: find(window, lambda n: n.name == name), 20)
+        leds[k] = led
         lit = lambda: state(led, pyatspi.STATE_CHECKED) == (k in IO16_INPUTS_SET)  # noqa: E731
         try:
             wait_for(name + " showing the device's input", lit, 20)
@@ -278,6 +302,22 @@ def check_leds(window):
                                                                  int(k in IO16_INPUTS_SET)))
         if not led.description:
             fail(name + " has no description of its state")
+    # The device's inputs change while the window runs: DI0 goes off, DI1 on.
+    events = Events("object:state-changed:checked")
+    set_device_values(control, ["%s di 0 0 1" % FAMILIES[0][1]])
+    for k, lit in ((0, False), (1, True)):
+        name = "输入DI%d状态灯" % k
+        try:
+            wait_for(name + " following the input", lambda: state(leds[k], pyatspi.STATE_CHECKED) == lit, 30)
+        except TimeoutError:
+            fail("%s: checked %s after the device's input became %d" % (name, not lit, int(lit)))
+            continue
+        try:
+            wait_for(name + "'s announcement", lambda: any(
+                e.source is not None and e.source.name == name and e.detail1 == int(lit) for e in events.seen), 20)
+        except TimeoutError:
+            fail("%s announced no change of state" % name)
+    events.close()
 
 
 def check_chart(window):
@@ -316,53 +356,221 @@ def focused(window):
 
 def record_by_keyboard(window):
     """From the chart, Tab to channel 1's Record button and press Space: the
-    channel's recording LED then says it records."""
+    channel records the fake device's telegrams, as after a click."""
     names = ("录制通道1", "Record channel 1")
-    for _ in range(40):
-        now = focused(window)
-        if now is not None and now.name in names:
-            break
-        press("Tab")
-        pump(0.2)
-    else:
-        fail("Tab never reached channel 1's Record button")
-        return
-    press("space")
+    path = []
+
+    def is_record(node):
+        path.append(node.name)
+        return node.name in names
+
+    if not tab_to(window, is_record):
+        fail("Tab never reached channel 1's Record button; the focus went %s" % path)
+        return False
     led = find(window, lambda n: (n.name or "").startswith(("录制状态，通道1", "Recording state, channel 1")))
     if led is None:
         fail("channel 1 has no recording LED")
+        return False
+    press("space")
+    for description, what in ((("录制中", "recording"), "recording"), (("已录制", "recorded"), "recorded")):
+        try:
+            wait_for("channel 1 " + what, lambda: led.description in description, 60)
+        except TimeoutError:
+            fail("channel 1's recording LED says %r, not %s, after Record by keyboard" % (led.description, what))
+            return False
+    return True
+
+
+def tab_to(window, predicate, presses=40):
+    """Tab until the focused object fulfils predicate; False if it never does."""
+    for _ in range(presses):
+        now = focused(window)
+        if now is not None and predicate(now):
+            return True
+        press("Tab")
+        pump(0.2)
+    now = focused(window)
+    return now is not None and predicate(now)
+
+
+def export_by_keyboard(app, window, folder):
+    """Tab to Export Waveform, Space, the file's path typed into the dialog
+    and Return: the file exists and the success box closes on Return."""
+    if not tab_to(window, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name in (
+            "导出波形", "Export Waveform")):
+        fail("Tab never reached Export Waveform")
         return
+    target = os.path.join(folder, "waveform-by-keys.csv")
+    before = len(windows_of(app))
+    press("space")
+    type_into_file_dialog(app, before, target)
     try:
-        wait_for("channel 1 recording", lambda: led.description in ("录制中", "recording"), 30)
+        wait_for("the exported file", lambda: os.path.exists(target), 30)
     except TimeoutError:
-        fail("channel 1's recording LED says %r after Record by keyboard" % led.description)
+        fail("no file at %s after the export by keys" % target)
+        return
+    answer_box(app, ("导出成功", "Export Successful"))
+
+
+def type_into_file_dialog(app, before, path):
+    """Waits for the file dialog opened after `before` windows, types the
+    path into its file name field and presses Return."""
+    dialog = wait_for("the file dialog", lambda: len(windows_of(app)) > before and windows_of(app)[-1], 30)
+    subprocess.run(["wmctrl", "-a", dialog.name], timeout=20, check=False)
+    pump(1.0)
+    # The dialog opens with the focus in its file name field.
+    press("ctrl+a")
+    xdotool("type", "--delay", "30", path)
+    press("Return")
+
+
+def upload_firmware_by_keyboard(app, window, control):
+    """The firmware page reached by keys, Upload Firmware by Tab and Space,
+    the file's path typed into the dialog: the device's TFTP server (the
+    lab's tftpd) receives the file."""
+    if not select_page(window, ("固件升级", "Firmware Upgrade")):
+        fail("the window has no firmware page")
+        return
+    firmware = os.path.join(control, "keys.rbl")
+    content = bytes(range(256)) * 9  # more than one block
+    with open(firmware, "wb") as out:
+        out.write(content)
+    if not tab_to(window, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name in (
+            "上传固件", "Upload Firmware")):
+        fail("Tab never reached Upload Firmware")
+        return
+    before = len(windows_of(app))
+    press("space")
+    type_into_file_dialog(app, before, firmware)
+    received = os.path.join(control, "tftp", "keys.rbl")
+
+    def arrived():
+        with open(received, "rb") as file:
+            return file.read() == content
+
+    try:
+        wait_for("the firmware at the device", arrived, 60)
+    except TimeoutError:
+        fail("the device's TFTP server did not receive the firmware uploaded by keys")
 
 
 def check_grid_focus_events(window):
     if not select_page(window, ("参数表", "Parameters")):
         fail("no parameter page")
         return
+    # The grid is a tree view with columns: a tree to the bus.
     grid = wait_for("the parameter grid", lambda: find(window, lambda n: n.getRole() in (
-        pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE) and state(n, pyatspi.STATE_SHOWING)), 20)
-    wait_for("the grid to take the focus", lambda: grid.queryComponent().grabFocus() and state(
-        grid, pyatspi.STATE_FOCUSED), 20)
-    for key in ("Right", "Left"):
+        pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TREE) and state(n, pyatspi.STATE_SHOWING)), 20)
+    # The tree offers no focus action: Tab from the page tabs reaches it.
+    if not tab_to(window, lambda n: n.getRole() == grid.getRole() and state(n, pyatspi.STATE_FOCUSED)):
+        fail("Tab from the page tabs never reached the parameter grid")
+        return
+    # Right takes the cursor into the row's first cell, then to the second;
+    # Left brings it back to the first (Left from the first cell leaves the
+    # cells for the whole row).
+    for key in ("Right", "Right", "Left"):
         events = Events("object:state-changed:focused")
         press(key)
         try:
             wait_for("a focus event on " + key, lambda: any(
                 e.detail1 == 1 and e.source is not None and e.source.getRole() in (
-                    pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_CELL) for e in events.seen), 20)
+                    pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM) for e in events.seen), 20)
         except TimeoutError:
             fail("no cell took the focus on " + key)
         events.close()
+
+
+def written_value(control, ip, register):
+    """The last 32-bit value (high half first) the lab saw written from
+    `register` on at the device, or None."""
+    value = None
+    try:
+        with open(os.path.join(control, "writes"), encoding="ascii") as log:
+            for line in log:
+                words = line.split()
+                if len(words) < 6 or words[0] != ip or words[1:6:2] != ["fn", "addr", "values"]:
+                    continue
+                first, values = int(words[4]), [int(w) for w in words[6:]]
+                at = register - first
+                if 0 <= at and at + 1 < len(values):
+                    value = (values[at] << 16) | values[at + 1]
+    except FileNotFoundError:
+        pass
+    return value
+
+
+def box_named(app, captions):
+    for window in windows_of(app):
+        if window.name in captions:
+            return window
+    return None
+
+
+def answer_box(app, captions):
+    """Waits for the box and presses Return on its default button."""
+    box = wait_for("the box " + captions[0], lambda: box_named(app, captions), 30)
+    subprocess.run(["wmctrl", "-a", box.name], timeout=20, check=False)
+    pump(0.5)
+    press("Return")
+    wait_for("the box " + captions[0] + " to close", lambda: box_named(app, captions) is None, 30)
+
+
+def upload_parameter_by_keyboard(app, window, control):
+    """The motor driver's first parameter (PN 10, 1 to 100, kept in holding
+    registers 10 and 11) set to 77 in the grid and uploaded, by keys alone."""
+    if not select_page(window, ("参数表", "Parameters")):
+        fail("the motor window has no parameter page")
+        return
+    if not tab_to(window, lambda n: n.getRole() == pyatspi.ROLE_TREE and state(n, pyatspi.STATE_FOCUSED)):
+        fail("Tab from the page tabs never reached the parameter grid")
+        return
+    # The first row, the whole row, then right to its set value, as the
+    # focus events tell.
+    press("Home")
+    for _ in range(15):
+        press("Left")
+    grid = focused(window)
+    table = grid.queryTable()
+    for _ in range(15):
+        events = Events("object:state-changed:focused")
+        press("Right")
+        try:
+            cell = wait_for("a focus event on Right", lambda: next(
+                e.source for e in events.seen if e.detail1 == 1 and e.source is not None and e.source.getRole() in (
+                    pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM)), 20)
+        finally:
+            events.close()
+        column = table.getColumnAtIndex(cell.getIndexInParent())
+        header = table.getColumnHeader(column)
+        if header is not None and header.name in ("设置值", "Set Value"):
+            break
+    else:
+        fail("Right never reached the set value")
+        return
+    press("F2")
+    pump(0.5)
+    press("ctrl+a")
+    xdotool("type", "--delay", "50", "77")
+    press("Return")
+    pump(0.5)
+    if not tab_to(window, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name in ("上传", "Upload"), 3):
+        fail("one Tab from the grid did not reach Upload")
+        return
+    press("space")
+    answer_box(app, ("上传确认", "Upload Confirmation"))
+    try:
+        wait_for("the device to hold 77", lambda: written_value(control, FAMILIES[3][1], 10) == 77, 30)
+    except TimeoutError:
+        fail("the device was not sent 77 for PN 10; it was sent %r" % written_value(control, FAMILIES[3][1], 10))
+        return
+    answer_box(app, ("上传成功", "Upload Successful"))
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--lab", required=True)
     parser.add_argument("--program", required=True)
-    parser.add_argument("--check", action="append", choices=("debug", "main", "grid", "keys"))
+    parser.add_argument("--check", action="append", choices=("debug", "main", "grid", "keys", "params", "firmware"))
     args = parser.parse_args()
     checks = set(args.check or ["debug"])
 
@@ -370,7 +578,8 @@ def main():
     subprocess.run(["dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
                     "org.a11y.Bus.GetAddress"], check=True, stdout=subprocess.DEVNULL, timeout=60)
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
-    lab_args = [args.lab, "--devices", "0"]
+    control = tempfile.mkdtemp(prefix="atspi-lab-")
+    lab_args = [args.lab, "--devices", "0", "--control", control]
     for family, ip, _ in FAMILIES:
         lab_args += ["--window", "%s@%s" % (family, ip)]
     lab = subprocess.Popen(lab_args + ["--", args.program], env=env, start_new_session=True)
@@ -379,7 +588,7 @@ def main():
         main_window = wait_for("the main window", lambda: windows_of(app)[0] if windows_of(app) else None, 60)
         if "main" in checks:
             check_window_names(main_window, "main window")
-        if checks & {"debug", "grid", "keys"}:
+        if checks & {"debug", "grid", "keys", "params", "firmware"}:
             opened = open_debug_windows(app, main_window)
             for family, window in sorted(opened.items()):
                 wait_connected(window)
@@ -389,7 +598,7 @@ def main():
                 if "debug" in checks:
                     check_window_names(window, family + " window")
                     if family == "io16":
-                        check_leds(window)
+                        check_leds(window, control)
                     if family == "encoder":
                         try:
                             check_chart(window)
@@ -397,12 +606,20 @@ def main():
                             fail(str(error))
                 if "keys" in checks and family == "encoder":
                     check_chart(window)
-                    record_by_keyboard(window)
+                    if record_by_keyboard(window):
+                        export_by_keyboard(app, window, control)
                 if "grid" in checks and family == "io16":
                     check_grid_focus_events(window)
+                if "params" in checks and family == "motor":
+                    upload_parameter_by_keyboard(app, window, control)
+                if "firmware" in checks and family == "mixed":
+                    upload_firmware_by_keyboard(app, window, control)
     except TimeoutError as error:
         fail(str(error))
     finally:
+        # No key the test used stays held on the X screen.
+        subprocess.run(["xdotool", "keyup", "Shift_L", "Control_L", "Alt_L", "Tab", "space", "Return", "Left",
+                        "Right", "Home", "F2", "a"], timeout=20, check=False)
         # The lab's own process group: the lab, the program and its helpers.
         try:
             os.killpg(lab.pid, signal.SIGTERM)
@@ -413,6 +630,7 @@ def main():
         except subprocess.TimeoutExpired:
             os.killpg(lab.pid, signal.SIGKILL)
             lab.wait()
+        shutil.rmtree(control, ignore_errors=True)
     print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0), flush=True)
     return 1 if failures else 0
 
