@@ -42,6 +42,7 @@ std::vector<std::string> WithSanitizerOptions(std::vector<std::string> vars) {
 
 std::vector<char*> ExecList(std::vector<std::string>& words) {
     std::vector<char*> list;
+    list.reserve(words.size() + 1);
     for (std::string& w : words) list.push_back(w.data());
     list.push_back(nullptr);
     return list;
@@ -49,7 +50,7 @@ std::vector<char*> ExecList(std::vector<std::string>& words) {
 
 std::string MacOf(int n) {
     char text[32];
-    std::snprintf(text, sizeof text, "02:00:00:00:%02X:%02X", (n >> 8) & 0xFF, n & 0xFF);
+    (void)std::snprintf(text, sizeof text, "02:00:00:00:%02X:%02X", (n >> 8) & 0xFF, n & 0xFF);
     return text;
 }
 

@@ -197,7 +197,7 @@ protected:
         std::vector<std::string> words = {"/bin/sh", "-c", command};
         // No system bus: the firewall manager stays out of reach.
         std::vector<std::string> vars = WithSanitizerOptions(
-            {"PATH=" RIGSET_BINARY_DIR "/cli:/usr/bin:/bin", "HOME=/tmp", "XDG_STATE_HOME=/tmp/.state",
+            {std::string("PATH=") + RIGSET_BINARY_DIR + "/cli:/usr/bin:/bin", "HOME=/tmp", "XDG_STATE_HOME=/tmp/.state",
              "XDG_CONFIG_HOME=/tmp/.config", "LANG=C.UTF-8", "DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/bus"});
         const std::vector<char*> argv = ExecList(words);
         const std::vector<char*> envp = ExecList(vars);
