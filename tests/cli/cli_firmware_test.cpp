@@ -141,13 +141,6 @@ protected:
         net_->Devices().Run([&] { started = peer.Start(*platform::ParseIpv4(IpOf(n)), 69, {}); });
         ASSERT_TRUE(started);
     }
-    static fake_discovery::FakeRestart Comes(const std::string& version, int away_ms = 0, int old_ms = 0) {
-        fake_discovery::FakeRestart how;
-        how.away = std::chrono::milliseconds(away_ms);
-        how.old_for = std::chrono::milliseconds(old_ms);
-        how.firmware_version = version;
-        return how;
-    }
     CliRun Rollout(std::vector<std::string> options, int devices) {
         std::vector<std::string> args = {"firmware", "upload", "--yes"};
         args.insert(args.end(), options.begin(), options.end());

@@ -42,6 +42,7 @@ std::vector<std::string> WithSanitizerOptions(std::vector<std::string> vars) {
 
 std::vector<char*> ExecList(std::vector<std::string>& words) {
     std::vector<char*> list;
+    list.reserve(words.size() + 1);
     for (std::string& w : words) list.push_back(w.data());
     list.push_back(nullptr);
     return list;
@@ -49,11 +50,19 @@ std::vector<char*> ExecList(std::vector<std::string>& words) {
 
 std::string MacOf(int n) {
     char text[32];
-    std::snprintf(text, sizeof text, "02:00:00:00:%02X:%02X", (n >> 8) & 0xFF, n & 0xFF);
+    (void)std::snprintf(text, sizeof text, "02:00:00:00:%02X:%02X", (n >> 8) & 0xFF, n & 0xFF);
     return text;
 }
 
 std::string IpOf(int n) { return "192.0.2." + std::to_string(10 + n); }
+
+fake_discovery::FakeRestart Comes(const std::string& version, int away_ms, int old_ms) {
+    fake_discovery::FakeRestart how;
+    how.away = std::chrono::milliseconds(away_ms);
+    how.old_for = std::chrono::milliseconds(old_ms);
+    how.firmware_version = version;
+    return how;
+}
 
 void CliLab::SetUp() {
     std::string error;
@@ -126,10 +135,10 @@ void CliLab::AddDevice(int n, const std::string& type, int table_type, const std
     modbus_.emplace_back(n, std::move(device));
 }
 
-void CliLab::AddTftpd(int n) {
+void CliLab::AddTftpd(int n, const std::string& ip) {
     std::filesystem::create_directories(TftpRoot(n));
     std::string error;
-    auto server = fakes::TftpdProcess::Start(net_->Devices(), IpOf(n), TftpRoot(n), &error);
+    auto server = fakes::TftpdProcess::Start(net_->Devices(), ip.empty() ? IpOf(n) : ip, TftpRoot(n), &error);
     ASSERT_TRUE(server) << error;
     tftpd_.emplace_back(n, std::move(server));
 }

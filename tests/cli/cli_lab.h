@@ -46,6 +46,10 @@ std::vector<char*> ExecList(std::vector<std::string>& words);
 // with every value 0.
 void WriteZeroIoParamFile(const std::filesystem::path& file);
 
+// A restart after which the device announces `version` (empty: its old
+// one), silent for `away_ms` first, then with its old version for `old_ms`.
+fake_discovery::FakeRestart Comes(const std::string& version, int away_ms = 0, int old_ms = 0);
+
 class CliLab : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -57,8 +61,9 @@ protected:
     // `ip` (default IpOf(n)) may be another device's: the two then share it.
     void AddDevice(int n, const std::string& type, int table_type = 0, const std::string& station_name = {},
                    const std::string& ip = {});
-    // in.tftpd on device n's address, serving a folder of its own.
-    void AddTftpd(int n);
+    // in.tftpd on device n's address (or on `ip`), serving a folder of its
+    // own (TftpRoot(n)).
+    void AddTftpd(int n, const std::string& ip = {});
     // Device n (one with a Modbus device) restarts as `how` says when the
     // parameter page's reboot command reaches it.
     void RestartsAs(int n, const fake_discovery::FakeRestart& how);

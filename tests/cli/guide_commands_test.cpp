@@ -161,7 +161,7 @@ protected:
             found.ip = ip;
             found.device_type = d.type;
             found.usn = std::string("uuid:") + d.mac;
-            discovery_->AddDevice(found);
+            discovery_index_[n] = discovery_->AddDevice(found);
             platform::NetNamespace::Scope in_devices(ns);
             ASSERT_TRUE(in_devices.Entered());
             auto device = std::make_unique<fakes::FakeModbusDevice>(fakes::ParamTableRegisterMap(d.table_type));
@@ -171,6 +171,20 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartDiscovery());
         fs::create_directories(root_);
     }
+
+    // What a firmware rollout to the shown devices needs: the file `fw.rbl`
+    // in the working folder, and each device (device n of AddShownDevices)
+    // taking uploads with in.tftpd and coming back from the reboot
+    // announcing 2.0.0.
+    void TakeFirmware(const std::vector<ShownDevice>& devices) {
+        test_support::WriteFile(root_ / "fw.rbl", firmware_);
+        for (int n = 0; n < static_cast<int>(devices.size()); ++n) {
+            ASSERT_NO_FATAL_FAILURE(AddTftpd(n, devices[static_cast<std::size_t>(n)].ip));
+            RestartsAs(n, Comes("2.0.0"));
+        }
+    }
+
+    const std::string firmware_ = std::string(3000, 'n');
 
     // `command` in sh, as a person types it in a shell: in the host
     // namespace, with the folder of the built rigset-cli first in PATH.
@@ -183,7 +197,7 @@ protected:
         std::vector<std::string> words = {"/bin/sh", "-c", command};
         // No system bus: the firewall manager stays out of reach.
         std::vector<std::string> vars = WithSanitizerOptions(
-            {"PATH=" RIGSET_BINARY_DIR "/cli:/usr/bin:/bin", "HOME=/tmp", "XDG_STATE_HOME=/tmp/.state",
+            {std::string("PATH=") + RIGSET_BINARY_DIR + "/cli:/usr/bin:/bin", "HOME=/tmp", "XDG_STATE_HOME=/tmp/.state",
              "XDG_CONFIG_HOME=/tmp/.config", "LANG=C.UTF-8", "DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/bus"});
         const std::vector<char*> argv = ExecList(words);
         const std::vector<char*> envp = ExecList(vars);
@@ -285,13 +299,18 @@ TEST_F(GuideCommandsTest, TheChineseGuidesCommandsPrintWhatItShows) {
 }
 
 TEST_F(GuideCommandsTest, TheReadmesScriptCommandsPrintWhatItShows) {
-    // Its example has a motor driver where the guides have the encoder.
-    ASSERT_NO_FATAL_FAILURE(AddShownDevices({
+    // Its example has a motor driver where the guides have the encoder, and
+    // rolls firmware out to all three.
+    const std::vector<ShownDevice> devices = {
         {"192.0.2.2", "fa:2a:5c:f9:8c:1d", "TALOS_GRA_ONE", 1},
         {"192.0.2.3", "3e:fd:4f:1c:1f:3f", "TALOS_GRA_ONE", 1},
         {"192.0.2.4", "62:6b:54:b0:51:11", "VOR_K", 4},
-    }));
+    };
+    ASSERT_NO_FATAL_FAILURE(AddShownDevices(devices));
+    ASSERT_NO_FATAL_FAILURE(TakeFirmware(devices));
     EXPECT_GE(RunSection("README.md", "From a script"), 3u);
+    // The rollout's file reached every device whole.
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(test_support::ReadFile(TftpRoot(n) / "fw.rbl"), firmware_) << n;
 }
 
 }  // namespace
