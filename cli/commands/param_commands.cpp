@@ -249,9 +249,10 @@ private:
         if (!ok && reason.empty()) reason = params::ParamTransfer::ConnectionErrorText(l_);
         const bool upload = request == Request::Upload || request == Request::UploadAndSave;
         // How far an upload that a stop cut off (or that failed after an
-        // interrupt) got: the blocks that were written whole.
+        // interrupt) got: the blocks that were written whole. The interrupt
+        // reaches this device's stop a moment after the run's: either counts.
         std::string progress;
-        if (upload && !ok && stop_.stop_requested()) {
+        if (upload && !ok && (stop_.stop_requested() || Interrupted())) {
             const int written = transfer_.BlocksWritten();
             if (written > 0) {
                 progress =
