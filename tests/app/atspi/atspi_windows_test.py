@@ -417,6 +417,12 @@ def type_into_file_dialog(app, before, path):
     path into its file name field and presses Return."""
     dialog = wait_for("the file dialog", lambda: len(windows_of(app)) > before and windows_of(app)[-1], 30)
     subprocess.run(["wmctrl", "-a", dialog.name], timeout=20, check=False)
+    # Typing goes to the active window: wait until the dialog is it (a busy
+    # machine can take seconds to raise it).
+    try:
+        wait_for("the file dialog to be active", lambda: state(dialog, pyatspi.STATE_ACTIVE), 30)
+    except TimeoutError:
+        pass
     pump(1.0)
     # The dialog opens with the focus in its file name field.
     press("ctrl+a")
