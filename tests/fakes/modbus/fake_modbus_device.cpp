@@ -495,9 +495,13 @@ struct FakeModbusDevice::Impl {
         // Each request is logged before the client can see its effect (the
         // answer, or the end of the connection).
         std::function<void(const ModbusRequest&)> notify;
+        // A reboot's observer runs before the answer, so that what the reboot
+        // does elsewhere (a device that restarts in the discovery fake) is in
+        // place before the client can act on the reply.
+        const bool early = IsRebootCommand(r);
         auto log_request = [&] {
             if (logging) log.push_back(r);
-            notify = observer;
+            if (!early) notify = observer;
             cv.notify_all();
         };
         if (r.answer == ModbusRequest::Answer::Dropped || r.answer == ModbusRequest::Answer::Silent) {
@@ -510,6 +514,14 @@ struct FakeModbusDevice::Impl {
             return;
         }
         if (wait.count() > 0 && !platform::SleepFor(stop, wait)) return;
+        if (early) {
+            std::function<void(const ModbusRequest&)> first;
+            {
+                std::lock_guard lock(m);
+                first = observer;
+            }
+            if (first) first(r);
+        }
 
         bool reboot = false;
         {
