@@ -527,15 +527,18 @@ def upload_parameter_by_keyboard(app, window, control):
     if not select_page(window, ("参数表", "Parameters")):
         fail("the motor window has no parameter page")
         return
-    if not tab_to(window, lambda n: n.getRole() == pyatspi.ROLE_TREE and state(n, pyatspi.STATE_FOCUSED)):
+    is_grid = lambda n: n.getRole() == pyatspi.ROLE_TREE and state(n, pyatspi.STATE_FOCUSED)
+    if not tab_to(window, is_grid):
         fail("Tab from the page tabs never reached the parameter grid")
         return
+    # The grid itself, taken before the keys below move the focus into its
+    # cells (a busy machine may report a cell as focused by then).
+    grid = find(window, is_grid)
     # The first row, the whole row, then right to its set value, as the
     # focus events tell.
     press("Home")
     for _ in range(15):
         press("Left")
-    grid = focused(window)
     table = grid.queryTable()
     for _ in range(15):
         events = Events("object:state-changed:focused")
