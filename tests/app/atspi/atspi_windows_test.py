@@ -403,7 +403,8 @@ def export_by_keyboard(app, window, folder):
     target = os.path.join(folder, "waveform-by-keys.csv")
     before = len(windows_of(app))
     press("space")
-    type_into_file_dialog(app, before, target)
+    if not type_into_file_dialog(app, before, target):
+        return
     try:
         wait_for("the exported file", lambda: os.path.exists(target), 30)
     except TimeoutError:
@@ -412,22 +413,66 @@ def export_by_keyboard(app, window, folder):
     answer_box(app, ("导出成功", "Export Successful"))
 
 
+def name_field(window):
+    """The file dialog's file name field: its one editable line."""
+    return find(window, lambda n: n.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY) and state(
+        n, pyatspi.STATE_EDITABLE) and state(n, pyatspi.STATE_SHOWING))
+
+
+def text_of(acc):
+    try:
+        return acc.queryText().getText(0, -1)
+    except Exception:  # gone, or no text
+        return None
+
+
 def type_into_file_dialog(app, before, path):
     """Waits for the file dialog opened after `before` windows, types the
-    path into its file name field and presses Return."""
-    dialog = wait_for("the file dialog", lambda: len(windows_of(app)) > before and windows_of(app)[-1], 30)
-    subprocess.run(["wmctrl", "-a", dialog.name], timeout=20, check=False)
-    # Typing goes to the active window: wait until the dialog is it (a busy
-    # machine can take seconds to raise it).
-    try:
-        wait_for("the file dialog to be active", lambda: state(dialog, pyatspi.STATE_ACTIVE), 30)
-    except TimeoutError:
-        pass
-    pump(1.0)
-    # The dialog opens with the focus in its file name field.
-    press("ctrl+a")
-    xdotool("type", "--delay", "30", path)
+    path into its file name field and presses Return; fails unless the
+    dialog then closes."""
+    # The dialog is the new window with a file name field (a tooltip or a
+    # late window also counts as a window).
+    dialog = wait_for("the file dialog", lambda: next(
+        (w for w in windows_of(app)[before:] if name_field(w) is not None), None), 30)
+    field = name_field(dialog)
+    typed = None
+    for attempt in range(3):
+        subprocess.run(["wmctrl", "-a", dialog.name], timeout=20, check=False)
+        # Typing goes to the active window: wait until the dialog is it (a
+        # busy machine can take seconds to raise it).
+        try:
+            wait_for("the file dialog to be active", lambda: state(dialog, pyatspi.STATE_ACTIVE), 30)
+        except TimeoutError:
+            pass
+        pump(1.0)
+        # The dialog opens with the focus in its file name field; a key
+        # typed while the dialog was not yet in front may have moved it.
+        if attempt > 0 and not state(field, pyatspi.STATE_FOCUSED):
+            field.queryComponent().grabFocus()
+            pump(0.5)
+        press("ctrl+a")
+        xdotool("type", "--delay", "30", path)
+        try:
+            typed = wait_for("the typed name", lambda: text_of(field) == path, 10)
+            break
+        except TimeoutError:
+            typed = text_of(field)
+            print("the file name field reads %r after typing %r; typing again" % (typed, path), flush=True)
     press("Return")
+
+    def closed():
+        try:
+            return not state(field, pyatspi.STATE_SHOWING)
+        except Exception:  # gone with the dialog
+            return True
+
+    try:
+        wait_for("the file dialog to close", closed, 30)
+    except TimeoutError:
+        fail("the file dialog stayed open after Return; its file name field reads %r; the program shows %s" % (
+            text_of(field), [w.name for w in windows_of(app)]))
+        return False
+    return True
 
 
 def upload_firmware_by_keyboard(app, window, control):
@@ -447,7 +492,8 @@ def upload_firmware_by_keyboard(app, window, control):
         return
     before = len(windows_of(app))
     press("space")
-    type_into_file_dialog(app, before, firmware)
+    if not type_into_file_dialog(app, before, firmware):
+        return
     received = os.path.join(control, "tftp", "keys.rbl")
 
     def arrived():
@@ -457,7 +503,12 @@ def upload_firmware_by_keyboard(app, window, control):
     try:
         wait_for("the firmware at the device", arrived, 60)
     except TimeoutError:
-        fail("the device's TFTP server did not receive the firmware uploaded by keys")
+        folder = os.path.join(control, "tftp")
+        shown = [n.name or text_of(n) for n in walk(window) if n.getRole() in (
+            pyatspi.ROLE_LABEL, pyatspi.ROLE_STATIC, pyatspi.ROLE_TEXT, pyatspi.ROLE_PROGRESS_BAR) and state(
+                n, pyatspi.STATE_SHOWING)]
+        fail("the device's TFTP server did not receive the firmware uploaded by keys; it holds %s; "
+             "the window shows %s" % (sorted(os.listdir(folder)) if os.path.isdir(folder) else "no folder", shown))
 
 
 def check_grid_focus_events(window):
