@@ -157,15 +157,24 @@ def check_names(window, label, buttons):
 
 
 def page_tabs(window):
-    for node in walk(window):
-        if node.getRole() == pyatspi.ROLE_PAGE_TAB_LIST:
-            return node
+    try:
+        for node in walk(window):
+            if node.getRole() == pyatspi.ROLE_PAGE_TAB_LIST:
+                return node
+    except GLib.GError:  # gone while the window changes, or no answer in time
+        pass
     return None
+
+
+def shown_page_tabs(window):
+    """The page tabs, waited for: a walk while the window changes (or a busy
+    program slow to answer) can miss them for a moment."""
+    return wait_for("the page tabs of " + (window.name or "a window"), lambda: page_tabs(window), 20)
 
 
 def page_tab(window, i):
     """The i-th page tab, asked afresh: the tabs are made anew as pages change."""
-    tabs = page_tabs(window)
+    tabs = shown_page_tabs(window)
     tabs.clear_cache()
     return tabs.getChildAtIndex(i)
 
@@ -177,18 +186,19 @@ def tab_name(window, i):
         return str(i + 1)
 
 
-def check_window_names(window, label):
+def check_window_names(window, label, pages=True):
     """Each page in turn, reached by keyboard: the page tabs take the focus
-    and Right moves to the next page."""
+    and Right moves to the next page. A window without pages (pages=False)
+    is checked as one."""
     buttons = {}
-    tabs = page_tabs(window)
+    tabs = shown_page_tabs(window) if pages else None
     if tabs is None:
         check_names(window, label, buttons)
         return
     count = tabs.childCount
     for i in range(count):
         if i > 0:
-            page_tabs(window).queryComponent().grabFocus()
+            shown_page_tabs(window).queryComponent().grabFocus()
             pump(0.3)
             press("Right")
         pump(0.8)
@@ -197,7 +207,7 @@ def check_window_names(window, label):
 
 def select_page(window, names):
     """Moves to the page by keyboard from the first one."""
-    tabs = page_tabs(window)
+    tabs = shown_page_tabs(window)
     count = tabs.childCount
     tabs.queryComponent().grabFocus()
     pump(0.3)
@@ -220,15 +230,25 @@ def find(window, predicate):
 
 
 class Events:
-    """Accessibility events of one kind, as they arrive."""
+    """Accessibility events of one kind, as they arrive. The program learns
+    of a new listener through the bus and sends nothing before it has: a
+    listener is made before the keys it watches, and kept for all of them."""
 
     def __init__(self, kind):
         self.seen = []
         self.kind = kind
         pyatspi.Registry.registerEventListener(self.on_event, kind)
+        pump(1.0)
 
     def on_event(self, event):
         self.seen.append(event)
+
+    def mark(self):
+        """The position from which since() counts."""
+        return len(self.seen)
+
+    def since(self, mark):
+        return self.seen[mark:]
 
     def close(self):
         pyatspi.Registry.deregisterEventListener(self.on_event, self.kind)
@@ -525,16 +545,17 @@ def check_grid_focus_events(window):
     # Right takes the cursor into the row's first cell, then to the second;
     # Left brings it back to the first (Left from the first cell leaves the
     # cells for the whole row).
+    events = Events("object:state-changed:focused")
     for key in ("Right", "Right", "Left"):
-        events = Events("object:state-changed:focused")
+        mark = events.mark()
         press(key)
         try:
             wait_for("a focus event on " + key, lambda: any(
                 e.detail1 == 1 and e.source is not None and e.source.getRole() in (
-                    pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM) for e in events.seen), 20)
+                    pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM) for e in events.since(mark)), 30)
         except TimeoutError:
             fail("no cell took the focus on " + key)
-        events.close()
+    events.close()
 
 
 def written_value(control, ip, register):
@@ -587,26 +608,27 @@ def upload_parameter_by_keyboard(app, window, control):
     grid = find(window, is_grid)
     # The first row, the whole row, then right to its set value, as the
     # focus events tell.
+    events = Events("object:state-changed:focused")
     press("Home")
     for _ in range(15):
         press("Left")
     table = grid.queryTable()
-    for _ in range(15):
-        events = Events("object:state-changed:focused")
-        press("Right")
-        try:
+    try:
+        for _ in range(15):
+            mark = events.mark()
+            press("Right")
             cell = wait_for("a focus event on Right", lambda: next(
-                e.source for e in events.seen if e.detail1 == 1 and e.source is not None and e.source.getRole() in (
-                    pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM)), 20)
-        finally:
-            events.close()
-        column = table.getColumnAtIndex(cell.getIndexInParent())
-        header = table.getColumnHeader(column)
-        if header is not None and header.name in ("设置值", "Set Value"):
-            break
-    else:
-        fail("Right never reached the set value")
-        return
+                e.source for e in events.since(mark) if e.detail1 == 1 and e.source is not None and
+                e.source.getRole() in (pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM)), 30)
+            column = table.getColumnAtIndex(cell.getIndexInParent())
+            header = table.getColumnHeader(column)
+            if header is not None and header.name in ("设置值", "Set Value"):
+                break
+        else:
+            fail("Right never reached the set value")
+            return
+    finally:
+        events.close()
     press("F2")
     pump(0.5)
     press("ctrl+a")
@@ -647,7 +669,7 @@ def main():
         app = wait_for("rigset on the accessibility bus", lambda: app_named("rigset"), 120)
         main_window = wait_for("the main window", lambda: windows_of(app)[0] if windows_of(app) else None, 60)
         if "main" in checks:
-            check_window_names(main_window, "main window")
+            check_window_names(main_window, "main window", pages=False)
         if checks & {"debug", "grid", "keys", "params", "firmware"}:
             opened = open_debug_windows(app, main_window)
             for family, window in sorted(opened.items()):
