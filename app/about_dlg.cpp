@@ -32,3 +32,6 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     grid->addWidget(buttons, 3, 0, 1, 2);
     setFixedSize(sizeHint());
 }
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_about_dlg.cpp"

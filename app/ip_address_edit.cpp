@@ -290,3 +290,6 @@ void IpAddressEdit::mousePressEvent(QMouseEvent* event) {
     field->setCursorPosition(caret);
     event->accept();
 }
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_ip_address_edit.cpp"

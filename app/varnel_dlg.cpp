@@ -686,3 +686,6 @@ void CVarnelDlg::NetworkInitThread(platform::StopToken stop, CVarnelDlg* dlg) {
     });
     while (platform::SleepFor(stop, std::chrono::milliseconds(100000))) {}
 }
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_varnel_dlg.cpp"

@@ -232,3 +232,6 @@ void CCellEditorComboBox::Finish(bool success, bool destroying) {
     SendEndLabelEdit(*grid_, row_, column_, record);
     if (!destroying) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_cell_editor_combo_box.cpp"

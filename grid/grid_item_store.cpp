@@ -357,3 +357,6 @@ Qt::ItemFlags GridItemStore::flags(const QModelIndex& index) const {
     if (ListRowAt(index.row()) < 0) return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_grid_item_store.cpp"

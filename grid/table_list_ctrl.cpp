@@ -411,3 +411,8 @@ void CTableListCtrl::SetEmptyMarkupText(const QString& text) {
     empty_markup_text_ = text;
     viewport()->update();
 }
+
+// The meta-object code of this file's classes and of
+// table_list_ctrl_groups.h's, compiled with them.
+#include "moc_table_list_ctrl.cpp"
+#include "moc_table_list_ctrl_groups.cpp"

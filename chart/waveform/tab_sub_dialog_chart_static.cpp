@@ -478,3 +478,6 @@ bool TAB_SUB_DIALOG_CHART_STATIC::eventFilter(QObject* watched, QEvent* event) {
     if (const auto answer = device::FilterPageKey(*this, watched, event, [this] { focusNextChild(); })) return *answer;
     return QWidget::eventFilter(watched, event);
 }
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_tab_sub_dialog_chart_static.cpp"

@@ -15,3 +15,6 @@ void ClickStatic::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 }  // namespace device
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_click_static.cpp"

@@ -129,3 +129,6 @@ void DIALOG_SET_VALUE::OnOK() {
     result_ = value.value_or(0);
     accept();
 }
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_dialog_set_value.cpp"

@@ -26,3 +26,6 @@ void CEditEx::keyReleaseEvent(QKeyEvent* event) {
     }
     QLineEdit::keyReleaseEvent(event);
 }
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_edit_ex.cpp"

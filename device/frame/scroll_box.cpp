@@ -40,3 +40,6 @@ QSize ScrollBox::minimumSizeHint() const {
 }
 
 }  // namespace device
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_scroll_box.cpp"

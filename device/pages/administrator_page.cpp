@@ -135,3 +135,6 @@ void TAB_SUB_DIALOG_ADMINISTRATOR::ShowIdentityBox() {
     const std::string text = platform::ProgramPath().filename().string() + "\n" + kRightsNotice;
     platform::OpenMessageBox({text, "", platform::BoxButtons::Ok, platform::BoxIcon::None, 0}, this);
 }
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_administrator_page.cpp"

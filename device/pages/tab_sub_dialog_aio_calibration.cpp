@@ -53,3 +53,6 @@ void TAB_SUB_DIALOG_AIO_CALIBRATION::OnButton(int id) {
     int expected = 0;
     requests_[static_cast<size_t>(k)].compare_exchange_strong(expected, 1);
 }
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_tab_sub_dialog_aio_calibration.cpp"

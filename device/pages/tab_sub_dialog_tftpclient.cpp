@@ -489,3 +489,6 @@ void TAB_SUB_DIALOG_TFTPCLIENT::OnCancel() {
         worker_.Detach();
     }
 }
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_tab_sub_dialog_tftpclient.cpp"

@@ -64,3 +64,6 @@ void TextBoxFeed::Pass() {
     Stop();
     if (done) done();
 }
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_text_box_feed.cpp"

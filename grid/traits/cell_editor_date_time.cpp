@@ -100,3 +100,6 @@ void CCellEditorDateTimeCtrl::Finish(bool success, bool destroying) {
     if (!destroying && calendarWidget()) calendarWidget()->window()->hide();
     grid::detail::ReportTextEdit(*grid_, *this, row_, column_, success, modified_, text, destroying);
 }
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_cell_editor_date_time.cpp"

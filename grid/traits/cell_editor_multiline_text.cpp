@@ -83,3 +83,6 @@ void CCellEditorMultilineText::Finish(bool success, bool destroying) {
     completed_ = true;
     grid::detail::ReportTextEdit(*grid_, *this, row_, column_, success, modified_, toPlainText(), destroying);
 }
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_cell_editor_multiline_text.cpp"

@@ -62,3 +62,6 @@ void CCellEditorText::Finish(bool success, bool destroying) {
     completed_ = true;
     grid::detail::ReportTextEdit(*grid_, *this, row_, column_, success, modified_, text(), destroying);
 }
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_cell_editor_text.cpp"

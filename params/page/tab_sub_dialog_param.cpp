@@ -332,3 +332,6 @@ bool TAB_SUB_DIALOG_PARAM::SetServiceRunning(platform::StopToken stop, bool runn
                UpdateEnabled();
            }) == platform::UiCallStatus::Done;
 }
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_tab_sub_dialog_param.cpp"

@@ -236,3 +236,6 @@ void PELIKRUN_DIALOG::hideEvent(QHideEvent* event) {
     ReleaseAllButtons();
     DebugWindowFrame::hideEvent(event);
 }
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_pelikrun_dialog.cpp"

@@ -241,3 +241,6 @@ void TALOSGRAONE_DIALOG::DestroyParamPageWindow() {
         widget->hide();
     }
 }
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_talos_gra_one_dialog.cpp"

@@ -354,3 +354,6 @@ void TALOSMIVONE_DIALOG::closeEvent(QCloseEvent* event) {
     DebugWindowFrame::closeEvent(event);
     calibration_->OnWindowClosing();
 }
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_talos_miv_one_dialog.cpp"

@@ -302,3 +302,6 @@ void MotorPanel::ShowButtonImages(bool read_back) {
 }
 
 }  // namespace device::motor
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_motor_panel.cpp"

@@ -192,3 +192,6 @@ void VOR_SERIES_DIALOG::hideEvent(QHideEvent* event) {
     exchange_.ReleaseHeld();
     DebugWindowFrame::hideEvent(event);
 }
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_vor_series_dialog.cpp"
