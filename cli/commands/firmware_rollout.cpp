@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "cli/cli_texts.h"
+#include "cli/commands/version_question.h"
 #include "discovery/discovery_exchange.h"
 #include "discovery/firewall_rule.h"
 #include "discovery/model_names.h"
@@ -101,12 +102,6 @@ private:
     std::thread timer_;
 };
 
-bool SameMac(std::string_view a, std::string_view b) {
-    const auto x = ParseReportedMac(std::string(a));
-    const auto y = ParseReportedMac(std::string(b));
-    return x && y ? *x == *y : a == b;
-}
-
 // After the reboot: asks the device for its version until it announces the
 // one expected, within the time limit from now.
 DeviceOutcome AwaitVersion(const CommandContext& c, const Target& target, const std::string& before,
@@ -118,7 +113,8 @@ DeviceOutcome AwaitVersion(const CommandContext& c, const Target& target, const 
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) break;
-        const auto answered = AskVersion(c, target, std::min(std::chrono::milliseconds(c.env.search_ms), left), stop);
+        const auto answered =
+            AskVersion(c, target, std::min(std::chrono::milliseconds(c.env.search_ms), left), Clock::now(), stop);
         if (stop.stop_requested()) break;
         if (answered) {
             seen = answered;
@@ -146,50 +142,6 @@ DeviceOutcome AwaitVersion(const CommandContext& c, const Target& target, const 
 }
 
 }  // namespace
-
-std::optional<std::string> AskVersion(const CommandContext& c, const Target& target, std::chrono::milliseconds listen,
-                                      platform::StopToken stop) {
-    if (!target.slot) return std::nullopt;
-    const std::string mac(ssdp::FieldText(target.slot->mac));
-    const std::string ip = platform::FormatIpv4(target.ip);
-    // A table of this search's own, holding at most the answer before the
-    // one at hand: however many devices answer, the device's answer has a
-    // place, and the collection ends once it came.
-    ssdp::DeviceTable table;
-    auto answer = [&]() -> std::optional<ssdp::DeviceSlot> {
-        for (const ssdp::DeviceSlot& slot : table.Snapshot()) {
-            if (!slot.IsFree() && SameMac(ssdp::FieldText(slot.mac), mac)) return slot;
-        }
-        return std::nullopt;
-    };
-    platform::StopSource heard;
-    const platform::StopCallback forward(stop, [&heard] { heard.request_stop(); });
-    ssdp::ExchangeSettings settings;
-    settings.local_address = c.adapter.local;
-    settings.arguments.USER_ARGUMENT5 = ssdp::DiscoveryCommand::kSearch;
-    settings.duration_ms = static_cast<int>(listen.count());
-    settings.stop = heard.get_token();
-    const auto on_event = [&](const ssdp::ServiceFinder::ServiceUpdateEvent& event) {
-        if (event.kind != ssdp::ServiceFinder::ServiceUpdateEvent::kResponse) return;
-        if (answer()) {
-            heard.request_stop();
-            return;
-        }
-        table.Clear();
-        // The answer from the device's address goes into the table next:
-        // the collection ends after it.
-        std::string address;
-        if (ssdp::ReduceLocation(event.description.Location(), address) && address == ip) heard.request_stop();
-    };
-    try {
-        ssdp::RunDiscoveryExchange(settings, table, on_event);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    const auto slot = answer();
-    if (!slot) return std::nullopt;
-    return std::string(ssdp::FieldText(slot->firmware_version));
-}
 
 DeviceTask RolloutTask(const CommandContext& c, DeviceTask upload) {
     // The answers to the searches that ask for versions must get through,

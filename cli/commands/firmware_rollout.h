@@ -22,11 +22,6 @@ namespace cli {
 // from the reboot.
 DeviceTask RolloutTask(const CommandContext& context, DeviceTask upload);
 
-// The firmware version that the device of `target` (by its MAC) announces
-// to one search, heard for at most `listen`; nothing when it did not answer.
-std::optional<std::string> AskVersion(const CommandContext& context, const Target& target,
-                                      std::chrono::milliseconds listen, platform::StopToken stop);
-
 // Runs `task` for every device as RunDevices does, staged: with --first N
 // the first N devices (in the order given) are served first and the rest
 // only when all of them succeeded, else the rest are listed as not started;

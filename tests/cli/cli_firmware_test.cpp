@@ -174,6 +174,21 @@ TEST_F(CliRolloutTest, EachDeviceSaysWhatItCameBackWith) {
     }
 }
 
+// Devices that answer the host's own address, not the group: the kernel
+// hands each answer to one of the sockets listening on the port, and still
+// every device's version is heard after its reboot.
+TEST_F(CliRolloutTest, DevicesThatAnswerTheHostItselfAreEachHeardAfterTheirReboot) {
+    script_.answer_to_sender = true;
+    constexpr int kDevices = 6;
+    for (int n = 0; n < kDevices; ++n) ASSERT_NO_FATAL_FAILURE(AddRebootingDevice(n, Comes("2.0.0", 300)));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const CliRun run = Rollout({"--expect-version", "2.0.0", "--timeout", "3", "--jobs", "6"}, kDevices);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    for (int n = 0; n < kDevices; ++n) {
+        EXPECT_NE(run.out.find(IpOf(n) + "  1.0.3 → 2.0.0 OK\n"), std::string::npos) << run.out;
+    }
+}
+
 TEST_F(CliRolloutTest, JsonHoldsTheVersionsBeforeAndAfter) {
     ASSERT_NO_FATAL_FAILURE(AddRebootingDevice(0, Comes("2.0.0", 300)));
     ASSERT_NO_FATAL_FAILURE(AddRebootingDevice(1, Comes("")));

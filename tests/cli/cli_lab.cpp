@@ -108,6 +108,7 @@ void CliLab::AddDevice(int n, const std::string& type, int table_type, const std
     d.device_type = type;
     d.usn = "uuid:" + d.mac;
     d.station_name = station_name.empty() ? "station" + std::to_string(n) : station_name;
+    d.script = script_;
     discovery_index_[n] = discovery_->AddDevice(d);
     if (addresses_.insert(d.ip).second) {
         if (own_links_) {

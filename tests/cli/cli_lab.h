@@ -103,6 +103,8 @@ protected:
     // Each device added from now on answers on a link of its own (a macvlan
     // with a MAC of its own), as a fleet of devices on one segment does.
     bool own_links_ = false;
+    // How each device added from now on behaves.
+    fake_discovery::FakeScript script_;
     std::set<std::string> addresses_;  // the devices' addresses on the links
 };
 

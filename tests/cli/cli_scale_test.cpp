@@ -78,6 +78,29 @@ TEST_F(CliScaleTest, EveryDeviceOfAFleetBeyondTheWindowsListIsFoundServedAndCoun
     for (int n = 0; n < kFleet; ++n) EXPECT_EQ(resets.count(MacOf(n)), 1u) << n;
 }
 
+// Devices may answer the host's own address rather than the group, and the
+// kernel then hands each answer to one of the sockets listening on the port.
+// Served side by side, each device still has its own answer: the
+// confirmation before a read, and the acknowledgement of a reset.
+TEST_F(CliScaleTest, DevicesThatAnswerTheHostItselfAreConfirmedAndAcknowledgedSideBySide) {
+    script_.answer_to_sender = true;
+    constexpr int kDevices = 8;
+    for (int n = 0; n < kDevices; ++n) ASSERT_NO_FATAL_FAILURE(AddDevice(n, "TALOS_GRA_ONE", 1));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const std::vector<std::string> found = FindLines();
+    ASSERT_EQ(found.size(), static_cast<std::size_t>(kDevices));
+    std::string list;
+    for (const std::string& line : found) list += line + "\n";
+    const std::vector<std::vector<std::string>> commands = {{"params", "show"}, {"reset-network", "--yes"}};
+    for (const std::vector<std::string>& command : commands) {
+        std::vector<std::string> args = command;
+        args.insert(args.end(), {"--jobs", "8", "--devices-from", ListFile(list).string()});
+        const CliRun run = Run(args);
+        EXPECT_EQ(run.status, 0) << command[0] << "\n" << run.out << run.err;
+        EXPECT_NE(run.out.find("8 device(s): 8 OK, 0 failed"), std::string::npos) << command[0] << "\n" << run.out;
+    }
+}
+
 TEST_F(CliScaleTest, AListsLineThatNamesAnotherDeviceThanAnswersThereSendsNothing) {
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE", 1));
     ASSERT_NO_FATAL_FAILURE(AddDevice(1, "VOR_K40PN", 4));

@@ -174,9 +174,10 @@ std::string FakeDiscoveryResponder::ByeByeText(const FakeDevice& d) const {
            "\r\nNTS:ssdp:byebye\r\nUSN:" + d.usn + "\r\n\r\n";
 }
 
-void FakeDiscoveryResponder::Queue(const FakeDevice& device, std::string bytes) {
+void FakeDiscoveryResponder::Queue(const FakeDevice& device, std::string bytes, platform::Ipv4 sender) {
     auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(device.script.answer_delay_ms);
-    for (int i = 0; i <= device.script.duplicates; ++i) pending_.push_back({due, bytes});
+    const platform::Ipv4 to = device.script.answer_to_sender ? sender : 0;
+    for (int i = 0; i <= device.script.duplicates; ++i) pending_.push_back({due, bytes, to});
 }
 
 void FakeDiscoveryResponder::Handle(const std::string& bytes, platform::Ipv4 sender) {
@@ -201,10 +202,10 @@ void FakeDiscoveryResponder::Handle(const std::string& bytes, platform::Ipv4 sen
         }
         bool addressed = d.mac == mac;
         if (command == "0") {
-            Queue(d, SearchAnswer(d, d.script.search_flag));
+            Queue(d, SearchAnswer(d, d.script.search_flag), sender);
             if (d.script.announce_on_search) {
-                Queue(d, AliveText(d));
-                Queue(d, ByeByeText(d));
+                Queue(d, AliveText(d), sender);
+                Queue(d, ByeByeText(d), sender);
             }
         } else if (command == "1" || command == "3") {
             if (addressed) {
@@ -219,7 +220,7 @@ void FakeDiscoveryResponder::Handle(const std::string& bytes, platform::Ipv4 sen
                 }
             }
             if ((addressed && d.script.acknowledge) || d.script.acknowledge_any) {
-                Queue(d, SearchAnswer(d, command == "1" ? 3 : 4));
+                Queue(d, SearchAnswer(d, command == "1" ? 3 : 4), sender);
             }
         } else if (command == "2" && addressed) {
             ++d.blinks;
@@ -239,17 +240,18 @@ void FakeDiscoveryResponder::Run() {
                 Handle(std::string(buffer, static_cast<std::size_t>(d.bytes)), d.sender);
             }
         }
-        std::vector<std::string> due;
+        std::vector<Pending> due;
         {
             std::lock_guard lock(mutex_);
             Clock::time_point now = Clock::now();
             auto split =
                 std::stable_partition(pending_.begin(), pending_.end(), [&](const Pending& p) { return p.due > now; });
-            for (auto it = split; it != pending_.end(); ++it) due.push_back(it->bytes);
+            due.assign(split, pending_.end());
             pending_.erase(split, pending_.end());
         }
-        for (const std::string& bytes : due) {
-            socket_.SendTo(bytes.data(), bytes.size(), *platform::ParseIpv4(ssdp::kDiscoveryGroup), kPort);
+        for (const Pending& p : due) {
+            const platform::Ipv4 to = p.to != 0 ? p.to : *platform::ParseIpv4(ssdp::kDiscoveryGroup);
+            socket_.SendTo(p.bytes.data(), p.bytes.size(), to, kPort);
         }
     }
 }

@@ -48,6 +48,7 @@ struct FakeScript {
     bool acknowledge_any = false;     // acknowledges settings for any MAC, with its own
     std::size_t answer_size = 0;      // pads a search answer to exactly this many bytes
     bool announce_on_search = false;  // also sends alive, then bye-bye notifications
+    bool answer_to_sender = false;    // answers the searching host's address (port 1901), not the group
 };
 
 // How a device comes back from a restart: it answers nothing for `away`,
@@ -126,11 +127,13 @@ private:
     struct Pending {
         std::chrono::steady_clock::time_point due;
         std::string bytes;
+        platform::Ipv4 to = 0;  // 0: the group
     };
 
     void Run();
     void Handle(const std::string& bytes, platform::Ipv4 sender);
-    void Queue(const FakeDevice& device, std::string bytes);
+    // An answer of `device` to a request from `sender`.
+    void Queue(const FakeDevice& device, std::string bytes, platform::Ipv4 sender);
     std::string AliveText(const FakeDevice& device) const;
     std::string ByeByeText(const FakeDevice& device) const;
 
