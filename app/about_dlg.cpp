@@ -34,4 +34,4 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
 }
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_about_dlg.cpp"
+#include "moc_about_dlg.cpp"  // NOLINT(bugprone-suspicious-include)

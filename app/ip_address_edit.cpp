@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QStringList>
@@ -230,6 +232,19 @@ bool IpAddressEdit::OnFieldKey(int index, const QKeyEvent& key) {
     return false;
 }
 
+void IpAddressEdit::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    const bool focused = std::any_of(fields_.begin(), fields_.end(), [](const QLineEdit* f) { return f->hasFocus(); });
+    if (!focused) return;
+    QPainter painter(this);
+    QPen pen(palette().color(QPalette::Highlight));
+    pen.setWidth(2);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+}
+
 bool IpAddressEdit::eventFilter(QObject* watched, QEvent* event) {
     int index = -1;
     for (int i = 0; i < kFieldCount; ++i) {
@@ -242,6 +257,10 @@ bool IpAddressEdit::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::MouseButtonPress:
             moved_by_digits_ = false;
+            break;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            update();
             break;
         case QEvent::MouseButtonRelease:
             // The selection paste of the middle button.
@@ -292,4 +311,4 @@ void IpAddressEdit::mousePressEvent(QMouseEvent* event) {
 }
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_ip_address_edit.cpp"
+#include "moc_ip_address_edit.cpp"  // NOLINT(bugprone-suspicious-include)

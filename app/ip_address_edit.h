@@ -53,6 +53,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // The numbers have no frames of their own: while one of them has the
+    // focus, the control's frame is drawn in the selection's colour.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     enum class Caret { kSelectAll, kAtStart, kAtEnd };

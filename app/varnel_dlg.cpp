@@ -688,4 +688,4 @@ void CVarnelDlg::NetworkInitThread(platform::StopToken stop, CVarnelDlg* dlg) {
 }
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_varnel_dlg.cpp"
+#include "moc_varnel_dlg.cpp"  // NOLINT(bugprone-suspicious-include)

@@ -234,4 +234,4 @@ void CCellEditorComboBox::Finish(bool success, bool destroying) {
 }
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_cell_editor_combo_box.cpp"
+#include "moc_cell_editor_combo_box.cpp"  // NOLINT(bugprone-suspicious-include)

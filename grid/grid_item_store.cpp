@@ -359,4 +359,4 @@ Qt::ItemFlags GridItemStore::flags(const QModelIndex& index) const {
 }
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_grid_item_store.cpp"
+#include "moc_grid_item_store.cpp"  // NOLINT(bugprone-suspicious-include)

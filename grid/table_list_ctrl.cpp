@@ -414,5 +414,5 @@ void CTableListCtrl::SetEmptyMarkupText(const QString& text) {
 
 // The meta-object code of this file's classes and of
 // table_list_ctrl_groups.h's, compiled with them.
-#include "moc_table_list_ctrl.cpp"
-#include "moc_table_list_ctrl_groups.cpp"
+#include "moc_table_list_ctrl.cpp"         // NOLINT(bugprone-suspicious-include)
+#include "moc_table_list_ctrl_groups.cpp"  // NOLINT(bugprone-suspicious-include)

@@ -480,4 +480,4 @@ bool TAB_SUB_DIALOG_CHART_STATIC::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_tab_sub_dialog_chart_static.cpp"
+#include "moc_tab_sub_dialog_chart_static.cpp"  // NOLINT(bugprone-suspicious-include)

@@ -269,6 +269,9 @@ void TAB_SUB_DIALOG_CHART_STATIC::StartRecording(platform::StopToken stop) {
         EnableRecordingControls(false);
         device::SetLed(StatusIcon(c), device::Led::Amber);
         RecordButton(c)->setText(recording);
+        // The button's name stays "Record channel N"; a screen reader hears
+        // what it shows now as its description.
+        RecordButton(c)->setAccessibleDescription(recording);
     });
     feed_.Begin(duration_.load() * waveform::kTelegramsPerSecond);
     // The request stays set until the recording is unpacked.
@@ -288,6 +291,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::FinishRecording(platform::StopToken stop) {
         duration_combo_->setEnabled(true);
         device::SetLed(StatusIcon(c), device::Led::Green);
         RecordButton(c)->setText(record);
+        RecordButton(c)->setAccessibleDescription(QString());
         EnableRecordingControls(true);
         ChannelCheck(c)->setChecked(true);  // no notification: the request below draws it
         chart_->setEnabled(true);
@@ -312,6 +316,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::EndTimedOutRecording(platform::StopToken stop)
         duration_combo_->setEnabled(true);
         device::SetLed(StatusIcon(c), recorded ? device::Led::Green : device::Led::Grey);
         RecordButton(c)->setText(record);
+        RecordButton(c)->setAccessibleDescription(QString());
         EnableRecordingControls(true);
     });
     platform::BoxRequest box;

@@ -17,4 +17,4 @@ void ClickStatic::mouseDoubleClickEvent(QMouseEvent* event) {
 }  // namespace device
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_click_static.cpp"
+#include "moc_click_static.cpp"  // NOLINT(bugprone-suspicious-include)

@@ -570,4 +570,4 @@ void DebugWindowFrame::keyPressEvent(QKeyEvent* event) {
 }  // namespace device
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_debug_window_frame.cpp"
+#include "moc_debug_window_frame.cpp"  // NOLINT(bugprone-suspicious-include)

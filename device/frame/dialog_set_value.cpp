@@ -131,4 +131,4 @@ void DIALOG_SET_VALUE::OnOK() {
 }
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_dialog_set_value.cpp"
+#include "moc_dialog_set_value.cpp"  // NOLINT(bugprone-suspicious-include)

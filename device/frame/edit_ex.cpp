@@ -28,4 +28,4 @@ void CEditEx::keyReleaseEvent(QKeyEvent* event) {
 }
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_edit_ex.cpp"
+#include "moc_edit_ex.cpp"  // NOLINT(bugprone-suspicious-include)

@@ -42,4 +42,4 @@ QSize ScrollBox::minimumSizeHint() const {
 }  // namespace device
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_scroll_box.cpp"
+#include "moc_scroll_box.cpp"  // NOLINT(bugprone-suspicious-include)

@@ -137,4 +137,4 @@ void TAB_SUB_DIALOG_ADMINISTRATOR::ShowIdentityBox() {
 }
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_administrator_page.cpp"
+#include "moc_administrator_page.cpp"  // NOLINT(bugprone-suspicious-include)

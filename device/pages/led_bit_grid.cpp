@@ -59,4 +59,4 @@ void LedBitGrid::Show(std::int32_t value) {
 }  // namespace device
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_led_bit_grid.cpp"
+#include "moc_led_bit_grid.cpp"  // NOLINT(bugprone-suspicious-include)

@@ -55,4 +55,4 @@ void TAB_SUB_DIALOG_AIO_CALIBRATION::OnButton(int id) {
 }
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_tab_sub_dialog_aio_calibration.cpp"
+#include "moc_tab_sub_dialog_aio_calibration.cpp"  // NOLINT(bugprone-suspicious-include)

@@ -143,4 +143,4 @@ void TAB_SUB_DIALOG_PELIK_MESSAGE::WorkerLoop(platform::StopToken stop) {
 void TAB_SUB_DIALOG_PELIK_MESSAGE::OnCancel() { worker_.Stop(); }
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_tab_sub_dialog_pelik_message.cpp"
+#include "moc_tab_sub_dialog_pelik_message.cpp"  // NOLINT(bugprone-suspicious-include)

@@ -491,4 +491,4 @@ void TAB_SUB_DIALOG_TFTPCLIENT::OnCancel() {
 }
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_tab_sub_dialog_tftpclient.cpp"
+#include "moc_tab_sub_dialog_tftpclient.cpp"  // NOLINT(bugprone-suspicious-include)

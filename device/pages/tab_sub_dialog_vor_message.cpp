@@ -136,4 +136,4 @@ void TAB_SUB_DIALOG_VOR_MESSAGE::ShowValues(const Values& values) {
 void TAB_SUB_DIALOG_VOR_MESSAGE::OnCancel() { worker_.Stop(); }
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_tab_sub_dialog_vor_message.cpp"
+#include "moc_tab_sub_dialog_vor_message.cpp"  // NOLINT(bugprone-suspicious-include)

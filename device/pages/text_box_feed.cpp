@@ -66,4 +66,4 @@ void TextBoxFeed::Pass() {
 }
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_text_box_feed.cpp"
+#include "moc_text_box_feed.cpp"  // NOLINT(bugprone-suspicious-include)

@@ -102,4 +102,4 @@ void CCellEditorDateTimeCtrl::Finish(bool success, bool destroying) {
 }
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_cell_editor_date_time.cpp"
+#include "moc_cell_editor_date_time.cpp"  // NOLINT(bugprone-suspicious-include)

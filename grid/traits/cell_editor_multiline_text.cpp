@@ -85,4 +85,4 @@ void CCellEditorMultilineText::Finish(bool success, bool destroying) {
 }
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_cell_editor_multiline_text.cpp"
+#include "moc_cell_editor_multiline_text.cpp"  // NOLINT(bugprone-suspicious-include)

@@ -64,4 +64,4 @@ void CCellEditorText::Finish(bool success, bool destroying) {
 }
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_cell_editor_text.cpp"
+#include "moc_cell_editor_text.cpp"  // NOLINT(bugprone-suspicious-include)

@@ -334,4 +334,4 @@ bool TAB_SUB_DIALOG_PARAM::SetServiceRunning(platform::StopToken stop, bool runn
 }
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_tab_sub_dialog_param.cpp"
+#include "moc_tab_sub_dialog_param.cpp"  // NOLINT(bugprone-suspicious-include)

@@ -127,4 +127,4 @@ bool ScreenFit::eventFilter(QObject* watched, QEvent* event) {
 }  // namespace platform
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_screen_fit.cpp"
+#include "moc_screen_fit.cpp"  // NOLINT(bugprone-suspicious-include)

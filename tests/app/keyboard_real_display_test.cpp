@@ -2,12 +2,14 @@
 // presses alone through xdotool as a user without a mouse works it: Tab to
 // the search, Space, Down to choose the device, Tab to its address, the new
 // address typed, Tab to Apply and Enter; the fake device then holds the
-// address, as it does after the same work with the mouse.
+// address, as it does after the same work with the mouse. Likewise the
+// reset of the device's network settings and its LED blink.
 
 #include "tests/app/main_window_network_fixture.h"
 #include "tests/support/x_server.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QStringList>
 
@@ -36,6 +38,39 @@ protected:
     }
 
     static QWidget* Focus() { return QApplication::focusWidget(); }
+
+    // Tab, one press at a time, until `target` has the focus.
+    static bool TabTo(QWidget* target, int presses = 12) {
+        for (int i = 0; i < presses; ++i) {
+            if (Focus() == target) return true;
+            QWidget* const before = Focus();
+            if (!Press({"Tab"})) return false;
+            // A press that moved nothing yet is followed by the next one.
+            if (!QTest::qWaitFor([&] { return Focus() != before; }, 5000)) continue;
+        }
+        return Focus() == target;
+    }
+
+    // The main window in front with its one device found by keys, chosen by
+    // Down and its address in the fields.
+    void SearchAndChooseByKeys(const FakeDevice& device) {
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs the real-display runner";
+        StartDevices({device});
+        ASSERT_NO_FATAL_FAILURE(Open());
+        dlg_->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Framed(dlg_.get()); }, 30000)) << "main window not framed";
+        ASSERT_TRUE(RunTool("xdotool", {"windowactivate", "--sync", Id(dlg_->winId())}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->isActiveWindow() && Focus() != nullptr; }, 30000));
+        dlg_->adapter_combo_->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(TabTo(dlg_->search_button_));
+        ASSERT_TRUE(Press({"space"}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->device_list_->rowCount() == 1; }, 30000));
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Focus() == dlg_->device_list_; }, 30000));
+        ASSERT_TRUE(Press({"Down"}));
+        const QString ip = QString::fromStdString(device.ip);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->ip_edit_->text() == ip; }, 30000));
+    }
 };
 
 TEST_F(MainWindowByKeys, AnAddressSetByKeysAloneReachesTheDevice) {
@@ -71,6 +106,37 @@ TEST_F(MainWindowByKeys, AnAddressSetByKeysAloneReachesTheDevice) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return fake_->Device(0).ip == "192.0.2.50"; }, 30000));
     EXPECT_TRUE(WaitIdle());
     EXPECT_EQ(Captions(), std::vector<std::string>{"Apply Confirmation"});
+    EXPECT_TRUE(dlg_->isVisible());
+}
+
+TEST_F(MainWindowByKeys, ResetAndBlinkByKeysAloneReachTheDevice) {
+    FakeDevice device = Device("00:11:22:33:44:01", "192.0.2.10");
+    device.factory_ip = "192.0.2.99";
+    ASSERT_NO_FATAL_FAILURE(SearchAndChooseByKeys(device));
+
+    // Tab past the addresses and Apply to the reset, Space, and Yes to the
+    // question (the box script): the device is back at its factory address.
+    ASSERT_TRUE(TabTo(dlg_->reset_button_));
+    ASSERT_TRUE(Press({"space"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fake_->Device(0).ip == "192.0.2.99"; }, 30000));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Restore Confirmation"});
+
+    // The list, refilled, has the focus again: Space chooses the device
+    // anew (at its factory address), then on to LED Blink and Space: the
+    // device blinks until Space there again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Focus() == dlg_->device_list_; }, 30000));
+    ASSERT_TRUE(Press({"space"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->ip_edit_->text() == "192.0.2.99"; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->led_check_->isEnabled(); }, 30000));
+    ASSERT_TRUE(TabTo(dlg_->led_check_));
+    ASSERT_TRUE(Press({"space"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fake_->Device(0).blinks >= 1; }, 30000))
+        << "checked " << dlg_->led_check_->isChecked();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Focus() == dlg_->led_check_; }, 30000));
+    ASSERT_TRUE(Press({"space"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg_->led_check_->isChecked(); }, 30000))
+        << "the focus is on " << (Focus() != nullptr ? Focus()->objectName().toStdString() : "nothing");
     EXPECT_TRUE(dlg_->isVisible());
 }
 

@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -98,6 +99,35 @@ TEST_F(MainWindowKeyboardTest, SearchByKeysThenTheListTakesTheFocusAndTabLeavesI
 
 // Tab goes through the window as it reads and Shift+Tab goes back the same
 // way; no stop is a scroll area or a control without a name.
+// The address's numbers have no frames of their own: the control's frame
+// shows that one of them has the focus.
+TEST_F(MainWindowKeyboardTest, AnAddressShowsOnItsFrameThatItHasTheFocus) {
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    auto* address = new IpAddressEdit(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(before);
+    layout->addWidget(address);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
+    const QColor highlight = address->palette().color(QPalette::Highlight);
+    // The left edge of the frame, half way down.
+    const auto edge = [&] { return address->grab().toImage().pixelColor(1, address->height() / 2); };
+
+    before->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return before->hasFocus(); }, 30000));
+    EXPECT_NE(edge(), highlight);
+    for (int field : {0, 3}) {
+        address->Field(field)->setFocus(field == 0 ? Qt::TabFocusReason : Qt::OtherFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return address->Field(field)->hasFocus(); }, 30000));
+        EXPECT_EQ(edge(), highlight) << field;
+    }
+    QTest::keyClick(address->Field(3), Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !address->isAncestorOf(QApplication::focusWidget()); }, 30000));
+    EXPECT_NE(edge(), highlight);
+}
+
 TEST_F(MainWindowKeyboardTest, TabOrderFollowsTheWindowAndEveryStopHasAName) {
     StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
     ASSERT_NO_FATAL_FAILURE(OpenShown());

@@ -238,4 +238,4 @@ void PELIKRUN_DIALOG::hideEvent(QHideEvent* event) {
 }
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_pelikrun_dialog.cpp"
+#include "moc_pelikrun_dialog.cpp"  // NOLINT(bugprone-suspicious-include)

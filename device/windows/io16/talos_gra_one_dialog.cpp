@@ -243,4 +243,4 @@ void TALOSGRAONE_DIALOG::DestroyParamPageWindow() {
 }
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_talos_gra_one_dialog.cpp"
+#include "moc_talos_gra_one_dialog.cpp"  // NOLINT(bugprone-suspicious-include)

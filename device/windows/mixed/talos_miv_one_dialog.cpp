@@ -356,4 +356,4 @@ void TALOSMIVONE_DIALOG::closeEvent(QCloseEvent* event) {
 }
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_talos_miv_one_dialog.cpp"
+#include "moc_talos_miv_one_dialog.cpp"  // NOLINT(bugprone-suspicious-include)

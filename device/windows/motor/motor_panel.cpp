@@ -28,6 +28,18 @@ namespace {
 
 constexpr const char* kLedProperty = "rigsetLed";
 
+// What a button's light shows, as a screen reader reads it.
+const char* ButtonLedText(Led led, Language l) {
+    switch (led) {
+        case Led::Green:
+            return Pick(l, "light on (green)", "指示灯亮（绿）");
+        case Led::Red:
+            return Pick(l, "light off (red)", "指示灯灭（红）");
+        default:
+            return Pick(l, "light off", "指示灯灭");
+    }
+}
+
 }  // namespace
 
 MotorPanel::MotorPanel(MotorExchange& exchange, Language language, QWidget* parent)
@@ -145,6 +157,8 @@ void MotorPanel::SetButtonLed(QAbstractButton* button, Led led) {
     QIcon icon(LedImage(led));
     icon.addPixmap(LedImage(led), QIcon::Disabled);
     button->setIcon(icon);
+    // The light is the button's description, and its change is announced.
+    button->setAccessibleDescription(U(ButtonLedText(led, language_)));
 }
 
 Led MotorPanel::ButtonLed(const QAbstractButton* button) {
@@ -304,4 +318,4 @@ void MotorPanel::ShowButtonImages(bool read_back) {
 }  // namespace device::motor
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_motor_panel.cpp"
+#include "moc_motor_panel.cpp"  // NOLINT(bugprone-suspicious-include)

@@ -94,7 +94,7 @@ private:
     void SetSliders(int velocity, int accel);
     void ShowButtonImages(bool read_back);
     void Confirm(std::int32_t current, std::function<void(std::int32_t)> confirmed);
-    static void SetButtonLed(QAbstractButton* button, Led led);
+    void SetButtonLed(QAbstractButton* button, Led led);
 
     MotorExchange& exchange_;
     const Language language_;

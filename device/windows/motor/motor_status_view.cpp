@@ -167,4 +167,4 @@ void MotorStatusView::Tick(const MotorStatus& status) {
 }  // namespace device::motor
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_motor_status_view.cpp"
+#include "moc_motor_status_view.cpp"  // NOLINT(bugprone-suspicious-include)

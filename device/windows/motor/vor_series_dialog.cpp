@@ -194,4 +194,4 @@ void VOR_SERIES_DIALOG::hideEvent(QHideEvent* event) {
 }
 
 // The meta-object code of this file's classes, compiled with it.
-#include "moc_vor_series_dialog.cpp"
+#include "moc_vor_series_dialog.cpp"  // NOLINT(bugprone-suspicious-include)

@@ -59,6 +59,7 @@ TEST_F(RecordingPageTest, ARecordingDisablesTheControlsAndItsEndGivesThemBackWit
     EXPECT_FALSE(during.duration);
     for (int c = 0; c < 4; ++c) EXPECT_FALSE(during.record[static_cast<std::size_t>(c)] || during.check[c]) << c;
     EXPECT_EQ(page_->RecordButton(1)->text(), "Recording");
+    EXPECT_EQ(page_->RecordButton(1)->accessibleDescription(), "Recording");
     EXPECT_EQ(device::LedOf(page_->StatusIcon(1)), device::Led::Amber);
     EXPECT_EQ(page_->ChannelStatus(1), Page::kRecordingChannel);
 
@@ -74,6 +75,7 @@ TEST_F(RecordingPageTest, ARecordingDisablesTheControlsAndItsEndGivesThemBackWit
         EXPECT_EQ(after.offset[static_cast<std::size_t>(c)], c == 1) << c;
     }
     EXPECT_EQ(page_->RecordButton(1)->text(), "Record");
+    EXPECT_EQ(page_->RecordButton(1)->accessibleDescription(), "");
     EXPECT_EQ(device::LedOf(page_->StatusIcon(1)), device::Led::Green);
     EXPECT_TRUE(page_->ChannelCheck(1)->isChecked());
     EXPECT_FALSE(page_->RecordRequest(1));

@@ -13,6 +13,7 @@
 #include "platform/qt/message_box.h"
 #include "tests/device/frame/frame_fixture.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <algorithm>
 #include <QComboBox>
@@ -160,6 +161,14 @@ TEST_F(MotorWindow, ConnectsReadsEverythingAndWritesTheDevicesBlockWithoutHeldBi
     EXPECT_EQ(MotorPanel::ButtonLed(Button(MotorPanel::kCancel)), device::Led::Green);
     EXPECT_EQ(MotorPanel::ButtonLed(Button(MotorPanel::kPause)), device::Led::Red);
     EXPECT_TRUE(WaitUntil([&] { return MotorPanel::ButtonLed(Button(MotorPanel::kStart)) == device::Led::Grey; }));
+    // A screen reader reads each button's light with it.
+    const std::pair<int, const char*> lights[] = {
+        {MotorPanel::kCancel, "指示灯亮（绿）"}, {MotorPanel::kPause, "指示灯灭（红）"}, {MotorPanel::kStart, "指示灯灭"}};
+    for (const auto& [id, text] : lights) {
+        const QAccessibleInterface* button = QAccessible::queryAccessibleInterface(Button(id));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(QAccessible::Description).toStdString(), text) << id;
+    }
 }
 
 TEST_F(MotorWindow, ReconnectTakesTheDevicesNewBlockAndWritesNoHeldBit) {
