@@ -36,7 +36,10 @@ bool CTableListCtrl::focusNextPrevChild(bool next) {
 
 void CTableListCtrl::AnnounceFocusCell(int row, int column) {
 #if QT_CONFIG(accessibility)
-    if (!QAccessible::isActive() || !hasFocus() || row < 0 || column < 0) return;
+    if (!QAccessible::isActive() || !hasFocus() || row < 0) return;
+    // With no focus cell the whole row has the focus (Left from its first
+    // cell): a screen reader lands on its first cell, which names it.
+    if (column < 0) column = 0;
     QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(this);
     QAccessibleTableInterface* table = grid ? grid->tableInterface() : nullptr;
     if (table == nullptr || column >= table->columnCount()) return;

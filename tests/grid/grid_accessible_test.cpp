@@ -10,6 +10,7 @@
 #include "tests/support/qt_app.h"
 
 #include <QAccessible>
+#include <QHeaderView>
 #include <QAccessibleTableCellInterface>
 #include <QApplication>
 #include <QLineEdit>
@@ -111,6 +112,23 @@ TEST_F(GridAccessibleTest, EveryArrowKeyRaisesTheFocusEventOfTheNewFocusCell) {
         ASSERT_TRUE(FocusEventLog::Last().has_value());
         EXPECT_EQ(*FocusEventLog::Last(), after);
     }
+}
+
+TEST_F(GridAccessibleTest, LeftFromTheFirstCellAnnouncesTheWholeRowByItsFirstCell) {
+    const int first = grid().header()->logicalIndex(0);
+    grid().SetFocusCell(first, true);
+    const int row = grid().GetFocusRow();
+    FocusEventLog log(&grid());
+    FocusEventLog::Clear();
+    Key(Qt::Key_Left);
+    ASSERT_EQ(grid().GetFocusCell(), -1) << "Left from the first cell takes the whole row";
+    ASSERT_TRUE(FocusEventLog::Last().has_value());
+    EXPECT_EQ(*FocusEventLog::Last(), (FocusedCell{row, 0}));
+    // Right from the row goes to a cell again, and says so.
+    FocusEventLog::Clear();
+    Key(Qt::Key_Right);
+    ASSERT_TRUE(FocusEventLog::Last().has_value());
+    EXPECT_EQ(*FocusEventLog::Last(), Focused());
 }
 
 TEST_F(GridAccessibleTest, AfterACommittedOrCancelledEditTheFocusStaysOnTheCell) {

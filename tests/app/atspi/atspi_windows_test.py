@@ -19,7 +19,7 @@ Checks (--check, any of them, default: debug):
   params the motor driver's first parameter edited in the grid and uploaded
          by keys alone: the lab sees the value written to the device
   firmware a firmware file uploaded from the mixed I/O window by keys alone:
-         the device's TFTP server receives it
+         the device's TFTP server receives it; then Alt+F4 closes the window
 
 Runs inside real_display.sh and dbus-run-session (see tests/app/CMakeLists.txt).
 Every key pressed is released again; the lab and the program are ended by
@@ -531,6 +531,35 @@ def upload_firmware_by_keyboard(app, window, control):
              "the window shows %s" % (sorted(os.listdir(folder)) if os.path.isdir(folder) else "no folder", shown))
 
 
+def close_by_keyboard(app, window):
+    """Alt+F4, the window manager's close key, on the window in front: the
+    window goes."""
+    name = window.name
+    subprocess.run(["wmctrl", "-a", name], timeout=20, check=False)
+    try:
+        wait_for("the window to be active", lambda: state(window, pyatspi.STATE_ACTIVE), 30)
+    except TimeoutError:
+        pass
+    pump(0.5)
+    # Alt held down while F4 is pressed, as a user's hand does it.
+    xdotool("keydown", "Alt_L")
+    xdotool("key", "F4")
+    xdotool("keyup", "Alt_L")
+    def closed():
+        for w in windows_of(app):
+            try:
+                if w.name == name and state(w, pyatspi.STATE_SHOWING):
+                    return False
+            except GLib.GError:  # going
+                pass
+        return True
+
+    try:
+        wait_for("the window to close", closed, 30)
+    except TimeoutError:
+        fail("%s stayed open after Alt+F4; the program shows %s" % (name, [w.name for w in windows_of(app)]))
+
+
 def check_grid_focus_events(window):
     if not select_page(window, ("参数表", "Parameters")):
         fail("no parameter page")
@@ -696,12 +725,13 @@ def main():
                     upload_parameter_by_keyboard(app, window, control)
                 if "firmware" in checks and family == "mixed":
                     upload_firmware_by_keyboard(app, window, control)
+                    close_by_keyboard(app, window)
     except TimeoutError as error:
         fail(str(error))
     finally:
         # No key the test used stays held on the X screen.
         subprocess.run(["xdotool", "keyup", "Shift_L", "Control_L", "Alt_L", "Tab", "space", "Return", "Left",
-                        "Right", "Home", "F2", "a"], timeout=20, check=False)
+                        "Right", "Home", "F2", "F4", "a"], timeout=20, check=False)
         # The lab's own process group: the lab, the program and its helpers.
         try:
             os.killpg(lab.pid, signal.SIGTERM)

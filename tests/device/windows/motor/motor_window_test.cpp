@@ -162,8 +162,9 @@ TEST_F(MotorWindow, ConnectsReadsEverythingAndWritesTheDevicesBlockWithoutHeldBi
     EXPECT_EQ(MotorPanel::ButtonLed(Button(MotorPanel::kPause)), device::Led::Red);
     EXPECT_TRUE(WaitUntil([&] { return MotorPanel::ButtonLed(Button(MotorPanel::kStart)) == device::Led::Grey; }));
     // A screen reader reads each button's light with it.
-    const std::pair<int, const char*> lights[] = {
-        {MotorPanel::kCancel, "指示灯亮（绿）"}, {MotorPanel::kPause, "指示灯灭（红）"}, {MotorPanel::kStart, "指示灯灭"}};
+    const std::pair<int, const char*> lights[] = {{MotorPanel::kCancel, "指示灯亮（绿）"},
+                                                  {MotorPanel::kPause, "指示灯灭（红）"},
+                                                  {MotorPanel::kStart, "指示灯灭"}};
     for (const auto& [id, text] : lights) {
         const QAccessibleInterface* button = QAccessible::queryAccessibleInterface(Button(id));
         ASSERT_NE(button, nullptr);
