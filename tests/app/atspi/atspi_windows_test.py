@@ -268,6 +268,28 @@ def open_debug_windows(app, main):
         cell = table.queryTable().getAccessibleAt(row, 1)
         x, y, w, h = cell.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         before = len(windows_of(app))
+        if row == 0:
+            # The first row by keys: Tab to the list, Ctrl+Home and Space
+            # choose its first row and Return opens it.
+            subprocess.run(["wmctrl", "-a", main.name], timeout=20, check=False)
+            pump(0.5)
+            if not tab_to(main, lambda n: n.getRole() in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE) and state(
+                    n, pyatspi.STATE_FOCUSED)):
+                fail("Tab never reached the device list")
+            else:
+                press("ctrl+Home")
+                press("space")
+                try:
+                    wait_for("the first row chosen", lambda: 0 in table.queryTable().getSelectedRows(), 20)
+                except TimeoutError:
+                    fail("Ctrl+Home and Space chose no row; %s are chosen" % table.queryTable().getSelectedRows())
+                pump(1.0)
+                press("Return")
+                try:
+                    wait_for("a debug window opened by Return", lambda: len(windows_of(app)) > before, 30)
+                    continue
+                except TimeoutError:
+                    fail("Return on the list's first row opened no window")
         # On a busy machine a double click can come apart into two clicks:
         # it is tried again while no window has opened.
         for _ in range(3):
@@ -731,7 +753,7 @@ def main():
     finally:
         # No key the test used stays held on the X screen.
         subprocess.run(["xdotool", "keyup", "Shift_L", "Control_L", "Alt_L", "Tab", "space", "Return", "Left",
-                        "Right", "Home", "F2", "F4", "a"], timeout=20, check=False)
+                        "Right", "Home", "Control_L", "F2", "F4", "a"], timeout=20, check=False)
         # The lab's own process group: the lab, the program and its helpers.
         try:
             os.killpg(lab.pid, signal.SIGTERM)
