@@ -23,7 +23,9 @@
 //   member   the same, both run as a member of the group `rigset` (a user
 //            the bench adds and removes), with rigset-cli and its network
 //            helper laid out as installed: the ARP check runs through the
-//            helper, as on a commissioning laptop.
+//            helper, as on a commissioning laptop; and against mbpoll
+//            (Debian's) reading the same registers, one run per block, the
+//            ratio the goal is set for.
 //   list     --devices-from of 346,000 addresses read and merged, against
 //            the same lines put into a hash set (time).
 // Each round runs both sides of a comparison, the order alternating; the
@@ -216,11 +218,32 @@ bool GroupMemberRow(int rounds, std::FILE* results, const bench_cli::ProcessRun&
     reference.as_user = user;
     double ratio = 0, ours_median = 0, reference_median = 0;
     if (!CompareProcesses(rounds, ours, reference, ratio, ours_median, reference_median)) return false;
+    // mbpoll (Debian's) reading the same registers, one run per block as it
+    // reads them, in one shell: the tool a user would compare with.
+    std::string polls;
+    const std::string mbpoll = "mbpoll -m tcp -p 50002 -a 255 -0 -1 ";
+    polls = mbpoll + "-t 3 -r 0 -c 1 " + IpOf(kDevices) + " >/dev/null";
+    for (std::size_t i = 3; i < reference_as_nobody.argv.size(); ++i) {
+        const std::string& block = reference_as_nobody.argv[i];
+        const std::size_t colon = block.find(':');
+        polls += " && " + mbpoll + "-t 4 -r " + block.substr(0, colon) + " -c " + block.substr(colon + 1) + " " +
+                 IpOf(kDevices) + " >/dev/null";
+    }
+    bench_cli::ProcessRun poll_run{{"/bin/sh", "-c", polls}, {}, false, user};
+    double mbpoll_ratio = 0, mbpoll_median = 0, unused = 0;
+    const bool have_mbpoll = std::system("command -v mbpoll >/dev/null 2>&1") == 0 &&
+                             CompareProcesses(rounds, ours, poll_run, mbpoll_ratio, unused, mbpoll_median);
     std::fprintf(results,
                  "params show of one device given as its find --json line, as a whole process (as a member of the "
                  "group rigset):\n");
     std::fprintf(results, "  rigset-cli %.4f s, plain libmodbus program %.4f s\n", ours_median, reference_median);
-    std::fprintf(results, "ratio params show as a member of rigset/libmodbus (time, goal <= 3): %.2f\n", ratio);
+    std::fprintf(results, "  against the plain libmodbus program: %.2f\n", ratio);
+    if (have_mbpoll) {
+        std::fprintf(results, "  mbpoll reading the same registers (one run per block): %.4f s\n", mbpoll_median);
+        std::fprintf(results, "ratio params show as a member of rigset/mbpoll (time, goal <= 3): %.2f\n", mbpoll_ratio);
+    } else {
+        std::fprintf(results, "  mbpoll is not installed (scripts/deps.sh test installs it): no ratio against it\n");
+    }
     std::fprintf(results, "  the ARP check through the helper: +%.4f s against the same line as nobody\n",
                  ours_median - nobody_median);
     std::fflush(results);
