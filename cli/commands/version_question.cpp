@@ -1,5 +1,6 @@
 #include "cli/commands/version_question.h"
 
+#include <algorithm>
 #include <exception>
 #include <mutex>
 #include <vector>
@@ -23,6 +24,26 @@ bool SameMac(std::string_view a, std::string_view b) {
 // What the version questions of this process heard, each answer stamped with
 // the start of the search it answered, and the devices asking now.
 class VersionBoard {
+private:
+    struct Answer {
+        std::string mac;
+        std::string version;
+        Clock::time_point stamp;
+    };
+    struct Question {
+        std::string mac;
+        std::string address;
+        Clock::time_point since;
+    };
+
+    // The answer of the device with this MAC, in `answers_` or its const view.
+    template <typename Self>
+    static auto* Find(Self& self, const std::string& mac) {
+        auto it = std::find_if(self.answers_.begin(), self.answers_.end(),
+                               [&mac](const Answer& a) { return SameMac(a.mac, mac); });
+        return it == self.answers_.end() ? nullptr : &*it;
+    }
+
 public:
     static VersionBoard& Shared() {
         static VersionBoard board;
@@ -51,7 +72,7 @@ public:
 
     std::optional<std::string> Fresh(const std::string& mac, Clock::time_point since) const {
         std::lock_guard lock(mutex_);
-        const Answer* answer = Find(mac);
+        const Answer* answer = Find(*this, mac);
         if (answer == nullptr || answer->stamp < since) return std::nullopt;
         return answer->version;
     }
@@ -62,7 +83,7 @@ public:
         std::lock_guard lock(mutex_);
         for (const ssdp::DeviceSlot& slot : table.UsedSlots()) {
             const std::string mac(ssdp::FieldText(slot.mac));
-            Answer* answer = Find(mac);
+            Answer* answer = Find(*this, mac);
             if (answer == nullptr) {
                 answers_.push_back({mac, {}, stamp});
                 answer = &answers_.back();
@@ -80,34 +101,13 @@ public:
         std::lock_guard lock(mutex_);
         for (const Question& q : asking_) {
             if (q.since > stamp || q.address == address) continue;
-            const Answer* answer = Find(q.mac);
+            const Answer* answer = Find(*this, q.mac);
             if (answer == nullptr || answer->stamp < stamp) return false;
         }
         return true;
     }
 
 private:
-    struct Answer {
-        std::string mac;
-        std::string version;
-        Clock::time_point stamp;
-    };
-    struct Question {
-        std::string mac;
-        std::string address;
-        Clock::time_point since;
-    };
-
-    const Answer* Find(const std::string& mac) const {
-        for (const Answer& a : answers_) {
-            if (SameMac(a.mac, mac)) return &a;
-        }
-        return nullptr;
-    }
-    Answer* Find(const std::string& mac) {
-        return const_cast<Answer*>(static_cast<const VersionBoard*>(this)->Find(mac));
-    }
-
     mutable std::mutex mutex_;
     std::vector<Answer> answers_;
     std::vector<Question> asking_;

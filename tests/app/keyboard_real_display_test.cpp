@@ -62,7 +62,9 @@ protected:
         ASSERT_TRUE(RunTool("xdotool", {"windowactivate", "--sync", Id(dlg_->winId())}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->isActiveWindow() && Focus() != nullptr; }, 30000));
         dlg_->adapter_combo_->setFocus(Qt::OtherFocusReason);
-        ASSERT_TRUE(TabTo(dlg_->search_button_));
+        // Tab to the search and Space: the list is filled and takes the focus.
+        ASSERT_TRUE(Press({"Tab"}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Focus() == dlg_->search_button_; }, 30000));
         ASSERT_TRUE(Press({"space"}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->device_list_->rowCount() == 1; }, 30000));
         ASSERT_TRUE(WaitIdle());
@@ -74,26 +76,7 @@ protected:
 };
 
 TEST_F(MainWindowByKeys, AnAddressSetByKeysAloneReachesTheDevice) {
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs the real-display runner";
-    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
-    ASSERT_NO_FATAL_FAILURE(Open());
-    dlg_->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Framed(dlg_.get()); }, 30000)) << "main window not framed";
-    ASSERT_TRUE(RunTool("xdotool", {"windowactivate", "--sync", Id(dlg_->winId())}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->isActiveWindow() && Focus() != nullptr; }, 30000));
-    dlg_->adapter_combo_->setFocus(Qt::OtherFocusReason);
-
-    // Tab to the search and Space: the list is filled and takes the focus.
-    ASSERT_TRUE(Press({"Tab"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Focus() == dlg_->search_button_; }, 30000));
-    ASSERT_TRUE(Press({"space"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->device_list_->rowCount() == 1; }, 30000));
-    ASSERT_TRUE(WaitIdle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Focus() == dlg_->device_list_; }, 30000));
-
-    // Down chooses the device; its address fills the fields.
-    ASSERT_TRUE(Press({"Down"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->ip_edit_->text() == "192.0.2.10"; }, 30000));
+    ASSERT_NO_FATAL_FAILURE(SearchAndChooseByKeys(Device("00:11:22:33:44:01", "192.0.2.10")));
 
     // Tab to the address, the new one typed, Tab to Apply and Enter.
     ASSERT_TRUE(Press({"Tab"}));
