@@ -88,13 +88,18 @@ endfunction()
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/test_paths/rigset_test_paths.h CONTENT
   "#pragma once\n#define RIGSET_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\"\n#define RIGSET_BINARY_DIR \"${PROJECT_BINARY_DIR}\"\n")
 
-# A GoogleTest program from the given sources; its tests are registered with
-# ctest one by one. LABELS: ctest labels (use "threaded" for tests that the
-# ThreadSanitizer run must cover, "netns" for tests that need a network
-# namespace). REAL_DISPLAY runs each test on its own Xvfb screen of that size
-# (WIDTHxHEIGHT) under the openbox window manager, through
-# tests/support/real_display.sh, instead of Qt's offscreen platform: windows
-# get frames and placement, and boxes are real windows.
+# A GoogleTest program from the given sources, registered with ctest as one
+# test that runs the whole program: a test process costs more than most of
+# the tests in it (the sanitizer's start, its leak check at the exit, Qt's
+# start, the screen), so one process per program keeps the suite's time to
+# what the tests themselves do. ctest names the program; the output names the
+# failed tests (run one with the program and --gtest_filter). LABELS: ctest
+# labels (use "threaded" for tests that the ThreadSanitizer run must cover,
+# "netns" for tests that need a network namespace). TIMEOUT: the limit of the
+# whole program's run, in seconds. REAL_DISPLAY runs the program on an Xvfb
+# screen of its own of that size (WIDTHxHEIGHT) under the openbox window
+# manager, through tests/support/real_display.sh, instead of Qt's offscreen
+# platform: windows get frames and placement, and boxes are real windows.
 # With ACCESSIBILITY the program also runs in a D-Bus session of its own
 # with the accessibility bus and Qt's accessibility on
 # (tests/support/accessibility_display.sh).
@@ -103,37 +108,23 @@ file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/test_paths/rigset_test_paths.h CONTE
 function(rigset_gtest name)
   cmake_parse_arguments(ARG "ACCESSIBILITY" "TIMEOUT;REAL_DISPLAY" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 120)
+    set(ARG_TIMEOUT 1200)
   endif()
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/sanitizer_defaults.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/test_paths)
   rigset_warnings(${name})
-  set(props TIMEOUT ${ARG_TIMEOUT}
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set(runner)
   if(ARG_REAL_DISPLAY)
-    # The test programs' runner: gtest_discover_tests puts it before both the
-    # listing and every run.
-    set(runner real_display.sh)
+    set(runner ${PROJECT_SOURCE_DIR}/tests/support/real_display.sh ${ARG_REAL_DISPLAY})
     if(ARG_ACCESSIBILITY)
-      set(runner accessibility_display.sh)
+      set(runner ${PROJECT_SOURCE_DIR}/tests/support/accessibility_display.sh ${ARG_REAL_DISPLAY})
     endif()
-    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
-      ${PROJECT_SOURCE_DIR}/tests/support/${runner} ${ARG_REAL_DISPLAY})
   endif()
-  # Listing a program's tests starts it once; on a loaded two-core machine a
-  # sanitizer build can take longer than the default five seconds for that.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
-  # Labels are set after discovery, from the list of discovered tests, so
-  # that a test can carry several of them (a list does not survive the
-  # PROPERTIES of gtest_discover_tests).
+  add_test(NAME ${name} COMMAND ${runner} $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(ARG_LABELS)
-    set(label_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
-    file(WRITE "${label_file}"
-      "if(${name}_TESTS)\n"
-      "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\n"
-      "endif()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_file}")
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
 endfunction()
 
