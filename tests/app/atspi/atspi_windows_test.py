@@ -20,6 +20,7 @@ Checks (--check, any of them, default: debug):
          by keys alone: the lab sees the value written to the device
   firmware a firmware file uploaded from the mixed I/O window by keys alone:
          the device's TFTP server receives it; then Alt+F4 closes the window
+         (after the other checks, as the desktop then moves the focus)
 
 Runs inside real_display.sh and dbus-run-session (see tests/app/CMakeLists.txt).
 Every key pressed is released again; the lab and the program are ended by
@@ -423,14 +424,26 @@ def record_by_keyboard(window):
     return True
 
 
+def object_path(acc):
+    """Where the program keeps acc on the bus; None for no object."""
+    return None if acc is None else acc.path
+
+
 def tab_to(window, predicate, presses=40):
-    """Tab until the focused object fulfils predicate; False if it never does."""
+    """Tab until the focused object fulfils predicate; False if it never does.
+    After each Tab the focus is waited for to move on: a busy program takes
+    its time over a key, and a Tab pressed before it has would pass over the
+    object sought."""
     for _ in range(presses):
         now = focused(window)
         if now is not None and predicate(now):
             return True
+        before = object_path(now)
         press("Tab")
-        pump(0.2)
+        try:
+            wait_for("the focus to move on Tab", lambda: object_path(focused(window)) != before, 10)
+        except TimeoutError:
+            pass
     now = focused(window)
     return now is not None and predicate(now)
 
@@ -745,9 +758,14 @@ def main():
                     check_grid_focus_events(window)
                 if "params" in checks and family == "motor":
                     upload_parameter_by_keyboard(app, window, control)
-                if "firmware" in checks and family == "mixed":
-                    upload_firmware_by_keyboard(app, window, control)
-                    close_by_keyboard(app, window)
+            # Last, as it ends by closing its window: the desktop then gives
+            # the focus to a window of its choice.
+            if "firmware" in checks and "mixed" in opened:
+                window = opened["mixed"]
+                subprocess.run(["wmctrl", "-a", window.name], timeout=20, check=False)
+                pump(0.5)
+                upload_firmware_by_keyboard(app, window, control)
+                close_by_keyboard(app, window)
     except TimeoutError as error:
         fail(str(error))
     finally:
