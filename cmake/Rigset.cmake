@@ -96,17 +96,20 @@ file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/test_paths/rigset_test_paths.h CONTE
 # failed tests (run one with the program and --gtest_filter). LABELS: ctest
 # labels (use "threaded" for tests that the ThreadSanitizer run must cover,
 # "netns" for tests that need a network namespace). TIMEOUT: the limit of the
-# whole program's run, in seconds. REAL_DISPLAY runs the program on an Xvfb
+# whole program's run, in seconds. COST: about how many seconds the program
+# runs on a quiet machine, for the programs that run longest: ctest starts
+# them first, so that they do not end the step alone after the others (a
+# fresh build has no timings of its own). REAL_DISPLAY runs the program on an Xvfb
 # screen of its own of that size (WIDTHxHEIGHT) under the openbox window
 # manager, through tests/support/real_display.sh, instead of Qt's offscreen
 # platform: windows get frames and placement, and boxes are real windows.
 # With ACCESSIBILITY the program also runs in a D-Bus session of its own
 # with the accessibility bus and Qt's accessibility on
 # (tests/support/accessibility_display.sh).
-#   rigset_gtest(<name> SOURCES s... LIBS l... [LABELS l...] [TIMEOUT s]
+#   rigset_gtest(<name> SOURCES s... LIBS l... [LABELS l...] [TIMEOUT s] [COST s]
 #                [REAL_DISPLAY WxH [ACCESSIBILITY]])
 function(rigset_gtest name)
-  cmake_parse_arguments(ARG "ACCESSIBILITY" "TIMEOUT;REAL_DISPLAY" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "ACCESSIBILITY" "TIMEOUT;COST;REAL_DISPLAY" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 1200)
   endif()
@@ -125,6 +128,9 @@ function(rigset_gtest name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_COST)
+    set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
   endif()
 endfunction()
 
