@@ -80,11 +80,12 @@ StopCallback::~StopCallback() {
     if (s.runner != std::this_thread::get_id()) s.callback_done.wait(lock, [&] { return s.running != this; });
 }
 
-bool WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, const StopToken& stop,
-               std::optional<std::chrono::steady_clock::time_point> deadline, const std::function<bool()>& ready) {
-    if (ready()) return true;
-    if (stop.stop_requested()) return false;
-    std::mutex& mutex = *lock.mutex();
+namespace {
+
+// One wait: until `ready()`, the stop or the deadline, with the stop's
+// wake-up registered meanwhile; it lets the lock go on its way out.
+void WaitOnce(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, std::mutex& mutex, const StopToken& stop,
+              std::optional<std::chrono::steady_clock::time_point> deadline, const std::function<bool()>& ready) {
     // The callback is registered with the lock free: it runs at once when
     // the stop came meanwhile, and it takes the lock.
     lock.unlock();
@@ -109,7 +110,21 @@ bool WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, 
         lock.unlock();
     }
     lock.lock();
-    return ready();
+}
+
+}  // namespace
+
+bool WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, const StopToken& stop,
+               std::optional<std::chrono::steady_clock::time_point> deadline, const std::function<bool()>& ready) {
+    std::mutex& mutex = *lock.mutex();
+    // WaitOnce lets the lock go on its way out: another thread may then take
+    // what this one waited for, and the wait goes on.
+    while (!ready()) {
+        if (stop.stop_requested()) return false;
+        if (deadline && std::chrono::steady_clock::now() >= *deadline) return false;
+        WaitOnce(cv, lock, mutex, stop, deadline, ready);
+    }
+    return true;
 }
 
 }  // namespace platform

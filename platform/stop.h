@@ -72,8 +72,8 @@ private:
 
 // Waits on `cv`, whose mutex `lock` holds, until `ready()` is true, the stop
 // is requested or, if given, the deadline passes. Returns `ready()`, read
-// under the lock at the end. Like any wait on a condition variable it may
-// release the lock in between.
+// under the lock at the end: false only after a stop or at the deadline.
+// Like any wait on a condition variable it releases the lock in between.
 bool WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, const StopToken& stop,
                std::optional<std::chrono::steady_clock::time_point> deadline, const std::function<bool()>& ready);
 

@@ -23,15 +23,8 @@ Gate& TheGate() {
 ExchangeTurn::ExchangeTurn(platform::StopToken stop) {
     Gate& gate = TheGate();
     std::unique_lock lock(gate.mutex);
-    // The wait lets the mutex go before it ends: another waiter may take the
-    // turn in between, and then this one waits again.
-    while (!stop.stop_requested()) {
-        if (platform::Wait(gate.freed, lock, stop, [&gate] { return !gate.busy; })) {
-            gate.busy = true;
-            held_ = true;
-            return;
-        }
-    }
+    held_ = platform::Wait(gate.freed, lock, stop, [&gate] { return !gate.busy; });
+    if (held_) gate.busy = true;
 }
 
 ExchangeTurn::~ExchangeTurn() {

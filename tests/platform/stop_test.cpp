@@ -181,3 +181,37 @@ TEST(Stop, AWaitEndsWhenItsConditionHoldsOrItsTimeIsUp) {
     setter.join();
     EXPECT_FALSE(source.stop_requested());
 }
+
+// A wait gives up only on a stop or at its deadline: when another thread
+// takes what it waited for while it lets the lock go on its way out, it
+// waits on. Eight threads take one token in turn, 2,000 times each, none
+// stopped: every wait ends with the token free.
+TEST(Stop, AWaitWhoseConditionIsTakenAgainWaitsOnUntilItHolds) {
+    platform::StopSource source;
+    std::mutex m;
+    std::condition_variable cv;
+    bool busy = false;
+    std::atomic<int> gave_up{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 2000; ++i) {
+                {
+                    std::unique_lock lock(m);
+                    if (!platform::Wait(cv, lock, source.get_token(), [&] { return !busy; })) {
+                        ++gave_up;
+                        continue;
+                    }
+                    busy = true;
+                }
+                {
+                    std::lock_guard lock(m);
+                    busy = false;
+                }
+                cv.notify_all();
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(gave_up.load(), 0);
+}
