@@ -42,7 +42,7 @@ std::optional<long long> ToNumber(const std::string& text) {
     return value;
 }
 
-long long Number(const std::string& text) {
+long long TableNumber(const std::string& text) {
     const auto value = ToNumber(text);
     EXPECT_TRUE(value.has_value()) << "not a decimal number: \"" << text << "\"";
     return value.value_or(0);
@@ -152,7 +152,7 @@ TEST_P(MotorTable, CellConventions) {
     for (int r = 0; r < c.rowCount; ++r) {
         SCOPED_TRACE("row " + std::to_string(r));
         const CatalogueRow& row = Row(c.tableType, r);
-        const long long pn = Number(row[PN]);
+        const long long pn = TableNumber(row[PN]);
         EXPECT_GT(pn, previousPn);
         previousPn = pn;
         for (int col = 0; col < kParamCellCount; ++col) {
@@ -175,9 +175,9 @@ TEST_P(MotorTable, CellConventions) {
         EXPECT_EQ(std::count(row[Description].begin(), row[Description].end(), ';'), 1);
         EXPECT_EQ(row[ChangeMode], kModifyDirectly);
         EXPECT_TRUE(kEffectiveModes.count(row[EffectiveMode])) << row[EffectiveMode];
-        const long long def = Number(row[FactoryDefault]);
-        const long long min = Number(row[MinValue]);
-        const long long max = Number(row[MaxValue]);
+        const long long def = TableNumber(row[FactoryDefault]);
+        const long long min = TableNumber(row[MinValue]);
+        const long long max = TableNumber(row[MaxValue]);
         EXPECT_LE(min, def);
         EXPECT_LE(def, max);
         EXPECT_GE(min, -2147483647LL);
@@ -352,7 +352,7 @@ TEST(MotorTable6, RegistersBetweenTheRunsBelongToNoRow) {
     };
     std::map<int, int> owner;  // register -> row
     for (int r = 0; r < 104; ++r) {
-        const int pn = static_cast<int>(Number(Row(6, r)[PN]));
+        const int pn = static_cast<int>(TableNumber(Row(6, r)[PN]));
         for (int reg : {pn, pn + 1}) {
             EXPECT_TRUE(owner.emplace(reg, r).second) << "register " << reg << " of row " << r;
         }

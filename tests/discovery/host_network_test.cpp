@@ -27,7 +27,7 @@ using platform::Ipv4;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-Ipv4 Ip(const char* text) { return *platform::ParseIpv4(text); }
+Ipv4 HostIp(const char* text) { return *platform::ParseIpv4(text); }
 
 class HostNetworkTest : public testing::Test {
 protected:
@@ -62,7 +62,7 @@ protected:
         platform::ArpProbeRequest r;
         r.interface_index = HostLinkIndex();
         r.source = net_->HostAddress();
-        r.target = Ip(target);
+        r.target = HostIp(target);
         r.timeout = timeout;
         platform::ArpProbeResult result;
         InHost([&] { result = platform::SendArpProbe(r, stop); });
@@ -84,13 +84,13 @@ TEST_F(HostNetworkTest, AdaptersInKernelOrderWithTheirLastAddressAndNoLoopback) 
     EXPECT_EQ(rig.friendly_name, "rig0");
     EXPECT_EQ(rig.interface_index, HostLinkIndex());
     ASSERT_EQ(rig.address_count, 2);
-    EXPECT_EQ(rig.addresses[0], Ip("192.0.2.1"));
-    EXPECT_EQ(rig.addresses[1], Ip("192.0.2.7"));
+    EXPECT_EQ(rig.addresses[0], HostIp("192.0.2.1"));
+    EXPECT_EQ(rig.addresses[1], HostIp("192.0.2.7"));
     EXPECT_EQ(rig.address_texts[0], "");
     EXPECT_EQ(rig.address_texts[1], "192.0.2.7");
     EXPECT_EQ(rig.description, "veth");  // no alias: the driver's name
     EXPECT_EQ(rig.ComboLine(), "192.0.2.7 | veth");
-    EXPECT_EQ(rig.LastAddress(), Ip("192.0.2.7"));
+    EXPECT_EQ(rig.LastAddress(), HostIp("192.0.2.7"));
     EXPECT_LT(records[0].interface_index, records[1].interface_index);
     EXPECT_LT(records[1].interface_index, records[2].interface_index);
     for (std::size_t i = 1; i < 3; ++i) {
@@ -125,22 +125,22 @@ TEST_F(HostNetworkTest, SecondaryAddressIsAppendedOnlyOnceTheKernelHasIt) {
         std::vector<hostnet::AdapterRecord> records;
         ASSERT_EQ(hostnet::ReadAdapters(records), 0);
         table.Assign(records);
-        EXPECT_EQ(hostnet::AddSecondaryAddress(table, 0, Ip("172.31.100.1")), 0);
+        EXPECT_EQ(hostnet::AddSecondaryAddress(table, 0, HostIp("172.31.100.1")), 0);
         // The same address again: the helper's refusal, nothing appended.
-        EXPECT_EQ(hostnet::AddSecondaryAddress(table, 0, Ip("172.31.100.1")),
+        EXPECT_EQ(hostnet::AddSecondaryAddress(table, 0, HostIp("172.31.100.1")),
                   platform::net_helper::kRefusedErrorBase + platform::net_helper::kAddressHeld);
-        EXPECT_EQ(hostnet::AddSecondaryAddress(table, 4, Ip("172.31.100.9")), EINVAL);
+        EXPECT_EQ(hostnet::AddSecondaryAddress(table, 4, HostIp("172.31.100.9")), EINVAL);
 
         std::vector<platform::Ipv4Link> links;
         ASSERT_EQ(platform::ListIpv4Links(links), 0);
         bool found = false;
         for (const auto& l : links) {
             for (const auto& a : l.addresses) {
-                if (a.address != Ip("172.31.100.1")) continue;
+                if (a.address != HostIp("172.31.100.1")) continue;
                 found = true;
                 EXPECT_EQ(l.name, "rig0");
                 EXPECT_EQ(a.prefix_length, 24);
-                EXPECT_EQ(a.broadcast, Ip("172.31.100.255"));
+                EXPECT_EQ(a.broadcast, HostIp("172.31.100.255"));
             }
         }
         EXPECT_TRUE(found);
@@ -148,7 +148,7 @@ TEST_F(HostNetworkTest, SecondaryAddressIsAppendedOnlyOnceTheKernelHasIt) {
     auto rig = table.Record(0);
     ASSERT_TRUE(rig);
     ASSERT_EQ(rig->address_count, 2);
-    EXPECT_EQ(rig->LastAddress(), Ip("172.31.100.1"));
+    EXPECT_EQ(rig->LastAddress(), HostIp("172.31.100.1"));
     EXPECT_EQ(rig->address_texts[1], "");  // an added address gets no text
     EXPECT_EQ(rig->ComboLine(), " | veth");
 
@@ -158,7 +158,7 @@ TEST_F(HostNetworkTest, SecondaryAddressIsAppendedOnlyOnceTheKernelHasIt) {
     platform::ArpProbeRequest r;
     r.interface_index = rig->interface_index;
     r.source = *rig->LastAddress();
-    r.target = Ip("172.31.100.2");
+    r.target = HostIp("172.31.100.2");
     r.timeout = milliseconds(1000);
     InHost([&] { EXPECT_EQ(platform::SendArpProbe(r).code, platform::kArpAnswered); });
 }
@@ -169,8 +169,8 @@ TEST_F(HostNetworkTest, FullAdapterRecordRefusesBeforeTheKernelIsAsked) {
     full.interface_index = HostLinkIndex();
     full.address_count = hostnet::kMaxAdapterAddresses;
     table.Assign({full});
-    InHost([&] { EXPECT_EQ(hostnet::AddSecondaryAddress(table, 0, Ip("172.31.100.1")), ENOSPC); });
-    InHost([&] { EXPECT_EQ(platform::InterfaceIndexOfAddress(Ip("172.31.100.1")), 0); });
+    InHost([&] { EXPECT_EQ(hostnet::AddSecondaryAddress(table, 0, HostIp("172.31.100.1")), ENOSPC); });
+    InHost([&] { EXPECT_EQ(platform::InterfaceIndexOfAddress(HostIp("172.31.100.1")), 0); });
 }
 
 TEST_F(HostNetworkTest, ArpProbeAnsweredUnansweredAndFailed) {
@@ -188,7 +188,7 @@ TEST_F(HostNetworkTest, ArpProbeAnsweredUnansweredAndFailed) {
     EXPECT_LT(waited, milliseconds(1500));
 
     platform::ArpProbeRequest bad;
-    bad.target = Ip("192.0.2.2");
+    bad.target = HostIp("192.0.2.2");
     InHost([&] { EXPECT_EQ(platform::SendArpProbe(bad).code, ENODEV); });
     bad.interface_index = 999999;
     InHost([&] {
@@ -218,7 +218,7 @@ TEST_F(HostNetworkTest, TheProbesSocketReceivesOnlyArpAboutItsAddress) {
     platform::PacketSocket filtered;
     platform::PacketSocket all;
     InHost([&] {
-        ASSERT_EQ(filtered.OpenArp(index, Ip("192.0.2.2")), 0);
+        ASSERT_EQ(filtered.OpenArp(index, HostIp("192.0.2.2")), 0);
         ASSERT_EQ(all.OpenArp(index), 0);
     });
     platform::PacketSocket station;
@@ -227,8 +227,8 @@ TEST_F(HostNetworkTest, TheProbesSocketReceivesOnlyArpAboutItsAddress) {
         ASSERT_TRUE(scope.Entered());
         ASSERT_EQ(station.OpenArp(platform::InterfaceIndexOfAddress(net_->DeviceAddress())), 0);
     }
-    const auto other = platform::BuildArpRequest(station.OwnAddress(), Ip("192.0.2.50"), Ip("192.0.2.99"));
-    const auto about = platform::BuildArpRequest(station.OwnAddress(), Ip("192.0.2.2"), Ip("192.0.2.2"));
+    const auto other = platform::BuildArpRequest(station.OwnAddress(), HostIp("192.0.2.50"), HostIp("192.0.2.99"));
+    const auto about = platform::BuildArpRequest(station.OwnAddress(), HostIp("192.0.2.2"), HostIp("192.0.2.2"));
     ASSERT_EQ(station.Send(other.data(), other.size(), platform::kBroadcastMac), 0);
     ASSERT_EQ(station.Send(about.data(), about.size(), platform::kBroadcastMac), 0);
 
@@ -244,16 +244,16 @@ TEST_F(HostNetworkTest, TheProbesSocketReceivesOnlyArpAboutItsAddress) {
             const auto arp = platform::ParseArpPacket(buffer.data(), static_cast<std::size_t>(packet.bytes));
             if (!arp || arp->sender_mac != station.OwnAddress()) continue;
             packets.push_back(*arp);
-            if (arp->sender_ip == Ip("192.0.2.2")) break;
+            if (arp->sender_ip == HostIp("192.0.2.2")) break;
         }
         return packets;
     };
     const std::vector<platform::ArpPacket> seen_filtered = received(filtered);
     ASSERT_EQ(seen_filtered.size(), 1u);
-    EXPECT_EQ(seen_filtered[0].target_ip, Ip("192.0.2.2"));
+    EXPECT_EQ(seen_filtered[0].target_ip, HostIp("192.0.2.2"));
     const std::vector<platform::ArpPacket> seen_all = received(all);
     ASSERT_EQ(seen_all.size(), 2u);
-    EXPECT_EQ(seen_all[0].target_ip, Ip("192.0.2.99"));
+    EXPECT_EQ(seen_all[0].target_ip, HostIp("192.0.2.99"));
 }
 
 // A probe for an address to take (sender 0.0.0.0) hears a station that
@@ -266,12 +266,12 @@ TEST_F(HostNetworkTest, AProbeForAnAddressToTakeHearsAnyPacketOfItsHolderAndARiv
     {
         platform::NetNamespace::Scope scope(net_->Devices());
         ASSERT_TRUE(scope.Entered());
-        ASSERT_EQ(station.OpenArp(platform::InterfaceIndexOfAddress(net_->DeviceAddress()), Ip("192.0.2.60")), 0);
+        ASSERT_EQ(station.OpenArp(platform::InterfaceIndexOfAddress(net_->DeviceAddress()), HostIp("192.0.2.60")), 0);
     }
     struct Case {
         const char* name;
         Ipv4 sender;  // of the station's request for 192.0.2.60
-    } cases[] = {{"the holder's announcement", Ip("192.0.2.60")}, {"a rival's probe", 0}};
+    } cases[] = {{"the holder's announcement", HostIp("192.0.2.60")}, {"a rival's probe", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::atomic<bool> sent{false};
@@ -284,7 +284,7 @@ TEST_F(HostNetworkTest, AProbeForAnAddressToTakeHearsAnyPacketOfItsHolderAndARiv
                 if (packet.bytes < 0) continue;
                 const auto arp = platform::ParseArpPacket(buffer.data(), static_cast<std::size_t>(packet.bytes));
                 if (!arp || arp->sender_mac == station.OwnAddress() || arp->sender_ip != 0) continue;
-                const auto out = platform::BuildArpRequest(station.OwnAddress(), c.sender, Ip("192.0.2.60"));
+                const auto out = platform::BuildArpRequest(station.OwnAddress(), c.sender, HostIp("192.0.2.60"));
                 sent = station.Send(out.data(), out.size(), platform::kBroadcastMac) == 0;
                 return;
             }
@@ -292,7 +292,7 @@ TEST_F(HostNetworkTest, AProbeForAnAddressToTakeHearsAnyPacketOfItsHolderAndARiv
         platform::ArpProbeRequest r;
         r.interface_index = index;
         r.source = 0;
-        r.target = Ip("192.0.2.60");
+        r.target = HostIp("192.0.2.60");
         r.timeout = milliseconds(20000);
         platform::ArpProbeResult result;
         InHost([&] { result = platform::SendArpProbe(r); });
@@ -311,7 +311,7 @@ TEST_F(HostNetworkTest, ArpTableCheckRefusesAnAddressAnsweredByAnotherMac) {
     hostnet::ArpTableCheckRequest check;
     check.interface_index = HostLinkIndex();
     check.source = net_->HostAddress();
-    check.target = Ip("192.0.2.2");
+    check.target = HostIp("192.0.2.2");
     check.device_ip = "192.0.2.2";
     check.probe_timeout = milliseconds(500);
     auto verdict = [&](const std::string& mac) {
@@ -325,7 +325,7 @@ TEST_F(HostNetworkTest, ArpTableCheckRefusesAnAddressAnsweredByAnotherMac) {
     EXPECT_EQ(verdict("02:00:00:00:00:99"), hostnet::ArpTableVerdict::kConflict);
 
     // Nobody at the address and no entry: nothing against it.
-    check.target = Ip("192.0.2.77");
+    check.target = HostIp("192.0.2.77");
     check.device_ip = "192.0.2.77";
     EXPECT_EQ(verdict("02:00:00:00:00:99"), hostnet::ArpTableVerdict::kPass);
 }
@@ -350,13 +350,14 @@ TEST_F(HostNetworkTest, ArpTableCheckHearsEveryStationThatAnswersWithinTheWindow
     const int index = HostLinkIndex();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fake_arp::FakeArpStations stations(net_->Devices(), netns_fixture::kDeviceLink, Ip("192.0.2.10"), c.stations);
+        fake_arp::FakeArpStations stations(net_->Devices(), netns_fixture::kDeviceLink, HostIp("192.0.2.10"),
+                                           c.stations);
         std::string error;
         ASSERT_TRUE(stations.Start(&error)) << error;
         hostnet::ArpTableCheckRequest check;
         check.interface_index = index;
         check.source = net_->HostAddress();
-        check.target = Ip("192.0.2.10");
+        check.target = HostIp("192.0.2.10");
         check.device_ip = "192.0.2.10";
         check.device_mac = platform::FormatMac(device);
         check.probe_timeout = milliseconds(1500);
@@ -374,14 +375,14 @@ TEST_F(HostNetworkTest, ArpTableCheckHearsEveryStationThatAnswersWithinTheWindow
 TEST_F(HostNetworkTest, ArpProbeKeepsEveryStationInTheOrderTheyAnswered) {
     const platform::MacAddress first{0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
     const platform::MacAddress second{0x02, 0x00, 0x00, 0x00, 0x00, 0x02};
-    fake_arp::FakeArpStations stations(net_->Devices(), netns_fixture::kDeviceLink, Ip("192.0.2.10"),
+    fake_arp::FakeArpStations stations(net_->Devices(), netns_fixture::kDeviceLink, HostIp("192.0.2.10"),
                                        {{second}, {first}});
     std::string error;
     ASSERT_TRUE(stations.Start(&error)) << error;
     platform::ArpProbeRequest r;
     r.interface_index = HostLinkIndex();
     r.source = net_->HostAddress();
-    r.target = Ip("192.0.2.10");
+    r.target = HostIp("192.0.2.10");
     r.timeout = milliseconds(600);
     r.all_answers = true;
     platform::ArpProbeResult all;
@@ -412,7 +413,7 @@ TEST_F(HostNetworkTest, UpdateArpEntryReplacesTheHardwareAddressOfAnExistingEntr
         ASSERT_EQ(platform::ListIpv4Neighbours(rows), 0);
         bool found = false;
         for (const auto& r : rows) {
-            if (r.address != Ip("192.0.2.50")) continue;
+            if (r.address != HostIp("192.0.2.50")) continue;
             found = true;
             EXPECT_EQ(r.interface_index, index);
             EXPECT_EQ(platform::FormatMac(r.hardware_address), "02:00:00:00:00:5A");
@@ -424,7 +425,7 @@ TEST_F(HostNetworkTest, UpdateArpEntryReplacesTheHardwareAddressOfAnExistingEntr
 // The decision of one neighbour row, and the order in which rows decide.
 TEST(ArpTableRows, CompareArpEntry) {
     platform::Ipv4Neighbour row;
-    row.address = Ip("192.0.2.10");
+    row.address = HostIp("192.0.2.10");
     row.hardware_address = {0x00, 0x11, 0x22, 0xAA, 0xBB, 0xCC};
     struct Case {
         const char* mac;
@@ -445,7 +446,7 @@ TEST(ArpTableRows, CompareArpEntry) {
 
 TEST(ArpTableRows, AnyAnswerFromAnotherMacConflictsThenKernelRowsDecide) {
     hostnet::ArpTableCheckRequest check;
-    check.target = Ip("192.0.2.10");
+    check.target = HostIp("192.0.2.10");
     check.device_ip = "192.0.2.10";
     check.device_mac = "00:11:22:33:44:55";
     const platform::MacAddress device{0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
@@ -463,7 +464,7 @@ TEST(ArpTableRows, AnyAnswerFromAnotherMacConflictsThenKernelRowsDecide) {
         };
     };
     platform::Ipv4Neighbour zero_row;  // incomplete entry of the device's address
-    zero_row.address = Ip("192.0.2.10");
+    zero_row.address = HostIp("192.0.2.10");
     platform::Ipv4Neighbour device_row = zero_row;
     device_row.hardware_address = device;
 

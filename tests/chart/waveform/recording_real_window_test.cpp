@@ -20,7 +20,6 @@
 #include <functional>
 
 using Page = TAB_SUB_DIALOG_CHART_STATIC;
-using frame_test::WaitUntil;
 using waveform_test::SampleValue;
 using namespace std::chrono_literals;
 
@@ -35,7 +34,7 @@ protected:
         Start(window);
         auto* page = dynamic_cast<Page*>(window->RecordingPage());
         ASSERT_NE(page, nullptr);
-        ASSERT_TRUE(WaitUntil([&] { return page->Ready() && page->RecordButton(0)->isEnabled(); }));
+        ASSERT_TRUE(frame_test::WaitUntil([&] { return page->Ready() && page->RecordButton(0)->isEnabled(); }));
         EXPECT_EQ(page->TracesPerChannel(), traces);
 
         const auto& durations = waveform::kDurationSeconds;
@@ -44,7 +43,7 @@ protected:
         page->OnDurationChange();
         page->RecordButton(0)->click();
         page->RecordButton(3)->click();
-        ASSERT_TRUE(WaitUntil(
+        ASSERT_TRUE(frame_test::WaitUntil(
             [&] {
                 for (int c : {0, 3})
                     if (page->ChannelStatus(c) != Page::kRecorded ||

@@ -239,7 +239,7 @@ TEST(ModbusLinkSilentHost, AbortEndsAPendingConnectAtOnce) {
 // The library's response time-out, and how long an attempt may take at most
 // on a loaded machine.
 constexpr auto kResponseTimeOut = 500ms;
-constexpr auto kAttemptLimit = kResponseTimeOut + 400ms;
+constexpr auto kLinkAttemptLimit = kResponseTimeOut + 400ms;
 
 // One attempt: connect (from scratch or on the existing context) and the
 // probe; its result and how long it took.
@@ -262,7 +262,7 @@ TEST_F(ModbusLink, AnAttemptEndsWithinTheResponseTimeOutWhenTheAnswerTrickles) {
         SCOPED_TRACE(reconnect ? "reconnect" : "connect");
         const Attempt a = TryOnce(link_, reconnect, device_.Port());
         EXPECT_EQ(a.result, -1);
-        EXPECT_LT(a.took, kAttemptLimit);
+        EXPECT_LT(a.took, kLinkAttemptLimit);
     }
 
     // Once the probe has been answered, polling has the library's time-outs
@@ -296,12 +296,12 @@ TEST(ModbusLinkNetwork, EveryAttemptEndsWithinTheResponseTimeOutWhateverTheNetwo
         for (int n = 1; n <= 3; ++n) {
             const Attempt a = TryOnce(link, true);
             EXPECT_EQ(a.result, -1) << n;
-            EXPECT_LT(a.took, kAttemptLimit) << n;
+            EXPECT_LT(a.took, kLinkAttemptLimit) << n;
         }
         link.Disconnect();
         const Attempt fresh = TryOnce(link, false);
         EXPECT_EQ(fresh.result, -1);
-        EXPECT_LT(fresh.took, kAttemptLimit);
+        EXPECT_LT(fresh.took, kLinkAttemptLimit);
     }
 }
 

@@ -20,22 +20,22 @@
 
 namespace {
 
-using Page = TAB_SUB_DIALOG_ADMINISTRATOR;
+using AdminPage = TAB_SUB_DIALOG_ADMINISTRATOR;
 
 class AdministratorPage : public ::testing::Test {
 protected:
     void SetUp() override {
         test_support::App();
-        page_ = std::make_unique<Page>();
+        page_ = std::make_unique<AdminPage>();
         page_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page_.get()));
     }
     std::vector<int> Flags() const {
         std::vector<int> out;
-        for (int i = 0; i < Page::kButtonCount; ++i) out.push_back(page_->Pressed(i));
+        for (int i = 0; i < AdminPage::kButtonCount; ++i) out.push_back(page_->Pressed(i));
         return out;
     }
-    std::unique_ptr<Page> page_;
+    std::unique_ptr<AdminPage> page_;
 };
 
 TEST_F(AdministratorPage, AButtonsFlagIsSetOnlyWhileTheLeftButtonHoldsIt) {
@@ -43,14 +43,14 @@ TEST_F(AdministratorPage, AButtonsFlagIsSetOnlyWhileTheLeftButtonHoldsIt) {
     for (int i : {0, 1, 7, 8, 15}) {
         SCOPED_TRACE(i);
         QPushButton* button = page_->Button(i);
-        EXPECT_EQ(button->objectName().toInt(), Page::kButtonIds[static_cast<size_t>(i)]);
+        EXPECT_EQ(button->objectName().toInt(), AdminPage::kButtonIds[static_cast<size_t>(i)]);
         EXPECT_EQ(button->text().toStdString(), "预留");
         QTest::mousePress(button, Qt::LeftButton);
-        std::vector<int> want(Page::kButtonCount, 0);
+        std::vector<int> want(AdminPage::kButtonCount, 0);
         want[static_cast<size_t>(i)] = 1;
         EXPECT_EQ(Flags(), want);
         QTest::mouseRelease(button, Qt::LeftButton);
-        EXPECT_EQ(Flags(), std::vector<int>(Page::kButtonCount, 0));
+        EXPECT_EQ(Flags(), std::vector<int>(AdminPage::kButtonCount, 0));
     }
     // Another mouse button records nothing.
     QTest::mousePress(page_->Button(3), Qt::RightButton);
@@ -72,7 +72,7 @@ TEST_F(AdministratorPage, EnterEscapeAndAltF4NeverCloseIt) {
     }
     EXPECT_TRUE(page_->isVisible());
     EXPECT_EQ(page_->result(), 0);
-    EXPECT_EQ(Flags(), std::vector<int>(Page::kButtonCount, 0));
+    EXPECT_EQ(Flags(), std::vector<int>(AdminPage::kButtonCount, 0));
 }
 
 TEST_F(AdministratorPage, F2ShowsTheProgramsIdentity) {

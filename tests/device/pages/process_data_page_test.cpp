@@ -21,16 +21,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 30s) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
 TEST(PelikMessageValues, ValuesFromRegisters) {
     struct Case {
         const char* what;
@@ -58,7 +48,8 @@ TEST(ProcessDataPage, ShowsValuesAndLampsFromTheImage) {
     test_support::App();
     TAB_SUB_DIALOG_PELIK_MESSAGE page;
     // Before the first copy every edit shows 0 and every lamp is off.
-    ASSERT_TRUE(WaitUntil([&] { return page.ValueEdit(0)->text() == "0" && page.ValueEdit(6)->text() == "0"; }));
+    ASSERT_TRUE(
+        test_support::WaitFor([&] { return page.ValueEdit(0)->text() == "0" && page.ValueEdit(6)->text() == "0"; }));
     for (int b = 0; b < 32; ++b) EXPECT_EQ(device::LedOf(page.StatusLamp(b)), device::Led::Grey);
 
     modbus_base link;
@@ -76,7 +67,7 @@ TEST(ProcessDataPage, ShowsValuesAndLampsFromTheImage) {
     EXPECT_EQ(copy.holding[0], 1);
     EXPECT_EQ(copy.holding[1], 4);
 
-    ASSERT_TRUE(WaitUntil([&] { return page.ValueEdit(5)->text() == "-2147483647"; }));
+    ASSERT_TRUE(test_support::WaitFor([&] { return page.ValueEdit(5)->text() == "-2147483647"; }));
     EXPECT_EQ(page.ValueEdit(0)->text().toStdString(), "12345");
     EXPECT_EQ(page.ValueEdit(1)->text().toStdString(), "-67890");
     EXPECT_EQ(page.ValueEdit(2)->text().toStdString(), "0");
@@ -93,7 +84,7 @@ TEST(ProcessDataPage, ShowsValuesAndLampsFromTheImage) {
     page.ValueEdit(0)->setText(QStringLiteral("marker"));
     link.SetRegister(modbus_base::InputEntry(3), 0x0010);
     page.CopyRegisters(link);
-    ASSERT_TRUE(WaitUntil([&] { return page.ValueEdit(1)->text() != "-67890"; }));
+    ASSERT_TRUE(test_support::WaitFor([&] { return page.ValueEdit(1)->text() != "-67890"; }));
     EXPECT_EQ(page.ValueEdit(0)->text().toStdString(), "marker");
 
     const auto t0 = std::chrono::steady_clock::now();

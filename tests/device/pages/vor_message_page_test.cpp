@@ -20,16 +20,6 @@ using namespace device::vor_message;
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 TEST(VorMessageLayout, RegisterPairsAreSignedHighWordFirst) {
     struct Case {
         std::uint16_t high;
@@ -78,7 +68,7 @@ TEST_F(VorMessagePage, ShowsZerosBeforeTheFirstCycleThenOneCopyOfTheImage) {
     TAB_SUB_DIALOG_VOR_MESSAGE page;
     page.show();
     // Before any copy: zeros and grey LEDs.
-    ASSERT_TRUE(WaitUntil([&] { return page.ValueEdit(0)->text() == "0"; }));
+    ASSERT_TRUE(test_support::WaitFor([&] { return page.ValueEdit(0)->text() == "0"; }));
     for (int slot = 0; slot < kSlotCount; ++slot) EXPECT_EQ(page.ValueEdit(slot)->text(), "0") << slot;
     for (int slot : kGridSlots)
         for (int bit = 0; bit < 32; ++bit) EXPECT_EQ(device::LedOf(page.Led(slot, bit)), device::Led::Grey);
@@ -87,7 +77,7 @@ TEST_F(VorMessagePage, ShowsZerosBeforeTheFirstCycleThenOneCopyOfTheImage) {
     for (int n = 0; n < 30; ++n) link_.SetRegister(modbus_base::InputEntry(n), 0xFFFF);
     for (int a = 0; a < 10; ++a) link_.SetRegister(modbus_base::HoldingEntry(a), 0xFFFF);
     page.CopyRegisters(link_);
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(test_support::WaitFor([&] {
         for (int slot = 0; slot < kSlotCount; ++slot)
             if (page.ValueEdit(slot)->text() != "-1") return false;
         return true;
@@ -103,7 +93,7 @@ TEST_F(VorMessagePage, ShowsZerosBeforeTheFirstCycleThenOneCopyOfTheImage) {
     link_.SetRegister(modbus_base::InputEntry(10), 0x8000);
     link_.SetRegister(modbus_base::HoldingEntry(9), 0x1000);
     page.CopyRegisters(link_);
-    ASSERT_TRUE(WaitUntil([&] { return page.ValueEdit(4)->text() == "1"; }));
+    ASSERT_TRUE(test_support::WaitFor([&] { return page.ValueEdit(4)->text() == "1"; }));
     EXPECT_EQ(page.ValueEdit(5)->text(), QString::number(INT32_MIN));
     EXPECT_EQ(page.ValueEdit(19)->text(), "4096");
     for (int slot : kGridSlots) {

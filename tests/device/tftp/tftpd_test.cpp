@@ -25,7 +25,7 @@ public:
     std::string box;
 };
 
-std::string Pattern(std::size_t size) {
+std::string FilePattern(std::size_t size) {
     std::string s(size, '\0');
     for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 13 + i / 512) & 0xff);
     return s;
@@ -72,7 +72,7 @@ TEST_F(TftpdTest, UploadsArriveByteExact) {
     for (std::size_t size : {0u, 1u, 511u, 512u, 513u, 1024u, 100000u}) {
         SCOPED_TRACE(size);
         const std::string name = "fw_" + std::to_string(size) + ".rbl";
-        const std::string content = Pattern(size);
+        const std::string content = FilePattern(size);
         test_support::WriteFile(files_.path() / name, content);
         TransferSetup setup = Setup(TransferKind::kUpload);
         setup.firmware_path = files_.path() / name;
@@ -91,7 +91,7 @@ TEST_F(TftpdTest, UploadsArriveByteExact) {
 TEST_F(TftpdTest, LogReadsOfWholeAndPartBlocks) {
     for (std::size_t size : {1024u, 1300u}) {
         SCOPED_TRACE(size);
-        const std::string content = Pattern(size);
+        const std::string content = FilePattern(size);
         test_support::WriteFile(root_.path() / "log" / "sys.log", content);
         ServerCapture report;
         const TransferOutcome outcome = Run(Setup(TransferKind::kLog), report);

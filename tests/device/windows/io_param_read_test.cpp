@@ -31,7 +31,7 @@ struct Change {
     const char* shown;
 };
 
-struct Case {
+struct ReadCase {
     const char* name;
     fakes::FakeModel model;
     int table_type;
@@ -39,9 +39,9 @@ struct Case {
     std::vector<Change> changes;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
-class IoParamRead : public window_test::ModelWindowFixture, public ::testing::WithParamInterface<Case> {
+class IoParamRead : public window_test::ModelWindowFixture, public ::testing::WithParamInterface<ReadCase> {
 protected:
     void SetUp() override {
         ModelWindowFixture::SetUp();
@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_P(IoParamRead, ReadShowsTheDevicesCurrentValues) {
-    const Case& c = GetParam();
+    const ReadCase& c = GetParam();
     device::FramePages pages = StubPages();
     pages.param = device::MakeParamPage();
     Start(c.make(Info(), std::move(pages)));
@@ -112,20 +112,20 @@ TEST_P(IoParamRead, ReadShowsTheDevicesCurrentValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, IoParamRead,
-    ::testing::Values(Case{"Io16",
-                           fakes::FakeModel::Io16,
-                           1,
-                           [](const ConnectionInfo& info, device::FramePages pages) -> device::DebugWindowFrame* {
-                               return new TALOSGRAONE_DIALOG(info, std::move(pages));
-                           },
-                           {{50, 9, "9"}, {97, 1, "1=保持"}}},
-                      Case{"MixedIo",
-                           fakes::FakeModel::MixedIo,
-                           2,
-                           [](const ConnectionInfo& info, device::FramePages pages) -> device::DebugWindowFrame* {
-                               return new TALOSMIVONE_DIALOG(info, std::move(pages));
-                           },
-                           {{50, 9, "9"}, {150, 3, "3 = 0.008"}}}),
+    ::testing::Values(ReadCase{"Io16",
+                               fakes::FakeModel::Io16,
+                               1,
+                               [](const ConnectionInfo& info, device::FramePages pages) -> device::DebugWindowFrame* {
+                                   return new TALOSGRAONE_DIALOG(info, std::move(pages));
+                               },
+                               {{50, 9, "9"}, {97, 1, "1=保持"}}},
+                      ReadCase{"MixedIo",
+                               fakes::FakeModel::MixedIo,
+                               2,
+                               [](const ConnectionInfo& info, device::FramePages pages) -> device::DebugWindowFrame* {
+                                   return new TALOSMIVONE_DIALOG(info, std::move(pages));
+                               },
+                               {{50, 9, "9"}, {150, 3, "3 = 0.008"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

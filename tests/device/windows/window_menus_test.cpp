@@ -49,14 +49,14 @@ void RightClick(QWidget* target) {
     QApplication::sendEvent(target, &event);
 }
 
-struct Case {
+struct MenuCase {
     const char* name;
     WindowFamily family;
     std::function<QWidget*(device::DebugWindowFrame*)> control;
     bool list;  // a drop-down list rather than a menu
 };
 
-const Case kCases[] = {
+const MenuCase kCases[] = {
     {"mixed I/O window's AI0 field", WindowFamily::MixedIo,
      [](device::DebugWindowFrame* w) -> QWidget* { return static_cast<TALOSMIVONE_DIALOG*>(w)->AnalogInputEdit(0); },
      false},
@@ -84,7 +84,7 @@ TEST(DebugWindowMenus, QtsOwnMenusCloseWithTheirWindowAndTheNextClickTakesEffect
     other.setGeometry(900, 50, 200, 100);
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
-    for (const Case& c : kCases) {
+    for (const MenuCase& c : kCases) {
         SCOPED_TRACE(c.name);
         QPointer<device::DebugWindowFrame> window = Open(c.family);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));

@@ -17,7 +17,7 @@
 #include "tests/support/file_tasks.h"
 
 namespace param_page_test {
-namespace {
+namespace file_safety {
 
 using namespace std::chrono_literals;
 using Request = device::ParamPageHooks::Request;
@@ -283,5 +283,5 @@ TEST_F(ParamPageFileSafety, ARowLeftUnreadWhileTheDialogIsOpenStopsTheExport) {
 INSTANTIATE_TEST_SUITE_P(Languages, UnreadExport, ::testing::ValuesIn(kUnread),
                          [](const ::testing::TestParamInfo<UnreadCase>& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace file_safety
 }  // namespace param_page_test

@@ -19,7 +19,7 @@
 #include "tests/support/file_tasks.h"
 
 namespace param_page_test {
-namespace {
+namespace recovery {
 
 using Request = device::ParamPageHooks::Request;
 using Boxes = std::vector<std::string>;
@@ -714,5 +714,5 @@ TEST(ParamPageTexts, ButtonTextsShowTheirAmpersands) {
     }
 }
 
-}  // namespace
+}  // namespace recovery
 }  // namespace param_page_test
