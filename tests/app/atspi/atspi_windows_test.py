@@ -364,8 +364,11 @@ def check_leds(window, control):
 
 
 def check_chart(window):
+    # The listener first: the program may take a while to hear of it.
+    events = Events("object:text-changed")
     if not select_page(window, ("波形录制", "Waveform Recording")):
         fail("the encoder window has no recording page")
+        events.close()
         return
     chart = wait_for("the chart", lambda: find(window, lambda n: n.getRole() == pyatspi.ROLE_CHART), 20)
     if not chart.name:
@@ -377,18 +380,27 @@ def check_chart(window):
         chart, pyatspi.STATE_FOCUSED), 20)
     press("Home")
     pump(1.0)
-    before = text.getText(0, -1)
-    events = Events("object:text-changed")
-    press("Right")
-    try:
-        after = wait_for("a new read-out", lambda: text.getText(0, -1) != before and text.getText(0, -1), 20)
-        print("chart read-out: %r -> %r" % (before, after), flush=True)
-    except TimeoutError:
-        fail("the chart's text stayed %r after Right" % before)
-    try:
-        wait_for("the read-out's announcement", lambda: any(
-            e.source is not None and e.source.getRole() == pyatspi.ROLE_CHART for e in events.seen), 20)
-    except TimeoutError:
+    # Each Right moves the cursor on and must change the read-out; a read-out
+    # that changed unannounced is tried again with the next Right, as the
+    # program on a busy machine may hear of the listener only after the
+    # first one.
+    for attempt in range(3):
+        before = text.getText(0, -1)
+        mark = events.mark()
+        press("Right")
+        try:
+            after = wait_for("a new read-out", lambda: text.getText(0, -1) != before and text.getText(0, -1), 20)
+            print("chart read-out: %r -> %r" % (before, after), flush=True)
+        except TimeoutError:
+            fail("the chart's text stayed %r after Right" % before)
+            break
+        try:
+            wait_for("the read-out's announcement", lambda: any(
+                e.source is not None and e.source.getRole() == pyatspi.ROLE_CHART for e in events.since(mark)), 20)
+            break
+        except TimeoutError:
+            print("chart read-out changed unannounced (Right %d)" % (attempt + 1), flush=True)
+    else:
         fail("the chart announced no new read-out")
     events.close()
 
