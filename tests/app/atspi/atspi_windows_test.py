@@ -149,11 +149,17 @@ def check_names(window, label, buttons):
                 node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)))
             continue
         if node.getRole() in BUTTON_ROLES:
-            # A button seen again on another page lies where it lay.
-            extents = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+            # A button seen again on another page is the same object, or one
+            # that lies where the first lay. (The same object may be read at
+            # another place while its page is still laid out.)
+            try:
+                extents = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+                path = node.path
+            except GLib.GError:  # gone while the window changes
+                continue
             where = (extents.x, extents.y, extents.width, extents.height)
-            first = buttons.setdefault(name, where)
-            if first != where:
+            first_where, first_path = buttons.setdefault(name, (where, path))
+            if first_where != where and first_path != path:
                 fail("%s: two buttons are both named '%s'" % (label, name))
 
 
