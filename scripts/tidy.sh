@@ -10,10 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
-# Configured only when it never was: the build below configures again when a
-# CMakeLists.txt changed, and CI runs this beside the development tests, which
-# read the test files of that build folder.
-[ -f build/dev/build.ninja ] || cmake --preset dev >/dev/null
+cmake --preset dev >/dev/null
 mapfile -t generated < <(ninja -C build/dev -t targets all | sed -n 's/^\([A-Za-z0-9_]*_autogen\): .*/\1/p' | sort -u)
 cmake --build --preset dev --target "${generated[@]}"
 here=$(pwd)

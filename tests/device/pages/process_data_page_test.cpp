@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 

@@ -7,14 +7,10 @@
 #include "discovery/connection_info.h"
 #include "tests/support/qt_app.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <chrono>
-#include <functional>
 #include <gtest/gtest.h>
 #include <set>
-#include <thread>
 
 using namespace device::vor_message;
 
