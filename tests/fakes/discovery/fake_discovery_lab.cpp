@@ -22,6 +22,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +41,10 @@
 namespace {
 
 constexpr int kModbusPort = 50002;
+// A device on a real network answers a request in a few milliseconds; a fake
+// on the same machine would answer at once, and the debug windows, which
+// poll back to back, would then spend the machine on polls alone.
+constexpr auto kReplyDelay = std::chrono::milliseconds(5);
 
 int Usage() {
     std::cerr << "usage: fake_discovery_lab [--devices N] [--window MODEL@IP ...] [--control DIR] -- PROGRAM "
@@ -183,6 +188,7 @@ int main(int argc, char** argv) {
         }
         auto device = std::make_unique<fakes::FakeModbusDevice>(WindowDeviceMap(w.model));
         if (fakes::ModelHasTelegrams(w.model)) device->EnableTelegrams();
+        device->SetReplyDelay(kReplyDelay);
         if (control) control->Watch(w.ip, *device);
         platform::NetNamespace::Scope in_devices(net->Devices());
         if (!in_devices.Entered() || !device->Start(w.ip, kModbusPort)) {
