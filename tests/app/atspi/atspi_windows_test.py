@@ -265,8 +265,18 @@ def open_debug_windows(app, main):
     search = wait_for("the search button", lambda: find(main, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and (
         (n.name or "").strip() in ("搜索设备", "Search Devices"))))
     table = find(main, lambda n: n.getRole() in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE))
-    search.queryAction().doAction(0)
-    wait_for("the devices in the list", lambda: table.queryTable().nRows >= len(FAMILIES), 90)
+    # A search listens for 1.5 s. On a busy machine a device's answer can
+    # come later and the list stays short, as it would for a user, who then
+    # searches again.
+    for attempt in range(4):
+        search.queryAction().doAction(0)
+        try:
+            wait_for("the devices in the list", lambda: table.queryTable().nRows >= len(FAMILIES), 30)
+            break
+        except TimeoutError:
+            if attempt == 3:
+                raise
+            print("the list is short of devices after a search; searching again", flush=True)
     pump(1.0)
     opened = {}
     rows = table.queryTable().nRows
