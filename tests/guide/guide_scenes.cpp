@@ -114,7 +114,8 @@ private:
     bool Search();
     bool Select(const char* mac);
     // Types `ip` for the device, applies it and answers Yes; true once the
-    // list shows the device at its new address.
+    // list shows the device at its new address, with no row selected and the
+    // address fields greyed, as the refilled list leaves the window.
     bool Apply(const char* mac, const char* ip);
     device::DebugWindowFrame* OpenWindow(const SceneDevice& device);
     void CloseWindow(device::DebugWindowFrame* window);
@@ -335,6 +336,8 @@ bool Scenes::Apply(const char* mac, const char* ip) {
         return false;
     dlg_->ip_edit_->SetAddressText(QString::fromLatin1(ip));
     dlg_->led_check_->setChecked(false);
+    // As a click with the mouse: the button has the focus while it works.
+    dlg_->apply_button_->setFocus(Qt::MouseFocusReason);
     dlg_->apply_button_->click();
     QMessageBox* box = guide::WaitForBox();
     if (box == nullptr) return false;
@@ -350,14 +353,14 @@ bool Scenes::Apply(const char* mac, const char* ip) {
         return false;
     };
     return guide::WaitUntil([&] {
-               return CommandState().Load() == CommandStateCell::kIdle && dlg_->search_button_->isEnabled() && listed();
-           }) &&
-           Select(mac);
+        return CommandState().Load() == CommandStateCell::kIdle && dlg_->search_button_->isEnabled() && listed() &&
+               dlg_->GetSelectedDeviceRow() < 0 && !dlg_->ip_edit_->isEnabled() && !dlg_->apply_button_->isEnabled();
+    });
 }
 
-// A new address applied to the 16/16 module: the list as the device's
-// acknowledgement left it. The module takes its own address back for the
-// scenes that follow.
+// A new address applied to the 16/16 module: the window as the device's
+// acknowledgement left it, the list refilled and nothing selected. The module
+// takes its own address back for the scenes that follow.
 bool Scenes::SetAddress() {
     const SceneDevice& device = Devices()[0];
     if (!Apply(device.mac, "192.0.2.21")) return Fail("set-address", "the new address was not listed");
