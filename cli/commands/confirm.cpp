@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <exception>
-#include <set>
 #include <vector>
 
 #include "cli/cli_texts.h"
@@ -130,9 +129,8 @@ std::string ConfirmDevice(const CommandContext& c, const Target& target, ssdp::D
         const Answers answers = AskAddress(c, target, listed_mac, stop);
         if (!answers.failure.empty()) return answers.failure;
         const std::string address = platform::FormatIpv4(target.ip);
-        std::set<std::string> keys;
-        for (const ssdp::DeviceSlot& slot : answers.there) keys.insert(ssdp::DeviceKey(ssdp::FieldText(slot.mac)));
-        if (hear_all && keys.size() > 1) return SharedAddressText(address, MacsOf(answers.there), l);
+        // The table took each device once (device_key.h).
+        if (hear_all && answers.there.size() > 1) return SharedAddressText(address, MacsOf(answers.there), l);
         if (target.slot) {
             if (std::string refusal = CompareWithList(answers.there, *target.slot, device, address, l);
                 !refusal.empty()) {
