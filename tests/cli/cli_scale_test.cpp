@@ -204,6 +204,11 @@ TEST_F(CliScaleTest, DevicesAtTheFactoryAddressAreNeverWrittenByIt) {
     EXPECT_EQ(upload.status, cli::kExitFailed) << upload.out << upload.err;
     EXPECT_NE(upload.out.find("1 device(s): 0 OK, 1 failed"), std::string::npos) << upload.out;
     says_each_mac(upload);
+    // A list's line of one of them: the question hears the others too.
+    const CliRun listed = Run({"firmware", "upload", "--yes", file.string(), "--devices-from",
+                               ListFile(FindLineOf(FindLines(), 3)).string()});
+    EXPECT_EQ(listed.status, cli::kExitFailed) << listed.out << listed.err;
+    says_each_mac(listed);
     EXPECT_TRUE(std::filesystem::is_empty(TftpRoot(0)));
 
     // A new address by IP: each device there is refused, none takes it.
