@@ -18,14 +18,13 @@ namespace cli {
 
 namespace {
 
-// The devices of the run in the run's table, the same device's other names
-// said; a device the table cannot take fails alone.
+// The devices of the run in the run's table (a table without a limit), the
+// same device's other names said.
 void TakeTargets(CommandContext& context) {
     const Language l = context.options.language;
-    for (Target& t : context.targets) {
+    for (const Target& t : context.targets) {
         // A known device's acknowledgements count as a found one's.
-        if (t.slot && !RunDeviceTable().Keep(*t.slot) && t.failure.empty())
-            t.failure = Pick(l, "too many devices", "设备过多");
+        if (t.slot) RunDeviceTable().Keep(*t.slot);
         if (t.also_named.empty()) continue;
         std::vector<std::string> names{t.label};
         names.insert(names.end(), t.also_named.begin(), t.also_named.end());
@@ -83,8 +82,12 @@ int RunCommand(const std::vector<std::string>& args, const Environment& env, Lan
     std::vector<ssdp::DeviceSlot> found;
     const bool search = o.NeedsSearch();
     if (search && !AnnouncedSearch(o, env, *adapter, found)) return kExitFailed;
-    // The run's table holds this run's devices only.
-    if (!search) RunDeviceTable().Clear();
+    // The run's table holds this run's devices only; the answers to the
+    // questions at the devices' addresses come in as a search's do.
+    if (!search) {
+        RunDeviceTable().Clear();
+        OpenDiscoveryPort(*adapter, env, env.interrupt);
+    }
     CommandContext context{o, env, *adapter, ResolveTargets(o, found, search)};
     if (context.targets.empty()) {
         Say(env, NoneSelectedText(l));

@@ -161,10 +161,11 @@ inline std::string OtherDeviceAtText(const std::string& ip, const std::string& t
            Pick(l, ", not ", "，而不是列表中的 ") + listed +
            Pick(l, " as the list says: nothing sent", "：未发送任何内容");
 }
-// Several devices answer for one address: refused, with the conflict text.
+// Several devices answer for one address: refused, with the conflict text,
+// every MAC there and how to reach each.
 inline std::string SharedAddressText(const std::string& ip, const std::string& macs, Language l) {
     return std::string(main_texts::ArpConflictText(l)) + Pick(l, " (", "（") + ip + Pick(l, " answers as ", " 对应 ") +
-           macs + Pick(l, "; nothing sent)", "；未发送任何内容）");
+           macs + Pick(l, "; nothing sent; name each device by its MAC)", "；未发送任何内容；请按MAC指定各设备）");
 }
 inline std::string CannotWriteOutputText(const std::string& reason, Language l) {
     return Pick(l, "the results could not be written to standard output: ", "无法将结果写入标准输出：") + reason;

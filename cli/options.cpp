@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstddef>
 
+#include "discovery/device_key.h"
+
 namespace cli {
 
 bool Options::Writes() const {
@@ -56,18 +58,6 @@ std::optional<platform::MacAddress> ParseMacText(const std::string& text) {
     return mac;
 }
 
-std::optional<platform::MacAddress> ParseReportedMac(const std::string& text) {
-    if (text.size() == 17) {
-        std::string normal = text;
-        for (std::size_t i = 2; i < normal.size(); i += 3) normal[i] = ':';
-        return ParseMacText(normal);
-    }
-    if (text.size() == 12) {
-        std::string spaced;
-        for (std::size_t i = 0; i < 12; i += 2) spaced += (i > 0 ? ":" : "") + text.substr(i, 2);
-        return ParseMacText(spaced);
-    }
-    return std::nullopt;
-}
+std::optional<platform::MacAddress> ParseReportedMac(const std::string& text) { return ssdp::ParseReportedMac(text); }
 
 }  // namespace cli

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <optional>
 
+#include "discovery/device_key.h"
 #include "platform/udp_socket.h"
 
 namespace ssdp {
@@ -98,12 +99,13 @@ DeviceSlot* DeviceTable::FreeSlot() {
 }
 
 DeviceSlot* DeviceTable::Holder(std::string_view mac) {
+    const std::string key = DeviceKey(mac);
     if (!limited_) {
-        const auto it = by_mac_.find(std::string(mac));
+        const auto it = by_mac_.find(key);
         return it == by_mac_.end() ? nullptr : &slots_[it->second];
     }
     for (std::size_t i = 0; i < Usable(); ++i) {
-        if (!slots_[i].IsFree() && FieldText(slots_[i].mac) == mac) return &slots_[i];
+        if (!slots_[i].IsFree() && DeviceKey(FieldText(slots_[i].mac)) == key) return &slots_[i];
     }
     return nullptr;
 }
@@ -115,7 +117,7 @@ bool DeviceTable::Keep(const DeviceSlot& device) {
     DeviceSlot* slot = FreeSlot();
     if (slot == nullptr) return false;
     *slot = device;
-    if (!limited_) by_mac_.emplace(std::string(StoredMac(FieldText(slot->mac))), slots_.size() - 1);
+    if (!limited_) by_mac_.emplace(DeviceKey(FieldText(slot->mac)), slots_.size() - 1);
     return true;
 }
 
@@ -159,7 +161,7 @@ AnswerOutcome DeviceTable::ApplyAnswer(const Message& answer, const DiscoveryArg
     const std::string_view mac = StoredMac(FieldText(answer.mac));
     // An acknowledgement counts only from the device that the settings command
     // in progress addresses; during a search or a blink it changes nothing.
-    if (acknowledged && (!arguments.IsSettingCommand() || mac != StoredMac(arguments.USER_ARGUMENT1))) {
+    if (acknowledged && (!arguments.IsSettingCommand() || !SameDeviceMac(mac, StoredMac(arguments.USER_ARGUMENT1)))) {
         return AnswerOutcome::kContinue;
     }
 
@@ -186,7 +188,7 @@ AnswerOutcome DeviceTable::ApplyAnswer(const Message& answer, const DiscoveryArg
         CopyBytes(slot->station_name, answer.info_3, kStationNameFieldBytes);
         CopyBytes(slot->firmware_version, answer.firmware_version, kFirmwareFieldBytes);
         std::memcpy(slot->ipv4, &*ipv4, 4);
-        if (!limited_) by_mac_.emplace(std::string(StoredMac(FieldText(slot->mac))), slots_.size() - 1);
+        if (!limited_) by_mac_.emplace(DeviceKey(FieldText(slot->mac)), slots_.size() - 1);
         return AnswerOutcome::kContinue;
     }
 

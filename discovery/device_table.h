@@ -101,8 +101,8 @@ public:
     // Applies one accepted response ("OK") to the table under the lock:
     // flag 1 adds a device whose MAC no slot holds; flag 3 or 4 from the device
     // that a settings command addresses (arguments.USER_ARGUMENT1) takes its
-    // new IP address, gateway and mask. MACs are compared in the 20-byte form
-    // that a slot keeps. An answer whose IP address does not convert is
+    // new IP address, gateway and mask. Two MACs are one device as
+    // device_key.h says. An answer whose IP address does not convert is
     // dropped, with a line on standard error.
     AnswerOutcome ApplyAnswer(const Message& answer, const DiscoveryArguments& arguments);
 
@@ -113,13 +113,13 @@ private:
     // The first free usable slot; a table without a limit grows by one.
     // nullptr when none is left.
     DeviceSlot* FreeSlot();
-    // The used slot holding the MAC (in the stored form); nullptr when none.
+    // The used slot holding the device of this MAC; nullptr when none.
     DeviceSlot* Holder(std::string_view mac);
 
     mutable std::mutex mutex_;
     bool limited_ = true;
     std::vector<DeviceSlot> slots_;
-    // Used slots by MAC, in a table without a limit (where answers come by
+    // Used slots by device key, in a table without a limit (where answers come by
     // the thousand): a search stays linear.
     std::unordered_map<std::string, std::size_t> by_mac_;
 };

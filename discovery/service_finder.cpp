@@ -13,7 +13,7 @@ namespace ssdp {
 ServiceDescription::ServiceDescription(std::string location, std::string usn, std::string search_target,
                                        std::string product, std::string version, std::string sm_id,
                                        std::string device_type, std::string firmware_version, std::string info_1,
-                                       std::string info_2, std::string info_3)
+                                       std::string info_2, std::string info_3, std::string mac)
     : location_(std::move(location)),
       usn_(std::move(usn)),
       search_target_(std::move(search_target)),
@@ -23,6 +23,7 @@ ServiceDescription::ServiceDescription(std::string location, std::string usn, st
       info_1_(std::move(info_1)),
       info_2_(std::move(info_2)),
       info_3_(std::move(info_3)),
+      mac_(std::move(mac)),
       product_(std::move(product)),
       version_(std::move(version)) {}
 
@@ -103,7 +104,7 @@ bool ServiceFinder::Impl::Handle(const Message& m, const Callback& callback) {
             std::string(FieldText(m.location)), std::string(FieldText(m.usn)), std::string(FieldText(m.search_target)),
             "", "", std::string(FieldText(m.sm_id)), std::string(FieldText(m.device_type)),
             std::string(FieldText(m.firmware_version)), std::string(FieldText(m.info_1)),
-            std::string(FieldText(m.info_2)), std::string(FieldText(m.info_3)));
+            std::string(FieldText(m.info_2)), std::string(FieldText(m.info_3)), std::string(FieldText(m.mac)));
         if (callback) callback(event);
         if (setup_.table == nullptr) return FieldText(m.flag) == "2";
         AnswerOutcome outcome = setup_.table->ApplyAnswer(m, setup_.arguments);

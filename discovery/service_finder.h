@@ -25,7 +25,7 @@ public:
     ServiceDescription(std::string location, std::string usn, std::string search_target, std::string product,
                        std::string version, std::string sm_id = {}, std::string device_type = {},
                        std::string firmware_version = {}, std::string info_1 = {}, std::string info_2 = {},
-                       std::string info_3 = {});
+                       std::string info_3 = {}, std::string mac = {});
     virtual ~ServiceDescription() = default;
     ServiceDescription(const ServiceDescription&) = default;
     ServiceDescription& operator=(const ServiceDescription&) = default;
@@ -39,6 +39,8 @@ public:
     std::string Info1() const { return info_1_; }
     std::string Info2() const { return info_2_; }
     std::string Info3() const { return info_3_; }
+    // The MAC an answer reports (empty for a notification).
+    std::string Mac() const { return mac_; }
     std::string Product() const { return product_; }
     std::string Version() const { return version_; }
 
@@ -55,6 +57,7 @@ private:
     std::string info_1_;
     std::string info_2_;
     std::string info_3_;
+    std::string mac_;
     std::string product_;
     std::string version_;
 };

@@ -136,6 +136,17 @@ void MulticastSocket::SendFromTo(const std::string& data, Ipv4 local_address, Ip
     if (!s.SetMulticastInterface(local_address)) {
         throw std::runtime_error("setsockopt IP_MULTICAST_IF failed, errno = " + SocketErrorText(s.LastError()));
     }
+    // A request to one station leaves by the adapter of the local address,
+    // whatever route the routing table has for the station: a device out of
+    // the box sits outside every network of the host, and a default route
+    // would carry the request (and the MAC it names) to another network.
+    if (to != group_address_) {
+        const int index = platform::InterfaceIndexOfAddress(local_address);
+        if (index == 0 || !s.SetUnicastInterface(index)) {
+            throw std::runtime_error("setsockopt IP_UNICAST_IF for " + platform::FormatIpv4(local_address) +
+                                     " failed, errno = " + SocketErrorText(index == 0 ? EADDRNOTAVAIL : s.LastError()));
+        }
+    }
     if (!s.SendTo(data.c_str(), size, to, port)) {
         throw std::runtime_error("sendto " + platform::FormatIpv4(local_address) + ":" + std::to_string(port) +
                                  " for multicast address " + platform::FormatIpv4(to) + ":" + std::to_string(port) +

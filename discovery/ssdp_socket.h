@@ -101,7 +101,9 @@ public:
     void SendFrom(const std::string& data, Ipv4 local_address, std::uint16_t port) const {
         SendFrom(data.c_str(), local_address, port);
     }
-    // The same to one station's address in place of the group.
+    // The same to one station's address in place of the group; it leaves by
+    // the local address's adapter alone (IP_UNICAST_IF), never by a route
+    // through another one.
     void SendFromTo(const std::string& data, Ipv4 local_address, Ipv4 to, std::uint16_t port) const;
 
     // Waits at most timeout_ms until a datagram can be read; on kError

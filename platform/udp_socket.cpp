@@ -126,6 +126,12 @@ bool UdpSocket::SetMulticastInterface(Ipv4 address) {
     return ::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_IF, &a, sizeof a) == 0 || Fail();
 }
 
+bool UdpSocket::SetUnicastInterface(int interface_index) {
+    // The option takes the index in network byte order.
+    const std::uint32_t index = htonl(static_cast<std::uint32_t>(interface_index));
+    return ::setsockopt(fd_, IPPROTO_IP, IP_UNICAST_IF, &index, sizeof index) == 0 || Fail();
+}
+
 bool UdpSocket::SendTo(const void* data, std::size_t size, Ipv4 address, std::uint16_t port) {
     sockaddr_in sa = MakeAddress(address, port);
     ssize_t n = ::sendto(fd_, data, size, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
@@ -163,6 +169,7 @@ UdpSocket::Datagram UdpSocket::ReceiveFrom(void* buffer, std::size_t capacity) {
             in_pktinfo info{};
             std::memcpy(&info, CMSG_DATA(c), sizeof info);
             d.interface_index = info.ipi_ifindex;
+            d.destination = info.ipi_addr.s_addr;
         }
     }
     return d;

@@ -39,6 +39,7 @@ public:
         bool truncated = false;   // the datagram did not fit the buffer
         int interface_index = 0;  // interface it arrived on (0: unknown)
         Ipv4 sender = 0;
+        Ipv4 destination = 0;  // the address the datagram was sent to (with IP_PKTINFO)
         std::uint16_t sender_port = 0;
     };
 
@@ -66,6 +67,11 @@ public:
     bool SetReceivePacketInfo();
     bool SetMulticastLoop(bool on);
     bool SetMulticastInterface(Ipv4 address);
+    // IP_UNICAST_IF: datagrams to a single address leave by this interface,
+    // whatever route the routing table has for the address (a destination
+    // outside every network of the interface counts as on its link). Needs
+    // no capability.
+    bool SetUnicastInterface(int interface_index);
     bool SendTo(const void* data, std::size_t size, Ipv4 address, std::uint16_t port);
     Datagram ReceiveFrom(void* buffer, std::size_t capacity);
     // Waits until a datagram can be read, at most timeout_ms. An interrupted

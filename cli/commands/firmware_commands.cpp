@@ -11,7 +11,6 @@
 #include "cli/commands/command_context.h"
 #include "cli/commands/confirm.h"
 #include "cli/commands/firmware_rollout.h"
-#include "cli/commands/reach.h"
 #include "cli/output/terminal_text.h"
 #include "discovery/adapter_table.h"
 #include "device/tftp/firmware_transfer.h"
@@ -123,7 +122,6 @@ DeviceTask TransferTask(const CommandContext& c) {
         ssdp::DeviceSlot answered;
         if (std::string failure = ConfirmDevice(c, target, answered, stop); !failure.empty())
             return {false, failure, {}};
-        if (std::string failure = MakeReachable(c, target, stop); !failure.empty()) return {false, failure, {}};
         device::tftp::TransferSetup setup;
         setup.kind = upload ? device::tftp::TransferKind::kUpload : device::tftp::TransferKind::kLog;
         std::memcpy(setup.device_ipv4.data(), &target.ip, 4);

@@ -1,7 +1,8 @@
 // The main window's commands on one device, found by its MAC: new network
 // settings (with the window's checks of the new address), the reset of the
 // network settings and the LED blink. Each goes out as the window sends it:
-// one discovery exchange addressed to the device's MAC.
+// one discovery exchange addressed to the device's MAC, once the device is
+// confirmed (confirm.h).
 
 #include <cstring>
 #include <exception>
@@ -10,6 +11,7 @@
 #include "discovery/main_texts.h"
 #include "cli/cli_texts.h"
 #include "cli/commands/command_context.h"
+#include "cli/commands/confirm.h"
 #include "discovery/connection_info.h"
 #include "cli/run/exchange_gate.h"
 #include "discovery/discovery_exchange.h"
@@ -58,14 +60,21 @@ DeviceTask NetworkTask(const CommandContext& c) {
     return [&c](std::size_t index, platform::StopToken stop) -> DeviceOutcome {
         const Target& target = c.targets[index];
         const Language l = c.options.language;
+        // What answers at a listed device's address is the device, and what
+        // goes out is built from its answer; a shared address named by IP is
+        // not written.
+        ssdp::DeviceSlot device;
+        if (std::string refusal = ConfirmDevice(c, target, device, stop); !refusal.empty()) return {false, refusal, {}};
         ConnectionInfo info;
-        info.TakeDevice(*target.slot);
+        info.TakeDevice(device);
         info.local_address = platform::FormatIpv4(c.adapter.local);
         info.adapter_index = c.adapter.index;
         info.language_index = l;
         switch (c.options.command) {
             case Command::kSetAddress: {
                 info.USER_ARGUMENT2 = c.options.new_ip;
+                // The device keeps its own gateway and mask, as it answered
+                // them, unless the command line gives others.
                 info.USER_ARGUMENT3 = c.options.new_gateway.empty() ? info.gateway : c.options.new_gateway;
                 info.USER_ARGUMENT4 = c.options.new_mask.empty() ? info.mask : c.options.new_mask;
                 ApplyCheckInput input;

@@ -17,7 +17,6 @@
 #include "cli/commands/device_family.h"
 #include "cli/commands/param_diff.h"
 #include "cli/commands/param_file_type.h"
-#include "cli/commands/reach.h"
 #include "cli/commands/terminal_sheet.h"
 #include "cli/output/output.h"
 #include "cli/output/terminal_text.h"
@@ -62,8 +61,9 @@ public:
           transfer_(model_, sheet_) {}
 
     DeviceOutcome Run() {
-        // A listed device is asked for first: a stale line writes nothing
-        // and shows no other device's values under its name.
+        // Made reachable and asked for first: a stale line writes nothing
+        // and shows no other device's values under its name, and a shared
+        // address is not written.
         if (std::string refusal = ConfirmDevice(c_, target_, slot_, stop_); !refusal.empty()) return Fail(refusal);
         const ssdp::DeviceSlot& slot = slot_;
         type_ = std::string(ssdp::FieldText(slot.device_type));
@@ -83,7 +83,6 @@ public:
             if (bytes) file_entries_ = ParamFileEntriesFor(*bytes, table_type_);
             if (!file_entries_) return Fail(WrongTableText(c_.options.file, type_, table_type_, l_));
         }
-        if (std::string failure = MakeReachable(c_, target_, stop_); !failure.empty()) return Fail(failure);
 
         // A time limit aborts the link; an interrupt does too, except while
         // an upload runs: that one ends whole, so that it can be told what

@@ -80,25 +80,26 @@ std::string AddSecondaryAddress(const CommandContext& c, const hostnet::Ipv4Byte
     return {};
 }
 
-std::string MakeReachableText(const CommandContext& c, const Target& target, platform::StopToken stop) {
+std::string MakeReachableText(const CommandContext& c, platform::Ipv4 ip, platform::StopToken stop) {
     const Language l = c.options.language;
-    const hostnet::Ipv4Bytes device = hostnet::Bytes(target.ip);
+    const hostnet::Ipv4Bytes device = hostnet::Bytes(ip);
     if (!hostnet::IsUnicastDeviceAddress(device)) return opening_texts::NotUnicastText(l, device[0]);
     const auto record = hostnet::ProcessAdapterTable().Record(c.adapter.index);
     if (!record || record->address_count == 0) return opening_texts::InvalidAdapterText(l);
-    if (!hostnet::SharesNetwork(*record, device)) {
-        std::string failure = AddSecondaryAddress(c, device, stop);
-        if (!failure.empty()) return failure;
-    }
-    // The check of the ARP table needs the device's MAC, which a search gave.
-    if (!target.slot) return {};
+    if (!hostnet::SharesNetwork(*record, device)) return AddSecondaryAddress(c, device, stop);
+    return {};
+}
+
+std::string CheckNeighbourText(const CommandContext& c, platform::Ipv4 ip, const std::string& mac,
+                               platform::StopToken stop) {
+    const Language l = c.options.language;
     const auto now = hostnet::ProcessAdapterTable().Record(c.adapter.index);
     hostnet::ArpTableCheckRequest request;
     request.interface_index = now ? now->interface_index : 0;
     request.source = now ? now->LastAddress().value_or(0) : 0;
-    request.target = target.ip;
-    request.device_ip = platform::FormatIpv4(target.ip);
-    request.device_mac = std::string(ssdp::FieldText(target.slot->mac));
+    request.target = ip;
+    request.device_ip = platform::FormatIpv4(ip);
+    request.device_mac = mac;
     request.probe_timeout = c.env.arp_check_wait;
     switch (hostnet::CheckArpTable(request, c.env.arp_probe, c.env.neighbours, stop)) {
         case hostnet::ArpTableVerdict::kPass:
@@ -113,8 +114,13 @@ std::string MakeReachableText(const CommandContext& c, const Target& target, pla
 
 }  // namespace
 
-std::string MakeReachable(const CommandContext& c, const Target& target, platform::StopToken stop) {
-    return OneLine(MakeReachableText(c, target, std::move(stop)));
+std::string MakeReachable(const CommandContext& c, platform::Ipv4 ip, platform::StopToken stop) {
+    return OneLine(MakeReachableText(c, ip, std::move(stop)));
+}
+
+std::string CheckNeighbour(const CommandContext& c, platform::Ipv4 ip, const std::string& mac,
+                           platform::StopToken stop) {
+    return OneLine(CheckNeighbourText(c, ip, mac, std::move(stop)));
 }
 
 }  // namespace cli

@@ -12,8 +12,14 @@
 
 namespace cli {
 
-// Empty when the device may be talked to; otherwise the window's text of
-// what stood in the way.
-std::string MakeReachable(const CommandContext& context, const Target& target, platform::StopToken stop);
+// Empty when the device's address can be talked to (a secondary address
+// added where none of the adapter's networks holds it); otherwise the
+// window's text of what stood in the way.
+std::string MakeReachable(const CommandContext& context, platform::Ipv4 ip, platform::StopToken stop);
+
+// Empty when no other station than the device of this MAC answers for its
+// address; otherwise the window's text.
+std::string CheckNeighbour(const CommandContext& context, platform::Ipv4 ip, const std::string& mac,
+                           platform::StopToken stop);
 
 }  // namespace cli

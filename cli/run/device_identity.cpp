@@ -4,15 +4,14 @@
 #include <cstring>
 #include <memory>
 
+#include "discovery/device_key.h"
+
 namespace cli {
 
 namespace {
 
-std::uint64_t MacKey(const platform::MacAddress& mac) {
-    std::uint64_t key = 0;
-    for (const std::uint8_t byte : mac) key = key << 8 | byte;
-    return key;
-}
+// A name that carries a MAC gives it as its text.
+std::string MacKey(const DeviceId& d) { return ssdp::DeviceKey(d.text); }
 
 void Append(std::vector<std::size_t>& to, const std::vector<std::size_t>* from) {
     if (from != nullptr) to.insert(to.end(), from->begin(), from->end());
@@ -30,7 +29,7 @@ bool HasMac(const DeviceId& d) { return d.by_mac || d.known != nullptr; }
 bool HasIp(const DeviceId& d) { return !d.by_mac || d.known != nullptr; }
 
 bool SameDevice(const DeviceId& a, const DeviceId& b) {
-    if (HasMac(a) && HasMac(b)) return a.mac == b.mac;
+    if (HasMac(a) && HasMac(b)) return MacKey(a) == MacKey(b);
     return HasIp(a) && HasIp(b) && a.ip == b.ip;
 }
 
@@ -44,7 +43,7 @@ DeviceId FoundDevice(const ssdp::DeviceSlot& slot) {
 }
 
 void DeviceIndex::Add(const DeviceId& d, std::size_t position) {
-    if (HasMac(d)) by_mac_[MacKey(d.mac)].push_back(position);
+    if (HasMac(d)) by_mac_[MacKey(d)].push_back(position);
     if (HasIp(d)) by_ip_[d.ip].push_back(position);
     if (!HasMac(d)) by_ip_only_[d.ip].push_back(position);
 }
@@ -52,7 +51,7 @@ void DeviceIndex::Add(const DeviceId& d, std::size_t position) {
 std::vector<std::size_t> DeviceIndex::Candidates(const DeviceId& d) const {
     std::vector<std::size_t> found;
     if (HasMac(d)) {
-        Append(found, Find(by_mac_, MacKey(d.mac)));
+        Append(found, Find(by_mac_, MacKey(d)));
         if (HasIp(d)) Append(found, Find(by_ip_only_, d.ip));
     } else {
         Append(found, Find(by_ip_, d.ip));

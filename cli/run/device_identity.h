@@ -3,11 +3,14 @@
 // When two names of a device are the same device: the one rule by which a
 // list's lines are merged and the named devices are matched to the search's
 // answers. Two names that both carry a MAC are the same device when the MACs
-// are equal, whatever their addresses (devices out of the box share one);
-// otherwise they are when both carry the same IP address.
+// are one device's (discovery/device_key.h, the rule of the run's table, the
+// confirmation and the shared-address check too), whatever their addresses
+// (devices out of the box share one); otherwise they are when both carry the
+// same IP address.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -34,7 +37,7 @@ public:
     std::vector<std::size_t> Candidates(const DeviceId& device) const;
 
 private:
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> by_mac_;
+    std::unordered_map<std::string, std::vector<std::size_t>> by_mac_;
     std::unordered_map<std::uint32_t, std::vector<std::size_t>> by_ip_;       // every name with an address
     std::unordered_map<std::uint32_t, std::vector<std::size_t>> by_ip_only_;  // names without a MAC
 };

@@ -1,5 +1,7 @@
 #include "cli/run/device_list.h"
 
+#include <arpa/inet.h>
+
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -53,6 +55,14 @@ void CopyField(char (&field)[256], const std::string& text) {
     const std::size_t n = std::min(text.size(), sizeof field - 1);
     std::memcpy(field, text.data(), n);
     field[n] = 0;
+}
+
+// Dotted decimal whose bits are ones, then zeros.
+bool IsNetmask(const std::string& text) {
+    const auto mask = platform::ParseIpv4(text);
+    if (!mask) return false;
+    const std::uint32_t bits = ntohl(*mask);
+    return (~bits & (~bits + 1)) == 0;
 }
 
 // One object line; the error's reason is filled when it is malformed.
@@ -118,6 +128,17 @@ std::optional<DeviceId> ObjectDevice(std::string_view text, std::string& reason,
                     std::string(Pick(l, "a line with type and firmware needs ", "带 type 和 firmware 的行缺少 ")) + key;
                 return std::nullopt;
             }
+        }
+        // The device's own gateway and mask are asked for before a command
+        // uses them; a line that holds no address or netmask there is no
+        // line of find (an empty one: the device announced none).
+        if (const std::string& gateway = *field("gateway"); !gateway.empty() && !platform::ParseIpv4(gateway)) {
+            reason = Pick(l, "the gateway is no IPv4 address", "gateway 不是IPv4地址");
+            return std::nullopt;
+        }
+        if (const std::string& mask = *field("mask"); !mask.empty() && !IsNetmask(mask)) {
+            reason = Pick(l, "the mask is no netmask", "mask 不是子网掩码");
+            return std::nullopt;
         }
         ssdp::DeviceSlot slot;
         CopyField(slot.device_address, platform::FormatIpv4(*ip));

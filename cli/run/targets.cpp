@@ -1,12 +1,14 @@
 #include "cli/run/targets.h"
 
+#include <algorithm>
 #include <cstring>
-#include <set>
+#include <map>
 #include <unordered_map>
 
 #include "discovery/main_texts.h"
 #include "cli/cli_texts.h"
 #include "cli/run/device_identity.h"
+#include "discovery/device_key.h"
 #include "discovery/discovery_exchange.h"
 #include "discovery/firewall_rule.h"
 
@@ -52,13 +54,16 @@ std::optional<Adapter> ChooseAdapter(const std::string& name, Language l, std::s
     return Adapter{index, *record, *local};
 }
 
+void OpenDiscoveryPort(const Adapter& adapter, const Environment& env, platform::StopToken stop) {
+    if (!env.firewall) return;
+    const auto firewall = env.firewall();
+    if (firewall) firewall->SetStopToken(stop);
+    hostnet::EnsureFirewallRule(firewall.get(), adapter.record.friendly_name);
+}
+
 bool SearchDevices(const Adapter& adapter, const Environment& env, platform::StopToken stop,
                    std::vector<ssdp::DeviceSlot>& found, Language l, std::string& error) {
-    if (env.firewall) {
-        const auto firewall = env.firewall();
-        if (firewall) firewall->SetStopToken(stop);
-        hostnet::EnsureFirewallRule(firewall.get(), adapter.record.friendly_name);
-    }
+    OpenDiscoveryPort(adapter, env, stop);
     ssdp::ExchangeSettings settings;
     settings.local_address = adapter.local;
     settings.arguments.USER_ARGUMENT5 = ssdp::DiscoveryCommand::kSearch;
@@ -100,103 +105,103 @@ platform::Ipv4 SlotIp(const ssdp::DeviceSlot& slot) {
     return ip;
 }
 
-// A command that talks to the device at its address refuses every device
-// whose address another device of the search or of the run shares: what
-// answers there is not known. Nothing is sent to them.
-void RefuseSharedAddresses(std::vector<Target>& targets, const std::vector<ssdp::DeviceSlot>& found, Language l) {
-    std::unordered_map<platform::Ipv4, std::set<std::string>> macs;
-    for (const ssdp::DeviceSlot& slot : found) macs[SlotIp(slot)].insert(SlotLabel(slot));
+// What answers at an address is not known where several devices of the
+// search or of the run share it: a command that talks to the device at its
+// address refuses each of them, and a write refuses each that was named by
+// the address. Nothing is sent to them; each is reached by its MAC.
+void RefuseSharedAddresses(std::vector<Target>& targets, const std::vector<ssdp::DeviceSlot>& found,
+                           const Options& options) {
+    const bool by_address = options.ReachesByAddress();
+    if (!by_address && !options.Writes()) return;
+    std::unordered_map<platform::Ipv4, std::map<std::string, std::string>> at;  // device key -> MAC as reported
+    for (const ssdp::DeviceSlot& slot : found)
+        at[SlotIp(slot)].emplace(ssdp::DeviceKey(SlotLabel(slot)), SlotLabel(slot));
     for (const Target& t : targets) {
-        if (t.slot) macs[t.ip].insert(SlotLabel(*t.slot));
+        if (t.slot) at[t.ip].emplace(ssdp::DeviceKey(SlotLabel(*t.slot)), SlotLabel(*t.slot));
     }
     for (Target& t : targets) {
-        if (!t.slot || !t.failure.empty()) continue;
-        const std::set<std::string>& at = macs[t.ip];
-        if (at.size() < 2) continue;
+        if (!t.slot || !t.failure.empty() || !(by_address || t.named_by_ip)) continue;
+        const auto& macs = at[t.ip];
+        if (macs.size() < 2) continue;
         std::string names;
-        for (const std::string& mac : at) names += (names.empty() ? "" : ", ") + mac;
-        t.failure = SharedAddressText(platform::FormatIpv4(t.ip), names, l);
+        for (const auto& [key, mac] : macs) names += (names.empty() ? "" : ", ") + mac;
+        t.failure = SharedAddressText(platform::FormatIpv4(t.ip), names, options.language);
     }
+}
+
+Target FoundTarget(std::string label, const ssdp::DeviceSlot& slot, bool named_by_ip) {
+    Target t;
+    t.label = std::move(label);
+    t.ip = SlotIp(slot);
+    t.slot = slot;
+    t.searched = true;
+    t.named_by_ip = named_by_ip;
+    return t;
 }
 
 }  // namespace
 
 std::vector<Target> ResolveTargets(const Options& options, const std::vector<ssdp::DeviceSlot>& found, bool searched) {
+    // The run's devices, one record each; the search's answers, each with
+    // the record it became.
     std::vector<Target> targets;
-    std::vector<bool> taken(found.size(), false);
-    DeviceIndex found_index;
     std::vector<DeviceId> found_ids;
     found_ids.reserve(found.size());
+    DeviceIndex found_index;
     for (std::size_t i = 0; i < found.size(); ++i) {
         found_ids.push_back(FoundDevice(found[i]));
         found_index.Add(found_ids.back(), i);
     }
-    // The target a device already has: by the slot that answered, else (no
-    // search, or no answer) by the address or MAC as named.
-    std::vector<std::optional<std::size_t>> slot_target(found.size());
+    std::vector<std::optional<std::size_t>> target_of(found.size());
+    // The records that no answer matched, by their names.
     DeviceIndex unmatched_index;
-    std::vector<DeviceId> unmatched_ids;
-    std::vector<std::size_t> unmatched_targets;
     for (const DeviceId& id : options.devices) {
+        const bool by_ip = !id.by_mac && !id.known;
         std::vector<std::size_t> answers;
         for (const std::size_t i : found_index.Candidates(id)) {
             if (SameDevice(found_ids[i], id)) answers.push_back(i);
         }
         if (answers.empty()) {
-            std::optional<std::size_t> existing;
-            for (const std::size_t u : unmatched_index.Candidates(id)) {
-                if (SameDevice(unmatched_ids[u], id)) {
-                    existing = unmatched_targets[u];
-                    break;
-                }
-            }
-            if (existing) {
+            const std::vector<std::size_t> same = unmatched_index.Candidates(id);
+            const auto existing = std::find_if(same.begin(), same.end(),
+                                               [&](std::size_t at) { return SameDevice(targets[at].named, id); });
+            if (existing != same.end()) {
                 targets[*existing].also_named.push_back(id.text);
                 continue;
             }
             Target t;
             t.label = id.text;
             t.ip = id.ip;
-            // A known device is served as given (a search, when there was
-            // one for other devices, did not hear it).
+            t.named = id;
+            t.named_by_ip = by_ip;
+            // A known device is served as given, once confirmed (a search,
+            // when there was one for other devices, did not hear it).
             if (id.known) t.slot = *id.known;
             if (searched && !t.slot) t.failure = NotFoundText(options.language);
-            unmatched_index.Add(id, unmatched_ids.size());
-            unmatched_ids.push_back(id);
-            unmatched_targets.push_back(targets.size());
+            unmatched_index.Add(id, targets.size());
             targets.push_back(std::move(t));
             continue;
         }
         // An address that several devices answer for names each of them.
         for (const std::size_t i : answers) {
-            if (slot_target[i]) {
-                targets[*slot_target[i]].also_named.push_back(id.text);
+            if (target_of[i]) {
+                targets[*target_of[i]].also_named.push_back(id.text);
                 continue;
             }
-            Target t;
-            t.label = answers.size() > 1 ? id.text + " (" + SlotLabel(found[i]) + ")" : id.text;
-            t.slot = found[i];
-            t.ip = SlotIp(found[i]);
-            t.searched = true;
-            taken[i] = true;
-            slot_target[i] = targets.size();
-            targets.push_back(std::move(t));
+            target_of[i] = targets.size();
+            targets.push_back(FoundTarget(answers.size() > 1 ? id.text + " (" + SlotLabel(found[i]) + ")" : id.text,
+                                          found[i], by_ip));
         }
     }
     if (options.all) {
         for (std::size_t i = 0; i < found.size(); ++i) {
-            if (taken[i]) continue;
+            if (target_of[i]) continue;
             const std::string_view type = ssdp::FieldText(found[i].device_type);
             if (type.substr(0, options.type_prefix.size()) != options.type_prefix) continue;
-            Target t;
-            t.label = SlotLabel(found[i]);
-            t.slot = found[i];
-            t.ip = SlotIp(found[i]);
-            t.searched = true;
-            targets.push_back(std::move(t));
+            targets.push_back(FoundTarget(SlotLabel(found[i]), found[i], false));
         }
     }
-    if (options.ReachesByAddress()) RefuseSharedAddresses(targets, found, options.language);
+    RefuseSharedAddresses(targets, found, options);
     return targets;
 }
 

@@ -28,19 +28,28 @@ struct Adapter {
 // message (`bad_input` for an unknown name).
 std::optional<Adapter> ChooseAdapter(const std::string& name, Language language, std::string& error, bool& bad_input);
 
+// The firewall rule that lets the discovery answers in on the adapter, made
+// sure of (a search does it first; a run without one before it asks).
+void OpenDiscoveryPort(const Adapter& adapter, const Environment& env, platform::StopToken stop);
+
 // One search on the adapter (with the firewall rule made sure of first);
 // the found slots in table order. False with the windows' text when the
 // search failed.
 bool SearchDevices(const Adapter& adapter, const Environment& env, platform::StopToken stop,
                    std::vector<ssdp::DeviceSlot>& found, Language language, std::string& error);
 
+// One device of the run.
 struct Target {
     std::string label;  // as named, or the MAC of a device selected by --all
+    DeviceId named;     // the name given for a device that no search answer matched
     platform::Ipv4 ip = 0;
     std::optional<ssdp::DeviceSlot> slot;  // what the device answered to the search, or a list said
     // The slot is this run's search answer; else (a list's line) what
     // answers at the address is asked before anything is sent.
     bool searched = false;
+    // Named by its IP address (on the command line or a list's line): a
+    // write goes to it only when it is the only device answering there.
+    bool named_by_ip = false;
     std::string failure;  // not empty: the device is not served
     // The other names given for the same device (by IP, by MAC, again):
     // it is served once, under `label`.
@@ -54,7 +63,8 @@ ssdp::DeviceTable& RunDeviceTable();
 // The devices named, then those that --all --type selects: each device once,
 // however often and however it was named (device_identity.h); an address
 // that several devices answer for names each. A command that talks to the
-// device at its address refuses each device whose address another shares.
+// device at its address refuses each device whose address another shares,
+// and a write refuses each such device named by that address.
 std::vector<Target> ResolveTargets(const Options& options, const std::vector<ssdp::DeviceSlot>& found, bool searched);
 
 // The label of a found device: its MAC as reported.

@@ -46,6 +46,7 @@ TEST_F(CliFirmwareTest, UploadsToEightDevicesAtOnceEachFileWhole) {
         ASSERT_NO_FATAL_FAILURE(AddTftpd(n));
         args.push_back(IpOf(n));
     }
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
     const CliRun run = Run(args);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("8 device(s): 8 OK, 0 failed"), std::string::npos) << run.out;
@@ -56,6 +57,7 @@ TEST_F(CliFirmwareTest, ADeviceWithoutAServerFailsWithThePagesLine) {
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, "VOR_K40PN"));
     ASSERT_NO_FATAL_FAILURE(AddDevice(1, "VOR_K40PN"));
     ASSERT_NO_FATAL_FAILURE(AddTftpd(0));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
     env_.tftp_timings.ack_wait = std::chrono::milliseconds(300);
     const auto file = dir_.path() / "fw.rbl";
     test_support::WriteFile(file, std::string(5000, 'f'));
@@ -83,6 +85,7 @@ TEST_F(CliFirmwareTest, AnInterruptedUploadSaysHowManyBlocksWereSent) {
     const auto file = dir_.path() / "fw.rbl";
     test_support::WriteFile(file, std::string(20 * 512 + 100, 'f'));
 
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
     const CliRun run = Run({"firmware", "upload", "--yes", "--jobs", "1", file.string(), IpOf(0), IpOf(1)});
     EXPECT_EQ(run.status, cli::kExitFailed);
     EXPECT_NE(
@@ -109,6 +112,7 @@ TEST_F(CliFirmwareTest, AnUploadAtItsTimeLimitTellsTheDeviceWithAnError) {
     const auto file = dir_.path() / "fw.rbl";
     test_support::WriteFile(file, std::string(20 * 512 + 100, 'f'));
 
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
     const CliRun run = Run({"firmware", "upload", "--yes", "--timeout", "1", file.string(), IpOf(0)});
     EXPECT_EQ(run.status, cli::kExitFailed);
     EXPECT_NE(run.out.find(IpOf(0) + "  FAILED: time limit reached after 7 of 21 blocks"), std::string::npos)

@@ -307,6 +307,57 @@ TEST_F(CliFleetTest, AKnownDeviceTakesNewSettingsWithoutASearchAndItsChecks) {
     EXPECT_EQ(SearchesSeen(), searches);
 }
 
+// A new address keeps the device's own gateway and mask, as it answers them
+// now, whatever a list's line says of them; a line whose mask is no netmask
+// or whose gateway is no address sends nothing.
+TEST_F(CliFleetTest, ANewAddressKeepsTheDevicesOwnGatewayAndMaskWhateverTheLineSays) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, kType));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const std::string line = FindLineOf(FindLines(), 0);
+    auto edit = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    auto with = [&](const std::string& from, const std::string& to) { return edit(line, from, to); };
+    const fake_discovery::FakeDevice before = discovery_->Device(0);
+
+    struct Refused {
+        std::string line;
+        std::string says;
+    };
+    const Refused refused[] = {
+        {with("\"mask\":\"255.255.255.0\"", "\"mask\":\"255.255.0\""), "the mask is no netmask"},
+        {with("\"gateway\":\"192.0.2.254\"", "\"gateway\":\"192.0.2\""), "the gateway is no IPv4 address"},
+    };
+    for (const Refused& r : refused) {
+        const std::size_t requests = discovery_->Requests().size();
+        env_.read_input = InputOf(r.line + "\n");
+        const CliRun run = Run({"set-address", "--yes", "192.0.2.98", "--devices-from", "-"});
+        env_.read_input = nullptr;
+        EXPECT_EQ(run.status, cli::kExitBadInput) << run.out << run.err;
+        EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err;
+        EXPECT_EQ(discovery_->Requests().size(), requests);
+    }
+
+    // A line edited by hand (or a device's settings changed since it was
+    // written): the device's own ones go out.
+    env_.read_input = InputOf(edit(with("\"gateway\":\"192.0.2.254\"", "\"gateway\":\"10.0.0.1\""),
+                                   "\"mask\":\"255.255.255.0\"", "\"mask\":\"255.0.0.0\"") +
+                              "\n");
+    const CliRun set = Run({"set-address", "--yes", "192.0.2.98", "--devices-from", "-"});
+    env_.read_input = nullptr;
+    EXPECT_EQ(set.status, 0) << set.out << set.err;
+    EXPECT_EQ(discovery_->Device(0).ip, "192.0.2.98");
+    EXPECT_EQ(discovery_->Device(0).gateway, before.gateway);
+    EXPECT_EQ(discovery_->Device(0).mask, before.mask);
+
+    // Given on the command line, they are the device's new ones.
+    const CliRun given =
+        Run({"set-address", "--yes", "192.0.2.97", "--gateway", "192.0.2.253", "--mask", "255.255.255.128", MacOf(0)});
+    EXPECT_EQ(given.status, 0) << given.out << given.err;
+    EXPECT_EQ(discovery_->Device(0).gateway, "192.0.2.253");
+    EXPECT_EQ(discovery_->Device(0).mask, "255.255.255.128");
+}
+
 // Standard output as it is written, with the moment each piece came.
 class LiveStream : public std::streambuf {
 public:

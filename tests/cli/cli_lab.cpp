@@ -90,6 +90,8 @@ void CliLab::SetUp() {
     env_.arp_timeout = 300ms;
     env_.search_ms = 800;
     env_.setting_ms = 800;
+    // The question of who answers at an address: the fakes answer at once.
+    env_.confirm_ms = 400;
     env_.state_dir = dir_.path() / "state";
     env_.param_sleeper = [](platform::StopToken stop, std::chrono::milliseconds) { return !stop.stop_requested(); };
 }

@@ -8,11 +8,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "cli/cli.h"
 #include "cli/run/device_list.h"
 #include "discovery/punycode.h"
+#include "platform/firewall_zones.h"
 #include "tests/cli/cli_lab.h"
 #include "tests/support/temp_dir.h"
 
@@ -176,6 +178,147 @@ TEST_F(CliScaleTest, TwoDevicesAtOneAddressAreTwoDevicesReachedByMacAndRefusedBy
             << shown.out;
         EXPECT_EQ(Modbus(0).AcceptedConnections(), connections) << "something was read";
     }
+}
+
+// Devices of six families out of the box, all at the factory address:
+// nothing that writes goes to that address by IP (each device is told by
+// its MAC), and a blink by IP blinks each of them.
+TEST_F(CliScaleTest, DevicesAtTheFactoryAddressAreNeverWrittenByIt) {
+    const std::string factory = "192.168.1.100";
+    const char* const families[] = {"VOR_K40PN", "TALOS_GRA_ONE", "TALOS_MIV_ONE", "PELIK_RUNAR", "VORZ_03_PN"};
+    constexpr int kDevices = 5;
+    for (int n = 0; n < kDevices; ++n) ASSERT_NO_FATAL_FAILURE(AddDevice(n, families[n], 0, {}, factory));
+    ASSERT_NO_FATAL_FAILURE(AddTftpd(0, factory));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const auto file = dir_.path() / "fw.rbl";
+    test_support::WriteFile(file, std::string(5000, 'f'));
+    auto says_each_mac = [&](const CliRun& run) {
+        EXPECT_NE(run.out.find("The IP address conflicts with another network device"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("name each device by its MAC"), std::string::npos) << run.out;
+        for (int n = 0; n < kDevices; ++n) EXPECT_NE(run.out.find(MacOf(n)), std::string::npos) << n << run.out;
+    };
+
+    // An upload by IP runs no search: the question at the address hears
+    // all five.
+    const CliRun upload = Run({"firmware", "upload", "--yes", file.string(), factory});
+    EXPECT_EQ(upload.status, cli::kExitFailed) << upload.out << upload.err;
+    EXPECT_NE(upload.out.find("1 device(s): 0 OK, 1 failed"), std::string::npos) << upload.out;
+    says_each_mac(upload);
+    // A list's line of one of them: the question hears the others too.
+    const CliRun listed = Run({"firmware", "upload", "--yes", file.string(), "--devices-from",
+                               ListFile(FindLineOf(FindLines(), 3)).string()});
+    EXPECT_EQ(listed.status, cli::kExitFailed) << listed.out << listed.err;
+    says_each_mac(listed);
+    EXPECT_TRUE(std::filesystem::is_empty(TftpRoot(0)));
+
+    // A new address by IP: each device there is refused, none takes it.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"set-address", "--yes", "10.95.0.253", factory},
+          std::vector<std::string>{"reset-network", "--yes", factory}}) {
+        const CliRun run = Run(args);
+        EXPECT_EQ(run.status, cli::kExitFailed) << run.out << run.err;
+        EXPECT_NE(run.out.find("5 device(s): 0 OK, 5 failed"), std::string::npos) << args[0] << "\n" << run.out;
+        says_each_mac(run);
+    }
+    EXPECT_TRUE(CommandsSeen("1").empty());
+    EXPECT_TRUE(CommandsSeen("3").empty());
+    for (int n = 0; n < kDevices; ++n) EXPECT_EQ(discovery_->Device(n).ip, factory) << n;
+
+    // Each is served by its MAC.
+    const CliRun moved = Run({"set-address", "--yes", "10.95.0.253", MacOf(2)});
+    EXPECT_EQ(moved.status, 0) << moved.out << moved.err;
+    EXPECT_EQ(discovery_->Device(2).ip, "10.95.0.253");
+
+    const CliRun blink = Run({"blink", "on", factory});
+    EXPECT_EQ(blink.status, 0) << blink.out << blink.err;
+    EXPECT_NE(blink.out.find("4 device(s): 4 OK, 0 failed"), std::string::npos) << blink.out;
+    // (From each of the adapter's addresses, the upload's secondary one too.)
+    for (int n : {0, 1, 3, 4}) EXPECT_GT(discovery_->Device(n).blinks, 0) << n;
+    EXPECT_EQ(discovery_->Device(2).blinks, 0);
+}
+
+// The network commands confirm a listed device as the others do: a line
+// whose device moved away, or is gone, sends nothing and fails.
+TEST_F(CliScaleTest, TheNetworkCommandsSendNothingForAListsLineOfAMovedOrAGoneDevice) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE"));
+    ASSERT_NO_FATAL_FAILURE(AddDevice(1, "VOR_K40PN"));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const std::vector<std::string> found = FindLines();
+    std::string moved = FindLineOf(found, 0);
+    moved.replace(moved.find("\"" + IpOf(0) + "\""), IpOf(0).size() + 2, "\"" + IpOf(1) + "\"");
+    std::string gone = FindLineOf(found, 0);
+    gone.replace(gone.find("\"" + IpOf(0) + "\""), IpOf(0).size() + 2, "\"192.0.2.77\"");
+    const std::pair<std::string, std::string> lines[] = {
+        {moved, "at " + IpOf(1) + " answers " + MacOf(1) + ", VOR_K40PN, not " + MacOf(0) + ", TALOS_GRA_ONE"},
+        {gone, "no device answers at 192.0.2.77: nothing sent"},
+    };
+    const std::vector<std::vector<std::string>> commands = {
+        {"set-address", "--yes", "192.0.2.99"}, {"reset-network", "--yes"}, {"blink", "on"}, {"blink", "off"}};
+    for (const auto& [line, says] : lines) {
+        for (std::vector<std::string> args : commands) {
+            args.insert(args.end(), {"--devices-from", ListFile(line + "\n").string()});
+            const CliRun run = Run(args);
+            EXPECT_EQ(run.status, cli::kExitFailed) << args[0] << "\n" << run.out << run.err;
+            EXPECT_NE(run.out.find(says), std::string::npos) << args[0] << "\n" << run.out;
+            EXPECT_NE(run.out.find("1 device(s): 0 OK, 1 failed"), std::string::npos) << run.out;
+        }
+    }
+    for (const char* command : {"1", "2", "3"}) EXPECT_TRUE(CommandsSeen(command).empty()) << command;
+    for (int n = 0; n < 2; ++n) {
+        EXPECT_EQ(discovery_->Device(n).ip, IpOf(n)) << n;
+        EXPECT_EQ(discovery_->Device(n).blinks, 0) << n;
+    }
+}
+
+// Answers firewalld's questions of one zone, the port closed, and keeps
+// what it was asked to open.
+class RecordingFirewall : public platform::FirewallZones {
+public:
+    explicit RecordingFirewall(std::shared_ptr<std::vector<std::string>> opened) : opened_(std::move(opened)) {}
+    bool Available() override { return true; }
+    std::optional<std::string> ZoneOfInterface(const std::string&) override { return "public"; }
+    std::optional<bool> QueryPort(const std::string&, const std::string&, const std::string&) override { return false; }
+    bool AddPort(const std::string& zone, const std::string& port, const std::string& protocol) override {
+        opened_->push_back(zone + " " + port + "/" + protocol);
+        return true;
+    }
+
+private:
+    std::shared_ptr<std::vector<std::string>> opened_;
+};
+
+// A list's line of a device in a network that no adapter is on, with a
+// default route through another link: the firewall port is opened as for
+// a search, the question goes out through the chosen adapter, and a command
+// that talks to the device at its address makes it reachable first.
+TEST_F(CliScaleTest, AListedDeviceElsewhereIsAskedThroughTheChosenAdapterAndMadeReachableFirst) {
+    const std::string factory = "192.168.1.100";
+    ASSERT_NO_FATAL_FAILURE(AddDevice(7, "TALOS_GRA_ONE", 1, {}, factory));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const std::string line = FindLineOf(FindLines(), 7) + "\n";
+    // An office network with the default route.
+    for (const std::vector<std::string>& step : std::vector<std::vector<std::string>>{
+             {"ip", "link", "add", "office0", "type", "veth", "peer", "name", "office1"},
+             {"ip", "link", "set", "office1", "up"},
+             {"ip", "address", "add", "10.9.0.1/24", "dev", "office0"},
+             {"ip", "link", "set", "office0", "up"},
+             {"ip", "route", "add", "default", "via", "10.9.0.254"}}) {
+        ASSERT_EQ(net_->Host().RunProgram(step), 0) << step[1] << " " << step[2];
+    }
+    auto opened = std::make_shared<std::vector<std::string>>();
+    env_.firewall = [opened] { return std::make_unique<RecordingFirewall>(opened); };
+
+    const std::size_t asked = AddressedSearchesSeen();
+    const CliRun blink = Run({"blink", "on", "--adapter", "rig0", "--devices-from", ListFile(line).string()});
+    EXPECT_EQ(blink.status, 0) << blink.out << blink.err;
+    EXPECT_EQ(discovery_->Device(discovery_index_.at(7)).blinks, 1);
+    EXPECT_EQ(AddressedSearchesSeen(), asked + 1);
+    EXPECT_EQ(*opened, std::vector<std::string>{"public 1901/udp"});
+
+    const CliRun shown =
+        Run({"params", "show", "--yes", "--adapter", "rig0", "--devices-from", ListFile(line).string()});
+    EXPECT_EQ(shown.status, 0) << shown.out << shown.err;
+    EXPECT_NE(shown.out.find("DI0_filter"), std::string::npos) << shown.out;
 }
 
 TEST_F(CliScaleTest, EveryLineFindPrintsRoundTripsThroughAListWithAByteOrderMark) {

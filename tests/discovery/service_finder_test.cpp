@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -177,7 +178,16 @@ TEST_F(FinderTest, ThirtySecondDeviceReachesOnlyTheCallback) {
 // device that answers there. A request sent first to an address where no
 // device is never reaches the devices: it did not go to the group.
 TEST_F(FinderTest, RequestToOneAddressFillsATableWithoutLimit) {
-    fake_->AddDevices(40);
+    // Forty devices at one address, as out of the box.
+    for (int i = 0; i < 40; ++i) {
+        FakeDevice d;
+        char mac[32];
+        std::snprintf(mac, sizeof mac, "02:00:00:00:00:%02X", i);
+        d.mac = mac;
+        d.ip = platform::FormatIpv4(net_->DeviceAddress());
+        d.usn = "uuid:fake-device-" + std::to_string(i);
+        fake_->AddDevice(d);
+    }
     Start();
     ssdp::DeviceTable nobody{ssdp::DeviceTable::NoLimit{}};
     EXPECT_EQ(Exchange(Search(), 0, *platform::ParseIpv4("192.0.2.200"), &nobody).errors, "");

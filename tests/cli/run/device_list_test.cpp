@@ -75,6 +75,13 @@ TEST(DeviceList, AMalformedLineRefusesTheWholeListNamingItsNumber) {
         {"{}", "neither ip nor mac"},
         {"{\"ip\":\"192.0.2.10\",\"type\":\"TALOS_GRA_ONE\",\"firmware\":\"1.0.3\"}", "needs mac"},
         {std::string(kFindLine).replace(std::string(kFindLine).find("02:00:00:00:00:0A"), 17, ""), "malformed mac"},
+        // A line's mask is a netmask and its gateway an address.
+        {std::string(kFindLine).replace(std::string(kFindLine).find("255.255.255.0"), 13, "255.255.0"),
+         "the mask is no netmask"},
+        {std::string(kFindLine).replace(std::string(kFindLine).find("255.255.255.0"), 13, "255.0.255.0"),
+         "the mask is no netmask"},
+        {std::string(kFindLine).replace(std::string(kFindLine).find("192.0.2.254"), 11, "gateway"),
+         "the gateway is no IPv4 address"},
         // Longer than find can print: 241 encoded bytes, each decoded into
         // at most four.
         {"{\"ip\":\"192.0.2.10\",\"name\":\"" + std::string(965, 'n') + "\"}", "too long"},
@@ -102,7 +109,7 @@ TEST(DeviceList, TakesWhatFindPrintsAfterAByteOrderMark) {
         with("type", std::string(128 * 3, 'T')),
         with("firmware", ""),
         with("gateway", ""),
-        with("mask", "255.255.0"),
+        with("mask", ""),
     };
     for (const std::string& line : lines) {
         const DeviceListResult list = ParseDeviceList(line + "\n", "list", Language::English);

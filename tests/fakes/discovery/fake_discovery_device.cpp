@@ -81,7 +81,8 @@ bool FakeDiscoveryResponder::Start(std::string* error) {
         platform::UdpSocket s;
         bool ok = s.Open() && s.SetNonBlocking() && s.SetReuseAddress() && s.Bind(0, kPort) &&
                   s.JoinGroup(*platform::ParseIpv4(ssdp::kDiscoveryGroup), local_address_) &&
-                  s.SetMulticastAll(false) && s.SetMulticastLoop(false) && s.SetMulticastInterface(local_address_);
+                  s.SetMulticastAll(false) && s.SetMulticastLoop(false) && s.SetMulticastInterface(local_address_) &&
+                  s.SetReceivePacketInfo();
         if (!ok) {
             failure = "fake responder socket: " + platform::ErrorNumberText(s.LastError());
             return;
@@ -180,10 +181,11 @@ void FakeDiscoveryResponder::Queue(const FakeDevice& device, std::string bytes, 
     for (int i = 0; i <= device.script.duplicates; ++i) pending_.push_back({due, bytes, to});
 }
 
-void FakeDiscoveryResponder::Handle(const std::string& bytes, platform::Ipv4 sender) {
+void FakeDiscoveryResponder::Handle(const std::string& bytes, platform::Ipv4 sender, platform::Ipv4 destination) {
     ReceivedRequest request;
     request.bytes = bytes;
     request.sender = sender;
+    request.destination = destination;
     if (!ReadRequest(bytes, request)) return;
 
     std::lock_guard lock(mutex_);
@@ -194,8 +196,13 @@ void FakeDiscoveryResponder::Handle(const std::string& bytes, platform::Ipv4 sen
     const std::string command = Header(request, "USER_ARGUMENT5");
     const std::string mac = Header(request, "USER_ARGUMENT1");
     const auto now = std::chrono::steady_clock::now();
+    // A request to the group reaches every device; one sent to a single
+    // address reaches the devices at that address alone, as a device's own
+    // network stack drops a datagram addressed to another station.
+    const bool to_group = destination == *platform::ParseIpv4(ssdp::kDiscoveryGroup);
     for (FakeDevice& d : devices_) {
         if (d.script.silent || now < d.away_until) continue;
+        if (!to_group && platform::ParseIpv4(d.ip) != destination) continue;
         if (!d.next_firmware.empty() && now >= d.old_until) {
             d.firmware_version = d.next_firmware;
             d.next_firmware.clear();
@@ -237,7 +244,7 @@ void FakeDiscoveryResponder::Run() {
             for (;;) {
                 platform::UdpSocket::Datagram d = socket_.ReceiveFrom(buffer, sizeof buffer);
                 if (d.bytes <= 0) break;
-                Handle(std::string(buffer, static_cast<std::size_t>(d.bytes)), d.sender);
+                Handle(std::string(buffer, static_cast<std::size_t>(d.bytes)), d.sender, d.destination);
             }
         }
         std::vector<Pending> due;

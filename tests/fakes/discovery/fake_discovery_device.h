@@ -15,6 +15,8 @@
 //   "2" that device counts a blink and sends nothing;
 //   "3" that device returns to its factory settings and acknowledges with
 //       flag 4.
+// A request sent to the group reaches every device; one sent to a single
+// address reaches only the devices whose IP address it is, as on a network.
 // Each device can be scripted to misbehave (FakeScript). Every request that
 // arrives is logged, byte for byte.
 
@@ -86,6 +88,7 @@ struct FakeDevice {
 struct ReceivedRequest {
     std::string bytes;
     platform::Ipv4 sender = 0;
+    platform::Ipv4 destination = 0;              // the group, or the one address it was sent to
     std::map<std::string, std::string> headers;  // keys upper-cased
 };
 
@@ -131,7 +134,7 @@ private:
     };
 
     void Run();
-    void Handle(const std::string& bytes, platform::Ipv4 sender);
+    void Handle(const std::string& bytes, platform::Ipv4 sender, platform::Ipv4 destination);
     // An answer of `device` to a request from `sender`.
     void Queue(const FakeDevice& device, std::string bytes, platform::Ipv4 sender);
     std::string AliveText(const FakeDevice& device) const;
