@@ -66,6 +66,10 @@ public:
              "XDG_CONFIG_HOME=" + dir.string(), "LANG=C.UTF-8", "DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/bus"});
         const std::vector<char*> argv = ExecList(words);
         const std::vector<char*> envp = ExecList(vars);
+        // The program and the folder are opened while the test's rights
+        // hold: another user runs them without a path through folders it may
+        // not enter (a temporary folder only root may enter, for one).
+        const int program_fd = ::open(launch.program.c_str(), O_RDONLY | O_CLOEXEC);
         pid_ = ::fork();
         if (pid_ == 0) {
             if (launch.close_out) {
@@ -77,14 +81,15 @@ public:
             if (launch.in_fd >= 0) ::dup2(launch.in_fd, STDIN_FILENO);
             ::signal(SIGINT, launch.ignore_sigint ? SIG_IGN : SIG_DFL);
             ::signal(SIGTERM, SIG_DFL);
+            if (::chdir(dir.c_str()) != 0) ::_exit(122);
             if (launch.uid &&
                 (::setgroups(0, nullptr) != 0 || ::setresgid(*launch.uid, *launch.uid, *launch.uid) != 0 ||
                  ::setresuid(*launch.uid, *launch.uid, *launch.uid) != 0))
                 ::_exit(121);
-            if (::chdir(dir.c_str()) != 0) ::_exit(122);
-            ::execve(argv[0], argv.data(), envp.data());
+            ::execveat(program_fd, "", argv.data(), envp.data(), AT_EMPTY_PATH);
             ::_exit(123);
         }
+        if (program_fd >= 0) ::close(program_fd);
         ::close(out_fd);
         ::close(err_fd);
         pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
