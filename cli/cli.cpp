@@ -82,7 +82,8 @@ int RunCommand(const std::vector<std::string>& args, const Environment& env, Lan
 
     std::vector<ssdp::DeviceSlot> found;
     const bool search = o.NeedsSearch();
-    if (search && !AnnouncedSearch(o, env, *adapter, found)) return kExitFailed;
+    bool lost = false;
+    if (search && !AnnouncedSearch(o, env, *adapter, found, lost)) return kExitFailed;
     // The run's table holds this run's devices only.
     if (!search) RunDeviceTable().Clear();
     CommandContext context{o, env, *adapter, ResolveTargets(o, found, search)};
@@ -95,7 +96,9 @@ int RunCommand(const std::vector<std::string>& args, const Environment& env, Lan
         Say(env, RefusedByUserText(l));
         return kExitFailed;
     }
-    return ServeDevices(context);
+    const int served = ServeDevices(context);
+    // Devices whose answers were lost were not served.
+    return lost && served == kExitOk ? kExitFailed : served;
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ std::optional<Adapter> ChooseAdapter(const std::string& name, Language l, std::s
 }
 
 bool SearchDevices(const Adapter& adapter, const Environment& env, platform::StopToken stop,
-                   std::vector<ssdp::DeviceSlot>& found, Language l, std::string& error) {
+                   std::vector<ssdp::DeviceSlot>& found, Language l, std::string& error,
+                   ssdp::ExchangeResult* outcome) {
     if (env.firewall) {
         const auto firewall = env.firewall();
         if (firewall) firewall->SetStopToken(stop);
@@ -63,6 +64,7 @@ bool SearchDevices(const Adapter& adapter, const Environment& env, platform::Sto
     settings.local_address = adapter.local;
     settings.arguments.USER_ARGUMENT5 = ssdp::DiscoveryCommand::kSearch;
     settings.duration_ms = env.search_ms;
+    settings.rounds = kSearchRounds;
     settings.stop = stop;
     // The run's table: the commands that follow are acknowledged into it.
     ssdp::DeviceTable& table = RunDeviceTable();
@@ -74,6 +76,7 @@ bool SearchDevices(const Adapter& adapter, const Environment& env, platform::Sto
         result.result = 0;
         result.errors = e.what();
     }
+    if (outcome != nullptr) *outcome = result;
     if (result.Failed()) {
         error = main_texts::SearchFailedText(l);
         if (!result.errors.empty()) error += " (" + result.errors + ")";

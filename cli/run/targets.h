@@ -14,6 +14,7 @@
 #include "cli/options.h"
 #include "discovery/adapter_table.h"
 #include "discovery/device_table.h"
+#include "discovery/discovery_exchange.h"
 #include "platform/stop.h"
 
 namespace cli {
@@ -28,11 +29,16 @@ struct Adapter {
 // message (`bad_input` for an unknown name).
 std::optional<Adapter> ChooseAdapter(const std::string& name, Language language, std::string& error, bool& bad_input);
 
-// One search on the adapter (with the firewall rule made sure of first);
-// the found slots in table order. False with the windows' text when the
-// search failed.
+// The rounds of a search whose answers were dropped (ssdp::ExchangeSettings).
+inline constexpr int kSearchRounds = 4;
+
+// One search on the adapter (with the firewall rule made sure of first),
+// sent again while answers are lost (kSearchRounds); the found slots in
+// table order. False with the windows' text when the search failed.
+// `outcome`, when given, takes the exchange's result (what was lost).
 bool SearchDevices(const Adapter& adapter, const Environment& env, platform::StopToken stop,
-                   std::vector<ssdp::DeviceSlot>& found, Language language, std::string& error);
+                   std::vector<ssdp::DeviceSlot>& found, Language language, std::string& error,
+                   ssdp::ExchangeResult* outcome = nullptr);
 
 struct Target {
     std::string label;  // as named, or the MAC of a device selected by --all
