@@ -27,6 +27,7 @@ ExchangeResult RunDiscoveryExchange(const ExchangeSettings& settings, DeviceTabl
         setup.destination = settings.destination;
         setup.table = &table;
         setup.stop = settings.stop;
+        setup.receive_buffer = settings.receive_buffer;
         ServiceFinder finder(settings.url, settings.product, settings.version, settings.search_target,
                              settings.device_type_filter, setup);
         do {

@@ -33,6 +33,8 @@ struct ExchangeSettings {
     // in any round stay in the table; a device answers again after its own
     // delay, and what a round lost is heard in one whose reading kept up.
     int rounds = 1;
+    // See FinderSetup::receive_buffer.
+    int receive_buffer = 0;
     // Ends the collection early (see FinderSetup::stop).
     platform::StopToken stop;
 };

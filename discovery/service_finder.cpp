@@ -71,6 +71,7 @@ ServiceFinder::Impl::Impl(const std::string& url, const std::string& product, co
     texts.user_argument[3] = setup_.arguments.USER_ARGUMENT4;
     texts.user_argument[4] = setup_.arguments.USER_ARGUMENT5;
     request_ = BuildSearchRequest(texts);
+    endpoint_.receive_buffer = setup_.receive_buffer;
     endpoint_.OpenListener();
 }
 

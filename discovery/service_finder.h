@@ -74,6 +74,9 @@ struct FinderSetup {
     // A stop request ends the collection of answers after the current wait
     // (at most 50 ms), as if its time had run out.
     platform::StopToken stop;
+    // Bytes asked for the listener's receive buffer; 0: enough for a burst
+    // of answers (MulticastSocket::OpenListener).
+    int receive_buffer = 0;
 };
 
 class ServiceFinder {

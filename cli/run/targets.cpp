@@ -65,6 +65,7 @@ bool SearchDevices(const Adapter& adapter, const Environment& env, platform::Sto
     settings.arguments.USER_ARGUMENT5 = ssdp::DiscoveryCommand::kSearch;
     settings.duration_ms = env.search_ms;
     settings.rounds = kSearchRounds;
+    settings.receive_buffer = env.search_receive_buffer;
     settings.stop = stop;
     // The run's table: the commands that follow are acknowledged into it.
     ssdp::DeviceTable& table = RunDeviceTable();
