@@ -109,14 +109,16 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
     // An interrupted run failed, whatever point it reached: its lines say
     // what was done.
     if (env.interrupt.stop_requested() && status == kExitOk) status = kExitFailed;
-    // Results that did not reach standard output are no success; a reader
-    // that went away (a closed pipe) ends the run quietly.
+    // Results that did not reach standard output are no success. A reader
+    // that went away (a closed pipe) stopped the run as an interrupt does.
     env.out->flush();
     int write_error = env.out_error ? env.out_error() : (env.out->fail() ? EIO : 0);
-    if (write_error != 0 && write_error != EPIPE) {
+    if (write_error == EPIPE) {
+        Say(env, OutputClosedText(l));
+    } else if (write_error != 0) {
         Say(env, CannotWriteOutputText(std::strerror(write_error), l));  // NOLINT(concurrency-mt-unsafe)
-        if (status == kExitOk) status = kExitFailed;
     }
+    if (write_error != 0 && status == kExitOk) status = kExitFailed;
     return status;
 }
 

@@ -184,6 +184,10 @@ inline std::string SharedAddressText(const std::string& ip, const std::string& m
 inline std::string CannotWriteOutputText(const std::string& reason, Language l) {
     return Pick(l, "the results could not be written to standard output: ", "无法将结果写入标准输出：") + reason;
 }
+inline std::string OutputClosedText(Language l) {
+    return Pick(l, "the reader of standard output went away: the run was stopped",
+                "标准输出的读取方已关闭：运行已停止");
+}
 inline std::string CannotWriteFileText(Language l) { return Pick(l, "Failed to create file.", "文件创建失败"); }
 inline std::string SummaryText(int total, int ok, int failed, Language l) {
     return std::to_string(total) + Pick(l, " device(s): ", " 台设备：") + std::to_string(ok) +

@@ -21,18 +21,6 @@ namespace {
 
 using CliFirmwareTest = CliLab;
 
-// Whether an ERROR packet reaches the peer within a generous deadline.
-bool ErrorReaches(const fakes::ScriptedTftpPeer& peer) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        for (const fakes::TftpRecord& r : peer.Received()) {
-            if (r.opcode == 5) return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 TEST_F(CliFirmwareTest, UploadsToEightDevicesAtOnceEachFileWhole) {
     std::vector<std::string> args = {"firmware", "upload", "--yes", "--jobs", "8"};
     std::string bytes(300 * 1024 + 17, '\0');
@@ -93,6 +81,27 @@ TEST_F(CliFirmwareTest, AnInterruptedUploadSaysHowManyBlocksWereSent) {
     EXPECT_NE(run.out.find(IpOf(1) + "  FAILED: interrupted, nothing done"), std::string::npos) << run.out;
     // The device was told that the transfer is over.
     EXPECT_TRUE(ErrorReaches(peer));
+}
+
+TEST_F(CliFirmwareTest, AnInterruptBeforeADevicesFirstBlockEndsTheTransferItOpened) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, "VOR_K40PN"));
+    // Ctrl+C comes while the device answers the write request.
+    fakes::TftpScript script;
+    script.before_reply = [this](int received) {
+        if (received == 1) interrupt_.request_stop();
+    };
+    fakes::ScriptedTftpPeer peer;
+    bool started = false;
+    net_->Devices().Run([&] { started = peer.Start(*platform::ParseIpv4(IpOf(0)), 69, script); });
+    ASSERT_TRUE(started);
+    const auto file = dir_.path() / "fw.rbl";
+    test_support::WriteFile(file, std::string(20 * 512 + 100, 'f'));
+
+    const CliRun run = Run({"firmware", "upload", "--yes", file.string(), IpOf(0)});
+    EXPECT_EQ(run.status, cli::kExitFailed) << run.out << run.err;
+    EXPECT_NE(run.out.find(IpOf(0) + "  FAILED: interrupted"), std::string::npos) << run.out;
+    EXPECT_TRUE(ErrorReaches(peer));
+    EXPECT_EQ(peer.DataCount(1), 0);
 }
 
 TEST_F(CliFirmwareTest, AnUploadAtItsTimeLimitTellsTheDeviceWithAnError) {
