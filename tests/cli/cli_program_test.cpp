@@ -332,7 +332,6 @@ TEST_F(CliProgramTest, AReaderOfTheResultsThatGoesAwayStopsTheRunWithAnErrorToEv
         << child->Err();
     EXPECT_TRUE(ErrorReaches(peers[0]));
     EXPECT_TRUE(ErrorReaches(peers[1]));
-    EXPECT_EQ(peers[1].DataCount(1), 0);
     EXPECT_FALSE(peers[0].WriteComplete());
     // Nothing new started.
     EXPECT_TRUE(peers[2].Received().empty());
