@@ -1,14 +1,22 @@
 #include "bench/cli/crowd_search.h"
 
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "bench/support/bench_timing.h"
 #include "cli/cli.h"
 #include "discovery/service_finder.h"
+#include "platform/udp_socket.h"
 #include "tests/fakes/discovery/fake_discovery_device.h"
 #include "tests/fakes/netns/netns_fixture.h"
 
@@ -52,24 +60,64 @@ bool MakeSegment(int spread_ms, Segment& segment) {
     return true;
 }
 
-// The milliseconds from the first to the last answer of one search, as a
-// listener that only reads hears them.
+// The milliseconds from the first to the last answer of one search as they
+// reached this host (the kernel's arrival times), read after the burst.
 double BurstSpan(const Segment& segment) {
     platform::NetNamespace::Scope in_host(segment.net->Host());
-    ssdp::FinderSetup setup;
-    setup.arguments.USER_ARGUMENT5 = ssdp::DiscoveryCommand::kSearch;
-    setup.local_address = segment.net->HostAddress();
-    ssdp::ServiceFinder finder(ssdp::kDiscoveryUrl, ssdp::kDiscoveryProduct, ssdp::kDiscoveryVersion,
-                               ssdp::DiscoverySearchTarget(), "", setup);
-    std::vector<Clock::time_point> heard;
-    finder.SendSearchRequest();
-    finder.CollectAnswers(
-        [&heard](const ssdp::ServiceFinder::ServiceUpdateEvent& event) {
-            if (event.kind == ssdp::ServiceFinder::ServiceUpdateEvent::kResponse) heard.push_back(Clock::now());
-        },
-        1500);
-    if (heard.size() < 2) return -1;
-    return std::chrono::duration<double, std::milli>(heard.back() - heard.front()).count();
+    std::string request;
+    {
+        // The search as rigset-cli sends it; the finder's own listener is
+        // closed again before the burst.
+        ssdp::FinderSetup setup;
+        setup.arguments.USER_ARGUMENT5 = ssdp::DiscoveryCommand::kSearch;
+        setup.local_address = segment.net->HostAddress();
+        const ssdp::ServiceFinder finder(ssdp::kDiscoveryUrl, ssdp::kDiscoveryProduct, ssdp::kDiscoveryVersion,
+                                         ssdp::DiscoverySearchTarget(), "", setup);
+        request = finder.RequestText();
+    }
+    platform::UdpSocket listener;
+    const int big = 64 * 1024 * 1024;
+    const int on = 1;
+    if (!listener.Open() || !listener.SetReuseAddress() || !listener.Bind(0, ssdp::kDiscoveryPort) ||
+        !listener.JoinGroup(*platform::ParseIpv4(ssdp::kDiscoveryGroup), segment.net->HostAddress()) ||
+        ::setsockopt(listener.Handle(), SOL_SOCKET, SO_RCVBUFFORCE, &big, sizeof big) != 0 ||
+        ::setsockopt(listener.Handle(), SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) != 0 ||
+        !listener.SetMulticastInterface(segment.net->HostAddress())) {
+        std::fprintf(stderr, "the burst's listener: %s\n", platform::ErrorNumberText(errno).c_str());
+        return -1;
+    }
+    if (!listener.SendTo(request.data(), request.size(), *platform::ParseIpv4(ssdp::kDiscoveryGroup),
+                         ssdp::kDiscoveryPort)) {
+        std::fprintf(stderr, "the burst's search: %s\n", platform::ErrorNumberText(listener.LastError()).c_str());
+        return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (!listener.SetNonBlocking()) return -1;
+    std::vector<double> arrivals;
+    for (;;) {
+        char buffer[2048];
+        iovec iov{buffer, sizeof buffer};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+        msghdr message{};
+        message.msg_iov = &iov;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t n = ::recvmsg(listener.Handle(), &message, 0);
+        if (n < 0) break;
+        if (std::string_view(buffer, static_cast<std::size_t>(n)).rfind("HTTP/1.1 200 OK", 0) != 0) continue;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
+            timespec at{};
+            std::memcpy(&at, CMSG_DATA(c), sizeof at);
+            arrivals.push_back(static_cast<double>(at.tv_sec) * 1e3 + static_cast<double>(at.tv_nsec) / 1e6);
+        }
+    }
+    if (arrivals.size() != static_cast<std::size_t>(kCrowd)) {
+        std::fprintf(stderr, "the burst: %zu answers of %d arrived\n", arrivals.size(), kCrowd);
+        return -1;
+    }
+    return *std::max_element(arrivals.begin(), arrivals.end()) - *std::min_element(arrivals.begin(), arrivals.end());
 }
 
 // Seconds of one `find --json` on the segment; -1 when it failed or did not
@@ -112,7 +160,8 @@ bool CrowdSearchRow(int rounds, std::FILE* results) {
         reference.push_back(y);
         ratios.push_back(x / y);
     }
-    std::fprintf(results, "crowd: %d devices answer one search back to back, all %d heard within %.1f ms\n", kCrowd,
+    if (span < 0) return false;
+    std::fprintf(results, "crowd: %d devices answer one search back to back, all %d arrived within %.1f ms\n", kCrowd,
                  kCrowd, span);
     std::fprintf(results, "  find lists all %d in every round: %.2f s (searches sent: at most %d), spread: %.2f s\n",
                  kCrowd, bench::Median(ours), most_searches, bench::Median(reference));
