@@ -19,7 +19,23 @@
 namespace cli_test {
 namespace {
 
-using CliFirmwareTest = CliLab;
+class CliFirmwareTest : public CliLab {
+protected:
+    // Device 0's TFTP side is `peer` playing `script`; Ctrl+C comes before
+    // its reply to received datagram `at` (the write request is datagram 1,
+    // block n datagram n + 1). Returns a firmware file of 21 blocks.
+    std::filesystem::path InterruptedAt(fakes::ScriptedTftpPeer& peer, fakes::TftpScript script, int at) {
+        script.before_reply = [this, at](int received) {
+            if (received == at) interrupt_.request_stop();
+        };
+        bool started = false;
+        net_->Devices().Run([&] { started = peer.Start(*platform::ParseIpv4(IpOf(0)), 69, script); });
+        EXPECT_TRUE(started);
+        const auto file = dir_.path() / "fw.rbl";
+        test_support::WriteFile(file, std::string(20 * 512 + 100, 'f'));
+        return file;
+    }
+};
 
 TEST_F(CliFirmwareTest, UploadsToEightDevicesAtOnceEachFileWhole) {
     std::vector<std::string> args = {"firmware", "upload", "--yes", "--jobs", "8"};
@@ -57,19 +73,11 @@ TEST_F(CliFirmwareTest, AnInterruptedUploadSaysHowManyBlocksWereSent) {
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, "VOR_K40PN"));
     ASSERT_NO_FATAL_FAILURE(AddDevice(1, "VOR_K40PN"));
     // Device 0 acknowledges six blocks and never the seventh (ACK n is its
-    // datagram n + 1); Ctrl+C comes when the seventh arrives (the write
-    // request is datagram 1, block n datagram n + 1).
+    // datagram n + 1); Ctrl+C comes when the seventh arrives.
     fakes::TftpScript script;
     for (int sent = 8; sent <= 30; ++sent) script.drop_sent.insert(sent);
-    script.before_reply = [this](int received) {
-        if (received == 8) interrupt_.request_stop();
-    };
     fakes::ScriptedTftpPeer peer;
-    bool started = false;
-    net_->Devices().Run([&] { started = peer.Start(*platform::ParseIpv4(IpOf(0)), 69, script); });
-    ASSERT_TRUE(started);
-    const auto file = dir_.path() / "fw.rbl";
-    test_support::WriteFile(file, std::string(20 * 512 + 100, 'f'));
+    const auto file = InterruptedAt(peer, script, 8);
 
     const CliRun run = Run({"firmware", "upload", "--yes", "--jobs", "1", file.string(), IpOf(0), IpOf(1)});
     EXPECT_EQ(run.status, cli::kExitFailed);
@@ -86,16 +94,8 @@ TEST_F(CliFirmwareTest, AnInterruptedUploadSaysHowManyBlocksWereSent) {
 TEST_F(CliFirmwareTest, AnInterruptBeforeADevicesFirstBlockEndsTheTransferItOpened) {
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, "VOR_K40PN"));
     // Ctrl+C comes while the device answers the write request.
-    fakes::TftpScript script;
-    script.before_reply = [this](int received) {
-        if (received == 1) interrupt_.request_stop();
-    };
     fakes::ScriptedTftpPeer peer;
-    bool started = false;
-    net_->Devices().Run([&] { started = peer.Start(*platform::ParseIpv4(IpOf(0)), 69, script); });
-    ASSERT_TRUE(started);
-    const auto file = dir_.path() / "fw.rbl";
-    test_support::WriteFile(file, std::string(20 * 512 + 100, 'f'));
+    const auto file = InterruptedAt(peer, {}, 1);
 
     const CliRun run = Run({"firmware", "upload", "--yes", file.string(), IpOf(0)});
     EXPECT_EQ(run.status, cli::kExitFailed) << run.out << run.err;
@@ -148,6 +148,15 @@ protected:
         bool started = false;
         net_->Devices().Run([&] { started = peer.Start(*platform::ParseIpv4(IpOf(n)), 69, {}); });
         ASSERT_TRUE(started);
+    }
+    // Device 0 comes back right, device 1 with its old version; devices 2
+    // and 3 are watched by `later`. The search answers them all.
+    void AddOneRightOneWrongAndTwoLater(fakes::ScriptedTftpPeer (&later)[2]) {
+        ASSERT_NO_FATAL_FAILURE(AddRebootingDevice(0, Comes("2.0.0")));
+        ASSERT_NO_FATAL_FAILURE(AddRebootingDevice(1, Comes("")));
+        ASSERT_NO_FATAL_FAILURE(AddWatchedDevice(2, later[0]));
+        ASSERT_NO_FATAL_FAILURE(AddWatchedDevice(3, later[1]));
+        ASSERT_NO_FATAL_FAILURE(StartDiscovery());
     }
     CliRun Rollout(std::vector<std::string> options, int devices) {
         std::vector<std::string> args = {"firmware", "upload", "--yes"};
@@ -229,12 +238,8 @@ TEST_F(CliRolloutTest, JsonHoldsTheVersionsBeforeAndAfter) {
 // null where a version is not known: the devices left out after the first
 // failed, and those that an interrupt kept from starting.
 TEST_F(CliRolloutTest, JsonHoldsEveryKeyForDevicesThatNeverStarted) {
-    ASSERT_NO_FATAL_FAILURE(AddRebootingDevice(0, Comes("2.0.0")));
-    ASSERT_NO_FATAL_FAILURE(AddRebootingDevice(1, Comes("")));
     fakes::ScriptedTftpPeer later[2];
-    ASSERT_NO_FATAL_FAILURE(AddWatchedDevice(2, later[0]));
-    ASSERT_NO_FATAL_FAILURE(AddWatchedDevice(3, later[1]));
-    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    ASSERT_NO_FATAL_FAILURE(AddOneRightOneWrongAndTwoLater(later));
     const auto objects_of = [](const CliRun& run) {
         std::map<std::string, QJsonObject> objects;
         for (const std::string& line : Lines(run.out)) {
@@ -297,12 +302,8 @@ TEST_F(CliRolloutTest, JsonHoldsEveryKeyForDevicesThatNeverStarted) {
 }
 
 TEST_F(CliRolloutTest, TheRestStartOnlyWhenTheFirstAllCameBackRight) {
-    ASSERT_NO_FATAL_FAILURE(AddRebootingDevice(0, Comes("2.0.0")));
-    ASSERT_NO_FATAL_FAILURE(AddRebootingDevice(1, Comes("")));
     fakes::ScriptedTftpPeer later[2];
-    ASSERT_NO_FATAL_FAILURE(AddWatchedDevice(2, later[0]));
-    ASSERT_NO_FATAL_FAILURE(AddWatchedDevice(3, later[1]));
-    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    ASSERT_NO_FATAL_FAILURE(AddOneRightOneWrongAndTwoLater(later));
     const CliRun run = Rollout({"--expect-version", "2.0.0", "--first", "2", "--timeout", "2", "--jobs", "4"}, 4);
     EXPECT_EQ(run.status, cli::kExitFailed) << run.out << run.err;
     EXPECT_NE(run.out.find(IpOf(0) + "  1.0.3 → 2.0.0 OK\n"), std::string::npos) << run.out;
