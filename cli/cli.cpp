@@ -81,7 +81,8 @@ int RunCommand(const std::vector<std::string>& args, const Environment& env, Lan
 
     std::vector<ssdp::DeviceSlot> found;
     const bool search = o.NeedsSearch();
-    if (search && !AnnouncedSearch(o, env, *adapter, found)) return kExitFailed;
+    bool lost = false;
+    if (search && !AnnouncedSearch(o, env, *adapter, found, lost)) return kExitFailed;
     // The run's table holds this run's devices only; the answers to the
     // questions at the devices' addresses come in as a search's do.
     if (!search) {
@@ -98,7 +99,9 @@ int RunCommand(const std::vector<std::string>& args, const Environment& env, Lan
         Say(env, RefusedByUserText(l));
         return kExitFailed;
     }
-    return ServeDevices(context);
+    const int served = ServeDevices(context);
+    // Devices whose answers were lost were not served.
+    return lost && served == kExitOk ? kExitFailed : served;
 }
 
 }  // namespace
@@ -109,14 +112,16 @@ int RunCli(const std::vector<std::string>& args, const Environment& env) {
     // An interrupted run failed, whatever point it reached: its lines say
     // what was done.
     if (env.interrupt.stop_requested() && status == kExitOk) status = kExitFailed;
-    // Results that did not reach standard output are no success; a reader
-    // that went away (a closed pipe) ends the run quietly.
+    // Results that did not reach standard output are no success. A reader
+    // that went away (a closed pipe) stopped the run as an interrupt does.
     env.out->flush();
     int write_error = env.out_error ? env.out_error() : (env.out->fail() ? EIO : 0);
-    if (write_error != 0 && write_error != EPIPE) {
+    if (write_error == EPIPE) {
+        Say(env, OutputClosedText(l));
+    } else if (write_error != 0) {
         Say(env, CannotWriteOutputText(std::strerror(write_error), l));  // NOLINT(concurrency-mt-unsafe)
-        if (status == kExitOk) status = kExitFailed;
     }
+    if (write_error != 0 && status == kExitOk) status = kExitFailed;
     return status;
 }
 

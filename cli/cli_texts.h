@@ -94,6 +94,21 @@ inline std::string NoTypeText(Language l) {
     return Pick(l, "the device's type has no parameter table", "该设备类型没有参数表");
 }
 inline std::string TimeLimitText(Language l) { return Pick(l, "time limit reached", "超出时间限制"); }
+// The listener's receive buffer stayed below what a burst of `burst`
+// answers needs (sizes in KiB, as the kernel reports them).
+inline std::string CappedReceiveBufferText(int kib, int wanted_kib, int burst, Language l) {
+    return Pick(l, "the receive buffer for the answers holds ", "接收应答的缓冲区只有 ") + std::to_string(kib) +
+           Pick(l, " KiB, capped by the system (net.core.rmem_max); a burst of ",
+                " KiB，受系统上限（net.core.rmem_max）所限；一次突发 ") +
+           std::to_string(burst) + Pick(l, " answers needs ", " 个应答需要 ") + std::to_string(wanted_kib) + " KiB";
+}
+// Answers that the kernel dropped in the last of `rounds` searches.
+inline std::string LostAnswersText(long lost, int rounds, Language l) {
+    return Pick(l, "answers to the search were lost in each of ", "搜索的应答在全部 ") + std::to_string(rounds) +
+           Pick(l, " rounds (", " 轮中都有丢失（最后一轮丢失 ") + std::to_string(lost) +
+           Pick(l, " in the last, the receive buffer was full): devices may be missing",
+                " 个，接收缓冲区已满）：可能有设备未列出");
+}
 inline std::string InterruptedSearchText(Language l) {
     return Pick(l, "interrupted during the search, nothing sent", "搜索时中断，未发送任何内容");
 }
@@ -169,6 +184,10 @@ inline std::string SharedAddressText(const std::string& ip, const std::string& m
 }
 inline std::string CannotWriteOutputText(const std::string& reason, Language l) {
     return Pick(l, "the results could not be written to standard output: ", "无法将结果写入标准输出：") + reason;
+}
+inline std::string OutputClosedText(Language l) {
+    return Pick(l, "the reader of standard output went away: the run was stopped",
+                "标准输出的读取方已关闭：运行已停止");
 }
 inline std::string CannotWriteFileText(Language l) { return Pick(l, "Failed to create file.", "文件创建失败"); }
 inline std::string SummaryText(int total, int ok, int failed, Language l) {

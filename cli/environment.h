@@ -47,6 +47,9 @@ struct Environment {
     // talked to.
     std::chrono::milliseconds secondary_settle{2800};
     int search_ms = ssdp::kSearchDurationMs;
+    // Bytes asked for the search listener's receive buffer; 0: enough for a
+    // burst of answers.
+    int search_receive_buffer = 0;
     int setting_ms = ssdp::kSettingDurationMs;
     int blink_ms = ssdp::kBlinkDurationMs;
     // The longest wait for a listed device's answer at its address.

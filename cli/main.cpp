@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
@@ -51,9 +52,11 @@ int main(int argc, char** argv) {
     if (drop.held) (void)std::fputs("rigset-cli: gave up the capabilities it was started with\n", stderr);
 
     // SIGINT and SIGTERM (unless the starter ignores them) end the search
-    // and every device's waits at once.
+    // and every device's waits at once; so does a reader of the results
+    // that goes away (a closed pipe): every transfer under way ends with an
+    // ERROR to its device and nothing new starts, as on an interrupt.
     platform::StopSource interrupt;
-    const platform::StopOnSignals stop_on_signals(interrupt);
+    const platform::StopOnSignals stop_on_signals(interrupt, results_fd);
 
     // The firewall manager is asked over D-Bus, which wants an application
     // object: made before the first search asks it, on this thread (a
@@ -66,6 +69,11 @@ int main(int argc, char** argv) {
     // dropped, and the results go to the descriptor directly (a failed
     // write is kept: the run then fails).
     cli::DescriptorBuffer results_buffer(results_fd);
+    // Where SIGPIPE stays ignored (the starter's choice), the failed write
+    // says it.
+    results_buffer.SetOnFailure([&interrupt](int error) {
+        if (error == EPIPE) interrupt.request_stop();
+    });
     std::ostream results(&results_buffer);
     NullBuffer null;
     std::streambuf* const console = std::cout.rdbuf(&null);

@@ -27,12 +27,26 @@ ExchangeResult RunDiscoveryExchange(const ExchangeSettings& settings, DeviceTabl
         setup.destination = settings.destination;
         setup.table = &table;
         setup.stop = settings.stop;
+        setup.receive_buffer = settings.receive_buffer;
         ServiceFinder finder(settings.url, settings.product, settings.version, settings.search_target,
                              settings.device_type_filter, setup);
-        finder.SendSearchRequest();
-        std::cout << "Send MSearch\n" << kConsolePrompt << std::flush;
-        finder.RefreshInterfaces();
-        r.result = finder.CollectAnswers(callback, settings.duration_ms);
+        do {
+            const long dropped_before = finder.DroppedDatagrams();
+            finder.SendSearchRequest();
+            std::cout << "Send MSearch\n" << kConsolePrompt << std::flush;
+            finder.RefreshInterfaces();
+            r.result = finder.CollectAnswers(callback, settings.duration_ms);
+            const long dropped_after = finder.DroppedDatagrams();
+            // A listener opened again (the interfaces changed) counts anew.
+            if (dropped_before < 0 || dropped_after < 0) {
+                r.lost = -1;
+            } else {
+                r.lost = dropped_after >= dropped_before ? dropped_after - dropped_before : dropped_after;
+            }
+            ++r.rounds;
+        } while (r.result == 1 && r.lost > 0 && r.rounds < settings.rounds && !settings.stop.stop_requested());
+        r.receive_buffer = finder.ReceiveBufferBytes();
+        r.receive_buffer_wanted = finder.ReceiveBufferWanted();
         r.errors = finder.TakeErrors();
     } catch (const std::exception& e) {
         r.result = 0;

@@ -27,6 +27,14 @@ struct ExchangeSettings {
     // Copied into the finder when the exchange starts.
     DiscoveryArguments arguments;
     int duration_ms = kSearchDurationMs;
+    // A search whose answers the kernel dropped (a burst that overflowed the
+    // listener's buffer) is sent again, collecting as long each time, until
+    // a round loses nothing or this many rounds were run. The devices heard
+    // in any round stay in the table; a device answers again after its own
+    // delay, and what a round lost is heard in one whose reading kept up.
+    int rounds = 1;
+    // See FinderSetup::receive_buffer.
+    int receive_buffer = 0;
     // Ends the collection early (see FinderSetup::stop).
     platform::StopToken stop;
 };
@@ -37,6 +45,14 @@ struct ExchangeResult {
     std::int32_t result = 0;
     // The finder's error texts, or the text of what stopped the exchange.
     std::string errors;
+    // Rounds run, and the datagrams the kernel dropped in the last of them
+    // (-1: the count could not be read): answers that no round heard.
+    int rounds = 0;
+    long lost = 0;
+    // The listener's receive buffer as the kernel reports it, and what it
+    // would report for the size asked (see MulticastSocket).
+    int receive_buffer = 0;
+    int receive_buffer_wanted = 0;
     bool Failed() const { return result != 1; }
 };
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <stdexcept>
 
 #include "discovery/ssdp_common.h"
@@ -47,6 +48,8 @@ public:
     std::string search_target_;
     std::string device_type_filter_;
     std::string request_;
+    // Datagrams read from the listener and not yet handled.
+    std::deque<std::string> waiting_;
 };
 
 ServiceFinder::Impl::Impl(const std::string& url, const std::string& product, const std::string& version,
@@ -69,6 +72,7 @@ ServiceFinder::Impl::Impl(const std::string& url, const std::string& product, co
     texts.user_argument[3] = setup_.arguments.USER_ARGUMENT4;
     texts.user_argument[4] = setup_.arguments.USER_ARGUMENT5;
     request_ = BuildSearchRequest(texts);
+    endpoint_.receive_buffer = setup_.receive_buffer;
     endpoint_.OpenListener();
 }
 
@@ -133,6 +137,10 @@ std::int32_t ServiceFinder::Impl::CollectAnswers(const Callback& callback, int d
             record(endpoint_.listener_failure.empty() ? WaitFailureText(endpoint_.url_text, EBADF)
                                                       : endpoint_.listener_failure);
             wait_failed = true;
+        } else if (listener.ReceiveWaiting(waiting_), !waiting_.empty()) {
+            const std::pair<bool, Message> got = listener.Parse(waiting_.front());
+            waiting_.pop_front();
+            if (got.first && Handle(got.second, callback)) return result;
         } else {
             switch (listener.WaitReadable(kAnswerWaitMs)) {
                 case platform::UdpSocket::Wait::kError:
@@ -140,12 +148,8 @@ std::int32_t ServiceFinder::Impl::CollectAnswers(const Callback& callback, int d
                     wait_failed = true;
                     break;
                 case platform::UdpSocket::Wait::kTimeout:
+                case platform::UdpSocket::Wait::kReady:
                     break;
-                case platform::UdpSocket::Wait::kReady: {
-                    std::pair<bool, Message> got = listener.Receive();
-                    if (got.first && Handle(got.second, callback)) return result;
-                    break;
-                }
             }
         }
         if (wait_failed) result = 0;
@@ -169,6 +173,9 @@ void ServiceFinder::RefreshInterfaces() { impl_->endpoint_.RefreshInterfaces(); 
 std::int32_t ServiceFinder::CollectAnswers(const Callback& callback, int duration_ms) {
     return impl_->CollectAnswers(callback, duration_ms);
 }
+long ServiceFinder::DroppedDatagrams() { return impl_->endpoint_.listener.Dropped(); }
+int ServiceFinder::ReceiveBufferBytes() const { return impl_->endpoint_.listener.ReceiveBufferBytes(); }
+int ServiceFinder::ReceiveBufferWanted() const { return impl_->endpoint_.listener.ReceiveBufferWanted(); }
 std::string ServiceFinder::GetUrl() const { return impl_->endpoint_.url_text; }
 std::string ServiceFinder::TakeErrors() { return TakeErrorTexts(impl_->endpoint_.errors); }
 std::string ServiceFinder::RequestText() const { return impl_->request_; }

@@ -77,6 +77,9 @@ struct FinderSetup {
     // A stop request ends the collection of answers after the current wait
     // (at most 50 ms), as if its time had run out.
     platform::StopToken stop;
+    // Bytes asked for the listener's receive buffer; 0: enough for a burst
+    // of answers (MulticastSocket::OpenListener).
+    int receive_buffer = 0;
 };
 
 class ServiceFinder {
@@ -106,7 +109,17 @@ public:
     // Collects answers for duration_ms (waits of at most 50 ms). 1 the
     // exchange ended normally, 0 the listener could not be waited on, -1 the
     // time ran out on a settings command (1 or 3) that no device acknowledged.
+    //
+    // Every datagram waiting is read before the next is handled, so that a
+    // burst of answers waits in this process rather than in the kernel's
+    // receive buffer, which drops what it cannot hold.
     std::int32_t CollectAnswers(const Callback& callback, int duration_ms);
+    // Datagrams the kernel dropped for the listener since it opened (its
+    // receive buffer was full): answers lost. -1 when it cannot be read.
+    long DroppedDatagrams();
+    // The listener's receive buffer, as MulticastSocket reports it.
+    int ReceiveBufferBytes() const;
+    int ReceiveBufferWanted() const;
     std::string GetUrl() const;
     // Every error text in key order, joined; the errors are emptied.
     std::string TakeErrors();

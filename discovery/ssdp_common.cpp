@@ -51,7 +51,8 @@ GroupEndpoint::GroupEndpoint(const std::string& url_text_in, Ipv4 local)
 }
 
 int GroupEndpoint::OpenListener() {
-    listener_result = listener.OpenListener(url.group, url.port, local_address);
+    listener_result = receive_buffer > 0 ? listener.OpenListener(url.group, url.port, local_address, receive_buffer)
+                                         : listener.OpenListener(url.group, url.port, local_address);
     if (listener_result == 0) {
         listener_failure.clear();
     } else {

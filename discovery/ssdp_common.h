@@ -57,6 +57,9 @@ struct GroupEndpoint {
     Ipv4 local_address = 0;
     InterfaceList interfaces;
     MulticastSocket listener;
+    // Bytes asked for the listener's receive buffer; 0: the listener's own
+    // (a burst of answers).
+    int receive_buffer = 0;
     int listener_result = -1;
     std::string listener_failure;
     ErrorMap errors;

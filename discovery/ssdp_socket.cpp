@@ -1,10 +1,13 @@
 #include "discovery/ssdp_socket.h"
 
+#include <linux/capability.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/capabilities.h"
 #include "platform/ipv4_interfaces.h"
 #include "platform/os_version.h"
 
@@ -70,7 +73,16 @@ std::pair<std::string, std::string> GetOsVersion() {
     return version;
 }
 
-int MulticastSocket::OpenListener(Ipv4 group_address, std::uint16_t port, Ipv4 local_address) {
+namespace {
+
+constexpr std::size_t kReadAtOnce = 4096;
+
+// The process may pass the system's ceiling of receive buffers.
+bool MayPassBufferCeiling() { return (platform::ReadCapabilities().effective >> CAP_NET_ADMIN & 1) != 0; }
+
+}  // namespace
+
+int MulticastSocket::OpenListener(Ipv4 group_address, std::uint16_t port, Ipv4 local_address, int receive_buffer) {
     EnsureWinsock();
     Close();
     if (port == 0) {
@@ -95,22 +107,54 @@ int MulticastSocket::OpenListener(Ipv4 group_address, std::uint16_t port, Ipv4 l
         last_error_ = kept;
         return -1;
     }
+    // A burst of answers waits in the kernel until it is read: what the
+    // buffer cannot hold is dropped. A buffer that stays smaller is no
+    // failure (the drops are counted and said).
+    const bool force = MayPassBufferCeiling();
+    if (!socket_.SetReceiveBuffer(receive_buffer, force) && force)
+        (void)socket_.SetReceiveBuffer(receive_buffer, false);
+    receive_buffer_ = socket_.ReceiveBufferSize();
+    receive_buffer_wanted_ = 2 * receive_buffer;
     return 0;
 }
 
 std::pair<bool, Message> MulticastSocket::Receive() {
-    std::pair<bool, Message> result{false, Message()};
     if (!socket_.IsOpen() || port_ == 0) throw std::runtime_error("invalid state of multicast port");
     char buffer[kReceiveBufferSize] = {};
     platform::UdpSocket::Datagram d = socket_.ReceiveFrom(buffer, sizeof buffer);
-    if (d.bytes <= 0 || d.truncated || static_cast<std::size_t>(d.bytes) >= sizeof buffer) return result;
-    if (d.interface_index != interface_index_) return result;
+    if (!Taken(d)) return {false, Message()};
+    return Parse(std::string(buffer, static_cast<std::size_t>(d.bytes)));
+}
+
+bool MulticastSocket::Taken(const platform::UdpSocket::Datagram& d) const {
+    return d.bytes > 0 && !d.truncated && static_cast<std::size_t>(d.bytes) < kReceiveBufferSize &&
+           d.interface_index == interface_index_;
+}
+
+std::size_t MulticastSocket::ReceiveWaiting(std::deque<std::string>& datagrams) {
+    if (!socket_.IsOpen() || port_ == 0) throw std::runtime_error("invalid state of multicast port");
+    char buffer[kReceiveBufferSize];
+    std::size_t read = 0;
+    // Bounded, for a flood that never pauses.
+    while (read < kReadAtOnce) {
+        platform::UdpSocket::Datagram d = socket_.ReceiveFrom(buffer, sizeof buffer);
+        if (d.bytes < 0) return read;  // nothing waits (or the socket failed: the next wait says so)
+        ++read;
+        if (Taken(d)) datagrams.emplace_back(buffer, static_cast<std::size_t>(d.bytes));
+    }
+    return read;
+}
+
+std::pair<bool, Message> MulticastSocket::Parse(const std::string& datagram) const {
+    std::pair<bool, Message> result{false, Message()};
     Message& m = result.second;
     m.receive_time = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::memcpy(m.local_address, &local_address_, 4);
-    result.first = ParseMessage(m, buffer, static_cast<std::size_t>(d.bytes));
+    result.first = ParseMessage(m, datagram.data(), datagram.size());
     return result;
 }
+
+long MulticastSocket::Dropped() { return socket_.IsOpen() ? socket_.DroppedDatagrams() : -1; }
 
 void MulticastSocket::SendFrom(const char* data, Ipv4 local_address, std::uint16_t port) const {
     if (data == nullptr) throw std::runtime_error("invalid data");
@@ -167,6 +211,8 @@ void MulticastSocket::Close() {
     local_address_ = 0;
     interface_index_ = 0;
     last_error_ = 0;
+    receive_buffer_ = 0;
+    receive_buffer_wanted_ = 0;
 }
 
 }  // namespace ssdp

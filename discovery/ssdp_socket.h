@@ -6,6 +6,7 @@
 // receive that turns one datagram into a Message.
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,13 +87,37 @@ public:
     // keeps only datagrams that arrived on the interface of that address.
     // 0 when open, -1 otherwise (the socket is then closed and LastError()
     // holds the error number of the step that failed).
-    int OpenListener(Ipv4 group_address, std::uint16_t port, Ipv4 local_address);
+    //
+    // Its receive buffer is asked to hold `receive_buffer` bytes of answers
+    // (by default a burst of kAnswerBurst answers of the largest size taken):
+    // beyond the system's ceiling only where the process holds CAP_NET_ADMIN.
+    // What the kernel granted is read back (ReceiveBufferCapped).
+    int OpenListener(Ipv4 group_address, std::uint16_t port, Ipv4 local_address,
+                     int receive_buffer = kAnswerBurst * static_cast<int>(kReceiveBufferSize));
 
     // Reads one waiting datagram without blocking. The flag is false when
     // nothing could be read, the datagram was empty, filled the whole buffer
     // of 2048 bytes, came in on another interface, or is not a message.
     // Throws std::runtime_error "invalid state of multicast port" when closed.
     std::pair<bool, Message> Receive();
+
+    // Reads every datagram waiting, without blocking and without parsing
+    // (the quickest way to empty the kernel's buffer in a burst), and appends
+    // those that Receive would look at to `datagrams`. Returns the number of
+    // datagrams read, taken or not. Throws as Receive does.
+    std::size_t ReceiveWaiting(std::deque<std::string>& datagrams);
+    // A datagram taken by ReceiveWaiting as Receive hands it out.
+    std::pair<bool, Message> Parse(const std::string& datagram) const;
+
+    // Datagrams that the kernel dropped for this listener since it opened,
+    // its buffer being full; -1 when it cannot be read (or closed).
+    long Dropped();
+    // The receive buffer as the kernel reports it (twice the bytes asked,
+    // for its bookkeeping), and what it would report for the bytes asked.
+    int ReceiveBufferBytes() const { return receive_buffer_; }
+    int ReceiveBufferWanted() const { return receive_buffer_wanted_; }
+    // The system's ceiling held the buffer below what was asked.
+    bool ReceiveBufferCapped() const { return receive_buffer_ < receive_buffer_wanted_; }
 
     // Sends the text as one datagram from the local address (a fresh socket,
     // multicast loop-back on, outgoing interface = that address) to the
@@ -118,14 +143,22 @@ public:
     int LastError() const { return last_error_; }
 
     static constexpr std::size_t kReceiveBufferSize = 2048;
+    // The answers of a crowded search that arrive in one burst, back to
+    // back, which the listener's receive buffer is made to hold.
+    static constexpr int kAnswerBurst = 1000;
 
 private:
+    // A datagram that Receive looks at: whole, and come in on the adapter.
+    bool Taken(const platform::UdpSocket::Datagram& d) const;
+
     platform::UdpSocket socket_;
     Ipv4 group_address_ = 0;
     std::uint16_t port_ = 0;
     Ipv4 local_address_ = 0;
     int interface_index_ = 0;
     int last_error_ = 0;
+    int receive_buffer_ = 0;
+    int receive_buffer_wanted_ = 0;
 };
 
 }  // namespace ssdp

@@ -1,6 +1,7 @@
 #include "platform/udp_socket.h"
 
 #include <arpa/inet.h>
+#include <linux/sock_diag.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -118,6 +119,34 @@ bool UdpSocket::SetReceivePacketInfo() {
 bool UdpSocket::SetMulticastLoop(bool on) {
     unsigned char v = on ? 1 : 0;
     return ::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_LOOP, &v, sizeof v) == 0 || Fail();
+}
+
+bool UdpSocket::SetReceiveBuffer(int bytes, bool force) {
+    return ::setsockopt(fd_, SOL_SOCKET, force ? SO_RCVBUFFORCE : SO_RCVBUF, &bytes, sizeof bytes) == 0 || Fail();
+}
+
+int UdpSocket::ReceiveBufferSize() {
+    int bytes = 0;
+    socklen_t length = sizeof bytes;
+    if (::getsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, &length) != 0) {
+        Fail();
+        return -1;
+    }
+    return bytes;
+}
+
+long UdpSocket::DroppedDatagrams() {
+    std::uint32_t info[SK_MEMINFO_VARS] = {};
+    socklen_t length = sizeof info;
+    if (::getsockopt(fd_, SOL_SOCKET, SO_MEMINFO, info, &length) != 0) {
+        Fail();
+        return -1;
+    }
+    if (length < (SK_MEMINFO_DROPS + 1) * sizeof info[0]) {
+        last_error_ = EINVAL;
+        return -1;
+    }
+    return static_cast<long>(info[SK_MEMINFO_DROPS]);
 }
 
 bool UdpSocket::SetMulticastInterface(Ipv4 address) {

@@ -66,6 +66,17 @@ public:
     // IP_PKTINFO, so that ReceiveFrom reports the arrival interface.
     bool SetReceivePacketInfo();
     bool SetMulticastLoop(bool on);
+    // The receive buffer: SO_RCVBUF, which the system caps at its ceiling
+    // (net.core.rmem_max), or with `force` SO_RCVBUFFORCE, which passes the
+    // ceiling and needs CAP_NET_ADMIN.
+    bool SetReceiveBuffer(int bytes, bool force);
+    // The receive buffer's size as the kernel reports it: twice what was
+    // asked, for its bookkeeping. -1 on failure.
+    int ReceiveBufferSize();
+    // Datagrams that the kernel dropped for this socket since it was opened
+    // (its receive buffer was full), read at any time: the counter that
+    // SO_RXQ_OVFL would hand out with the next datagram only. -1 on failure.
+    long DroppedDatagrams();
     bool SetMulticastInterface(Ipv4 address);
     // IP_UNICAST_IF: datagrams to a single address leave by this interface,
     // whatever route the routing table has for the address (a destination

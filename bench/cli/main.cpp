@@ -28,6 +28,9 @@
 //            ratio the goal is set for.
 //   list     --devices-from of 346,000 addresses read and merged, against
 //            the same lines put into a hash set (time).
+//   crowd    `find` of 1,000 devices that answer one search back to back,
+//            every one listed, against the same devices answering one a
+//            millisecond (time); `bench_cli crowd [rounds]` runs it alone.
 // Each round runs both sides of a comparison, the order alternating; the
 // ratio printed is the median of the rounds' ratios, ours / reference. The
 // search before a parameter command is shortened to 200 ms in both sides,
@@ -35,6 +38,7 @@
 // (namespaces).
 //
 //   bench_cli [rounds] [MiB]
+//   bench_cli crowd [rounds]
 
 #include <net/if.h>
 #include <sys/ioctl.h>
@@ -53,6 +57,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/cli/crowd_search.h"
 #include "bench/cli/group_member.h"
 #include "bench/cli/long_list.h"
 #include "bench/cli/whole_process.h"
@@ -300,6 +305,14 @@ bool WholeProcessRow(int rounds, std::FILE* results, const std::function<int(std
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "crowd") {
+        std::FILE* results = ::fdopen(::dup(STDOUT_FILENO), "w");
+        if (results == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
+        std::cout.setstate(std::ios::badbit);
+        const bool ran = bench_cli::CrowdSearchRow(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5, results);
+        std::fclose(results);
+        return ran ? 0 : 1;
+    }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int mib = argc > 2 ? std::max(1, std::atoi(argv[2])) : 4;
     const std::uintmax_t size = static_cast<std::uintmax_t>(mib) * 1024 * 1024;
@@ -519,6 +532,10 @@ int main(int argc, char** argv) {
     }
     std::fprintf(results, "one device: rigset-cli %.3f s, the page's client alone %.3f s\n", reference, ours);
     std::fprintf(results, "ratio rigset-cli/client (throughput, goal >= 0.95): %.2f\n", ratio);
+    if (!bench_cli::CrowdSearchRow(rounds, results)) {
+        std::fprintf(stderr, "the crowd row failed\n");
+        return 1;
+    }
     if (!bench_cli::LongListRow(rounds, results)) {
         std::fprintf(stderr, "the long list failed\n");
         return 1;

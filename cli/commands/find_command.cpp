@@ -24,7 +24,8 @@ std::string StationName(const std::string& encoded) {
 
 int RunFind(const Options& o, const Environment& env, const Adapter& adapter) {
     std::vector<ssdp::DeviceSlot> found;
-    if (!AnnouncedSearch(o, env, adapter, found)) return kExitFailed;
+    bool lost = false;
+    if (!AnnouncedSearch(o, env, adapter, found, lost)) return kExitFailed;
     std::vector<std::vector<std::string>> rows;
     for (int c = 1; c < 8 && !o.json; ++c) {
         if (rows.empty()) rows.emplace_back();
@@ -49,7 +50,8 @@ int RunFind(const Options& o, const Environment& env, const Adapter& adapter) {
     }
     if (!o.json) *env.out << TableText(rows);
     env.out->flush();
-    return kExitOk;
+    // What was heard is listed; the list is not all that answered.
+    return lost ? kExitFailed : kExitOk;
 }
 
 }  // namespace cli

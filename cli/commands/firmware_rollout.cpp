@@ -52,17 +52,19 @@ std::string MaxFailedText(int failed, Language l) {
            Pick(l, " device(s) failed (--max-failed)", " 台设备失败（--max-failed）");
 }
 
-// A device's JSON members of a rollout: the version before and after, and
-// what became of it.
+// A device's JSON members of a rollout: the version before and after (a
+// version not known stays out: the report writes null), and what became of
+// it.
 void AddVersions(DeviceOutcome& outcome, const std::string& before, const std::string& after, const std::string& what) {
-    outcome.json_fields.emplace_back("version_before", before);
-    outcome.json_fields.emplace_back("version_after", after);
+    if (!before.empty()) outcome.json_fields.emplace_back("version_before", before);
+    if (!after.empty()) outcome.json_fields.emplace_back("version_after", after);
     outcome.json_fields.emplace_back("outcome", what);
 }
 
 DeviceOutcome NotStarted(const std::string& reason) {
     DeviceOutcome outcome(false, reason, {});
     outcome.json_fields.emplace_back("outcome", "not started");
+    outcome.started = false;
     return outcome;
 }
 
@@ -213,6 +215,7 @@ std::vector<DeviceOutcome> RunScheduled(const Options& o, std::size_t count, con
         for (std::size_t index = first; index < count; ++index) {
             DeviceOutcome outcome = limits.interrupt.stop_requested() ? DeviceOutcome(false, InterruptedText(l), {})
                                                                       : NotStarted(FirstFailedText(first, l));
+            outcome.started = false;
             if (limits.finished) limits.finished(index, outcome);
             outcomes.push_back(std::move(outcome));
         }

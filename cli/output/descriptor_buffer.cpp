@@ -18,6 +18,7 @@ bool DescriptorBuffer::Drain() {
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
             error_ = written < 0 ? errno : EIO;
+            if (on_failure_) on_failure_(error_);
             break;
         }
         at += written;

@@ -6,6 +6,7 @@
 // away), for the run to end with a failure when its results were lost.
 
 #include <array>
+#include <functional>
 #include <streambuf>
 
 namespace cli {
@@ -19,6 +20,9 @@ public:
 
     // 0 while every write succeeded.
     int Error() const { return error_; }
+    // Called with the error number of the first failed write, on the
+    // writing thread.
+    void SetOnFailure(std::function<void(int)> on_failure) { on_failure_ = std::move(on_failure); }
 
 protected:
     int_type overflow(int_type c) override;
@@ -30,6 +34,7 @@ private:
 
     int fd_;
     int error_ = 0;
+    std::function<void(int)> on_failure_;
     std::array<char, 65536> buffer_{};
 };
 

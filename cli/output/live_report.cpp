@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <algorithm>
 #include <ostream>
@@ -37,6 +38,15 @@ std::string LiveReport::ResultLine(std::size_t index, const DeviceOutcome& o) co
     if (json_) {
         QJsonObject object = o.json;
         for (const auto& [key, value] : o.json_fields) object.insert(ReportText(key), ReportText(value));
+        for (const std::string& key : json_keys_) {
+            const QString name = ReportText(key);
+            if (object.contains(name)) continue;
+            if (key != "outcome") {
+                object.insert(name, QJsonValue::Null);
+            } else {
+                object.insert(name, QString::fromLatin1(!o.started ? "not started" : (o.ok ? "done" : "failed")));
+            }
+        }
         object.insert("device", ReportText(label));
         object.insert("result", QString::fromLatin1(result));
         object.insert("reason", ReportText(o.reason));

@@ -31,6 +31,11 @@ public:
     // error, where standard output holds a device's log alone); the
     // devices' own output stays on the first stream.
     void SetResultStream(std::ostream& results) { results_ = &results; }
+    // The command's own keys of a device's JSON object, which every object
+    // holds: null where the device has no value. An "outcome" that a device
+    // lacks is "not started" for one that never began, else "done" or
+    // "failed".
+    void SetJsonKeys(std::vector<std::string> keys) { json_keys_ = std::move(keys); }
 
     // One device has ended.
     void Device(std::size_t index, const DeviceOutcome& outcome);
@@ -49,6 +54,7 @@ private:
     bool compare_;
     Language language_;
     std::size_t label_width_ = 0;
+    std::vector<std::string> json_keys_;
     std::function<void()> before_;
     int ok_ = 0;
     int differ_ = 0;

@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include "cli/output/utf8_text.h"
+
 namespace cli {
 
 class ProgressDrawer {
@@ -15,7 +17,8 @@ public:
     // Draws the line ("\r" first) over the last one.
     void Draw(const std::string& line) {
         err_ << line << std::flush;
-        drawn_ = line.size();
+        const std::size_t start = line.rfind('\r');
+        drawn_ = TextWidth(std::string_view(line).substr(start == std::string::npos ? 0 : start + 1));
     }
     // Blanks the line, for a result to be written in its place.
     void Clear() {
@@ -30,7 +33,7 @@ public:
 
 private:
     std::ostream& err_;
-    std::size_t drawn_ = 0;  // the length of the line on the terminal
+    std::size_t drawn_ = 0;  // the columns the line takes on the terminal
 };
 
 }  // namespace cli

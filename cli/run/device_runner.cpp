@@ -53,6 +53,7 @@ std::vector<DeviceOutcome> RunDevices(std::size_t count, const RunLimits& limits
                 changed.notify_all();
                 if (interrupted()) {
                     outcomes[index] = {false, InterruptedText(limits.language), {}};
+                    outcomes[index].started = false;
                     slot.done = true;
                     finish_order.push_back(index);
                     ++finished;

@@ -44,6 +44,9 @@ struct DeviceOutcome {
     // The line tells what happened before the result ("1.3.0 → 2.0.0 OK",
     // "came back with 1.3.0, not 2.0.0: FAILED").
     bool reason_first = false;
+    // Nothing was begun for the device (an interrupt came first, or it was
+    // refused before its turn).
+    bool started = true;
 };
 
 struct RunLimits {

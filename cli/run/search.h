@@ -13,7 +13,9 @@
 namespace cli {
 
 // False with a message said when the search failed or was interrupted.
+// A search that lost answers in every round says so and sets `lost`: the
+// devices found are not all that answered, and the run fails.
 bool AnnouncedSearch(const Options& options, const Environment& env, const Adapter& adapter,
-                     std::vector<ssdp::DeviceSlot>& found);
+                     std::vector<ssdp::DeviceSlot>& found, bool& lost);
 
 }  // namespace cli

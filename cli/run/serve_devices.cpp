@@ -11,6 +11,23 @@ namespace cli {
 
 namespace {
 
+// The keys of its own that every device's JSON object of the command holds.
+std::vector<std::string> CommandJsonKeys(const Options& o) {
+    switch (o.command) {
+        case Command::kFirmwareUpload:
+            if (!o.expect_version.empty()) return {"version_before", "version_after", "outcome"};
+            // Devices may be left out (not started): each says how it ended.
+            if (o.first > 0 || o.max_failed > 0) return {"outcome"};
+            return {};
+        case Command::kFirmwareLog:
+            return {"log"};
+        case Command::kParamsDiff:
+            return {"differences"};
+        default:
+            return {};
+    }
+}
+
 DeviceTask CommandTask(CommandContext& context) {
     switch (context.options.command) {
         case Command::kSetAddress:
@@ -36,7 +53,11 @@ int ServeDevices(CommandContext& context) {
     const DeviceTask serve = CommandTask(context);
     const DeviceTask task = [&](std::size_t index, platform::StopToken stop) -> DeviceOutcome {
         const Target& t = context.targets[index];
-        if (!t.failure.empty()) return {false, t.failure, {}};
+        if (!t.failure.empty()) {
+            DeviceOutcome refused(false, t.failure, {});
+            refused.started = false;
+            return refused;
+        }
         return serve(index, stop);
     };
 
@@ -46,6 +67,7 @@ int ServeDevices(CommandContext& context) {
     ProgressDrawer drawer(*env.err);
     LiveReport report(*env.out, labels, o.json, o.command == Command::kParamsDiff, l);
     report.SetBeforeWrite([&] { drawer.Clear(); });
+    if (o.json) report.SetJsonKeys(CommandJsonKeys(o));
     // The log of one device is all that standard output holds: the device's
     // line and the summary go to standard error.
     const bool log_alone =

@@ -62,12 +62,15 @@ void OpenDiscoveryPort(const Adapter& adapter, const Environment& env, platform:
 }
 
 bool SearchDevices(const Adapter& adapter, const Environment& env, platform::StopToken stop,
-                   std::vector<ssdp::DeviceSlot>& found, Language l, std::string& error) {
+                   std::vector<ssdp::DeviceSlot>& found, Language l, std::string& error,
+                   ssdp::ExchangeResult* outcome) {
     OpenDiscoveryPort(adapter, env, stop);
     ssdp::ExchangeSettings settings;
     settings.local_address = adapter.local;
     settings.arguments.USER_ARGUMENT5 = ssdp::DiscoveryCommand::kSearch;
     settings.duration_ms = env.search_ms;
+    settings.rounds = kSearchRounds;
+    settings.receive_buffer = env.search_receive_buffer;
     settings.stop = stop;
     // The run's table: the commands that follow are acknowledged into it.
     ssdp::DeviceTable& table = RunDeviceTable();
@@ -79,6 +82,7 @@ bool SearchDevices(const Adapter& adapter, const Environment& env, platform::Sto
         result.result = 0;
         result.errors = e.what();
     }
+    if (outcome != nullptr) *outcome = result;
     if (result.Failed()) {
         error = main_texts::SearchFailedText(l);
         if (!result.errors.empty()) error += " (" + result.errors + ")";

@@ -14,6 +14,7 @@
 #include "cli/options.h"
 #include "discovery/adapter_table.h"
 #include "discovery/device_table.h"
+#include "discovery/discovery_exchange.h"
 #include "platform/stop.h"
 
 namespace cli {
@@ -32,11 +33,16 @@ std::optional<Adapter> ChooseAdapter(const std::string& name, Language language,
 // sure of (a search does it first; a run without one before it asks).
 void OpenDiscoveryPort(const Adapter& adapter, const Environment& env, platform::StopToken stop);
 
-// One search on the adapter (with the firewall rule made sure of first);
-// the found slots in table order. False with the windows' text when the
-// search failed.
+// The rounds of a search whose answers were dropped (ssdp::ExchangeSettings).
+inline constexpr int kSearchRounds = 4;
+
+// One search on the adapter (with the firewall rule made sure of first),
+// sent again while answers are lost (kSearchRounds); the found slots in
+// table order. False with the windows' text when the search failed.
+// `outcome`, when given, takes the exchange's result (what was lost).
 bool SearchDevices(const Adapter& adapter, const Environment& env, platform::StopToken stop,
-                   std::vector<ssdp::DeviceSlot>& found, Language language, std::string& error);
+                   std::vector<ssdp::DeviceSlot>& found, Language language, std::string& error,
+                   ssdp::ExchangeResult* outcome = nullptr);
 
 // One device of the run.
 struct Target {

@@ -207,6 +207,16 @@ Result Client::FailWait(Wait wait, const std::string& timeout) {
             return Fail(Format("Error from server: %u %s", unsigned{peer_error_code_}, peer_error_message_.c_str()),
                         upload_);
         case Wait::kStopped:
+            if (!locked_) {
+                // The request went out: the peer may have opened its
+                // transfer and answered already. Its first answer names the
+                // port that the ERROR goes to.
+                Packet first;
+                const Expected expected = upload_ ? Expected{Opcode::kAck, 0} : Expected{Opcode::kData, 1};
+                const auto until =
+                    std::max(request_sent_ + timings_.stop_grace, Clock::now() + std::chrono::milliseconds(20));
+                (void)Await(expected, until, -1, &first);
+            }
             TellPeerEnded("Transfer stopped");
             Fail("Transfer stopped.");
             return Result::kStopped;
@@ -225,6 +235,11 @@ Result Client::FailFileChanged() {
     report_.Box(texts::FileChanged(language_) + "\r\n");
     LogLine("ERROR", kFileChanged);
     return Result::kFailed;
+}
+
+Result Client::StoppedBeforeRequest() {
+    Fail("Transfer stopped.");
+    return Result::kStopped;
 }
 
 std::string Client::SocketErrorLine() const {
@@ -261,6 +276,8 @@ Result Client::SendFile(std::string_view remote_name, const std::filesystem::pat
 
     const std::string no_answer = "Could not receive from server.";
 
+    if (stop.stop_requested()) return StoppedBeforeRequest();
+    request_sent_ = Clock::now();
     Send(*request);
     Packet answer;
     Wait w = Await({Opcode::kAck, 0}, Clock::now() + timings_.ack_wait, wake.Fd(), &answer);
@@ -365,6 +382,8 @@ Result Client::ReceiveFile(std::string_view remote_name, const std::filesystem::
     }
     platform::StopCallback on_stop(stop, [&wake] { wake.Signal(); });
 
+    if (stop.stop_requested()) return StoppedBeforeRequest();
+    request_sent_ = Clock::now();
     last_ack_ = *request;
     Send(last_ack_);
     const auto start = Clock::now();

@@ -51,6 +51,12 @@ struct Timings {
     std::chrono::milliseconds data_wait{9000};
     // Within data_wait, the last ACK of a read is sent again this often.
     std::chrono::milliseconds ack_resend{1000};
+    // A stop that comes after the request went out and before the peer's
+    // first answer: the wait for that answer, whose port the ERROR goes to,
+    // so that the transfer the peer opened ends too. It ends this long after
+    // the request went out (a peer answers within a round trip), and takes
+    // at least what is queued already.
+    std::chrono::milliseconds stop_grace{500};
 };
 
 // A device log larger than this is not taken.
@@ -122,6 +128,8 @@ private:
     // (code 0, `message`), so that it ends at once instead of waiting for
     // its own time-out.
     void TellPeerEnded(std::string_view message);
+    // A stop before the transfer began: nothing goes out (kStopped).
+    Result StoppedBeforeRequest();
     // Ends an upload whose file changed.
     Result FailFileChanged();
     std::string SocketErrorLine() const;
@@ -140,6 +148,7 @@ private:
     std::string log_prefix_;
     bool locked_ = false;
     std::uint16_t peer_port_ = 0;
+    Clock::time_point request_sent_{};
     // Of a read: the last acknowledgement, sent again for a repeated block.
     PacketBuffer last_ack_{};
     bool has_last_ack_ = false;

@@ -19,19 +19,23 @@
 namespace cli_test {
 namespace {
 
-using CliFirmwareTest = CliLab;
-
-// Whether an ERROR packet reaches the peer within a generous deadline.
-bool ErrorReaches(const fakes::ScriptedTftpPeer& peer) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        for (const fakes::TftpRecord& r : peer.Received()) {
-            if (r.opcode == 5) return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+class CliFirmwareTest : public CliLab {
+protected:
+    // Device 0's TFTP side is `peer` playing `script`; Ctrl+C comes before
+    // its reply to received datagram `at` (the write request is datagram 1,
+    // block n datagram n + 1). Returns a firmware file of 21 blocks.
+    std::filesystem::path InterruptedAt(fakes::ScriptedTftpPeer& peer, fakes::TftpScript script, int at) {
+        script.before_reply = [this, at](int received) {
+            if (received == at) interrupt_.request_stop();
+        };
+        bool started = false;
+        net_->Devices().Run([&] { started = peer.Start(*platform::ParseIpv4(IpOf(0)), 69, script); });
+        EXPECT_TRUE(started);
+        const auto file = dir_.path() / "fw.rbl";
+        test_support::WriteFile(file, std::string(20 * 512 + 100, 'f'));
+        return file;
     }
-    return false;
-}
+};
 
 TEST_F(CliFirmwareTest, UploadsToEightDevicesAtOnceEachFileWhole) {
     std::vector<std::string> args = {"firmware", "upload", "--yes", "--jobs", "8"};
@@ -71,19 +75,11 @@ TEST_F(CliFirmwareTest, AnInterruptedUploadSaysHowManyBlocksWereSent) {
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, "VOR_K40PN"));
     ASSERT_NO_FATAL_FAILURE(AddDevice(1, "VOR_K40PN"));
     // Device 0 acknowledges six blocks and never the seventh (ACK n is its
-    // datagram n + 1); Ctrl+C comes when the seventh arrives (the write
-    // request is datagram 1, block n datagram n + 1).
+    // datagram n + 1); Ctrl+C comes when the seventh arrives.
     fakes::TftpScript script;
     for (int sent = 8; sent <= 30; ++sent) script.drop_sent.insert(sent);
-    script.before_reply = [this](int received) {
-        if (received == 8) interrupt_.request_stop();
-    };
     fakes::ScriptedTftpPeer peer;
-    bool started = false;
-    net_->Devices().Run([&] { started = peer.Start(*platform::ParseIpv4(IpOf(0)), 69, script); });
-    ASSERT_TRUE(started);
-    const auto file = dir_.path() / "fw.rbl";
-    test_support::WriteFile(file, std::string(20 * 512 + 100, 'f'));
+    const auto file = InterruptedAt(peer, script, 8);
 
     ASSERT_NO_FATAL_FAILURE(StartDiscovery());
     const CliRun run = Run({"firmware", "upload", "--yes", "--jobs", "1", file.string(), IpOf(0), IpOf(1)});
@@ -95,6 +91,18 @@ TEST_F(CliFirmwareTest, AnInterruptedUploadSaysHowManyBlocksWereSent) {
     // The second device never began.
     EXPECT_NE(run.out.find(IpOf(1) + "  FAILED: interrupted, nothing done"), std::string::npos) << run.out;
     // The device was told that the transfer is over.
+    EXPECT_TRUE(ErrorReaches(peer));
+}
+
+TEST_F(CliFirmwareTest, AnInterruptBeforeADevicesFirstBlockEndsTheTransferItOpened) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, "VOR_K40PN"));
+    // Ctrl+C comes while the device answers the write request.
+    fakes::ScriptedTftpPeer peer;
+    const auto file = InterruptedAt(peer, {}, 1);
+
+    const CliRun run = Run({"firmware", "upload", "--yes", file.string(), IpOf(0)});
+    EXPECT_EQ(run.status, cli::kExitFailed) << run.out << run.err;
+    EXPECT_NE(run.out.find(IpOf(0) + "  FAILED: interrupted"), std::string::npos) << run.out;
     EXPECT_TRUE(ErrorReaches(peer));
 }
 
@@ -144,6 +152,15 @@ protected:
         bool started = false;
         net_->Devices().Run([&] { started = peer.Start(*platform::ParseIpv4(IpOf(n)), 69, {}); });
         ASSERT_TRUE(started);
+    }
+    // Device 0 comes back right, device 1 with its old version; devices 2
+    // and 3 are watched by `later`. The search answers them all.
+    void AddOneRightOneWrongAndTwoLater(fakes::ScriptedTftpPeer (&later)[2]) {
+        ASSERT_NO_FATAL_FAILURE(AddRebootingDevice(0, Comes("2.0.0")));
+        ASSERT_NO_FATAL_FAILURE(AddRebootingDevice(1, Comes("")));
+        ASSERT_NO_FATAL_FAILURE(AddWatchedDevice(2, later[0]));
+        ASSERT_NO_FATAL_FAILURE(AddWatchedDevice(3, later[1]));
+        ASSERT_NO_FATAL_FAILURE(StartDiscovery());
     }
     CliRun Rollout(std::vector<std::string> options, int devices) {
         std::vector<std::string> args = {"firmware", "upload", "--yes"};
@@ -221,13 +238,76 @@ TEST_F(CliRolloutTest, JsonHoldsTheVersionsBeforeAndAfter) {
     }
 }
 
-TEST_F(CliRolloutTest, TheRestStartOnlyWhenTheFirstAllCameBackRight) {
-    ASSERT_NO_FATAL_FAILURE(AddRebootingDevice(0, Comes("2.0.0")));
-    ASSERT_NO_FATAL_FAILURE(AddRebootingDevice(1, Comes("")));
+// Every device's object of a rollout holds the versions and the outcome,
+// null where a version is not known: the devices left out after the first
+// failed, and those that an interrupt kept from starting.
+TEST_F(CliRolloutTest, JsonHoldsEveryKeyForDevicesThatNeverStarted) {
     fakes::ScriptedTftpPeer later[2];
-    ASSERT_NO_FATAL_FAILURE(AddWatchedDevice(2, later[0]));
-    ASSERT_NO_FATAL_FAILURE(AddWatchedDevice(3, later[1]));
-    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    ASSERT_NO_FATAL_FAILURE(AddOneRightOneWrongAndTwoLater(later));
+    const auto objects_of = [](const CliRun& run) {
+        std::map<std::string, QJsonObject> objects;
+        for (const std::string& line : Lines(run.out)) {
+            const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+            if (!object.contains("summary")) objects[object.value("device").toString().toStdString()] = object;
+        }
+        return objects;
+    };
+    struct Expected {
+        const char* before;  // nullptr: null
+        const char* after;
+        const char* outcome;
+    };
+    const auto check = [](const QJsonObject& o, const Expected& e) {
+        for (const auto& [key, text] : {std::pair{"version_before", e.before}, std::pair{"version_after", e.after}}) {
+            ASSERT_TRUE(o.contains(key)) << key;
+            if (text == nullptr) {
+                EXPECT_TRUE(o.value(key).isNull()) << key;
+            } else {
+                EXPECT_EQ(o.value(key).toString().toStdString(), text) << key;
+            }
+        }
+        EXPECT_EQ(o.value("outcome").toString().toStdString(), e.outcome);
+    };
+
+    const CliRun first = Rollout({"--json", "--expect-version", "2.0.0", "--first", "2", "--timeout", "2"}, 4);
+    EXPECT_EQ(first.status, cli::kExitFailed) << first.out << first.err;
+    auto objects = objects_of(first);
+    ASSERT_EQ(objects.size(), 4u) << first.out;
+    const Expected ran[] = {{"1.0.3", "2.0.0", "updated"},
+                            {"1.0.3", "1.0.3", "other version"},
+                            {nullptr, nullptr, "not started"},
+                            {nullptr, nullptr, "not started"}};
+    for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        check(objects[IpOf(n)], ran[n]);
+    }
+
+    // Ctrl+C during the first device's upload: the others never start.
+    later[0].Stop();
+    fakes::TftpScript interrupting;
+    interrupting.before_reply = [this](int received) {
+        if (received == 3) interrupt_.request_stop();
+    };
+    bool started = false;
+    net_->Devices().Run([&] { started = later[0].Start(*platform::ParseIpv4(IpOf(2)), 69, interrupting); });
+    ASSERT_TRUE(started);
+    std::vector<std::string> args = {"firmware", "upload", "--yes", "--json",          "--expect-version",
+                                     "2.0.0",    "--jobs", "1",     firmware_.string()};
+    for (int n : {2, 0, 1}) args.push_back(IpOf(n));
+    const CliRun interrupted = Run(args);
+    EXPECT_EQ(interrupted.status, cli::kExitFailed) << interrupted.out << interrupted.err;
+    objects = objects_of(interrupted);
+    ASSERT_EQ(objects.size(), 3u) << interrupted.out;
+    check(objects[IpOf(2)], {"1.0.3", nullptr, "upload failed"});
+    for (int n : {0, 1}) {
+        SCOPED_TRACE(n);
+        check(objects[IpOf(n)], {nullptr, nullptr, "not started"});
+    }
+}
+
+TEST_F(CliRolloutTest, TheRestStartOnlyWhenTheFirstAllCameBackRight) {
+    fakes::ScriptedTftpPeer later[2];
+    ASSERT_NO_FATAL_FAILURE(AddOneRightOneWrongAndTwoLater(later));
     const CliRun run = Rollout({"--expect-version", "2.0.0", "--first", "2", "--timeout", "2", "--jobs", "4"}, 4);
     EXPECT_EQ(run.status, cli::kExitFailed) << run.out << run.err;
     EXPECT_NE(run.out.find(IpOf(0) + "  1.0.3 → 2.0.0 OK\n"), std::string::npos) << run.out;

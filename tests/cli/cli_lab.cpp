@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "cli/cli.h"
 #include "params/param_table_model.h"
@@ -46,6 +47,17 @@ std::vector<char*> ExecList(std::vector<std::string>& words) {
     for (std::string& w : words) list.push_back(w.data());
     list.push_back(nullptr);
     return list;
+}
+
+bool ErrorReaches(const fakes::ScriptedTftpPeer& peer) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const fakes::TftpRecord& r : peer.Received()) {
+            if (r.opcode == 5) return true;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
 }
 
 std::string MacOf(int n) {

@@ -20,6 +20,7 @@
 #include "tests/fakes/discovery/fake_discovery_device.h"
 #include "tests/fakes/modbus/fake_modbus_device.h"
 #include "tests/fakes/netns/netns_fixture.h"
+#include "tests/fakes/tftp/scripted_tftp_peer.h"
 #include "tests/fakes/tftp/tftpd_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -41,6 +42,9 @@ std::vector<std::string> Lines(const std::string& text);
 // run added, and a list of pointers into words for execve (ending in null).
 std::vector<std::string> WithSanitizerOptions(std::vector<std::string> vars);
 std::vector<char*> ExecList(std::vector<std::string>& words);
+
+// Whether an ERROR packet reaches the peer within a generous deadline.
+bool ErrorReaches(const fakes::ScriptedTftpPeer& peer);
 
 // Writes a parameter file of the 16/16 I/O module's table (TALOS_GRA_ONE)
 // with every value 0.

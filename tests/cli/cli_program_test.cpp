@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <atomic>
 #include <fstream>
 #include <optional>
 #include <utility>
@@ -45,6 +46,7 @@ struct Launch {
     bool ignore_sigint = false;  // as a shell starts a background job
     std::optional<uid_t> uid;    // else the test's own user
     int in_fd = -1;              // its standard input; else the test's own
+    int out_fd = -1;             // its standard output (a pipe); else `out`
     fs::path out;                // its standard output; else a file of the test's
     bool close_out = false;      // started with standard output closed
 };
@@ -74,6 +76,8 @@ public:
         if (pid_ == 0) {
             if (launch.close_out) {
                 ::close(STDOUT_FILENO);
+            } else if (launch.out_fd >= 0) {
+                ::dup2(launch.out_fd, STDOUT_FILENO);
             } else {
                 ::dup2(out_fd, STDOUT_FILENO);
             }
@@ -282,6 +286,60 @@ TEST_F(CliProgramTest, ResultsThatCannotBeWrittenEndTheRunWithAFailure) {
                   std::string::npos)
             << child->Err();
     }
+}
+
+// `rigset-cli firmware upload ... | reader` whose reader ends mid-upload:
+// the run stops as on Ctrl+C. The device being sent the file and the one
+// whose write request is being answered each get an ERROR, the third never
+// starts, and the status says that the run failed (no death by SIGPIPE).
+TEST_F(CliProgramTest, AReaderOfTheResultsThatGoesAwayStopsTheRunWithAnErrorToEveryDevice) {
+    std::atomic<bool> reader_gone{false};
+    fakes::ScriptedTftpPeer peers[3];
+    fakes::TftpScript slow;  // a block every 20 ms
+    slow.before_reply = [](int) { std::this_thread::sleep_for(20ms); };
+    fakes::TftpScript answering;  // answers the request once the reader is gone
+    answering.before_reply = [&reader_gone](int received) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (received == 1 && !reader_gone && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+        if (received == 1) std::this_thread::sleep_for(50ms);
+    };
+    const fakes::TftpScript scripts[3] = {slow, answering, {}};
+    for (int n = 0; n < 3; ++n) {
+        ASSERT_NO_FATAL_FAILURE(AddDevice(n, "VOR_K40PN"));
+        bool started = false;
+        net_->Devices().Run([&] { started = peers[n].Start(*platform::ParseIpv4(IpOf(n)), 69, scripts[n]); });
+        ASSERT_TRUE(started) << n;
+    }
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const auto file = dir_.path() / "fw.rbl";
+    test_support::WriteFile(file, std::string(300 * 512, 'f'));
+
+    int out[2];
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    Launch launch;
+    launch.args = {"firmware", "upload", "--yes", "--jobs", "2", file.string(), IpOf(0), IpOf(1), IpOf(2)};
+    launch.out_fd = out[1];
+    const auto child = Start(launch);
+    ::close(out[1]);
+    ASSERT_TRUE(child);
+    // The reader goes away once device 0 has taken a few blocks.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (peers[0].DataCount(3) == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    ASSERT_GT(peers[0].DataCount(3), 0) << child->Err();
+    ::close(out[0]);
+    reader_gone = true;
+
+    const auto status = child->WaitEnd(60000ms);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 1) << child->Err();
+    EXPECT_NE(child->Err().find("the reader of standard output went away: the run was stopped"), std::string::npos)
+        << child->Err();
+    EXPECT_TRUE(ErrorReaches(peers[0]));
+    EXPECT_TRUE(ErrorReaches(peers[1]));
+    EXPECT_FALSE(peers[0].WriteComplete());
+    // Nothing new started.
+    EXPECT_TRUE(peers[2].Received().empty());
 }
 
 TEST_F(CliProgramTest, FirmwareLogToAFileIsTheDevicesLog) {

@@ -354,5 +354,44 @@ TEST_F(CliScaleTest, EveryLineFindPrintsRoundTripsThroughAListWithAByteOrderMark
     EXPECT_EQ(SearchesSeen(), searches);
 }
 
+// A crowd on one segment: more devices than one /24 holds; device n's address.
+constexpr int kCrowd = 250;
+std::string CrowdIp(int n) { return "10.0." + std::to_string(n / 200) + "." + std::to_string(n % 200 + 1); }
+
+TEST_F(CliScaleTest, EveryDeviceOfACrowdAnsweringBackToBackIsListed) {
+    // The fake answers for every device at once, back to back, as fast as the
+    // link takes them: a burst of 250 answers.
+    for (int n = 0; n < kCrowd; ++n) ASSERT_NO_FATAL_FAILURE(AddDevice(n, "TALOS_GRA_ONE", 0, {}, CrowdIp(n)));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const CliRun found = Run({"find", "--json"});
+    EXPECT_EQ(found.status, 0) << found.err;
+    const std::vector<std::string> lines = Lines(found.out);
+    EXPECT_EQ(lines.size(), static_cast<std::size_t>(kCrowd)) << found.err;
+    for (int n = 0; n < kCrowd; ++n) EXPECT_EQ(Field(FindLineOf(lines, n), "ip"), CrowdIp(n)) << n;
+    EXPECT_EQ(found.err.find("lost"), std::string::npos) << found.err;
+}
+
+TEST_F(CliScaleTest, AnswersLostInEveryRoundAreSaidAndTheSearchFails) {
+    // A receive buffer for a few answers: every round of the search loses
+    // most of the burst.
+    env_.search_receive_buffer = 4096;
+    for (int n = 0; n < kCrowd; ++n) ASSERT_NO_FATAL_FAILURE(AddDevice(n, "TALOS_GRA_ONE", 0, {}, CrowdIp(n)));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const CliRun found = Run({"find"});
+    EXPECT_EQ(found.status, 1) << found.err;
+    EXPECT_NE(found.err.find("answers to the search were lost in each of 4 rounds"), std::string::npos) << found.err;
+    EXPECT_EQ(SearchesSeen(), 4u);
+    // What was heard is listed: the header and the devices heard.
+    const std::vector<std::string> lines = Lines(found.out);
+    EXPECT_GT(lines.size(), 1u);
+    EXPECT_LT(lines.size(), static_cast<std::size_t>(kCrowd) + 1);
+
+    // Another command serves what it found and fails for what it could not.
+    const CliRun blink = Run({"blink", "on", "--all", "--type", "TALOS_GRA", "--jobs", "8"});
+    EXPECT_EQ(blink.status, 1) << blink.err;
+    EXPECT_NE(blink.err.find("were lost"), std::string::npos) << blink.err;
+    EXPECT_NE(blink.out.find(" 0 failed"), std::string::npos) << blink.out;
+}
+
 }  // namespace
 }  // namespace cli_test

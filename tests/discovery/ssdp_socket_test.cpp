@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
+#include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "discovery/ssdp_constants.h"
 #include "discovery/ssdp_socket.h"
+#include "platform/capabilities.h"
 #include "tests/fakes/netns/netns_gtest.h"
 
 namespace {
@@ -141,6 +145,83 @@ TEST(MulticastSocket, ReceivesOnlyWholeDatagramsFromItsAdapter) {
     got = ReceiveOne(listener);
     EXPECT_FALSE(got.first);
     EXPECT_EQ(FieldText(got.second.mac), "");
+}
+
+// Sends `count` answers of about 350 bytes back to back from the device end,
+// as fast as the link takes them.
+void BurstFromDevice(const netns_fixture::VethPair& net, int count, Ipv4 to) {
+    net.Devices().Run([&] {
+        platform::UdpSocket s;
+        ASSERT_TRUE(s.Open());
+        ASSERT_TRUE(s.SetMulticastInterface(net.DeviceAddress()));
+        for (int i = 0; i < count; ++i) {
+            const std::string answer = "HTTP/1.1 200 OK\r\nMAC:02:00:00:00:" + std::to_string(i) +
+                                       "\r\nFLAG:1\r\nX:" + std::string(300, 'p') + "\r\n\r\n";
+            ASSERT_TRUE(s.SendTo(answer.data(), answer.size(), to, kPort)) << i;
+        }
+    });
+}
+
+// Reads what waits until nothing more comes for a while.
+std::size_t ReadEverything(ssdp::MulticastSocket& listener) {
+    std::deque<std::string> taken;
+    std::size_t read = 0;
+    while (listener.WaitReadable(500) == platform::UdpSocket::Wait::kReady) read += listener.ReceiveWaiting(taken);
+    EXPECT_EQ(taken.size(), read);
+    for (const std::string& datagram : taken) EXPECT_TRUE(listener.Parse(datagram).first);
+    return read;
+}
+
+// A burst of a thousand answers that nobody reads while it arrives waits
+// whole in the listener's buffer; a burst beyond any buffer is counted: what
+// was not read was dropped, and the count says how many.
+TEST(MulticastSocket, HoldsABurstOfAThousandAnswersAndCountsWhatItDrops) {
+    RIGSET_NETNS_OR_SKIP(net, netns_fixture::VethPair::Create);
+    platform::NetNamespace::Scope in_host(net->Host());
+    ssdp::MulticastSocket listener;
+    ASSERT_EQ(listener.OpenListener(kGroup, kPort, net->HostAddress()), 0);
+    EXPECT_EQ(listener.Dropped(), 0);
+
+    BurstFromDevice(*net, ssdp::MulticastSocket::kAnswerBurst, kGroup);
+    EXPECT_EQ(ReadEverything(listener), static_cast<std::size_t>(ssdp::MulticastSocket::kAnswerBurst));
+    EXPECT_EQ(listener.Dropped(), 0);
+
+    constexpr int kFlood = 20000;
+    BurstFromDevice(*net, kFlood, kGroup);
+    const std::size_t read = ReadEverything(listener);
+    const long dropped = listener.Dropped();
+    EXPECT_GT(dropped, 0);
+    EXPECT_EQ(static_cast<long>(read) + dropped, kFlood);
+}
+
+// Asked for more than the system's ceiling, a process without CAP_NET_ADMIN
+// gets the ceiling and the listener says it was capped; one that holds the
+// right gets what it asked for.
+TEST(MulticastSocket, ReadsBackAReceiveBufferThatTheSystemCapped) {
+    RIGSET_NETNS_OR_SKIP(net, netns_fixture::VethPair::Create);
+    long ceiling = 0;
+    std::ifstream("/proc/sys/net/core/rmem_max") >> ceiling;
+    ASSERT_GT(ceiling, 0);
+    const int asked = static_cast<int>(ceiling) + 1024 * 1024;
+    const bool root_rights = (platform::ReadCapabilities().effective >> 12 & 1) != 0;  // CAP_NET_ADMIN
+    if (root_rights) {
+        platform::NetNamespace::Scope in_host(net->Host());
+        ssdp::MulticastSocket listener;
+        ASSERT_EQ(listener.OpenListener(kGroup, kPort, net->HostAddress(), asked), 0);
+        EXPECT_FALSE(listener.ReceiveBufferCapped());
+        EXPECT_EQ(listener.ReceiveBufferBytes(), 2 * asked);
+    }
+    // Capabilities belong to a thread: this one gives them all up.
+    std::thread([&] {
+        platform::NetNamespace::Scope in_host(net->Host());
+        ASSERT_TRUE(in_host.Entered());
+        ASSERT_TRUE(platform::KeepOnlyNetRights({}));
+        ssdp::MulticastSocket listener;
+        ASSERT_EQ(listener.OpenListener(kGroup, kPort, net->HostAddress(), asked), 0);
+        EXPECT_TRUE(listener.ReceiveBufferCapped());
+        EXPECT_EQ(listener.ReceiveBufferBytes(), 2 * ceiling);
+        EXPECT_EQ(listener.ReceiveBufferWanted(), 2 * asked);
+    }).join();
 }
 
 TEST(MulticastSocket, SendFromReachesTheGroup) {

@@ -3,6 +3,9 @@
 
 #include "cli/output/live_report.h"
 
+#include "cli/output/output.h"
+#include "cli/output/progress_drawer.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
@@ -78,6 +81,55 @@ TEST(LiveReport, ALabelAndAReasonFromADeviceAreShownEscaped) {
     report.Device(0, {true, {}, {}});
     report.Device(1, {false, "refused\x1b[2J", {}});
     EXPECT_EQ(out.str(), "io\\x1b]0;x\\x07  OK\nb               FAILED: refused\\x1b[2J\n");
+}
+
+// Every object holds the command's keys: null where a device has no value,
+// and an outcome that says whether it ever began.
+TEST(LiveReport, EveryJsonObjectHoldsTheCommandsKeys) {
+    std::ostringstream out;
+    LiveReport report(out, {"a", "b", "c"}, true, false, Language::English);
+    report.SetJsonKeys({"log", "outcome"});
+    DeviceOutcome with_log(true, {}, {});
+    with_log.json_fields.emplace_back("log", "boot");
+    DeviceOutcome never(false, "interrupted, nothing done", {});
+    never.started = false;
+    report.Device(0, with_log);
+    report.Device(1, {false, "Device connection error.", {}});
+    report.Device(2, never);
+    const struct {
+        bool has_log;
+        const char* outcome;
+    } expected[] = {{true, "done"}, {false, "failed"}, {false, "not started"}};
+    std::istringstream lines(out.str());
+    std::string line;
+    for (const auto& e : expected) {
+        ASSERT_TRUE(std::getline(lines, line));
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        ASSERT_TRUE(o.contains("log")) << line;
+        EXPECT_EQ(o.value("log").isNull(), !e.has_log) << line;
+        EXPECT_EQ(o.value("outcome").toString().toStdString(), e.outcome) << line;
+    }
+}
+
+// The progress line is blanked over the columns it took on the terminal: a
+// Chinese word takes two columns a character, not three.
+TEST(ProgressDrawer, ClearsTheColumnsTheLineTook) {
+    const struct {
+        std::string what;
+        std::size_t columns;
+    } cases[] = {{"devices", 7}, {"设备", 4}, {"é", 1}};
+    for (const auto& c : cases) {
+        std::ostringstream err;
+        ProgressDrawer drawer(err);
+        const std::string line = ProgressLine(1, 2, c.what);
+        drawer.Draw(line);
+        drawer.Clear();
+        // " [", the 30 columns of the bar, "] 1/2".
+        const std::size_t columns = c.columns + 2 + 30 + 5;
+        EXPECT_EQ(err.str(), line + "\r" + std::string(columns, ' ') + "\r") << c.what;
+        drawer.Clear();
+        EXPECT_EQ(err.str(), line + "\r" + std::string(columns, ' ') + "\r") << "cleared once";
+    }
 }
 
 }  // namespace

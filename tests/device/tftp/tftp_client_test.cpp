@@ -573,8 +573,8 @@ TEST_F(TftpClientTest, StopEndsAWaitAtOnce) {
 }
 
 // A transfer that ends early on our side tells the device with an ERROR, so
-// that the device ends it at once; one that the device ended, or that never
-// got an answer, sends none.
+// that the device ends it at once, also when it ends before the first
+// block; one that the device ended, or that never got an answer, sends none.
 TEST_F(TftpClientTest, AnEarlyEndOnOurSideSendsTheDeviceAnError) {
     struct Case {
         const char* what;
@@ -601,6 +601,10 @@ TEST_F(TftpClientTest, AnEarlyEndOnOurSideSendsTheDeviceAnError) {
          }),
          0, Result::kFailed, true},
         {"read stopped", false, script([](auto& s) { s.endless = true; }), 3, Result::kStopped, true},
+        // The stop comes while the device answers the request: the transfer
+        // it opened gets the ERROR too.
+        {"upload stopped before its first block", true, script([](auto&) {}), 1, Result::kStopped, true},
+        {"read stopped before its first block", false, script([](auto&) {}), 1, Result::kStopped, true},
         {"read block never sent", false, script([](auto& s) { s.drop_sent = {3, 4, 5, 6, 7, 8, 9, 10}; }), 0,
          Result::kFailed, true},
         {"device ended the upload", true, script([](auto& s) { s.error_at = 3; }), 0, Result::kFailed, false},
