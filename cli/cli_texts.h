@@ -94,6 +94,14 @@ inline std::string NoTypeText(Language l) {
     return Pick(l, "the device's type has no parameter table", "该设备类型没有参数表");
 }
 inline std::string TimeLimitText(Language l) { return Pick(l, "time limit reached", "超出时间限制"); }
+// A rollout's device whose time limit passed in its upload or in its reboot
+// (the wait for its version says "did not answer within ...").
+inline std::string UploadTimeLimitText(Language l) {
+    return Pick(l, "time limit reached during the upload", "上传时超出时间限制");
+}
+inline std::string RebootTimeLimitText(Language l) {
+    return Pick(l, "time limit reached during the reboot", "重启时超出时间限制");
+}
 inline std::string InterruptedSearchText(Language l) {
     return Pick(l, "interrupted during the search, nothing sent", "搜索时中断，未发送任何内容");
 }

@@ -163,6 +163,7 @@ UdpSocket::Datagram UdpSocket::ReceiveFrom(void* buffer, std::size_t capacity) {
             in_pktinfo info{};
             std::memcpy(&info, CMSG_DATA(c), sizeof info);
             d.interface_index = info.ipi_ifindex;
+            d.destination = info.ipi_addr.s_addr;
         }
     }
     return d;

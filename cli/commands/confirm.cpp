@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "cli/cli_texts.h"
-#include "cli/run/exchange_gate.h"
+#include "cli/run/adapter_exchanges.h"
 #include "discovery/discovery_exchange.h"
 
 namespace cli {
@@ -34,14 +34,11 @@ std::string ConfirmDevice(const CommandContext& c, const Target& target, ssdp::D
     ssdp::DeviceTable table{ssdp::DeviceTable::NoLimit{}};
     ssdp::ExchangeResult result;
     try {
-        result = RunExchangeAlone(
-            settings, table,
-            [&](const auto& event) {
-                std::string location;
-                if (ssdp::ReduceLocation(event.description.Location(), location) && location == address)
-                    answered.request_stop();
-            },
-            stop);
+        result = RunSharedExchange(c.exchanges, settings, table, [&](const auto& event) {
+            std::string location;
+            if (ssdp::ReduceLocation(event.description.Location(), location) && location == address)
+                answered.request_stop();
+        });
     } catch (const std::exception& e) {
         result.result = 0;
         result.errors = e.what();

@@ -81,7 +81,8 @@ bool FakeDiscoveryResponder::Start(std::string* error) {
         platform::UdpSocket s;
         bool ok = s.Open() && s.SetNonBlocking() && s.SetReuseAddress() && s.Bind(0, kPort) &&
                   s.JoinGroup(*platform::ParseIpv4(ssdp::kDiscoveryGroup), local_address_) &&
-                  s.SetMulticastAll(false) && s.SetMulticastLoop(false) && s.SetMulticastInterface(local_address_);
+                  s.SetMulticastAll(false) && s.SetMulticastLoop(false) && s.SetMulticastInterface(local_address_) &&
+                  s.SetReceivePacketInfo();
         if (!ok) {
             failure = "fake responder socket: " + platform::ErrorNumberText(s.LastError());
             return;
@@ -112,6 +113,15 @@ FakeDevice FakeDiscoveryResponder::Device(int index) const {
 void FakeDiscoveryResponder::Restart(int index, const FakeRestart& how) {
     std::lock_guard lock(mutex_);
     FakeDevice& d = devices_.at(static_cast<std::size_t>(index));
+    if (how.answers_before > 0) {
+        d.answers_before_restart = how.answers_before;
+        d.pending_restart = how;
+        return;
+    }
+    BeginRestart(d, how);
+}
+
+void FakeDiscoveryResponder::BeginRestart(FakeDevice& d, const FakeRestart& how) {
     const auto now = std::chrono::steady_clock::now();
     d.away_until = now + how.away;
     d.old_until = d.away_until + how.old_for;
@@ -180,7 +190,7 @@ void FakeDiscoveryResponder::Queue(const FakeDevice& device, std::string bytes, 
     for (int i = 0; i <= device.script.duplicates; ++i) pending_.push_back({due, bytes, to});
 }
 
-void FakeDiscoveryResponder::Handle(const std::string& bytes, platform::Ipv4 sender) {
+void FakeDiscoveryResponder::Handle(const std::string& bytes, platform::Ipv4 sender, platform::Ipv4 to) {
     ReceivedRequest request;
     request.bytes = bytes;
     request.sender = sender;
@@ -194,7 +204,9 @@ void FakeDiscoveryResponder::Handle(const std::string& bytes, platform::Ipv4 sen
     const std::string command = Header(request, "USER_ARGUMENT5");
     const std::string mac = Header(request, "USER_ARGUMENT1");
     const auto now = std::chrono::steady_clock::now();
+    const bool to_all = to == 0 || to == local_address_ || to == *platform::ParseIpv4(ssdp::kDiscoveryGroup);
     for (FakeDevice& d : devices_) {
+        if (!to_all && platform::ParseIpv4(d.ip) != to) continue;
         if (d.script.silent || now < d.away_until) continue;
         if (!d.next_firmware.empty() && now >= d.old_until) {
             d.firmware_version = d.next_firmware;
@@ -203,6 +215,7 @@ void FakeDiscoveryResponder::Handle(const std::string& bytes, platform::Ipv4 sen
         bool addressed = d.mac == mac;
         if (command == "0") {
             Queue(d, SearchAnswer(d, d.script.search_flag), sender);
+            if (d.answers_before_restart > 0 && --d.answers_before_restart == 0) BeginRestart(d, d.pending_restart);
             if (d.script.announce_on_search) {
                 Queue(d, AliveText(d), sender);
                 Queue(d, ByeByeText(d), sender);
@@ -237,7 +250,7 @@ void FakeDiscoveryResponder::Run() {
             for (;;) {
                 platform::UdpSocket::Datagram d = socket_.ReceiveFrom(buffer, sizeof buffer);
                 if (d.bytes <= 0) break;
-                Handle(std::string(buffer, static_cast<std::size_t>(d.bytes)), d.sender);
+                Handle(std::string(buffer, static_cast<std::size_t>(d.bytes)), d.sender, d.destination);
             }
         }
         std::vector<Pending> due;
