@@ -21,6 +21,16 @@ namespace {
 
 using CliFirmwareTest = CliLab;
 
+// Starts `peer` on `ip` in the devices' namespace: it acknowledges six
+// blocks of an upload and never the seventh.
+bool StartStalledPeer(const netns_fixture::VethPair& net, fakes::ScriptedTftpPeer& peer, const std::string& ip) {
+    fakes::TftpScript script;
+    for (int sent = 8; sent <= 30; ++sent) script.drop_sent.insert(sent);
+    bool started = false;
+    net.Devices().Run([&] { started = peer.Start(*platform::ParseIpv4(ip), 69, script); });
+    return started;
+}
+
 // Whether an ERROR packet reaches the peer within a generous deadline.
 bool ErrorReaches(const fakes::ScriptedTftpPeer& peer) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -99,12 +109,8 @@ TEST_F(CliFirmwareTest, AnUploadAtItsTimeLimitTellsTheDeviceWithAnError) {
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, "VOR_K40PN"));
     // The device acknowledges six blocks and never the seventh, and the
     // client would wait longer for it than the device's time limit.
-    fakes::TftpScript script;
-    for (int sent = 8; sent <= 30; ++sent) script.drop_sent.insert(sent);
     fakes::ScriptedTftpPeer peer;
-    bool started = false;
-    net_->Devices().Run([&] { started = peer.Start(*platform::ParseIpv4(IpOf(0)), 69, script); });
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(StartStalledPeer(*net_, peer, IpOf(0)));
     env_.tftp_timings.ack_wait = std::chrono::seconds(30);
     const auto file = dir_.path() / "fw.rbl";
     test_support::WriteFile(file, std::string(20 * 512 + 100, 'f'));
@@ -255,12 +261,8 @@ TEST_F(CliRolloutTest, ATimeLimitFailureNamesTheStageThatRanOutOfTime) {
     // its upload and then answers each Modbus request after 300 ms, so that
     // the reads before its reboot take longer than its time limit.
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE", 1));
-    fakes::TftpScript script;
-    for (int sent = 8; sent <= 30; ++sent) script.drop_sent.insert(sent);
     fakes::ScriptedTftpPeer peer;
-    bool started = false;
-    net_->Devices().Run([&] { started = peer.Start(*platform::ParseIpv4(IpOf(0)), 69, script); });
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(StartStalledPeer(*net_, peer, IpOf(0)));
     ASSERT_NO_FATAL_FAILURE(AddDevice(1, "VOR_K40PN", 4));
     ASSERT_NO_FATAL_FAILURE(AddTftpd(1));
     RestartsAs(1, Comes("2.0.0"));
