@@ -40,8 +40,8 @@ std::string FleetMac(int n) {
 // A line of `find --json` for the device.
 std::string ListLine(const fake_discovery::FakeDevice& d) {
     return "{\"firmware\":\"" + d.firmware_version + "\",\"gateway\":\"" + d.gateway + "\",\"ip\":\"" + d.ip +
-           "\",\"mac\":\"" + d.mac + "\",\"mask\":\"" + d.mask + "\",\"name\":\"" + d.station_name +
-           "\",\"type\":\"" + d.device_type + "\"}\n";
+           "\",\"mac\":\"" + d.mac + "\",\"mask\":\"" + d.mask + "\",\"name\":\"" + d.station_name + "\",\"type\":\"" +
+           d.device_type + "\"}\n";
 }
 
 // Every device holds a Modbus server, a connection and a TFTP transfer at
@@ -98,6 +98,10 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
     std::ostringstream out, err;
     env.out = &out;
     env.err = &err;
+    // The devices come from their lines: no search. A question for a
+    // device's version listens as long as the program's own (the other rows
+    // shorten the search).
+    env.search_ms = ssdp::kSearchDurationMs;
     auto rollout_to = [&](int count) {
         const fs::path list = folder / ("devices" + std::to_string(count));
         {
@@ -105,9 +109,16 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
             for (int n = 0; n < count; ++n) file << lines[static_cast<std::size_t>(n)];
         }
         for (int n = 0; n < count; ++n) fs::remove(devices.roots[static_cast<std::size_t>(n)] / "release.rbl");
-        const std::vector<std::string> args = {"firmware",      "upload", "--yes", "--expect-version",
-                                               "2.0.0",         "--jobs", std::to_string(std::min(count, kMostJobs)),
-                                               release.string(), "--devices-from", list.string()};
+        const std::vector<std::string> args = {"firmware",
+                                               "upload",
+                                               "--yes",
+                                               "--expect-version",
+                                               "2.0.0",
+                                               "--jobs",
+                                               std::to_string(std::min(count, kMostJobs)),
+                                               release.string(),
+                                               "--devices-from",
+                                               list.string()};
         return Timed([&] {
             out.str("");
             err.str("");
