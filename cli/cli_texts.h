@@ -109,6 +109,14 @@ inline std::string LostAnswersText(long lost, int rounds, Language l) {
            Pick(l, " in the last, the receive buffer was full): devices may be missing",
                 " 个，接收缓冲区已满）：可能有设备未列出");
 }
+// A rollout's device whose time limit passed in its upload or in its reboot
+// (the wait for its version says "did not answer within ...").
+inline std::string UploadTimeLimitText(Language l) {
+    return Pick(l, "time limit reached during the upload", "上传时超出时间限制");
+}
+inline std::string RebootTimeLimitText(Language l) {
+    return Pick(l, "time limit reached during the reboot", "重启时超出时间限制");
+}
 inline std::string InterruptedSearchText(Language l) {
     return Pick(l, "interrupted during the search, nothing sent", "搜索时中断，未发送任何内容");
 }

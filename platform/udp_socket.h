@@ -38,8 +38,8 @@ public:
         long bytes = -1;          // bytes read, -1 on failure
         bool truncated = false;   // the datagram did not fit the buffer
         int interface_index = 0;  // interface it arrived on (0: unknown)
+        Ipv4 destination = 0;     // the address it was sent to (0: unknown)
         Ipv4 sender = 0;
-        Ipv4 destination = 0;  // the address the datagram was sent to (with IP_PKTINFO)
         std::uint16_t sender_port = 0;
     };
 
@@ -63,7 +63,8 @@ public:
     bool JoinGroup(Ipv4 group, Ipv4 interface_address);
     // IP_MULTICAST_ALL: with false the socket only gets the groups it joined.
     bool SetMulticastAll(bool on);
-    // IP_PKTINFO, so that ReceiveFrom reports the arrival interface.
+    // IP_PKTINFO, so that ReceiveFrom reports the arrival interface and the
+    // address a datagram was sent to.
     bool SetReceivePacketInfo();
     bool SetMulticastLoop(bool on);
     // The receive buffer: SO_RCVBUF, which the system caps at its ceiling

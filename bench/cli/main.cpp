@@ -4,10 +4,11 @@
 //            same command for one of them alone (time, lower is better);
 //   upload   `firmware upload` of a 4 MiB file to 8 devices at once (each
 //            with its own in.tftpd), against one device alone (time);
-//   rollout  `firmware upload --expect-version` to 20 devices with
-//            --jobs 20, each rebooted and asked for its version until it
-//            announces the new one (each device restarts for 2 s), against
-//            the same rollout to one device (time, the reboot wait included);
+//   rollout  `firmware upload --expect-version` to 20 and to 250 devices
+//            given by their lines, with --jobs as many (at most 64), each rebooted and
+//            asked for its version until it announces the new one (each
+//            device restarts for 2 s), against the same rollout to one
+//            device (time, the reboot wait included; rollout_fleet.h);
 //   single   the upload to one device through rigset-cli, against the
 //            firmware page's client (device::tftp::RunTransfer) alone
 //            (throughput, higher is better);
@@ -57,9 +58,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/cli/bench_devices.h"
 #include "bench/cli/crowd_search.h"
 #include "bench/cli/group_member.h"
 #include "bench/cli/long_list.h"
+#include "bench/cli/paired_runs.h"
+#include "bench/cli/rollout_fleet.h"
 #include "bench/cli/whole_process.h"
 #include "bench/support/bench_timing.h"
 #include "cli/cli.h"
@@ -79,11 +83,6 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 constexpr int kDevices = 8;
-// The rollout row: its devices follow the others' addresses.
-constexpr int kRolloutDevices = 20;
-constexpr int kRolloutFirst = 20;
-constexpr std::chrono::seconds kRestart{2};
-constexpr std::uintmax_t kRolloutBytes = 512 * 1024;
 
 struct TempFolder {
     fs::path path;
@@ -105,39 +104,8 @@ std::string MacOf(int n) {
     return text;
 }
 
-// Seconds of one run; -1 when it did not end with status 0.
-double Timed(const std::function<int()>& run) {
-    const auto t0 = Clock::now();
-    const int status = run();
-    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    return status == 0 ? seconds : -1;
-}
-
-// The median over the rounds of ours / reference, both measured in every
-// round, the order alternating.
-bool Compare(int rounds, const std::function<double()>& ours, const std::function<double()>& reference, double& ratio,
-             double& ours_median, double& reference_median) {
-    if (ours() < 0 || reference() < 0) return false;  // warm-up
-    std::vector<double> ratios, a, b;
-    for (int r = 0; r < rounds; ++r) {
-        double x = 0, y = 0;
-        if (r % 2 == 0) {
-            x = ours();
-            y = reference();
-        } else {
-            y = reference();
-            x = ours();
-        }
-        if (x < 0 || y < 0) return false;
-        a.push_back(x);
-        b.push_back(y);
-        ratios.push_back(x / y);
-    }
-    ratio = bench::Median(ratios);
-    ours_median = bench::Median(a);
-    reference_median = bench::Median(b);
-    return true;
-}
+using bench_cli::Compare;
+using bench_cli::Timed;
 
 // The MAC of the devices' end of the link ("aa:bb:cc:dd:ee:ff"); empty when
 // it cannot be read.
@@ -329,57 +297,20 @@ int main(int argc, char** argv) {
     }
     TempFolder files, state, out;
     fake_discovery::FakeDiscoveryResponder discovery(net->Devices(), net->DeviceAddress());
-    std::vector<std::unique_ptr<fakes::FakeModbusDevice>> modbus;
-    std::vector<std::unique_ptr<fakes::TftpdProcess>> servers;
-    std::vector<fs::path> roots;
+    bench_cli::BenchDevices devices;
     // Device n: it answers the search, has a motor driver's parameter table
-    // and in.tftpd behind its address; with `restarts` it restarts for a
-    // while on the parameter page's reboot and comes back with the new
-    // version. False with a message said when it could not be made.
-    auto add_device = [&](int n, bool restarts) {
+    // and in.tftpd behind its address. False with a message said when it
+    // could not be made.
+    auto add_device = [&](int n) {
         fake_discovery::FakeDevice d;
         d.mac = MacOf(n);
         d.ip = IpOf(n);
         d.device_type = "VOR_K40PN";
         d.usn = "uuid:" + d.mac;
-        const int index = discovery.AddDevice(d);
-        if (!net->AddDeviceAddress(d.ip + "/24", &error)) {
-            std::fprintf(stderr, "address: %s\n", error.c_str());
-            return false;
-        }
-        {
-            platform::NetNamespace::Scope in_devices(net->Devices());
-            auto device = std::make_unique<fakes::FakeModbusDevice>(fakes::ParamTableRegisterMap(4));
-            device->SetLogging(false);
-            if (restarts) {
-                fake_discovery::FakeRestart how;
-                how.away = kRestart;
-                how.firmware_version = "2.0.0";
-                device->SetObserver([&discovery, index, how](const fakes::ModbusRequest& request) {
-                    if (fakes::IsRebootCommand(request)) discovery.Restart(index, how);
-                });
-            }
-            if (!device->Start(d.ip, 50002)) {
-                std::fprintf(stderr, "modbus: %s\n", device->ErrorText().c_str());
-                return false;
-            }
-            modbus.push_back(std::move(device));
-        }
-        roots.push_back(files.path / ("root" + std::to_string(n)));
-        fs::create_directories(roots.back());
-        auto server = fakes::TftpdProcess::Start(net->Devices(), d.ip, roots.back(), &error);
-        if (!server) {
-            std::fprintf(stderr, "in.tftpd: %s\n", error.c_str());
-            return false;
-        }
-        servers.push_back(std::move(server));
-        return true;
+        return bench_cli::AddBenchDevice(*net, discovery, d, files.path / ("root" + std::to_string(n)), devices);
     };
     for (int n = 0; n < kDevices; ++n) {
-        if (!add_device(n, false)) return 1;
-    }
-    for (int n = kRolloutFirst; n < kRolloutFirst + kRolloutDevices; ++n) {
-        if (!add_device(n, true)) return 1;
+        if (!add_device(n)) return 1;
     }
     // The device of the whole-process row: its own program does the ARP
     // check against the kernel's neighbour table, so the device reports the
@@ -412,12 +343,6 @@ int main(int argc, char** argv) {
     {
         std::ofstream file(firmware, std::ios::binary);
         for (std::uintmax_t i = 0; i < size; ++i) file.put(static_cast<char>((i * 31 + i / 4096) & 0xff));
-    }
-
-    const fs::path release = files.path / "release.rbl";
-    {
-        std::ofstream file(release, std::ios::binary);
-        for (std::uintmax_t i = 0; i < kRolloutBytes; ++i) file.put(static_cast<char>((i * 17 + i / 512) & 0xff));
     }
 
     platform::NetNamespace::Scope in_host(net->Host());
@@ -454,22 +379,13 @@ int main(int argc, char** argv) {
     auto upload_to = [&](int count) {
         std::vector<std::string> args = {"firmware", "upload", "--yes", "--jobs", "8", firmware.string()};
         for (int n = 0; n < count; ++n) {
-            fs::remove(roots[static_cast<std::size_t>(n)] / "bench.rbl");
-            args.push_back(IpOf(n));
-        }
-        return Timed([&] { return cli_run(args); });
-    };
-    auto rollout_to = [&](int count) {
-        std::vector<std::string> args = {"firmware", "upload", "--yes", "--expect-version",
-                                         "2.0.0",    "--jobs", "20",    release.string()};
-        for (int n = kRolloutFirst; n < kRolloutFirst + count; ++n) {
-            fs::remove(roots[static_cast<std::size_t>(kDevices + n - kRolloutFirst)] / "release.rbl");
+            fs::remove(devices.roots[static_cast<std::size_t>(n)] / "bench.rbl");
             args.push_back(IpOf(n));
         }
         return Timed([&] { return cli_run(args); });
     };
     auto client_alone = [&]() {
-        fs::remove(roots[0] / "bench.rbl");
+        fs::remove(devices.roots[0] / "bench.rbl");
         hostnet::AdapterTable adapters;
         std::vector<hostnet::AdapterRecord> records;
         hostnet::ReadAdapters(records);
@@ -511,18 +427,7 @@ int main(int argc, char** argv) {
                  reference);
     std::fprintf(results, "ratio upload 8/1 (time, goal <= 2): %.2f\n", ratio);
 
-    if (!Compare(
-            rounds, [&] { return rollout_to(kRolloutDevices); }, [&] { return rollout_to(1); }, ratio, ours,
-            reference)) {
-        std::fprintf(stderr, "firmware rollout failed\n");
-        return 1;
-    }
-    std::fprintf(results,
-                 "firmware rollout of %ju KiB, each device rebooted and back with its version after %lld s: %d "
-                 "devices --jobs 20 %.3f s, one device %.3f s\n",
-                 kRolloutBytes / 1024, static_cast<long long>(kRestart.count()), kRolloutDevices, ours, reference);
-    std::fprintf(results, "ratio rollout %d/1 (time, the reboot wait included, goal <= 1.5): %.2f\n", kRolloutDevices,
-                 ratio);
+    if (!bench_cli::RolloutRows(rounds, results, env, files.path / "rollout")) return 1;
 
     // Throughput: the client's time over rigset-cli's.
     if (!Compare(

@@ -10,6 +10,7 @@
 
 #include "cli/environment.h"
 #include "cli/options.h"
+#include "cli/run/adapter_exchanges.h"
 #include "cli/run/device_runner.h"
 #include "cli/run/targets.h"
 
@@ -46,6 +47,8 @@ struct CommandContext {
     Adapter adapter;
     std::vector<Target> targets;
     FirmwareProgress* progress = nullptr;
+    // The listener that the run's exchanges on the adapter share.
+    AdapterExchanges* exchanges = nullptr;
 };
 
 // The task that serves one device of a command (find is no device command).

@@ -6,7 +6,7 @@
 
 #include "cli/cli_texts.h"
 #include "cli/commands/reach.h"
-#include "cli/run/exchange_gate.h"
+#include "cli/run/adapter_exchanges.h"
 #include "discovery/device_key.h"
 #include "discovery/discovery_exchange.h"
 
@@ -41,17 +41,15 @@ Answers AskAddress(const CommandContext& c, const Target& target, const std::str
     ssdp::DeviceTable table{ssdp::DeviceTable::NoLimit{}};
     ssdp::ExchangeResult result;
     try {
-        result = RunExchangeAlone(
-            settings, table,
-            [&](const ssdp::ServiceFinder::ServiceUpdateEvent& event) {
+        result =
+            RunSharedExchange(c.exchanges, settings, table, [&](const ssdp::ServiceFinder::ServiceUpdateEvent& event) {
                 if (listed_mac.empty() || event.kind != ssdp::ServiceFinder::ServiceUpdateEvent::kResponse) return;
                 std::string location;
                 if (ssdp::ReduceLocation(event.description.Location(), location) && location == address &&
                     ssdp::SameDeviceMac(event.description.Mac(), listed_mac)) {
                     heard.request_stop();
                 }
-            },
-            stop);
+            });
     } catch (const std::exception& e) {
         result.result = 0;
         result.errors = e.what();
@@ -140,8 +138,9 @@ std::string ConfirmDevice(const CommandContext& c, const Target& target, ssdp::D
             device = answers.there.front();
         }
     }
-    // The check of the ARP table needs the device's MAC.
-    if (by_address && !ssdp::FieldText(device.mac).empty()) {
+    // The ARP table is held against the MAC a search or a list gave for
+    // the device, as the main window holds it against its list's.
+    if (by_address && target.slot && !ssdp::FieldText(device.mac).empty()) {
         if (std::string failure = CheckNeighbour(c, target.ip, std::string(ssdp::FieldText(device.mac)), stop);
             !failure.empty()) {
             return failure;

@@ -115,8 +115,7 @@ DeviceOutcome AwaitVersion(const CommandContext& c, const Target& target, const 
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) break;
-        const auto answered =
-            AskVersion(c, target, std::min(std::chrono::milliseconds(c.env.search_ms), left), Clock::now(), stop);
+        const auto answered = AskVersion(c, target, std::min(std::chrono::milliseconds(c.env.search_ms), left), stop);
         if (stop.stop_requested()) break;
         if (answered) {
             seen = answered;
@@ -163,7 +162,9 @@ DeviceTask RolloutTask(const CommandContext& c, DeviceTask upload) {
             const StopAfter limit(stop, c.options.time_limit);
             DeviceOutcome outcome = upload(index, limit.Token());
             std::string what = "upload failed";
+            bool uploaded = false;
             if (outcome.ok) {
+                uploaded = true;
                 if (!target.slot) {
                     outcome = {false, RebootFailedText(NotFoundText(l), l), {}};
                 } else {
@@ -173,7 +174,8 @@ DeviceTask RolloutTask(const CommandContext& c, DeviceTask upload) {
                 what = "reboot failed";
             }
             if (!outcome.ok && limit.Expired() && !c.env.interrupt.stop_requested()) {
-                std::string reason = TimeLimitText(l);
+                // Which stage ran out of time.
+                std::string reason = uploaded ? RebootTimeLimitText(l) : UploadTimeLimitText(l);
                 if (!outcome.progress.empty()) reason += " " + outcome.progress;
                 outcome.reason = reason;
             }

@@ -13,7 +13,7 @@
 #include "cli/commands/command_context.h"
 #include "cli/commands/confirm.h"
 #include "discovery/connection_info.h"
-#include "cli/run/exchange_gate.h"
+#include "cli/run/adapter_exchanges.h"
 #include "discovery/discovery_exchange.h"
 
 namespace cli {
@@ -26,17 +26,8 @@ DeviceOutcome SendCommand(const CommandContext& c, const ConnectionInfo& info, c
     const ssdp::ExchangeSettings settings =
         ssdp::CommandExchange(c.adapter.local, info.Arguments(), command, duration_ms, stop);
     ssdp::ExchangeResult result;
-    bool sent = true;
     try {
-        const auto nothing = [](const auto&) {};
-        if (settings.arguments.Command() == 2) {
-            // A blink waits for no answer: the devices blink at once.
-            result = ssdp::RunDiscoveryExchange(settings, RunDeviceTable(), nothing);
-        } else {
-            const ExchangeTurn turn(stop);
-            sent = turn.Held();
-            if (sent) result = ssdp::RunDiscoveryExchange(settings, RunDeviceTable(), nothing);
-        }
+        result = RunSharedExchange(c.exchanges, settings, RunDeviceTable(), [](const auto&) {});
     } catch (const std::exception& e) {
         result.result = 0;
         result.errors = e.what();
@@ -44,7 +35,6 @@ DeviceOutcome SendCommand(const CommandContext& c, const ConnectionInfo& info, c
     // The request went out when the exchange began: the device may have
     // taken it.
     if (stop.stop_requested()) {
-        if (!sent) return {false, InterruptedText(l), {}};
         return {false, InterruptedAfterRequestText(l), {}, RequestSentText(l)};
     }
     // A blink waits for one pass only and reports nothing.

@@ -50,6 +50,8 @@ int ServeDevices(CommandContext& context) {
     const Language l = o.language;
     FirmwareProgress progress(context.targets.size());
     context.progress = &progress;
+    AdapterExchanges exchanges(context.adapter.local);
+    context.exchanges = &exchanges;
     const DeviceTask serve = CommandTask(context);
     const DeviceTask task = [&](std::size_t index, platform::StopToken stop) -> DeviceOutcome {
         const Target& t = context.targets[index];

@@ -37,6 +37,16 @@ protected:
     }
 };
 
+// Starts `peer` on `ip` in the devices' namespace: it acknowledges six
+// blocks of an upload and never the seventh.
+bool StartStalledPeer(const netns_fixture::VethPair& net, fakes::ScriptedTftpPeer& peer, const std::string& ip) {
+    fakes::TftpScript script;
+    for (int sent = 8; sent <= 30; ++sent) script.drop_sent.insert(sent);
+    bool started = false;
+    net.Devices().Run([&] { started = peer.Start(*platform::ParseIpv4(ip), 69, script); });
+    return started;
+}
+
 TEST_F(CliFirmwareTest, UploadsToEightDevicesAtOnceEachFileWhole) {
     std::vector<std::string> args = {"firmware", "upload", "--yes", "--jobs", "8"};
     std::string bytes(300 * 1024 + 17, '\0');
@@ -100,6 +110,7 @@ TEST_F(CliFirmwareTest, AnInterruptBeforeADevicesFirstBlockEndsTheTransferItOpen
     fakes::ScriptedTftpPeer peer;
     const auto file = InterruptedAt(peer, {}, 1);
 
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
     const CliRun run = Run({"firmware", "upload", "--yes", file.string(), IpOf(0)});
     EXPECT_EQ(run.status, cli::kExitFailed) << run.out << run.err;
     EXPECT_NE(run.out.find(IpOf(0) + "  FAILED: interrupted"), std::string::npos) << run.out;
@@ -110,12 +121,8 @@ TEST_F(CliFirmwareTest, AnUploadAtItsTimeLimitTellsTheDeviceWithAnError) {
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, "VOR_K40PN"));
     // The device acknowledges six blocks and never the seventh, and the
     // client would wait longer for it than the device's time limit.
-    fakes::TftpScript script;
-    for (int sent = 8; sent <= 30; ++sent) script.drop_sent.insert(sent);
     fakes::ScriptedTftpPeer peer;
-    bool started = false;
-    net_->Devices().Run([&] { started = peer.Start(*platform::ParseIpv4(IpOf(0)), 69, script); });
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(StartStalledPeer(*net_, peer, IpOf(0)));
     env_.tftp_timings.ack_wait = std::chrono::seconds(30);
     const auto file = dir_.path() / "fw.rbl";
     test_support::WriteFile(file, std::string(20 * 512 + 100, 'f'));
@@ -207,6 +214,100 @@ TEST_F(CliRolloutTest, DevicesThatAnswerTheHostItselfAreEachHeardAfterTheirReboo
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     for (int n = 0; n < kDevices; ++n) {
         EXPECT_NE(run.out.find(IpOf(n) + "  1.0.3 → 2.0.0 OK\n"), std::string::npos) << run.out;
+    }
+}
+
+// A device may go down before its reply to the reboot leaves, or reply
+// first and still answer a question with its old firmware before it goes
+// down: either way it is waited for until it announces the new one.
+TEST_F(CliRolloutTest, ADeviceThatRepliesBeforeItRebootsIsWaitedForNotFailed) {
+    struct Case {
+        fake_discovery::FakeRestart how;
+        const char* order;
+    };
+    auto reply_first = [](int away_ms, int old_ms) {
+        fake_discovery::FakeRestart how = Comes("2.0.0", away_ms, old_ms);
+        how.answers_before = 1;
+        return how;
+    };
+    const Case cases[] = {
+        {Comes("2.0.0", 300), "reboot before the reply"},
+        {reply_first(0, 0), "reply before the reboot, back at once"},
+        {reply_first(600, 0), "reply before the reboot, away for a while"},
+        {reply_first(300, 400), "reply before the reboot, its old version again for a moment"},
+    };
+    const int count = static_cast<int>(std::size(cases));
+    for (int n = 0; n < count; ++n) ASSERT_NO_FATAL_FAILURE(AddRebootingDevice(n, cases[n].how));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const CliRun run = Rollout({"--expect-version", "2.0.0", "--timeout", "10", "--jobs", "4"}, count);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    for (int n = 0; n < count; ++n) {
+        EXPECT_NE(run.out.find(IpOf(n) + "  1.0.3 → 2.0.0 OK\n"), std::string::npos) << cases[n].order << run.out;
+        // The device that replied first did answer with its old firmware
+        // after its reply, and then restarted.
+        const fake_discovery::FakeDevice device = discovery_->Device(discovery_index_.at(n));
+        EXPECT_EQ(device.answers_before_restart, 0) << cases[n].order;
+        EXPECT_EQ(device.firmware_version, "2.0.0") << cases[n].order;
+    }
+}
+
+// Many devices that take a while to come back, given by their lines (each
+// confirmed at its address before its upload and before its reboot): each
+// device's time limit counts its own work, so none of them fails by it.
+TEST_F(CliRolloutTest, ManyDevicesComingBackSlowlyAllSucceedWithinTheirOwnTimeLimits) {
+    constexpr int kDevices = 24;
+    for (int n = 0; n < kDevices; ++n) {
+        // The last device never comes back: its questions go on all along.
+        ASSERT_NO_FATAL_FAILURE(AddRebootingDevice(n, Comes("2.0.0", n + 1 < kDevices ? 1200 : 600000)));
+    }
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    std::string list;
+    for (const std::string& line : FindLines()) list += line + "\n";
+    const auto list_file = dir_.path() / "devices";
+    test_support::WriteFile(list_file, list);
+    const CliRun run = Run({"firmware", "upload", "--yes", "--expect-version", "2.0.0", "--timeout", "8", "--jobs",
+                            std::to_string(kDevices), firmware_.string(), "--devices-from", list_file.string()});
+    EXPECT_EQ(run.status, cli::kExitFailed) << run.out << run.err;
+    for (int n = 0; n + 1 < kDevices; ++n) {
+        EXPECT_NE(run.out.find(MacOf(n) + "  1.0.3 → 2.0.0 OK\n"), std::string::npos) << n << run.out;
+    }
+    EXPECT_NE(run.out.find(MacOf(kDevices - 1) + "  did not answer within 8 s after the reboot: FAILED\n"),
+              std::string::npos)
+        << run.out;
+}
+
+// A device whose time limit passes in its upload or in its reboot is told
+// which, in either language.
+TEST_F(CliRolloutTest, ATimeLimitFailureNamesTheStageThatRanOutOfTime) {
+    // Device 0 acknowledges six blocks and never the seventh; device 1 takes
+    // its upload and then answers each Modbus request after 300 ms, so that
+    // the reads before its reboot take longer than its time limit.
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE", 1));
+    fakes::ScriptedTftpPeer peer;
+    ASSERT_TRUE(StartStalledPeer(*net_, peer, IpOf(0)));
+    ASSERT_NO_FATAL_FAILURE(AddDevice(1, "VOR_K40PN", 4));
+    ASSERT_NO_FATAL_FAILURE(AddTftpd(1));
+    RestartsAs(1, Comes("2.0.0"));
+    Modbus(1).SetReplyDelay(std::chrono::milliseconds(300));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    env_.tftp_timings.ack_wait = std::chrono::seconds(30);
+    test_support::WriteFile(firmware_, std::string(20 * 512 + 100, 'f'));
+    struct Case {
+        const char* language;
+        std::string upload;
+        std::string reboot;
+    };
+    const Case cases[] = {
+        {"en", "FAILED: time limit reached during the upload after 7 of 21 blocks",
+         "FAILED: time limit reached during the reboot"},
+        {"zh", "FAILED: 上传时超出时间限制 已发送 7/21 块", "FAILED: 重启时超出时间限制"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Run({"--language", c.language, "firmware", "upload", "--yes", "--expect-version", "2.0.0",
+                                "--timeout", "1", "--jobs", "2", firmware_.string(), IpOf(0), IpOf(1)});
+        EXPECT_EQ(run.status, cli::kExitFailed) << run.out << run.err;
+        EXPECT_NE(run.out.find(IpOf(0) + "  " + c.upload), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(IpOf(1) + "  " + c.reboot), std::string::npos) << run.out;
     }
 }
 

@@ -113,6 +113,15 @@ FakeDevice FakeDiscoveryResponder::Device(int index) const {
 void FakeDiscoveryResponder::Restart(int index, const FakeRestart& how) {
     std::lock_guard lock(mutex_);
     FakeDevice& d = devices_.at(static_cast<std::size_t>(index));
+    if (how.answers_before > 0) {
+        d.answers_before_restart = how.answers_before;
+        d.pending_restart = how;
+        return;
+    }
+    BeginRestart(d, how);
+}
+
+void FakeDiscoveryResponder::BeginRestart(FakeDevice& d, const FakeRestart& how) {
     const auto now = std::chrono::steady_clock::now();
     d.away_until = now + how.away;
     d.old_until = d.away_until + how.old_for;
@@ -210,6 +219,7 @@ void FakeDiscoveryResponder::Handle(const std::string& bytes, platform::Ipv4 sen
         bool addressed = d.mac == mac;
         if (command == "0") {
             Queue(d, SearchAnswer(d, d.script.search_flag), sender);
+            if (d.answers_before_restart > 0 && --d.answers_before_restart == 0) BeginRestart(d, d.pending_restart);
             if (d.script.announce_on_search) {
                 Queue(d, AliveText(d), sender);
                 Queue(d, ByeByeText(d), sender);

@@ -6,8 +6,10 @@
 // A FakeDiscoveryResponder owns one socket in a network namespace (normally
 // the "devices" end of netns_fixture::VethPair): it binds 0.0.0.0:1901, joins
 // 239.255.255.250 on its local address and answers to the group from that
-// address. It plays any number of devices. On a search request (NK-SEARCH
-// whose ST equals the devices' search target) with USER_ARGUMENT5
+// address. It plays any number of devices. A request sent to the group (or
+// to the responder's own address) reaches every device, one sent to another
+// address only the devices with that IP address. On a search request (NK-SEARCH whose ST equals the devices'
+// search target) with USER_ARGUMENT5
 //   "0" every device answers with flag 1 and its MAC, IP, gateway, mask,
 //       type, firmware version and encoded station name ("info_3");
 //   "1" the device whose MAC equals USER_ARGUMENT1 takes USER_ARGUMENT2..4 as
@@ -55,11 +57,15 @@ struct FakeScript {
 
 // How a device comes back from a restart: it answers nothing for `away`,
 // then still announces its old firmware for `old_for`, then the firmware
-// `firmware_version` (empty: the old one).
+// `firmware_version` (empty: the old one). A device that replies to the
+// reboot command before it goes down still answers `answers_before`
+// searches as it was (with its old firmware); its restart begins with the
+// last of them.
 struct FakeRestart {
     std::chrono::milliseconds away{0};
     std::chrono::milliseconds old_for{0};
     std::string firmware_version;
+    int answers_before = 0;
 };
 
 struct FakeDevice {
@@ -82,6 +88,10 @@ struct FakeDevice {
     std::chrono::steady_clock::time_point away_until{};
     std::chrono::steady_clock::time_point old_until{};
     std::string next_firmware;
+    // A restart that begins once the device has given this many more
+    // search answers (`pending_restart`).
+    int answers_before_restart = 0;
+    FakeRestart pending_restart;
 };
 
 // One request as it arrived.
@@ -134,9 +144,12 @@ private:
     };
 
     void Run();
+    // A request that reached `destination` (the group or a device's address).
     void Handle(const std::string& bytes, platform::Ipv4 sender, platform::Ipv4 destination);
     // An answer of `device` to a request from `sender`.
     void Queue(const FakeDevice& device, std::string bytes, platform::Ipv4 sender);
+    // The restart of `device` begins now (under mutex_).
+    static void BeginRestart(FakeDevice& device, const FakeRestart& how);
     std::string AliveText(const FakeDevice& device) const;
     std::string ByeByeText(const FakeDevice& device) const;
 

@@ -1,0 +1,41 @@
+#include "bench/cli/bench_devices.h"
+
+#include <cstdio>
+#include <string>
+
+#include "tests/fakes/modbus/param_table_map.h"
+
+namespace bench_cli {
+
+bool AddBenchDevice(const netns_fixture::VethPair& net, fake_discovery::FakeDiscoveryResponder& discovery,
+                    const fake_discovery::FakeDevice& d, const std::filesystem::path& root, BenchDevices& devices,
+                    const std::function<void(int index, fakes::FakeModbusDevice&)>& prepare) {
+    const int index = discovery.AddDevice(d);
+    std::string error;
+    if (!net.AddDeviceAddress(d.ip + "/24", &error)) {
+        std::fprintf(stderr, "address: %s\n", error.c_str());
+        return false;
+    }
+    {
+        platform::NetNamespace::Scope in_devices(net.Devices());
+        auto device = std::make_unique<fakes::FakeModbusDevice>(fakes::ParamTableRegisterMap(4));
+        device->SetLogging(false);
+        if (prepare) prepare(index, *device);
+        if (!device->Start(d.ip, 50002)) {
+            std::fprintf(stderr, "modbus: %s\n", device->ErrorText().c_str());
+            return false;
+        }
+        devices.modbus.push_back(std::move(device));
+    }
+    devices.roots.push_back(root);
+    std::filesystem::create_directories(root);
+    auto server = fakes::TftpdProcess::Start(net.Devices(), d.ip, root, &error);
+    if (!server) {
+        std::fprintf(stderr, "in.tftpd: %s\n", error.c_str());
+        return false;
+    }
+    devices.servers.push_back(std::move(server));
+    return true;
+}
+
+}  // namespace bench_cli

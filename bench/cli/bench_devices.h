@@ -1,0 +1,32 @@
+#pragma once
+
+// The bench's devices: each answers the search, has a motor driver's
+// parameter table and in.tftpd behind its address.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "tests/fakes/discovery/fake_discovery_device.h"
+#include "tests/fakes/modbus/fake_modbus_device.h"
+#include "tests/fakes/netns/netns_fixture.h"
+#include "tests/fakes/tftp/tftpd_process.h"
+
+namespace bench_cli {
+
+struct BenchDevices {
+    std::vector<std::unique_ptr<fakes::FakeModbusDevice>> modbus;
+    std::vector<std::unique_ptr<fakes::TftpdProcess>> servers;
+    std::vector<std::filesystem::path> roots;  // each in.tftpd's folder
+};
+
+// Adds `device` to `discovery` and its address to the devices' end of
+// `net`, starts its Modbus server (`prepare` sees it first, with the
+// device's index in `discovery`) and in.tftpd serving `root`. False with a
+// message said on standard error when it could not be made.
+bool AddBenchDevice(const netns_fixture::VethPair& net, fake_discovery::FakeDiscoveryResponder& discovery,
+                    const fake_discovery::FakeDevice& device, const std::filesystem::path& root, BenchDevices& devices,
+                    const std::function<void(int index, fakes::FakeModbusDevice&)>& prepare = {});
+
+}  // namespace bench_cli

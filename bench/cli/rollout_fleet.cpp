@@ -1,0 +1,154 @@
+#include "bench/cli/rollout_fleet.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/cli/bench_devices.h"
+#include "bench/cli/paired_runs.h"
+#include "cli/cli.h"
+
+namespace bench_cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFleet = 250;
+constexpr int kSmallFleet = 20;
+constexpr std::chrono::seconds kRestart{2};
+constexpr std::uintmax_t kReleaseBytes = 512 * 1024;
+// The most devices rigset-cli serves at once.
+constexpr int kMostJobs = 64;
+
+// Device n of the fleet: 192.0.2.3 to 192.0.2.252.
+std::string FleetIp(int n) { return "192.0.2." + std::to_string(3 + n); }
+
+std::string FleetMac(int n) {
+    char text[32];
+    std::snprintf(text, sizeof text, "02:00:00:01:%02X:%02X", (n >> 8) & 0xFF, n & 0xFF);
+    return text;
+}
+
+// A line of `find --json` for the device.
+std::string ListLine(const fake_discovery::FakeDevice& d) {
+    return "{\"firmware\":\"" + d.firmware_version + "\",\"gateway\":\"" + d.gateway + "\",\"ip\":\"" + d.ip +
+           "\",\"mac\":\"" + d.mac + "\",\"mask\":\"" + d.mask + "\",\"name\":\"" + d.station_name + "\",\"type\":\"" +
+           d.device_type + "\"}\n";
+}
+
+// Every device holds a Modbus server, a connection and a TFTP transfer at
+// once, and in.tftpd runs beside: more descriptors than the usual soft limit.
+void RaiseDescriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    limit.rlim_cur = limit.rlim_max;
+    (void)::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+}  // namespace
+
+bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs::path& folder) {
+    RaiseDescriptorLimit();
+    std::string error;
+    auto net = netns_fixture::VethPair::Create(&error);
+    if (!net) {
+        std::fprintf(stderr, "the rollout's network namespace: %s\n", error.c_str());
+        return false;
+    }
+    fake_discovery::FakeDiscoveryResponder discovery(net->Devices(), net->DeviceAddress());
+    BenchDevices devices;
+    std::vector<std::string> lines;
+    for (int n = 0; n < kFleet; ++n) {
+        fake_discovery::FakeDevice d;
+        d.mac = FleetMac(n);
+        d.ip = FleetIp(n);
+        d.device_type = "VOR_K40PN";
+        d.usn = "uuid:" + d.mac;
+        lines.push_back(ListLine(d));
+        const auto restarts = [&discovery](int index, fakes::FakeModbusDevice& device) {
+            fake_discovery::FakeRestart how;
+            how.away = kRestart;
+            how.firmware_version = "2.0.0";
+            device.SetObserver([&discovery, index, how](const fakes::ModbusRequest& request) {
+                if (fakes::IsRebootCommand(request)) discovery.Restart(index, how);
+            });
+        };
+        if (!AddBenchDevice(*net, discovery, d, folder / ("root" + std::to_string(n)), devices, restarts)) return false;
+    }
+    if (!discovery.Start(&error)) {
+        std::fprintf(stderr, "discovery: %s\n", error.c_str());
+        return false;
+    }
+    const fs::path release = folder / "release.rbl";
+    {
+        std::ofstream file(release, std::ios::binary);
+        for (std::uintmax_t i = 0; i < kReleaseBytes; ++i) file.put(static_cast<char>((i * 17 + i / 512) & 0xff));
+    }
+
+    platform::NetNamespace::Scope in_host(net->Host());
+    if (!in_host.Entered()) return false;
+    std::ostringstream out, err;
+    env.out = &out;
+    env.err = &err;
+    // The devices come from their lines: no search. A question for a
+    // device's version listens as long as the program's own (the other rows
+    // shorten the search).
+    env.search_ms = ssdp::kSearchDurationMs;
+    auto rollout_to = [&](int count) {
+        const fs::path list = folder / ("devices" + std::to_string(count));
+        {
+            std::ofstream file(list);
+            for (int n = 0; n < count; ++n) file << lines[static_cast<std::size_t>(n)];
+        }
+        for (int n = 0; n < count; ++n) fs::remove(devices.roots[static_cast<std::size_t>(n)] / "release.rbl");
+        const std::vector<std::string> args = {"firmware",
+                                               "upload",
+                                               "--yes",
+                                               "--expect-version",
+                                               "2.0.0",
+                                               "--jobs",
+                                               std::to_string(std::min(count, kMostJobs)),
+                                               release.string(),
+                                               "--devices-from",
+                                               list.string()};
+        return Timed([&] {
+            out.str("");
+            err.str("");
+            const int status = cli::RunCli(args, env);
+            if (status != 0) std::fprintf(stderr, "%s%s", out.str().c_str(), err.str().c_str());
+            return status;
+        });
+    };
+    struct Row {
+        int devices;
+        const char* goal;
+    };
+    for (const Row row : {Row{kSmallFleet, "1.5"}, Row{kFleet, "5"}}) {
+        double ratio = 0, ours = 0, reference = 0;
+        if (!Compare(
+                rounds, [&] { return rollout_to(row.devices); }, [&] { return rollout_to(1); }, ratio, ours,
+                reference)) {
+            std::fprintf(stderr, "the firmware rollout to %d devices failed\n", row.devices);
+            return false;
+        }
+        std::fprintf(results,
+                     "firmware rollout of %ju KiB, each device rebooted and back with its version after %lld s: %d "
+                     "devices --jobs %d %.3f s, one device %.3f s\n",
+                     kReleaseBytes / 1024, static_cast<long long>(kRestart.count()), row.devices,
+                     std::min(row.devices, kMostJobs), ours, reference);
+        std::fprintf(results, "ratio rollout %d/1 (time, the reboot wait included, goal <= %s): %.2f\n", row.devices,
+                     row.goal, ratio);
+        std::fflush(results);
+    }
+    return true;
+}
+
+}  // namespace bench_cli
