@@ -31,7 +31,7 @@ using std::chrono::milliseconds;
 namespace fs = std::filesystem;
 namespace nh = platform::net_helper;
 
-constexpr gid_t kGroup = 4242;  // the helper trusts its file's group, whatever its name
+constexpr gid_t kGroup = net_helper_test::kHelperGroup;
 
 class NetHelperCallTest : public net_helper_test::NetHelperTest {
 protected:
@@ -58,9 +58,9 @@ protected:
         return Start(copy_->path(), arguments, launch);
     }
 
-    // Whether some process holds the helper copy's lock.
+    // Whether some process holds the helper's lock.
     bool LockHeld() const {
-        const int fd = open(copy_->path().c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = open(sandbox_->LockFile().c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return false;
         const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
         (void)close(fd);
@@ -181,58 +181,11 @@ constexpr bool kRunsUnderFileSizeLimit = false;
 constexpr bool kRunsUnderFileSizeLimit = true;
 #endif
 
-// A listener at /dev/log, in a mount namespace each started helper gets of
-// its own: the datagrams syslog sends.
-class LogListener {
-public:
-    LogListener() {
-        folder_ = dir_.path() / "dev";
-        fs::create_directory(folder_);
-        test_support::WriteFile(folder_ / "null", "");
-        fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const std::string path = (folder_ / "log").string();
-        if (fd_ < 0 || path.size() >= sizeof address.sun_path) return;
-        path.copy(address.sun_path, path.size());
-        ok_ = bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~LogListener() {
-        if (fd_ >= 0) (void)close(fd_);
-    }
-    LogListener(const LogListener&) = delete;
-    LogListener& operator=(const LogListener&) = delete;
-    bool Ok() const { return ok_; }
-    std::string Folder() const { return folder_.string(); }
-
-    // Every line that has come, waiting up to `wait` for one holding `text`.
-    std::string Until(const std::string& text, milliseconds wait) {
-        const auto deadline = std::chrono::steady_clock::now() + wait;
-        while (heard_.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) continue;
-            std::array<char, 2048> buffer{};
-            const ssize_t n = recv(fd_, buffer.data(), buffer.size(), 0);
-            if (n > 0) heard_.append(buffer.data(), static_cast<std::size_t>(n)).append("\n");
-        }
-        return heard_;
-    }
-
-private:
-    test_support::TempDir dir_;
-    fs::path folder_;
-    int fd_ = -1;
-    bool ok_ = false;
-    std::string heard_;
-};
-
 // With standard output a closed pipe, or a file the caller's size limit
 // forbids writing, the address is added, the helper ends normally, and the
 // log has the call's lines, and that the answer could not be written. A
 // refusal to a closed standard error is logged too.
 TEST_F(NetHelperCallTest, EveryCallIsLoggedWhateverTheCallerDidToItsOutput) {
-    LogListener listener;
-    ASSERT_TRUE(listener.Ok());
     struct Case {
         const char* name;
         bool pipe;  // else a file, with RLIMIT_FSIZE 0
@@ -261,17 +214,16 @@ TEST_F(NetHelperCallTest, EveryCallIsLoggedWhateverTheCallerDidToItsOutput) {
         launch.out = ends[1];
         launch.err = ends[1];
         launch.no_file_size = !c.pipe;
-        launch.dev_folder = listener.Folder();
         const pid_t call = Start(kHelper, {"add", "rig0", c.address}, launch);
         (void)close(ends[1]);
         EXPECT_EQ(Wait(call), c.status);
-        const std::string log = listener.Until(c.logged, milliseconds(10000));
+        const std::string log = sandbox_->LogUntil(c.logged, milliseconds(10000));
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         if (c.status == nh::kDone) {
             EXPECT_NE(log.find(std::string("\"") + c.address + "\" on \"rig0\": adding"), std::string::npos) << log;
             const std::string unwritten =
                 std::string("\"") + c.address + "\" on \"rig0\": the answer could not be written";
-            EXPECT_NE(listener.Until(unwritten, milliseconds(10000)).find(unwritten), std::string::npos) << log;
+            EXPECT_NE(sandbox_->LogUntil(unwritten, milliseconds(10000)).find(unwritten), std::string::npos) << log;
         }
     }
 }

@@ -33,7 +33,6 @@ namespace {
 
 using net_helper_test::HelperCopy;
 using net_helper_test::Ip;
-using net_helper_test::kConfig;
 using net_helper_test::kConfigSeamHelper;
 using net_helper_test::kHelper;
 using net_helper_test::kLogCopy;
@@ -134,7 +133,7 @@ TEST_F(NetHelperTest, AddsAFreePrivateAddressWithItsBroadcast) {
     const int index = HostLinkIndex();
     ASSERT_GT(index, 0);
     int code = -1;
-    InHost([&] { code = platform::NetHelperAddAddress(index, Ip("10.200.0.1")); });
+    code = Client([&] { return platform::NetHelperAddAddress(index, Ip("10.200.0.1")); });
     EXPECT_EQ(code, 0);
     int prefix = 0;
     Ipv4 broadcast = 0;
@@ -147,13 +146,13 @@ TEST_F(NetHelperTest, AddsAFreePrivateAddressWithItsBroadcast) {
     EXPECT_EQ(again.status, nh::kAddressHeld);
     EXPECT_EQ(again.errors, std::string(nh::RefusalMessage(nh::kAddressHeld)) + "\n");
     EXPECT_EQ(again.output, "");
-    InHost([&] { code = platform::NetHelperAddAddress(index, Ip("10.200.0.1")); });
+    code = Client([&] { return platform::NetHelperAddAddress(index, Ip("10.200.0.1")); });
     EXPECT_EQ(code, nh::kRefusedErrorBase + nh::kAddressHeld);
     EXPECT_EQ(nh::RefusalOfError(code), nh::kAddressHeld);
     // The client's error numbers for the helper's other refusals.
-    InHost([&] { code = platform::NetHelperAddAddress(0, Ip("10.200.1.7")); });
+    code = Client([&] { return platform::NetHelperAddAddress(0, Ip("10.200.1.7")); });
     EXPECT_EQ(code, ENODEV);
-    InHost([&] { code = platform::NetHelperAddAddress(index, Ip("10.200.1.255")); });
+    code = Client([&] { return platform::NetHelperAddAddress(index, Ip("10.200.1.255")); });
     EXPECT_EQ(code, EINVAL);
 }
 
@@ -175,10 +174,10 @@ TEST_F(NetHelperTest, RefusesAnAddressInUseOrReachedAndAnAdapterThatIsNoCommissi
     HostCommand({"ip", "tuntap", "add", "dev", "tun0", "mode", "tun"});
     HostCommand({"ip", "addr", "add", "10.204.0.1/24", "dev", "tun0"});
     HostCommand({"ip", "link", "set", "tun0", "up"});
-    // Policy: a rule sends 10.9.9.0/24 to table 100, which has a default
-    // route; a rule prohibits 10.9.10.0/24; 10.9.11.0/24 is unreachable.
+    // Policy: a rule sends 10.9.9.0/24 to table 100, which has a route for
+    // it; a rule prohibits 10.9.10.0/24; 10.9.11.0/24 is unreachable.
     HostCommand({"ip", "rule", "add", "to", "10.9.9.0/24", "lookup", "100"});
-    HostCommand({"ip", "route", "add", "default", "via", "192.0.2.2", "table", "100"});
+    HostCommand({"ip", "route", "add", "10.9.9.0/24", "via", "192.0.2.2", "table", "100"});
     HostCommand({"ip", "rule", "add", "to", "10.9.10.0/24", "prohibit"});
     HostCommand({"ip", "route", "add", "unreachable", "10.9.11.0/24"});
     // port0 is a port of the bridge br0, both up and holding an address;
@@ -244,27 +243,22 @@ TEST_F(NetHelperTest, RefusesAnAddressInUseOrReachedAndAnAdapterThatIsNoCommissi
 TEST_F(NetHelperTest, APublicNetworkOnlyWithTheAdministratorsLeave) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to own the administrator's file";
     platform::SetNetHelperPath(kConfigSeamHelper);
-    const fs::path folder = fs::path(kConfig).parent_path();
-    fs::create_directories(folder);
-    ASSERT_EQ(chown(folder.c_str(), 0, 0), 0);
-    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
-    // The file is this test's alone; it goes with the test.
-    const std::unique_ptr<const char, void (*)(const char*)> remove(kConfig, [](const char* path) {
-        std::error_code ec;
-        fs::remove(path, ec);
-        (void)chown(fs::path(path).parent_path().c_str(), 0, 0);
-    });
+    // The file and its folder as the helper sees them: /var/lib/rigset, in
+    // folders only root may write, wherever the test's files lie.
+    const std::string config = sandbox_->ConfigFile();
+    const fs::path folder = sandbox_->ConfigFolder();
+    const char* const conf = config.c_str();
     const std::vector<std::string> add = {"add", "rig0", "203.0.113.7/24"};
     // No file; a file that allows another network.
     platform::NetHelperRun run = Run(add);
     EXPECT_EQ(run.status, nh::kPublicNetwork) << run.errors;
-    test_support::WriteFile(kConfig, "# lab\n198.18.0.0/15\n");
-    ASSERT_EQ(chmod(kConfig, 0644), 0);
+    test_support::WriteFile(conf, "# lab\n198.18.0.0/15\n");
+    ASSERT_EQ(chmod(conf, 0644), 0);
     run = Run(add);
     EXPECT_EQ(run.status, nh::kPublicNetwork) << run.errors;
     // The network listed, in a file another user owns, or may write through
     // an ACL, or in a folder another user owns: ignored, and logged.
-    test_support::WriteFile(kConfig, "# lab\n198.18.0.0/15\n203.0.113.0/24\n");
+    test_support::WriteFile(conf, "# lab\n198.18.0.0/15\n203.0.113.0/24\n");
     const std::string user_writes = std::string("\x02\0\0\0", 4) + std::string("\x01\0\x06\0\xff\xff\xff\xff", 8) +
                                     std::string("\x02\0\x06\0\xfe\xff\0\0", 8) +  // user 65534: rw
                                     std::string("\x04\0\x04\0\xff\xff\xff\xff", 8) +
@@ -276,14 +270,18 @@ TEST_F(NetHelperTest, APublicNetworkOnlyWithTheAdministratorsLeave) {
         std::function<void()> undo;
         const char* logged;
     } cases[] = {
-        {"another user's", [] { ASSERT_EQ(chown(kConfig, kNobody, 0), 0); }, [] { ASSERT_EQ(chown(kConfig, 0, 0), 0); },
+        {"another user's", [&] { ASSERT_EQ(chown(conf, kNobody, 0), 0); }, [&] { ASSERT_EQ(chown(conf, 0, 0), 0); },
          "ignored: not owned by root"},
         {"an ACL lets another user write",
          [&] {
-             ASSERT_EQ(setxattr(kConfig, "system.posix_acl_access", user_writes.data(), user_writes.size(), 0), 0)
+             ASSERT_EQ(setxattr(conf, "system.posix_acl_access", user_writes.data(), user_writes.size(), 0), 0)
                  << errno;
          },
-         [] { ASSERT_EQ(removexattr(kConfig, "system.posix_acl_access"), 0); },
+         [&] {
+             // The mode's group bits showed the ACL's mask.
+             ASSERT_EQ(removexattr(conf, "system.posix_acl_access"), 0);
+             ASSERT_EQ(chmod(conf, 0644), 0);
+         },
          "ignored: an ACL lets others than root write"},
         {"a folder another user owns", [&] { ASSERT_EQ(chown(folder.c_str(), kNobody, 0), 0); },
          [&] { ASSERT_EQ(chown(folder.c_str(), 0, 0), 0); }, "ignored: folder "},
