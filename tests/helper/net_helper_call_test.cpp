@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "tests/fakes/arp/fake_arp_stations.h"
-#include "tests/helper/net_helper_fixture.h"
+#include "tests/helper/net_helper_call_fixture.h"
 
 namespace {
 
@@ -32,43 +32,7 @@ namespace fs = std::filesystem;
 namespace nh = platform::net_helper;
 
 constexpr gid_t kGroup = net_helper_test::kHelperGroup;
-
-class NetHelperCallTest : public net_helper_test::NetHelperTest {
-protected:
-    void SetUp() override {
-        NetHelperTest::SetUp();
-        if (HasFatalFailure() || IsSkipped()) return;
-        if (geteuid() != 0) GTEST_SKIP() << "needs root to give the copy its rights";
-        // A second adapter on a network of its own, up with carrier.
-        std::string error;
-        ASSERT_TRUE(net_->Host().AddVethPair("a0", net_->Host(), "a1", &error)) << error;
-        HostCommand({"ip", "addr", "add", "10.70.0.1/24", "dev", "a0"});
-        ASSERT_TRUE(net_->Host().SetLinkUp("a0", &error)) << error;
-        ASSERT_TRUE(net_->Host().SetLinkUp("a1", &error)) << error;
-        copy_ = std::make_unique<HelperCopy>(kGroup, 0750);
-        ASSERT_TRUE(copy_->Ok());
-        ASSERT_TRUE(copy_->SetCapabilities("cap_net_admin,cap_net_raw+p"));
-    }
-
-    // Starts the copy as a member of the group.
-    pid_t StartMember(const std::vector<std::string>& arguments) {
-        Launch launch;
-        launch.uid = kNobody;
-        launch.groups = {kGroup};
-        return Start(copy_->path(), arguments, launch);
-    }
-
-    // Whether some process holds the helper's lock.
-    bool LockHeld() const {
-        const int fd = open(sandbox_->LockFile().c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return false;
-        const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-        (void)close(fd);
-        return held;
-    }
-
-    std::unique_ptr<HelperCopy> copy_;
-};
+using net_helper_test::NetHelperCallTest;
 
 // Two calls at once for one /24 on two adapters: in every round exactly one
 // adds its address, the other is refused (the network is on an adapter by

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -82,6 +83,37 @@ public:
                mount("/dev/null", dev_null_.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
                mount(dev_.c_str(), "/dev", nullptr, MS_BIND | MS_REC, nullptr) == 0 &&
                mount(var_lib_.c_str(), "/var/lib", nullptr, MS_BIND | MS_REC, nullptr) == 0;
+    }
+
+    // For a log that is not read: fills its queue with lines of the test's
+    // own until it takes no more. False when it could not.
+    bool Fill() const {
+        const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = LogSocket();
+        path.copy(address.sun_path, path.size());
+        bool full = false;
+        if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            for (int i = 0; i < 100000 && !full; ++i) {
+                const char line[] = "<13>a line of the test's own";
+                if (send(fd, line, sizeof line - 1, 0) < 0) full = errno == EAGAIN;
+            }
+        }
+        if (fd >= 0) (void)close(fd);
+        return full;
+    }
+
+    // For a log that is not read: takes every line queued now; those of the
+    // test's own are left out.
+    std::string Drain() {
+        std::array<char, 4096> buffer{};
+        std::string lines;
+        for (ssize_t n = 0; (n = recv(fd_, buffer.data(), buffer.size(), 0)) > 0;) {
+            const std::string line(buffer.data(), static_cast<std::size_t>(n));
+            if (line.find("a line of the test's own") == std::string::npos) lines += line + "\n";
+        }
+        return lines;
     }
 
     // Every line the log has taken, waiting up to `wait` for one holding
