@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "discovery/net_helper_texts.h"
 #include "helper/net_helper_config.h"
 #include "helper/net_helper_request.h"
 #include "helper/root_file_trust.h"
@@ -612,6 +613,27 @@ TEST(NetHelperRequest, TheAdapterMustNotChangeDuringTheProbe) {
         EXPECT_EQ(refused->status, nh::kUnusableAdapter);
         EXPECT_STREQ(refused->message, "refused: adapter changed during the probe");
     }
+}
+
+// Every refusal of an add that the client hands on as its own error has its
+// fixed message and words for the person in both languages: the system log
+// that cannot record the call and the deadline too.
+TEST(NetHelperRequest, EveryRefusalOfAnAddHasItsWordsInBothLanguages) {
+    for (int status = nh::kNotEthernet; status <= nh::kTimedOut; ++status) {
+        SCOPED_TRACE(status);
+        const int error = nh::kRefusedErrorBase + status;
+        EXPECT_EQ(nh::RefusalOfError(error), status);
+        EXPECT_NE(nh::RefusalMessage(static_cast<nh::Status>(status)), nullptr);
+        const char* english = net_helper_texts::ProblemText(Language::English, error);
+        const char* chinese = net_helper_texts::ProblemText(Language::Chinese, error);
+        ASSERT_NE(english, nullptr);
+        ASSERT_NE(chinese, nullptr);
+        EXPECT_STRNE(english, chinese);
+    }
+    EXPECT_EQ(nh::RefusalOfError(nh::kRefusedErrorBase + nh::kTimedOut + 1), 0);
+    EXPECT_NE(std::string(net_helper_texts::ProblemText(Language::English, nh::kRefusedErrorBase + nh::kNoLog))
+                  .find("system log"),
+              std::string::npos);
 }
 
 // Every argument in the log line is one quoted field, whatever it holds.

@@ -23,8 +23,8 @@ using Commands = std::vector<std::vector<std::string>>;
 TEST_F(NetHelperTest, EveryRuleAndTableThatCanReachTheNetworkRefusesIt) {
     // The main table's default route leads out by rig0.
     HostCommand({"ip", "route", "add", "default", "via", "192.0.2.2"});
-    const std::vector<std::string> to_table_100 = {"ip", "route", "add", "10.9.9.0/24", "via", "192.0.2.2",
-                                                   "table", "100"};
+    const std::vector<std::string> to_table_100 = {"ip",  "route",     "add",   "10.9.9.0/24",
+                                                   "via", "192.0.2.2", "table", "100"};
     struct Case {
         const char* name;
         Commands make;
@@ -42,7 +42,8 @@ TEST_F(NetHelperTest, EveryRuleAndTableThatCanReachTheNetworkRefusesIt) {
          nh::kNetworkRouted},
         {"marked traffic to a table with a route",
          {{"ip", "rule", "add", "fwmark", "1", "lookup", "100", "pref", "40000"}, to_table_100},
-         {{"ip", "rule", "del", "fwmark", "1", "lookup", "100", "pref", "40000"}, {"ip", "route", "flush", "table", "100"}},
+         {{"ip", "rule", "del", "fwmark", "1", "lookup", "100", "pref", "40000"},
+          {"ip", "route", "flush", "table", "100"}},
          nh::kNetworkRouted},
         {"a user's traffic to a table with a route",
          {{"ip", "rule", "add", "uidrange", "1000-1000", "lookup", "100"}, to_table_100},
