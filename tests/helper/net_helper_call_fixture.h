@@ -27,25 +27,22 @@ protected:
         HostCommand({"ip", "addr", "add", "10.70.0.1/24", "dev", "a0"});
         ASSERT_TRUE(net_->Host().SetLinkUp("a0", &error)) << error;
         ASSERT_TRUE(net_->Host().SetLinkUp("a1", &error)) << error;
-        copy_ = std::make_unique<HelperCopy>(kHelperGroup, 0750);
+        copy_ = std::make_unique<HelperCopy>(*sandbox_, kHelperGroup, 0750);
         ASSERT_TRUE(copy_->Ok());
         ASSERT_TRUE(copy_->SetCapabilities("cap_net_admin,cap_net_raw+p"));
     }
 
-    // Starts the copy as a member of the group, in `sandbox` (nullptr: the
-    // test's own).
-    pid_t StartMember(const std::vector<std::string>& arguments, const HelperSandbox* sandbox = nullptr) {
+    // Starts the copy as a member of the group.
+    pid_t StartMember(const std::vector<std::string>& arguments) {
         Launch launch;
         launch.uid = kNobody;
         launch.groups = {kHelperGroup};
-        launch.sandbox = sandbox;
-        return Start(copy_->path(), arguments, launch);
+        return Start(copy_->seen(), arguments, launch);
     }
 
-    // Whether some process holds the helper's lock (that of `sandbox`,
-    // nullptr: the test's own).
-    bool LockHeld(const HelperSandbox* sandbox = nullptr) const {
-        const int fd = open((sandbox != nullptr ? *sandbox : *sandbox_).LockFile().c_str(), O_RDONLY | O_CLOEXEC);
+    // Whether some process holds the helper's lock.
+    bool LockHeld() const {
+        const int fd = open(sandbox_->LockFile().c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return false;
         const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
         (void)close(fd);

@@ -124,7 +124,7 @@ TEST_F(NetHelperCallTest, TheCallersEnvironmentReachesNoLibrary) {
         launch.groups = {kGroup};
         launch.environment = {"NLDBG=7", "NLCB=debug"};
         launch.err = errors[1];
-        const pid_t call = Start(copy_->path(), arguments, launch);
+        const pid_t call = Start(copy_->seen(), arguments, launch);
         (void)close(errors[1]);
         std::string text;
         std::array<char, 4096> buffer{};

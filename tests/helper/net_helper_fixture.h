@@ -57,18 +57,23 @@ inline constexpr uid_t kNobody = 65534;
 // helper trusts its file's group, whatever its name.
 inline constexpr gid_t kHelperGroup = 4242;
 
-// The helper copied into a folder of its own that every user can reach,
-// wherever the build tree lies: owned by root and `group`, with `mode`.
+// The helper copied into a folder of its own in a sandbox's /var/lib, which
+// every user can reach there wherever the test's files lie: owned by root
+// and `group`, with `mode`.
 class HelperCopy {
 public:
-    HelperCopy(gid_t group, mode_t mode) {
-        fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                         fs::perms::others_read | fs::perms::others_exec);
-        fs::copy_file(kHelper, path());
-        ok_ = chown(path().c_str(), 0, group) == 0 && chmod(path().c_str(), mode) == 0;
+    HelperCopy(const HelperSandbox& sandbox, gid_t group, mode_t mode) {
+        std::string folder = sandbox.VarLib() + "/helper-XXXXXX";
+        if (mkdtemp(folder.data()) == nullptr || chmod(folder.c_str(), 0755) != 0) return;
+        path_ = fs::path(folder) / nh::kProgramName;
+        seen_ = fs::path("/var/lib") / fs::path(folder).filename() / nh::kProgramName;
+        fs::copy_file(kHelper, path_);
+        ok_ = chown(path_.c_str(), 0, group) == 0 && chmod(path_.c_str(), mode) == 0;
     }
     bool Ok() const { return ok_; }
-    fs::path path() const { return dir_.path() / nh::kProgramName; }
+    // The copy as the test sees it, and as a program in the sandbox does.
+    fs::path path() const { return path_; }
+    fs::path seen() const { return seen_; }
     // File capabilities as setcap writes them, e.g. "cap_net_admin,cap_net_raw+p".
     bool SetCapabilities(const char* text) const {
         cap_t caps = cap_from_text(text);
@@ -79,7 +84,8 @@ public:
     }
 
 private:
-    test_support::TempDir dir_;
+    fs::path path_;
+    fs::path seen_;
     bool ok_ = false;
 };
 

@@ -22,7 +22,6 @@
 
 namespace {
 
-using net_helper_test::HelperSandbox;
 using net_helper_test::Ip;
 using net_helper_test::kHelperGroup;
 using net_helper_test::NetHelperCallTest;
@@ -61,11 +60,9 @@ bool WaitFor(Condition condition, milliseconds wait) {
 TEST_F(NetHelperCallTest, WithoutASystemLogNothingIsAdded) {
     for (const bool fifo : {false, true}) {
         SCOPED_TRACE(fifo ? "a named pipe at /dev/log" : "no /dev/log");
-        HelperSandbox unlogged(kHelperGroup, false);
-        ASSERT_TRUE(unlogged.Ok());
-        ASSERT_EQ(unlink(unlogged.LogSocket().c_str()), 0);
+        (void)unlink(sandbox_->LogSocket().c_str());
         if (fifo) {
-            ASSERT_EQ(mkfifo(unlogged.LogSocket().c_str(), 0666), 0);
+            ASSERT_EQ(mkfifo(sandbox_->LogSocket().c_str(), 0666), 0);
         }
         std::array<int, 2> errors{-1, -1};
         ASSERT_EQ(pipe2(errors.data(), O_CLOEXEC), 0);
@@ -73,8 +70,7 @@ TEST_F(NetHelperCallTest, WithoutASystemLogNothingIsAdded) {
         launch.uid = net_helper_test::kNobody;
         launch.groups = {kHelperGroup};
         launch.err = errors[1];
-        launch.sandbox = &unlogged;
-        const pid_t call = Start(copy_->path(), {"add", "rig0", "10.9.7.5/24"}, launch);
+        const pid_t call = Start(copy_->seen(), {"add", "rig0", "10.9.7.5/24"}, launch);
         (void)close(errors[1]);
         std::string text;
         std::array<char, 512> buffer{};
@@ -85,7 +81,7 @@ TEST_F(NetHelperCallTest, WithoutASystemLogNothingIsAdded) {
         EXPECT_EQ(text, std::string(nh::RefusalMessage(nh::kNoLog)) + "\n");
         EXPECT_FALSE(HostHolds(Ip("10.9.7.5")));
         launch.err = -1;
-        EXPECT_EQ(Wait(Start(copy_->path(), {"probe", "rig0", "0.0.0.0", "192.0.2.77", "200", "first"}, launch)),
+        EXPECT_EQ(Wait(Start(copy_->seen(), {"probe", "rig0", "0.0.0.0", "192.0.2.77", "200", "first"}, launch)),
                   nh::kDone);
     }
 }
@@ -95,13 +91,12 @@ TEST_F(NetHelperCallTest, WithoutASystemLogNothingIsAdded) {
 // refused as busy after its wait for the lock, without waiting for its own
 // line; both well within the client's wait.
 TEST_F(NetHelperCallTest, ALogThatTakesNoLineHoldsNoCallPastItsDeadline) {
-    HelperSandbox stuck(kHelperGroup, false);
-    ASSERT_TRUE(stuck.Ok());
-    ASSERT_TRUE(stuck.Fill());
+    sandbox_->Pause(true);
+    ASSERT_TRUE(sandbox_->Fill());
     const auto start = Clock::now();
-    const pid_t first = StartMember({"add", "rig0", "10.9.7.5/24"}, &stuck);
-    ASSERT_TRUE(WaitFor([&] { return LockHeld(&stuck); }, milliseconds(20000)));
-    const pid_t second = StartMember({"add", "a0", "10.9.7.6/24"}, &stuck);
+    const pid_t first = StartMember({"add", "rig0", "10.9.7.5/24"});
+    ASSERT_TRUE(WaitFor([&] { return LockHeld(); }, milliseconds(20000)));
+    const pid_t second = StartMember({"add", "a0", "10.9.7.6/24"});
     EXPECT_EQ(Wait(second), nh::kBusy);
     const auto second_ended = Clock::now() - start;
     EXPECT_EQ(Wait(first), nh::kNoLog);
@@ -121,7 +116,7 @@ TEST_F(NetHelperCallTest, ADescriptorLimitDoesNotSilenceTheLog) {
     launch.uid = net_helper_test::kNobody;
     launch.groups = {kHelperGroup};
     launch.descriptors = 4;
-    const int status = Wait(Start(copy_->path(), {"add", "rig0", "10.9.7.5/24"}, launch));
+    const int status = Wait(Start(copy_->seen(), {"add", "rig0", "10.9.7.5/24"}, launch));
     EXPECT_NE(status, nh::kDone);
     const std::string logged = "\"10.9.7.5/24\" on \"rig0\": ";
     const std::string log = sandbox_->LogUntil(logged, milliseconds(10000));
@@ -171,18 +166,18 @@ TEST_F(NetHelperCallTest, WhatChangedWhileTheCallWasStoppedIsJudgedAfterTheAdd) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HelperSandbox stuck(kHelperGroup, false);
-        ASSERT_TRUE(stuck.Ok());
-        ASSERT_TRUE(stuck.Fill());
-        const pid_t call = StartMember({"add", "a0", "10.9.6.5/24"}, &stuck);
+        sandbox_->Pause(true);
+        ASSERT_TRUE(sandbox_->Fill());
+        const pid_t call = StartMember({"add", "a0", "10.9.6.5/24"});
         ASSERT_TRUE(WaitFor([&] { return WaitsToWriteItsLog(call); }, milliseconds(15000)));
         ASSERT_EQ(kill(call, SIGSTOP), 0);
+        ASSERT_FALSE(HostHolds(Ip("10.9.6.5")));
         for (const auto& command : c.change) HostCommand(command);
-        (void)stuck.Drain();
+        (void)sandbox_->Drain();
         ASSERT_EQ(kill(call, SIGCONT), 0);
         EXPECT_EQ(Wait(call), c.status);
         EXPECT_FALSE(HostHolds(Ip("10.9.6.5")));
-        const std::string log = stuck.Drain();
+        const std::string log = sandbox_->Drain();
         EXPECT_NE(log.find("\"10.9.6.5/24\" on \"a0\": adding"), std::string::npos) << log;
         EXPECT_NE(log.find("the address was taken back"), std::string::npos) << log;
         // a0 as it was.

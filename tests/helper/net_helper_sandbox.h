@@ -85,8 +85,15 @@ public:
                mount(var_lib_.c_str(), "/var/lib", nullptr, MS_BIND | MS_REC, nullptr) == 0;
     }
 
-    // For a log that is not read: fills its queue with lines of the test's
-    // own until it takes no more. False when it could not.
+    // Stops reading the log (`paused`), or reads it again. Once it returns,
+    // no line more is read while paused.
+    void Pause(bool paused) {
+        paused_ = paused;
+        const std::lock_guard<std::mutex> reading(reading_);
+    }
+
+    // For a log that is not read (or paused): fills its queue with lines of
+    // the test's own until it takes no more. False when it could not.
     bool Fill() const {
         const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         sockaddr_un address{};
@@ -104,8 +111,8 @@ public:
         return full;
     }
 
-    // For a log that is not read: takes every line queued now; those of the
-    // test's own are left out.
+    // For a log that is not read (or paused): takes every line queued now;
+    // those of the test's own are left out.
     std::string Drain() {
         std::array<char, 4096> buffer{};
         std::string lines;
@@ -134,6 +141,12 @@ private:
     void Read() {
         std::array<char, 4096> buffer{};
         while (!stop_) {
+            std::unique_lock<std::mutex> reading(reading_);
+            if (paused_) {
+                reading.unlock();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
             pollfd p{fd_, POLLIN, 0};
             if (poll(&p, 1, 50) <= 0) continue;
             const ssize_t n = recv(fd_, buffer.data(), buffer.size(), 0);
@@ -150,6 +163,8 @@ private:
     int fd_ = -1;
     bool ok_ = false;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> paused_{false};
+    std::mutex reading_;  // held by the reader while it reads
     std::mutex mutex_;
     std::string heard_;
     std::thread reader_;

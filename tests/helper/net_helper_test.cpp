@@ -443,10 +443,10 @@ TEST_F(NetHelperTest, StartsWithEverySignalAtItsDefaultAndNoneBlocked) {
 // groups runs a copy that others may execute.
 TEST_F(NetHelperTest, RefusesACallerOutsideTheGroup) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run the helper as another user";
-    HelperCopy copy(0, 0755);
+    HelperCopy copy(*sandbox_, 0, 0755);
     ASSERT_TRUE(copy.Ok());
     const int index = HostLinkIndex();
-    EXPECT_EQ(RunAs(copy.path(), kNobody, {}, {"add", std::to_string(index), "10.200.0.1/24"}),
+    EXPECT_EQ(RunAs(copy.seen(), kNobody, {}, {"add", std::to_string(index), "10.200.0.1/24"}),
               std::to_string(nh::kNotPermitted) + " " + nh::RefusalMessage(nh::kNotPermitted) + "\n");
     EXPECT_FALSE(HostHolds(Ip("10.200.0.1")));
 }
@@ -459,18 +459,18 @@ TEST_F(NetHelperTest, AMemberOfTheGroupAddsWithPermittedRightsOnly) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to give the copy its rights";
     constexpr gid_t kGroup = 4242;  // no name needed: the helper reads the file's group
     const int index = HostLinkIndex();
-    HelperCopy bare(kGroup, 0750);
+    HelperCopy bare(*sandbox_, kGroup, 0750);
     ASSERT_TRUE(bare.Ok());
-    EXPECT_EQ(RunAs(bare.path(), kNobody, {kGroup}, {"add", std::to_string(index), "10.200.0.1/24"}),
+    EXPECT_EQ(RunAs(bare.seen(), kNobody, {kGroup}, {"add", std::to_string(index), "10.200.0.1/24"}),
               std::to_string(nh::kRightUnavailable) + " " + nh::RefusalMessage(nh::kRightUnavailable) + "\n");
     EXPECT_FALSE(HostHolds(Ip("10.200.0.1")));
 
-    HelperCopy installed(kGroup, 0750);
+    HelperCopy installed(*sandbox_, kGroup, 0750);
     ASSERT_TRUE(installed.Ok());
     ASSERT_TRUE(installed.SetCapabilities("cap_net_admin,cap_net_raw+p"));
-    EXPECT_EQ(RunAs(installed.path(), kNobody, {kGroup}, {"add", std::to_string(index), "10.200.0.1/24"}), "0 ");
+    EXPECT_EQ(RunAs(installed.seen(), kNobody, {kGroup}, {"add", std::to_string(index), "10.200.0.1/24"}), "0 ");
     EXPECT_TRUE(HostHolds(Ip("10.200.0.1")));
-    EXPECT_EQ(RunAs(installed.path(), kNobody, {kGroup}, {"probe", "rig0", "0.0.0.0", "192.0.2.2", "2000", "first"}),
+    EXPECT_EQ(RunAs(installed.seen(), kNobody, {kGroup}, {"probe", "rig0", "0.0.0.0", "192.0.2.2", "2000", "first"}),
               "0 ");
 }
 
