@@ -108,33 +108,14 @@ protected:
     // when the child could not be set up).
     template <class F>
     std::string InChild(uid_t uid, const std::vector<gid_t>& groups, F&& fn) {
-        std::array<int, 2> fds{-1, -1};
-        if (pipe(fds.data()) != 0) return "pipe";
-        const pid_t child = fork();
-        if (child < 0) return "fork";
-        if (child == 0) {
-            (void)close(fds[0]);
-            if (!sandbox_->Enter()) _exit(203);
+        return sandbox_->InChild([&] {
             platform::NetNamespace::Scope scope(net_->Host());
             if (!scope.Entered() || setgroups(groups.size(), groups.data()) != 0 || setresgid(uid, uid, uid) != 0 ||
                 setresuid(uid, uid, uid) != 0) {
                 _exit(201);
             }
-            const std::string report = fn();
-            (void)!write(fds[1], report.data(), report.size());
-            _exit(0);
-        }
-        (void)close(fds[1]);
-        std::string report;
-        std::array<char, 256> buffer{};
-        ssize_t n = 0;
-        while ((n = read(fds[0], buffer.data(), buffer.size())) > 0)
-            report.append(buffer.data(), static_cast<size_t>(n));
-        (void)close(fds[0]);
-        int status = 0;
-        if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return "child failed: " + std::to_string(status);
-        return report;
+            return fn();
+        });
     }
 
     // Runs `program` through its client as `uid` with the groups given: the

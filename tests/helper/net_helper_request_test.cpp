@@ -331,28 +331,10 @@ TEST(NetHelperRequest, PublicNetworksOnlyWhereTheAdministratorAllowsThem) {
 // write, wherever the test's files lie: the number of networks read, "|",
 // the note.
 std::string ReadInSandbox(const net_helper_test::HelperSandbox& sandbox, const std::string& path) {
-    std::array<int, 2> fds{-1, -1};
-    if (pipe(fds.data()) != 0) return "pipe";
-    const pid_t child = fork();
-    if (child < 0) return "fork";
-    if (child == 0) {
-        (void)close(fds[0]);
-        if (!sandbox.Enter()) _exit(3);
+    return sandbox.InChild([&path] {
         const nethelper::AdministratorNetworks read = nethelper::ReadAdministratorNetworks(path.c_str());
-        const std::string report = std::to_string(read.networks.size()) + "|" + read.note;
-        (void)!write(fds[1], report.data(), report.size());
-        _exit(0);
-    }
-    (void)close(fds[1]);
-    std::string report;
-    std::array<char, 512> buffer{};
-    for (ssize_t n = 0; (n = read(fds[0], buffer.data(), buffer.size())) > 0;)
-        report.append(buffer.data(), static_cast<std::size_t>(n));
-    (void)close(fds[0]);
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "child failed: " + std::to_string(status);
-    return report;
+        return std::to_string(read.networks.size()) + "|" + read.note;
+    });
 }
 
 // An access ACL as setfacl writes it: the owner rw, the named entries, the

@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -121,6 +122,35 @@ public:
             if (line.find("a line of the test's own") == std::string::npos) lines += line + "\n";
         }
         return lines;
+    }
+
+    // Runs `fn` in a child process inside the sandbox: the text it returns,
+    // or "child failed: " and the child's wait status when it did not end
+    // by itself after that (`fn` may end it with _exit when its own set-up
+    // fails).
+    template <class F>
+    std::string InChild(F&& fn) const {
+        std::array<int, 2> fds{-1, -1};
+        if (pipe(fds.data()) != 0) return "pipe";
+        const pid_t child = fork();
+        if (child < 0) return "fork";
+        if (child == 0) {
+            (void)close(fds[0]);
+            if (!Enter()) _exit(203);
+            const std::string report = fn();
+            (void)!write(fds[1], report.data(), report.size());
+            _exit(0);
+        }
+        (void)close(fds[1]);
+        std::string report;
+        std::array<char, 512> buffer{};
+        for (ssize_t n = 0; (n = read(fds[0], buffer.data(), buffer.size())) > 0;)
+            report.append(buffer.data(), static_cast<std::size_t>(n));
+        (void)close(fds[0]);
+        int status = 0;
+        if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return "child failed: " + std::to_string(status);
+        return report;
     }
 
     // Every line the log has taken, waiting up to `wait` for one holding
