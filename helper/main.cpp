@@ -54,12 +54,12 @@ int Probe(Call& call, const nethelper::Request& request) {
 }
 
 int Add(Call& call, const nethelper::Request& request) {
-    // An add is never left out of the log.
-    if (!call.Logging()) return call.Refuse(nethelper::NoLog());
-
     const nethelper::AdapterVerdict checked = nethelper::CheckAddRequest(request, RIGSET_NET_HELPER_CONFIG);
     call.Note(checked.result.note);
     if (!checked.result.Passed()) return call.Stop(checked.result);
+
+    // An add is never left out of the log.
+    if (!call.Logging()) return call.Refuse(nethelper::NoLog());
 
     const auto wait = std::min(call.Left(), std::chrono::milliseconds(nh::kLockWaitMs));
     const nethelper::CallLock lock = nethelper::CallLock::Take(nh::kLockPath, wait);
