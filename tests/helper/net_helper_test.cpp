@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -189,10 +190,26 @@ TEST_F(NetHelperTest, RefusesAnAddressInUseOrReachedAndAnAdapterThatIsNoCommissi
     ASSERT_TRUE(net_->Host().AddVethPair("dark0", net_->Host(), "dark1", &error)) << error;
     HostCommand({"ip", "link", "add", "mv0", "link", "bare0", "type", "macvlan"});
     HostCommand({"ip", "tuntap", "add", "dev", "tap0", "mode", "tap"});
-    const std::vector<std::pair<const char*, const char*>> held = {
+    std::vector<std::pair<const char*, const char*>> held = {
         {"port0", "10.206.0.1/24"}, {"br0", "10.206.1.1/24"},  {"dark0", "10.206.2.1/24"},
         {"mv0", "10.206.3.1/24"},   {"tap0", "10.206.4.1/24"},
     };
+    // VLANs on the bridge, the macvlan and the tap, and on a VLAN on the
+    // bridge: judged by what they sit on. A kernel without VLANs (no 8021q)
+    // leaves them out.
+    const bool vlans =
+        net_->Host().RunProgram({"ip", "link", "add", "link", "br0", "name", "brv0", "type", "vlan", "id", "5"}) == 0;
+    if (vlans) {
+        HostCommand({"ip", "link", "add", "link", "mv0", "name", "mvv0", "type", "vlan", "id", "5"});
+        HostCommand({"ip", "link", "add", "link", "tap0", "name", "tapv0", "type", "vlan", "id", "5"});
+        HostCommand({"ip", "link", "add", "link", "brv0", "name", "brvv0", "type", "vlan", "id", "6"});
+        held.insert(held.end(), {{"brv0", "10.206.5.1/24"},
+                                 {"mvv0", "10.206.6.1/24"},
+                                 {"tapv0", "10.206.7.1/24"},
+                                 {"brvv0", "10.206.8.1/24"}});
+    } else {
+        std::fprintf(stderr, "this kernel makes no VLAN interfaces: the cases of VLANs are left out\n");
+    }
     for (const auto& [adapter, address] : held) {
         HostCommand({"ip", "addr", "add", address, "dev", adapter});
         HostCommand({"ip", "link", "set", adapter, "up"});
@@ -221,10 +238,16 @@ TEST_F(NetHelperTest, RefusesAnAddressInUseOrReachedAndAnAdapterThatIsNoCommissi
         {"br0", "10.205.0.1", nh::kAdapterKind, nullptr},
         {"mv0", "10.205.0.1", nh::kAdapterKind, nullptr},
         {"tap0", "10.205.0.1", nh::kAdapterKind, nullptr},
+        {"brv0", "10.205.0.1", nh::kAdapterKind, nullptr},
+        {"mvv0", "10.205.0.1", nh::kAdapterKind, nullptr},
+        {"tapv0", "10.205.0.1", nh::kAdapterKind, nullptr},
+        {"brvv0", "10.205.0.1", nh::kAdapterKind, nullptr},
         {"dark0", "10.205.0.1", nh::kUnusableAdapter, "refused: adapter has no carrier"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.adapter) + " " + c.address);
+        const std::string adapter = c.adapter;
+        if (!vlans && (adapter == "brv0" || adapter == "mvv0" || adapter == "tapv0" || adapter == "brvv0")) continue;
         const platform::NetHelperRun run = Run({"add", c.adapter, std::string(c.address) + "/24"});
         EXPECT_EQ(run.error, 0);
         EXPECT_EQ(run.status, c.status);
@@ -283,6 +306,8 @@ TEST_F(NetHelperTest, APublicNetworkOnlyWithTheAdministratorsLeave) {
              ASSERT_EQ(chmod(conf, 0644), 0);
          },
          "ignored: an ACL lets others than root write"},
+        {"root's group may write", [&] { ASSERT_EQ(chmod(conf, 0664), 0); }, [&] { ASSERT_EQ(chmod(conf, 0644), 0); },
+         "ignored: writable by others than root"},
         {"a folder another user owns", [&] { ASSERT_EQ(chown(folder.c_str(), kNobody, 0), 0); },
          [&] { ASSERT_EQ(chown(folder.c_str(), 0, 0), 0); }, "ignored: folder "},
     };
