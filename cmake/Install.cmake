@@ -23,6 +23,20 @@ if(TARGET rigset-net-helper)
   # /etc whatever the prefix, as the helper reads it there.
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/net-helper.conf DESTINATION /etc/rigset
     PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  # The helper's lock (/var/lib/rigset/net-helper.lock) is no file of the
+  # package's, which an upgrade would replace: the package's postinst makes
+  # it. A plain `cmake --install` as root onto this machine makes it here.
+  install(CODE [[
+    if("$ENV{DESTDIR}" STREQUAL "" AND NOT EXISTS /var/lib/rigset/net-helper.lock)
+      file(MAKE_DIRECTORY /var/lib/rigset)
+      file(TOUCH /var/lib/rigset/net-helper.lock)
+      execute_process(COMMAND chown root:rigset /var/lib/rigset/net-helper.lock RESULT_VARIABLE not_grouped)
+      if(not_grouped)
+        message(WARNING "no group rigset: only root can use the network helper until /var/lib/rigset/net-helper.lock belongs to it")
+      endif()
+      file(CHMOD /var/lib/rigset/net-helper.lock PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ)
+    endif()
+  ]])
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${RIGSET_APP_ID}.desktop

@@ -61,6 +61,15 @@ inline const char* ProblemText(Language l, int error) {
                         "No address was added: the adapter is part of a bridge or bond, or is a virtual one not "
                         "used for devices.",
                         "未添加地址：该网卡属于网桥或绑定，或是不用于设备的虚拟网卡。");
+        case nh::kNoLog:
+            return Pick(l,
+                        "No address was added: the network helper adds nothing the system log cannot record, and "
+                        "no system log is running; an administrator must start one (journald or rsyslog).",
+                        "未添加地址：系统日志无法记录，网络助手不做无法记录的修改；请管理员启动系统日志"
+                        "（journald 或 rsyslog）。");
+        case nh::kTimedOut:
+            return Pick(l, "No address was added: the network helper could not finish in time; try again.",
+                        "未添加地址：网络助手未能及时完成，请稍后重试。");
         case nh::kRightUnavailable:
             return Pick(l, "The network helper could not use its network rights; reinstall rigset.",
                         "网络助手无法使用其网络权限，请重新安装 rigset。");

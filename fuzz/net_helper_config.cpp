@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::string attribute(text);
     const bool acl_form = attribute.size() >= 4 && (attribute.size() - 4) % 8 == 0;
-    if (!attribute.empty() && !acl_form && nethelper::AclWriters(attribute, 0).empty()) std::abort();
+    if (!attribute.empty() && !acl_form && nethelper::AclWriters(attribute).empty()) std::abort();
     std::size_t bad = 0;
     const std::vector<nethelper::Network> networks = nethelper::ParseNetworks(text, &bad);
     std::size_t lines = 1;

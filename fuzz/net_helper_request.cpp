@@ -6,6 +6,9 @@
 // adapter (of a kind offered, no bridge port, with carrier) and a free
 // private address in a network no interface is on and the kernel routes
 // only by the main table's default route.
+#include <linux/fib_rules.h>
+#include <linux/rtnetlink.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -69,16 +72,17 @@ std::vector<platform::Ipv4Link> Links() {
     return {lo, eth, down, bare, tun, port, dark, bridge};
 }
 
-// The kernel's lookups on a made-up machine: a route to 172.16.0.0/12, a
-// prohibit rule for 10.9.9.0/24, the main default route for the rest.
-std::vector<platform::RouteLookup> Lookups(platform::Ipv4 address) {
-    const std::uint8_t a = address & 0xFF;
-    const std::uint8_t b = (address >> 8) & 0xFF;
-    const std::uint8_t c = (address >> 16) & 0xFF;
-    platform::RouteLookup lookup{0, 254, 0, 1};
-    if (a == 172 && (b & 0xF0) == 16) lookup.prefix_length = 12;
-    if (a == 10 && b == 9 && c == 9) lookup = platform::RouteLookup{EACCES, 0, 0, 0};
-    return std::vector<platform::RouteLookup>(256, lookup);
+// The routing of a made-up machine: the kernel's rules, a route to
+// 172.16.0.0/12 and the default route in main, a prohibit rule for
+// 10.9.9.0/24.
+platform::Ipv4Routing Routing() {
+    platform::Ipv4Routing routing;
+    routing.rules = {platform::PolicyRule{FR_ACT_PROHIBIT, 0, platform::MakeIpv4(10, 9, 9, 0), 24},
+                     platform::PolicyRule{FR_ACT_TO_TBL, RT_TABLE_LOCAL},
+                     platform::PolicyRule{FR_ACT_TO_TBL, RT_TABLE_MAIN}};
+    routing.routes = {platform::TableRoute{RT_TABLE_MAIN, platform::MakeIpv4(172, 16, 0, 0), 12, RTN_UNICAST, 3, 2},
+                      platform::TableRoute{RT_TABLE_MAIN, 0, 0, RTN_UNICAST, 3, 2}};
+    return routing;
 }
 
 bool Private(platform::Ipv4 address) {
@@ -121,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (request.command != nethelper::Command::kAddAddress) return 0;
     if (!link->ethernet || !link->broadcast || link->point_to_point || link->addresses.empty()) std::abort();
     if (!link->carrier || link->master != 0 || !platform::IsOfferedAdapter(*link)) std::abort();
-    if (nethelper::CheckAddressFree(request.address, links, Lookups(request.address))) return 0;
+    if (nethelper::CheckAddressFree(request.address, links, Routing())) return 0;
     for (const auto& l : links) {
         for (const auto& a : l.addresses) {
             const platform::Ipv4 mask = platform::PrefixMask(std::min(a.prefix_length, nh::kPrefixLength));

@@ -6,13 +6,17 @@
 // cap_net_admin,cap_net_raw+p: nothing is in effect from exec, and the one
 // right a step needs is raised just around the call that needs it and
 // cleared right after. Every call leaves a line in the system log before it
-// answers, and an add one more before the address is added. Request, answer
+// answers, and an add one more before the address is added; without a log
+// nothing is added. A call ends within its deadline
+// (net_helper::kCallDeadlineMs); after an add the checks run once more and
+// an address that would now be refused is taken back. Request, answer
 // and exit statuses: platform/net_helper_protocol.h and
 // helper/net_helper_request.h.
 //
 // This file is the helper's boundary: each step below is one call, in this
 // order, and a step that does not pass ends the call.
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -54,8 +58,14 @@ int Add(Call& call, const nethelper::Request& request) {
     call.Note(checked.result.note);
     if (!checked.result.Passed()) return call.Stop(checked.result);
 
-    const nethelper::CallLock lock = nethelper::CallLock::Take(std::chrono::milliseconds(nh::kLockWaitMs));
+    // An add is never left out of the log.
+    if (!call.Logging()) return call.Refuse(nethelper::NoLog());
+
+    const auto wait = std::min(call.Left(), std::chrono::milliseconds(nh::kLockWaitMs));
+    const nethelper::CallLock lock = nethelper::CallLock::Take(nh::kLockPath, wait);
     if (lock.outcome() == nethelper::CallLock::Outcome::kBusy) return call.Refuse(nethelper::Busy());
+    call.Note(lock.why());
+    if (lock.outcome() == nethelper::CallLock::Outcome::kUntrusted) return call.Refuse(nethelper::StartFailed());
     if (lock.outcome() != nethelper::CallLock::Outcome::kHeld) return call.Failed(lock.error());
 
     const nethelper::StepResult probed = nethelper::ProbeBeforeAdd(checked.link, request.address);
@@ -65,10 +75,17 @@ int Add(Call& call, const nethelper::Request& request) {
     if (!again.result.Passed()) return call.Stop(again.result);
 
     const std::string index = "(index " + std::to_string(again.link.index) + ")";
-    call.Intend("adding " + index);
-    const nethelper::StepResult added = nethelper::AddAndAnnounce(again.link, request.address);
+    if (!call.Intend("adding " + index)) return call.Refuse(nethelper::NoLog());
+    if (call.Left().count() == 0) return call.Refuse(nethelper::TimedOut());
+    const nethelper::StepResult added = nethelper::AddAddress(again.link, request.address);
     if (!added.Passed()) return call.Stop(added);
-    call.Note(added.note);
+
+    // Whatever changed while the call was held before the add (its caller
+    // may stop it) is judged now; an add that would be refused is undone.
+    const nethelper::AdapterVerdict after = nethelper::CheckAdded(request, again.link, RIGSET_NET_HELPER_CONFIG);
+    if (!after.result.Passed()) return call.Stop(nethelper::TakeBack(again.link, request.address, after.result));
+
+    call.Note(nethelper::Announce(again.link, request.address).note);
     return call.Done(nh::AddedAnswer(), "added " + index);
 }
 

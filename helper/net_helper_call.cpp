@@ -29,7 +29,10 @@ int WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-Call::Call(int argc, char** argv, const char* log_copy) : uid_(getuid()), log_copy_(log_copy) {
+Call::Call(int argc, char** argv, const char* log_copy)
+    : deadline_(std::chrono::steady_clock::now() + std::chrono::milliseconds(nh::kCallDeadlineMs)),
+      uid_(getuid()),
+      log_copy_(log_copy) {
     if (argc > 1) command_ = argv[1];
     if (argc > 2) adapter_ = argv[2];
     if (argc > 3) address_ = argv[argc > 4 ? 4 : 3];
@@ -38,6 +41,11 @@ Call::Call(int argc, char** argv, const char* log_copy) : uid_(getuid()), log_co
 void Call::Note(const std::string& note) {
     if (note.empty() || note_.find(note) != std::string::npos) return;
     note_ = note_.empty() ? note : note_ + "; " + note;
+}
+
+std::chrono::milliseconds Call::Left() const {
+    const auto left = std::chrono::floor<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+    return left.count() > 0 ? left : std::chrono::milliseconds(0);
 }
 
 int Call::Refuse(const Refusal& refusal) {
@@ -55,28 +63,32 @@ int Call::Stop(const StepResult& result) {
     return result.refusal ? Refuse(*result.refusal) : Failed(result.error);
 }
 
-void Call::Intend(const std::string& what) { Log(what); }
+bool Call::Intend(const std::string& what) { return Log(what, true); }
 
 int Call::Done(const std::string& answer, const std::string& outcome) { return End(nh::kDone, 1, answer, outcome); }
 
 int Call::End(int status, int fd, const std::string& text, const std::string& outcome) {
-    Log(outcome);
+    // A busy call ends at once: the call that holds the lock may be the one
+    // whose line the log is slow to take.
+    const bool wait = status != nh::kBusy;
+    (void)Log(outcome, wait);
     if (const int error = WriteAll(fd, text); error != 0)
-        Log("the answer could not be written: " + platform::ErrorNumberText(error));
+        (void)Log("the answer could not be written: " + platform::ErrorNumberText(error), wait);
     return status;
 }
 
-void Call::Log(std::string outcome) const {
+bool Call::Log(std::string outcome, bool wait) {
     if (!note_.empty()) outcome += "; " + note_;
     const std::string line = platform::HelperCallLine(uid_, command_, adapter_, address_, outcome);
-    platform::LogHelperCall(line);
-    if (log_copy_ != nullptr) {
+    const bool sent = log_.Send(line, wait ? deadline_ : std::chrono::steady_clock::now());
+    if (sent && log_copy_ != nullptr) {
         const int fd = open(log_copy_, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             (void)WriteAll(fd, line + "\n");
             (void)close(fd);
         }
     }
+    return sent;
 }
 
 }  // namespace nethelper

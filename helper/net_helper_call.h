@@ -4,13 +4,18 @@
 // log: its refusal, failure or answer, each logged before it is written, so
 // that nothing the caller does to its descriptors (a closed pipe, a file
 // size limit) leaves an act without its line. A write of the answer that
-// fails is logged too.
+// fails is logged too. The call has one deadline over all it does
+// (platform::net_helper::kCallDeadlineMs from its start): no log line and
+// no answer is waited for past it, and a busy refusal does not wait for its
+// line at all.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "helper/net_helper_request.h"
+#include "platform/helper_process.h"
 
 namespace nethelper {
 
@@ -24,9 +29,15 @@ struct StepResult {
 
 class Call {
 public:
-    // `log_copy`: a file that each line is appended to as well (the tests'
-    // build), or nullptr.
+    // Opens the system log first. `log_copy`: a file that each line is
+    // appended to as well (the tests' build), or nullptr.
     Call(int argc, char** argv, const char* log_copy);
+
+    // Whether the system log can be written to at all.
+    bool Logging() const { return log_.Open(); }
+    // The end of the call's time, and how much of it is left.
+    std::chrono::steady_clock::time_point deadline() const { return deadline_; }
+    std::chrono::milliseconds Left() const;
 
     // Adds a remark to the call's lines (why the administrator's file was
     // not read, ...).
@@ -39,15 +50,18 @@ public:
     int Failed(int error);
     // A step that did not pass: its refusal or failure.
     int Stop(const StepResult& result);
-    // Logs what is about to be done, before it is done.
-    void Intend(const std::string& what);
+    // Logs what is about to be done, before it is done: false when the
+    // line did not reach the log by the deadline (it must not be done then).
+    bool Intend(const std::string& what);
     // Logs the outcome, then writes the answer.
     int Done(const std::string& answer, const std::string& outcome);
 
 private:
     int End(int status, int fd, const std::string& text, const std::string& outcome);
-    void Log(std::string outcome) const;
+    bool Log(std::string outcome, bool wait);
 
+    platform::HelperLog log_;
+    std::chrono::steady_clock::time_point deadline_;
     std::uint32_t uid_;
     const char* log_copy_;
     std::string command_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "helper/net_helper_config.h"
+#include "platform/route_lookup.h"
 
 namespace nethelper {
 
@@ -40,12 +41,16 @@ AdapterVerdict CheckProbeRequest(const Request& request) {
     return CheckAdapterNow(request, links);
 }
 
-AdapterVerdict CheckAddRequest(const Request& request, const char* config) {
+namespace {
+
+// The add request's checks; `own`: an address just added, not counted.
+AdapterVerdict CheckAdd(const Request& request, const char* config, const OwnAddress* own) {
     std::vector<platform::Ipv4Link> links;
     AdapterVerdict verdict = CheckAdapterNow(request, links);
     if (!verdict.result.Passed()) return verdict;
-    if (auto refused = CheckAddressFree(request.address, links, LookUpNetwork(request.address)))
-        return VerdictRefused(*refused);
+    platform::Ipv4Routing routing;
+    if (const int error = platform::ReadIpv4Routing(routing); error != 0) return VerdictFailed(error);
+    if (auto refused = CheckAddressFree(request.address, links, routing, own)) return VerdictRefused(*refused);
     const AdministratorNetworks allowed = ReadAdministratorNetworks(config);
     verdict.result.note = allowed.note;
     if (auto refused = CheckPrivateOrAllowed(request.address, allowed.networks))
@@ -53,8 +58,23 @@ AdapterVerdict CheckAddRequest(const Request& request, const char* config) {
     return verdict;
 }
 
+}  // namespace
+
+AdapterVerdict CheckAddRequest(const Request& request, const char* config) {
+    return CheckAdd(request, config, nullptr);
+}
+
 AdapterVerdict CheckAddAgain(const Request& request, const platform::Ipv4Link& before, const char* config) {
     AdapterVerdict verdict = CheckAddRequest(request, config);
+    if (!verdict.result.Passed()) return verdict;
+    if (auto refused = CheckAdapterUnchanged(before, verdict.link))
+        return VerdictRefused(*refused, verdict.result.note);
+    return verdict;
+}
+
+AdapterVerdict CheckAdded(const Request& request, const platform::Ipv4Link& before, const char* config) {
+    const OwnAddress own{before.index, request.address};
+    AdapterVerdict verdict = CheckAdd(request, config, &own);
     if (!verdict.result.Passed()) return verdict;
     if (auto refused = CheckAdapterUnchanged(before, verdict.link))
         return VerdictRefused(*refused, verdict.result.note);

@@ -27,4 +27,10 @@ AdapterVerdict CheckAddRequest(const Request& request, const char* config);
 // was, with every address it held.
 AdapterVerdict CheckAddAgain(const Request& request, const platform::Ipv4Link& before, const char* config);
 
+// The same checks once the address is on the adapter `before` named, the
+// address and its own routes not counted: whatever changed while the call
+// was held between its last check and the add (a caller may stop its own
+// helper there) is judged as it is now.
+AdapterVerdict CheckAdded(const Request& request, const platform::Ipv4Link& before, const char* config);
+
 }  // namespace nethelper

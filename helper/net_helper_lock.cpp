@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <thread>
+
+#include "helper/root_file_trust.h"
 
 namespace nethelper {
 
@@ -16,10 +19,22 @@ constexpr std::chrono::milliseconds kRetry{10};
 
 }  // namespace
 
-CallLock CallLock::Take(std::chrono::milliseconds wait) {
-    // The running program's file, whatever its path says now.
-    const int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC | O_NOCTTY);
+CallLock CallLock::Take(const char* path, std::chrono::milliseconds wait) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return CallLock(-1, Outcome::kFailed, errno);
+    // Another file in its place would be another lock.
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        const int error = errno;
+        (void)close(fd);
+        return CallLock(-1, Outcome::kFailed, error);
+    }
+    std::string why = WhyFileUntrusted(fd, st);
+    if (why.empty()) why = WhyFoldersUntrusted(path);
+    if (!why.empty()) {
+        (void)close(fd);
+        return CallLock(-1, Outcome::kUntrusted, 0, "the lock " + std::string(path) + ": " + why);
+    }
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) return CallLock(fd, Outcome::kHeld, 0);
@@ -36,7 +51,8 @@ CallLock CallLock::Take(std::chrono::milliseconds wait) {
     }
 }
 
-CallLock::CallLock(CallLock&& other) noexcept : fd_(other.fd_), outcome_(other.outcome_), error_(other.error_) {
+CallLock::CallLock(CallLock&& other) noexcept
+    : fd_(other.fd_), outcome_(other.outcome_), error_(other.error_), why_(std::move(other.why_)) {
     other.fd_ = -1;
 }
 

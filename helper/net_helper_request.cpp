@@ -1,6 +1,8 @@
 #include "helper/net_helper_request.h"
 
 #include <arpa/inet.h>
+#include <linux/fib_rules.h>
+#include <linux/rtnetlink.h>
 
 #include <algorithm>
 #include <array>
@@ -9,6 +11,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <map>
 
 namespace nethelper {
 
@@ -66,6 +69,24 @@ Refusal Fixed(nh::Status status) { return Refusal{status, nh::RefusalMessage(sta
 bool Overlap(Ipv4 a, int a_length, Ipv4 b, int b_length) {
     const Ipv4 mask = platform::PrefixMask(std::min(a_length, b_length));
     return (a & mask) == (b & mask);
+}
+
+// A kind of adapter that is offered, and, for a VLAN, sits on one that is
+// offered too (a VLAN on a bridge, a macvlan or a tap is none), down to the
+// interface at the bottom, which must be in this namespace.
+bool OfferedAsStacked(const platform::Ipv4Link& link, const std::vector<platform::Ipv4Link>& links) {
+    constexpr int kMostLevels = 8;
+    const platform::Ipv4Link* at = &link;
+    for (int level = 0; level < kMostLevels; ++level) {
+        if (!platform::IsOfferedAdapter(*at)) return false;
+        if (at->kind != "vlan") return true;
+        if (at->lower_elsewhere || at->lower == 0) return false;
+        const auto lower = std::find_if(links.begin(), links.end(),
+                                        [at](const platform::Ipv4Link& l) { return l.index == at->lower; });
+        if (lower == links.end()) return false;
+        at = &*lower;
+    }
+    return false;
 }
 
 const Refusal kUsage{nh::kUsage,
@@ -152,38 +173,79 @@ std::variant<platform::Ipv4Link, Refusal> CheckAdapter(const Request& request,
     }
     if (request.command == Command::kAddAddress) {
         if (!it->ethernet || !it->broadcast || it->point_to_point) return Fixed(nh::kNotEthernet);
-        if (!platform::IsOfferedAdapter(*it) || it->master != 0) return Fixed(nh::kAdapterKind);
+        if (!OfferedAsStacked(*it, links) || it->master != 0) return Fixed(nh::kAdapterKind);
         if (!it->carrier) return Refusal{nh::kUnusableAdapter, "refused: adapter has no carrier"};
         if (it->addresses.empty()) return Fixed(nh::kNoIpv4OnAdapter);
     }
     return *it;
 }
 
-std::vector<platform::RouteLookup> LookUpNetwork(Ipv4 address) {
-    std::vector<platform::RouteLookup> lookups;
+namespace {
+
+// A route the kernel made for the address `own` added to the interface
+// `own_index`: its /24's route in table main, and the address's own local
+// and broadcast routes in table local.
+bool RouteOfOwnAddress(const platform::TableRoute& route, const OwnAddress* own) {
+    if (own == nullptr || route.protocol != RTPROT_KERNEL || route.output_index != own->index) return false;
+    const Ipv4 network = own->address & platform::PrefixMask(nh::kPrefixLength);
+    const Ipv4 broadcast = network | ~platform::PrefixMask(nh::kPrefixLength);
+    if (route.destination_length == nh::kPrefixLength) return route.destination == network;
+    if (route.destination_length != 32) return false;
+    return route.destination == own->address || route.destination == broadcast || route.destination == network;
+}
+
+}  // namespace
+
+std::optional<Refusal> CheckNetworkUnreached(Ipv4 address, const platform::Ipv4Routing& routing,
+                                             const OwnAddress* own) {
     const Ipv4 network = address & platform::PrefixMask(nh::kPrefixLength);
-    for (std::uint32_t host = 0; host < 256; ++host)
-        lookups.push_back(platform::LookUpIpv4Route(network | htonl(host)));
-    return lookups;
+    // The tables some traffic to the network can be looked up in, each with
+    // the longest prefix all of its rules to it leave out (-1: none).
+    std::map<unsigned, int> tables;
+    bool every_table = false;
+    for (const platform::PolicyRule& rule : routing.rules) {
+        // A rule's other selectors (user, mark, interface, type of service,
+        // source) match some traffic; only its destination rules it out.
+        const bool applies = rule.inverted || rule.destination_length == 0 ||
+                             Overlap(rule.destination, rule.destination_length, network, nh::kPrefixLength);
+        if (!applies) continue;
+        if (rule.action == FR_ACT_BLACKHOLE || rule.action == FR_ACT_UNREACHABLE || rule.action == FR_ACT_PROHIBIT)
+            return Fixed(nh::kNetworkRouted);
+        if (rule.action != FR_ACT_TO_TBL) continue;
+        if (rule.l3mdev) every_table = true;
+        const auto [it, added] = tables.emplace(rule.table, rule.suppress_prefix_length);
+        if (!added) it->second = std::min(it->second, rule.suppress_prefix_length);
+    }
+    for (const platform::TableRoute& route : routing.routes) {
+        // Default routes, of any table, leave the network free; a throw
+        // route sends the lookup on to the next rule.
+        if (route.destination_length == 0 || route.type == RTN_THROW) continue;
+        if (!Overlap(route.destination, route.destination_length, network, nh::kPrefixLength)) continue;
+        if (RouteOfOwnAddress(route, own)) continue;
+        const auto it = tables.find(route.table);
+        if (every_table || (it != tables.end() && route.destination_length > it->second))
+            return Fixed(nh::kNetworkRouted);
+    }
+    return std::nullopt;
 }
 
 std::optional<Refusal> CheckAddressFree(Ipv4 address, const std::vector<platform::Ipv4Link>& links,
-                                        const std::vector<platform::RouteLookup>& lookups) {
+                                        const platform::Ipv4Routing& routing, const OwnAddress* own) {
+    const auto others = [own](const platform::Ipv4Link& link, const platform::Ipv4InterfaceAddress& a) {
+        return own == nullptr || link.index != own->index || a.address != own->address;
+    };
     for (const platform::Ipv4Link& link : links) {
         for (const platform::Ipv4InterfaceAddress& a : link.addresses) {
-            if (a.address == address) return Fixed(nh::kAddressHeld);
+            if (a.address == address && others(link, a)) return Fixed(nh::kAddressHeld);
         }
     }
     for (const platform::Ipv4Link& link : links) {
         for (const platform::Ipv4InterfaceAddress& a : link.addresses) {
-            if (Overlap(a.address, a.prefix_length, address, nh::kPrefixLength)) return Fixed(nh::kNetworkOnLink);
+            if (others(link, a) && Overlap(a.address, a.prefix_length, address, nh::kPrefixLength))
+                return Fixed(nh::kNetworkOnLink);
         }
     }
-    if (lookups.empty()) return Fixed(nh::kNetworkRouted);
-    for (const platform::RouteLookup& lookup : lookups) {
-        if (lookup.error != ENETUNREACH && !platform::IsMainDefaultRoute(lookup)) return Fixed(nh::kNetworkRouted);
-    }
-    return std::nullopt;
+    return CheckNetworkUnreached(address, routing, own);
 }
 
 std::optional<Refusal> CheckAdapterUnchanged(const platform::Ipv4Link& before, const platform::Ipv4Link& now) {
@@ -217,5 +279,9 @@ Refusal StartFailed() { return Fixed(nh::kStartFailed); }
 Refusal RightUnavailable() { return Fixed(nh::kRightUnavailable); }
 
 Refusal Busy() { return Fixed(nh::kBusy); }
+
+Refusal NoLog() { return Fixed(nh::kNoLog); }
+
+Refusal TimedOut() { return Fixed(nh::kTimedOut); }
 
 }  // namespace nethelper

@@ -12,7 +12,8 @@
 //   does not hold, 8 unknown adapter, 9 adapter down or loopback,
 //   10 caller neither root nor in the helper's group, 11 set-up failed,
 //   12 .. 19 the add request's refusals of the adapter and the address,
-//   20 busy (the lock was not had in time), 21 a kind of adapter not taken.
+//   20 busy (the lock was not had in time), 21 a kind of adapter not taken,
+//   22 no system log to record an add, 23 the call's deadline passed.
 // Every refusal has a fixed message, written to standard error with a
 // newline.
 
@@ -59,23 +60,35 @@ std::variant<Request, Refusal> ParseRequest(const std::vector<std::string_view>&
 // known, up, not loopback; for a probe, a sender address the adapter holds
 // (or 0.0.0.0); for an add request, a commissioning adapter:
 // broadcast-capable Ethernet, not point-to-point, of a kind the main window
-// offers (platform::IsOfferedAdapter), no port of a bridge or bond, with
+// offers (platform::IsOfferedAdapter; a VLAN only on such a kind, down to
+// the bottom), no port of a bridge or bond, with
 // carrier, holding an IPv4 address. The interface, or the refusal.
 std::variant<platform::Ipv4Link, Refusal> CheckAdapter(const Request& request,
                                                        const std::vector<platform::Ipv4Link>& links);
 
-// The kernel's route lookups for every address of the /24 of `address`
-// (.0 to .255, in order).
-std::vector<platform::RouteLookup> LookUpNetwork(Ipv4 address);
+// An address the helper has just added: the interface and the address.
+struct OwnAddress {
+    int index = 0;
+    Ipv4 address = 0;
+};
+
+// The /24 of `address` is reached by no rule and no table the kernel may
+// use for any traffic: no policy rule whose destination may hold some of its
+// addresses refuses them (unreachable, prohibit, blackhole), and no table
+// such a rule can send traffic to holds a route for some of them other than
+// a default route (rules of any user, mark, interface or type of service,
+// `not` rules and `suppress_prefixlength` as the kernel applies it; a VRF
+// rule reaches every table). A network reached only by default routes, of
+// any table, is free. `own`: an address just added, whose own routes do not
+// count. Else the refusal.
+std::optional<Refusal> CheckNetworkUnreached(Ipv4 address, const platform::Ipv4Routing& routing,
+                                             const OwnAddress* own = nullptr);
 
 // An address to add is free on this machine: no interface holds it, its /24
-// overlaps no network of an interface's address, and the kernel would send
-// the traffic of each of its addresses (`lookups`, LookUpNetwork) by the
-// main table's default route or finds no route for it: no policy rule, no
-// route of another table, no prohibit, unreachable or blackhole carries it.
-// Else the refusal.
+// overlaps no network of an interface's address, and CheckNetworkUnreached.
+// `own`: an address just added, which is not counted. Else the refusal.
 std::optional<Refusal> CheckAddressFree(Ipv4 address, const std::vector<platform::Ipv4Link>& links,
-                                        const std::vector<platform::RouteLookup>& lookups);
+                                        const platform::Ipv4Routing& routing, const OwnAddress* own = nullptr);
 
 // The adapter as the second look after the probe found it (`now`) is the one
 // the first look found (`before`): the same interface, still holding every
@@ -100,6 +113,12 @@ Refusal RightUnavailable();
 
 // The refusal of a call that did not get the helper's lock in time.
 Refusal Busy();
+
+// The refusal of an add when the system log cannot record it.
+Refusal NoLog();
+
+// The refusal of a call that passed its deadline before it added anything.
+Refusal TimedOut();
 
 // The refusal written by a helper that cannot set itself up.
 Refusal StartFailed();

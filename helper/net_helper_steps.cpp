@@ -1,5 +1,6 @@
 #include "helper/net_helper_steps.h"
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -98,17 +99,38 @@ StepResult ProbeBeforeAdd(const platform::Ipv4Link& link, Ipv4 address) {
     return {};
 }
 
-StepResult AddAndAnnounce(const platform::Ipv4Link& link, Ipv4 address) {
+StepResult AddAddress(const platform::Ipv4Link& link, Ipv4 address) {
     if (!platform::RaiseNetRight(platform::NetRight::kAdmin)) {
         (void)platform::KeepOnlyNetRights({});
         return StepRefused(RightUnavailable(), "nothing was added");
     }
     const int error = platform::AddIpv4Address(link.index, address, nh::kPrefixLength);
-    if (!platform::KeepOnlyNetRights(error == 0 ? std::initializer_list<platform::NetRight>{platform::NetRight::kRaw}
-                                                : std::initializer_list<platform::NetRight>{}))
+    // Both stay permitted: the address may have to be taken back, and it is
+    // announced.
+    if (!platform::KeepOnlyNetRights({platform::NetRight::kAdmin, platform::NetRight::kRaw})) {
+        if (error == 0) (void)TakeBack(link, address, StepResult{});
+        (void)platform::KeepOnlyNetRights({});
         return StepRefused(RightUnavailable(), error == 0 ? "the address was added" : "nothing was added");
-    if (error != 0) return StepFailed(error);
+    }
+    if (error != 0) {
+        (void)platform::KeepOnlyNetRights({});
+        return StepFailed(error);
+    }
+    return {};
+}
 
+StepResult TakeBack(const platform::Ipv4Link& link, Ipv4 address, StepResult why) {
+    const bool raised = platform::RaiseNetRight(platform::NetRight::kAdmin);
+    const int error = raised ? platform::DeleteIpv4Address(link.index, address, nh::kPrefixLength) : EPERM;
+    (void)platform::KeepOnlyNetRights({});
+    const std::string taken = error == 0 ? "the address was taken back"
+                                         : "the address could not be taken back: " + platform::ErrorNumberText(error);
+    why.note = why.note.empty() ? taken : why.note + "; " + taken;
+    return why;
+}
+
+StepResult Announce(const platform::Ipv4Link& link, Ipv4 address) {
+    (void)platform::KeepOnlyNetRights({platform::NetRight::kRaw});
     platform::PacketSocket socket;
     StepResult result;
     if (OpenProbeSocket(socket, link.index, address, {}).Passed()) {

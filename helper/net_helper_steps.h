@@ -29,9 +29,19 @@ ProbeAnswers ProbeForCaller(const Request& request, const platform::Ipv4Link& li
 // one did.
 StepResult ProbeBeforeAdd(const platform::Ipv4Link& link, Ipv4 address);
 
-// Adds the address (prefix 24) to the adapter, then announces it twice
-// (RFC 5227), half a second apart, so that the neighbours' caches follow.
-// Every right is cleared afterwards.
-StepResult AddAndAnnounce(const platform::Ipv4Link& link, Ipv4 address);
+// Adds the address (prefix 24, with its broadcast address) to the adapter.
+// Both rights stay permitted when it was added (it may be taken back, and
+// is announced); none otherwise.
+StepResult AddAddress(const platform::Ipv4Link& link, Ipv4 address);
+
+// Takes an added address off the adapter again; `why`, the refusal that
+// takes it back, with a note saying whether it went. Every right is cleared
+// afterwards.
+StepResult TakeBack(const platform::Ipv4Link& link, Ipv4 address, StepResult why);
+
+// Announces an added address twice (RFC 5227), half a second apart, so
+// that the neighbours' caches follow. Every right is cleared afterwards;
+// a note says when it was not announced.
+StepResult Announce(const platform::Ipv4Link& link, Ipv4 address);
 
 }  // namespace nethelper

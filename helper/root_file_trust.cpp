@@ -43,10 +43,14 @@ bool ReadAttribute(Get get, std::string& bytes) {
     return true;
 }
 
-std::string WhyModeUntrusted(const struct stat& st) {
+// `acl`: the file's extended ACL, whose mask its mode's group bits show
+// then; the owning group's own entry is judged with the ACL.
+std::string WhyModeUntrusted(const struct stat& st, const std::string& acl) {
     if (st.st_uid != 0) return "not owned by root";
-    if ((st.st_mode & S_IWOTH) != 0 || ((st.st_mode & S_IWGRP) != 0 && st.st_gid != 0))
-        return "writable by others than root";
+    // Group write is refused whatever the group: root's group has members
+    // and processes that are not root.
+    const mode_t writers = acl.empty() ? (S_IWOTH | S_IWGRP) : S_IWOTH;
+    if ((st.st_mode & writers) != 0) return "writable by others than root";
     return {};
 }
 
@@ -55,18 +59,18 @@ std::string WhyFolderUntrusted(const std::string& folder) {
     struct stat st {};
     if (lstat(folder.c_str(), &st) != 0) return "cannot be read";
     if (!S_ISDIR(st.st_mode)) return "not a folder";
-    if (std::string why = WhyModeUntrusted(st); !why.empty()) return why;
     std::string acl;
     if (!ReadAttribute(
             [&folder](char* data, std::size_t size) { return lgetxattr(folder.c_str(), kAclAttribute, data, size); },
             acl))
-        return "its ACL cannot be read";
-    return AclWriters(acl, st.st_gid);
+        return st.st_uid != 0 ? "not owned by root" : "its ACL cannot be read";
+    if (std::string why = WhyModeUntrusted(st, acl); !why.empty()) return why;
+    return AclWriters(acl);
 }
 
 }  // namespace
 
-std::string AclWriters(const std::string& attribute, gid_t group) {
+std::string AclWriters(const std::string& attribute) {
     if (attribute.empty()) return {};
     if (attribute.size() < 4 || (attribute.size() - 4) % kEntrySize != 0 || Little(attribute, 0, 4) != kAclVersion)
         return "an ACL that cannot be read";
@@ -79,19 +83,19 @@ std::string AclWriters(const std::string& attribute, gid_t group) {
         const auto permissions = static_cast<std::uint16_t>(Little(attribute, at + 2, 2));
         const std::uint32_t id = Little(attribute, at + 4, 4);
         if ((permissions & mask & kWrite) == 0) continue;
-        if ((tag == kUser || tag == kGroup) && id != 0) return "an ACL lets others than root write";
-        if (tag == kGroupObject && group != 0) return "an ACL lets others than root write";
+        if ((tag == kUser && id != 0) || tag == kGroup || tag == kGroupObject)
+            return "an ACL lets others than root write";
     }
     return {};
 }
 
 std::string WhyFileUntrusted(int fd, const struct stat& st) {
     if (!S_ISREG(st.st_mode)) return "not a regular file";
-    if (std::string why = WhyModeUntrusted(st); !why.empty()) return why;
     std::string acl;
     if (!ReadAttribute([fd](char* data, std::size_t size) { return fgetxattr(fd, kAclAttribute, data, size); }, acl))
-        return "its ACL cannot be read";
-    return AclWriters(acl, st.st_gid);
+        return st.st_uid != 0 ? "not owned by root" : "its ACL cannot be read";
+    if (std::string why = WhyModeUntrusted(st, acl); !why.empty()) return why;
+    return AclWriters(acl);
 }
 
 std::string WhyFoldersUntrusted(const std::string& path) {

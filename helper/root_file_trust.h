@@ -11,9 +11,10 @@ namespace nethelper {
 
 // Why the open file `fd` (whose status is `st`) is not to be trusted, empty
 // when it is: it must be a regular file owned by root that neither its mode
-// (others; a group other than root's) nor an extended ACL (a named user or
-// group other than root, or the owning group, with write in effect) lets
-// anyone but root write.
+// (others, or its group, whatever group that is: root's group holds others
+// than root too) nor an extended ACL (a named user other than root, a named
+// group, or the owning group, with write in effect) lets anyone but root
+// write.
 std::string WhyFileUntrusted(int fd, const struct stat& st);
 
 // The same for each folder above the absolute `path`, from "/" down: owned
@@ -22,8 +23,8 @@ std::string WhyFileUntrusted(int fd, const struct stat& st);
 std::string WhyFoldersUntrusted(const std::string& path);
 
 // Who, besides root, an extended ACL (the bytes of the system.posix_acl_access
-// attribute) lets write: empty for nobody, else a short reason. `group` is
-// the owning group of the file. A malformed attribute is a reason too.
-std::string AclWriters(const std::string& attribute, gid_t group);
+// attribute) lets write: empty for nobody, else a short reason. Any group
+// with write in effect is a reason. A malformed attribute is a reason too.
+std::string AclWriters(const std::string& attribute);
 
 }  // namespace nethelper

@@ -8,7 +8,13 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <syslog.h>
+#include <ctime>
+#include <cerrno>
+#include <algorithm>
 #include <unistd.h>
 
 namespace platform {
@@ -96,10 +102,62 @@ std::string HelperCallLine(std::uint32_t uid, std::string_view command, std::str
     return line;
 }
 
-void LogHelperCall(const std::string& line) {
-    openlog("rigset-net-helper", LOG_PID, LOG_AUTHPRIV);
-    syslog(LOG_NOTICE, "%s", line.c_str());
-    closelog();
+HelperLog::HelperLog(const char* path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string_view name(path);
+    if (name.size() >= sizeof address.sun_path) return;
+    name.copy(address.sun_path, name.size());
+    for (const int type : {SOCK_DGRAM, SOCK_STREAM}) {
+        const int fd = socket(AF_UNIX, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) return;
+        // A stream socket's connect may still be under way (EINPROGRESS is
+        // not given for AF_UNIX; EAGAIN is: the listener's backlog is full).
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            fd_ = fd;
+            stream_ = type == SOCK_STREAM;
+            return;
+        }
+        const int error = errno;
+        (void)close(fd);
+        if (error != EPROTOTYPE) return;
+    }
+}
+
+HelperLog::~HelperLog() {
+    if (fd_ >= 0) (void)close(fd_);
+}
+
+bool HelperLog::Send(const std::string& line, std::chrono::steady_clock::time_point deadline) {
+    if (fd_ < 0) return false;
+    // RFC 3164, as the C library's syslog writes it.
+    const time_t now = time(nullptr);
+    struct tm local {};
+    std::array<char, 32> stamp{};
+    if (localtime_r(&now, &local) == nullptr || strftime(stamp.data(), stamp.size(), "%b %e %H:%M:%S", &local) == 0)
+        stamp[0] = '\0';
+    std::string message = "<" + std::to_string(LOG_AUTHPRIV | LOG_NOTICE) + ">" + stamp.data() + " rigset-net-helper[" +
+                          std::to_string(getpid()) + "]: " + line;
+    if (stream_) message += '\0';
+    std::size_t done = 0;
+    for (;;) {
+        const ssize_t n = send(fd_, message.data() + done, message.size() - done, MSG_NOSIGNAL);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            // A datagram goes whole or not at all.
+            if (!stream_ || done == message.size()) return true;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != ENOBUFS) return false;
+        const bool no_buffer = n < 0 && errno == ENOBUFS;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        // ENOBUFS has no wake-up of its own: a short pause, then again.
+        pollfd room{fd_, static_cast<short>(no_buffer ? 0 : POLLOUT), 0};
+        const int wait = static_cast<int>(std::min<std::int64_t>(left.count(), no_buffer ? 10 : 1000));
+        if (poll(&room, 1, wait) < 0 && errno != EINTR) return false;
+    }
 }
 
 }  // namespace platform

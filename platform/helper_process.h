@@ -5,6 +5,7 @@
 // is used, and what it did is logged. Its rights themselves are in
 // capabilities.h.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,7 +39,30 @@ bool PrepareHelperProcess();
 // shows such bytes as '?'.
 std::string HelperCallLine(std::uint32_t uid, std::string_view command, std::string_view adapter,
                            std::string_view address, std::string_view outcome);
-// Writes it to the system log (authpriv, notice).
-void LogHelperCall(const std::string& line);
+// The system log as a program with rights writes to it: a socket connected
+// to /dev/log, opened once, first thing after the set-up, so that no
+// descriptor limit of the caller's leaves it out, and written without ever
+// waiting past a deadline, so that a log reader that does not read cannot
+// hold the program.
+class HelperLog {
+public:
+    // Connects to the log socket at `path` (a datagram socket, or a stream
+    // one as some log daemons keep). Sends nothing.
+    explicit HelperLog(const char* path = "/dev/log");
+    ~HelperLog();
+    HelperLog(const HelperLog&) = delete;
+    HelperLog& operator=(const HelperLog&) = delete;
+
+    // Whether there is a log to write to.
+    bool Open() const { return fd_ >= 0; }
+    // Sends `line` (authpriv, notice, tagged rigset-net-helper with the
+    // process id), waiting for room in the log's queue until `deadline` at
+    // most. False when it was not sent whole by then, or cannot be.
+    bool Send(const std::string& line, std::chrono::steady_clock::time_point deadline);
+
+private:
+    int fd_ = -1;
+    bool stream_ = false;
+};
 
 }  // namespace platform

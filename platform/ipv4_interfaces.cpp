@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -86,6 +87,9 @@ int ListIpv4Links(std::vector<Ipv4Link>& links) {
         l.master = rtnl_link_get_master(link);
         const char* kind = rtnl_link_get_type(link);
         l.kind = kind ? kind : "";
+        l.lower = rtnl_link_get_link(link);
+        std::int32_t lower_namespace = 0;
+        l.lower_elsewhere = rtnl_link_get_link_netnsid(link, &lower_namespace) == 0;
         result.push_back(std::move(l));
     }
     for (nl_object* o = nl_cache_get_first(addr_cache.get()); o != nullptr; o = nl_cache_get_next(o)) {

@@ -32,6 +32,11 @@ struct Ipv4Link {
     // The kind of virtual interface ("veth", "bridge", "macvlan", "tun",
     // ...); empty for a hardware adapter.
     std::string kind;
+    // The interface it sits on (IFLA_LINK: a VLAN's, a macvlan's; a veth's
+    // peer), 0 for none; `lower_elsewhere`: that index is one of another
+    // network namespace.
+    int lower = 0;
+    bool lower_elsewhere = false;
     std::vector<Ipv4InterfaceAddress> addresses;
 };
 

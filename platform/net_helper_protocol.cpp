@@ -82,6 +82,10 @@ const char* RefusalMessage(Status status) {
             return "refused: busy with another call";
         case kAdapterKind:
             return "refused: adapter is a bridge or bond port, or of a kind not offered";
+        case kNoLog:
+            return "refused: the system log cannot record the call";
+        case kTimedOut:
+            return "refused: the call did not end in time";
         default:
             return nullptr;
     }
@@ -89,7 +93,7 @@ const char* RefusalMessage(Status status) {
 
 int RefusalOfError(int error) {
     const int status = error - kRefusedErrorBase;
-    return status >= kNotEthernet && status <= kAdapterKind ? status : 0;
+    return status >= kNotEthernet && status <= kTimedOut ? status : 0;
 }
 
 std::string AddedAnswer() { return "added\n"; }

@@ -24,12 +24,15 @@
 // on a commissioning adapter (up, with carrier, broadcast-capable Ethernet,
 // of a kind the main window offers, no port of a bridge or bond, holding an
 // IPv4 address already), only an address no interface holds in a /24 that
-// no interface is on and that the kernel would send by the main table's
-// default route or by none (policy rules included), only a private (RFC
+// no interface is on and that no rule or table the kernel may use for any
+// traffic reaches other than by a default route, only a private (RFC
 // 1918) one unless the administrator allowed its network in kConfigPath, and
 // only after its own probe (RFC 5227) heard no station on it. Calls run one
 // at a time on the machine: checks, probe, the same checks again and the add
-// are one step under a lock.
+// are one step under a lock (kLockPath), within a deadline over the whole
+// call; after the add the checks run once more, and an address that would
+// now be refused is taken back. An add is never done without its line in
+// the system log.
 
 #include <cstddef>
 #include <string>
@@ -67,12 +70,25 @@ enum Status : int {
     kAddressInUse = 18,      // a station answered the probe for the address
     kRightUnavailable = 19,  // the network right could not be raised or cleared
     kBusy = 20,              // another call held the helper's lock for longer than kLockWait
-    kAdapterKind = 21,       // a port of a bridge or bond, or a kind of interface not offered
+    kAdapterKind = 21,       // a port of a bridge or bond, or a kind of interface not offered (or on one)
+    kNoLog = 22,             // the system log cannot take the call's line, so nothing is added
+    kTimedOut = 23,          // the call did not end within kCallDeadlineMs; nothing was added
 };
 
 // How long a call waits for the lock that makes the helper's calls on this
 // machine run one after another, before it is refused as kBusy.
 inline constexpr int kLockWaitMs = 10000;
+
+// The longest a call of the helper takes, whatever it waits on (the lock,
+// the system log, the probe): below the client's own wait, so that the
+// caller hears why. Past it nothing more is added.
+inline constexpr int kCallDeadlineMs = 20000;
+
+// The lock itself: a file the package makes, root's, in a folder only root
+// may write, readable by root and the helper's group only. It is not the
+// program file, so that a call of the old program and one of the new take
+// the same lock while a package upgrade replaces the helper.
+inline constexpr const char* kLockPath = "/var/lib/rigset/net-helper.lock";
 
 // The fixed message of a refusal that has only one (the add request's, the
 // caller's and the set-up's), as the helper writes it; nullptr for others.

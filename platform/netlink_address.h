@@ -14,4 +14,8 @@ namespace platform {
 // example EEXIST, EPERM, ENODEV).
 int AddIpv4Address(int interface_index, Ipv4 address, int prefix_length);
 
+// Takes address/prefix_length off the interface again, as "ip addr del A/N
+// dev IF" does. 0 once the kernel has acknowledged it, else its error number.
+int DeleteIpv4Address(int interface_index, Ipv4 address, int prefix_length);
+
 }  // namespace platform

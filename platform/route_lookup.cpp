@@ -1,5 +1,6 @@
 #include "platform/route_lookup.h"
 
+#include <linux/fib_rules.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <sys/socket.h>
@@ -8,112 +9,141 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace platform {
 
 namespace {
 
-struct RouteRequest {
-    nlmsghdr header;
-    rtmsg route;
-    std::array<char, RTA_SPACE(sizeof(Ipv4))> destination;
-};
-
-class LookupSocket {
+class DumpSocket {
 public:
-    explicit LookupSocket(int fd) : fd_(fd) {}
-    ~LookupSocket() {
+    DumpSocket() : fd_(socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE)) {}
+    ~DumpSocket() {
         if (fd_ >= 0) (void)close(fd_);
     }
-    LookupSocket(const LookupSocket&) = delete;
-    LookupSocket& operator=(const LookupSocket&) = delete;
+    DumpSocket(const DumpSocket&) = delete;
+    DumpSocket& operator=(const DumpSocket&) = delete;
     int get() const { return fd_; }
 
 private:
     int fd_;
 };
 
-RouteLookup LookupFailure(int error) {
-    RouteLookup lookup;
-    lookup.error = error;
-    return lookup;
+std::uint32_t U32(const rtattr* a) {
+    std::uint32_t value = 0;
+    if (RTA_PAYLOAD(a) >= sizeof value) std::memcpy(&value, RTA_DATA(a), sizeof value);
+    return value;
 }
 
-// Reads the answer's RTM_NEWROUTE message or its error.
-RouteLookup ReadAnswer(const char* data, std::size_t size, std::uint32_t sequence) {
-    auto remaining = static_cast<int>(size);
-    for (const auto* h = reinterpret_cast<const nlmsghdr*>(data); NLMSG_OK(h, remaining);
-         h = NLMSG_NEXT(h, remaining)) {
-        if (h->nlmsg_seq != sequence) continue;
-        if (h->nlmsg_type == NLMSG_ERROR) {
-            if (h->nlmsg_len < NLMSG_LENGTH(sizeof(nlmsgerr))) return LookupFailure(EPROTO);
-            const auto* e = static_cast<const nlmsgerr*>(NLMSG_DATA(h));
-            return LookupFailure(e->error < 0 ? -e->error : EPROTO);
+Ipv4 Address(const rtattr* a) {
+    Ipv4 value = 0;
+    if (RTA_PAYLOAD(a) >= sizeof value) std::memcpy(&value, RTA_DATA(a), sizeof value);
+    return value;
+}
+
+void ReadRule(const nlmsghdr* h, Ipv4Routing& routing) {
+    if (h->nlmsg_len < NLMSG_LENGTH(sizeof(fib_rule_hdr))) return;
+    const auto* r = static_cast<const fib_rule_hdr*>(NLMSG_DATA(h));
+    if (r->family != AF_INET) return;
+    PolicyRule rule;
+    rule.action = r->action;
+    rule.table = r->table;
+    rule.destination_length = r->dst_len;
+    rule.inverted = (r->flags & FIB_RULE_INVERT) != 0;
+    auto length = static_cast<int>(h->nlmsg_len - NLMSG_LENGTH(sizeof(fib_rule_hdr)));
+    const auto* a = reinterpret_cast<const rtattr*>(reinterpret_cast<const char*>(r) + NLMSG_ALIGN(sizeof *r));
+    for (; RTA_OK(a, length); a = RTA_NEXT(a, length)) {
+        if (a->rta_type == FRA_TABLE) rule.table = U32(a);
+        if (a->rta_type == FRA_DST) rule.destination = Address(a);
+        if (a->rta_type == FRA_SUPPRESS_PREFIXLEN) {
+            const std::uint32_t suppress = U32(a);
+            rule.suppress_prefix_length = suppress > 32 ? -1 : static_cast<int>(suppress);
         }
-        if (h->nlmsg_type != RTM_NEWROUTE || h->nlmsg_len < NLMSG_LENGTH(sizeof(rtmsg))) continue;
-        const auto* r = static_cast<const rtmsg*>(NLMSG_DATA(h));
-        RouteLookup lookup;
-        lookup.table = r->rtm_table;
-        lookup.prefix_length = r->rtm_dst_len;
-        lookup.type = r->rtm_type;
-        int length = static_cast<int>(RTM_PAYLOAD(h));
-        for (const rtattr* a = RTM_RTA(r); RTA_OK(a, length); a = RTA_NEXT(a, length)) {
-            if (a->rta_type == RTA_TABLE && RTA_PAYLOAD(a) >= sizeof(std::uint32_t)) {
-                std::uint32_t table = 0;
-                std::memcpy(&table, RTA_DATA(a), sizeof table);
-                lookup.table = table;
-            }
-        }
-        return lookup;
+        if (a->rta_type == FRA_L3MDEV && RTA_PAYLOAD(a) >= 1)
+            rule.l3mdev = *static_cast<const std::uint8_t*>(RTA_DATA(a)) != 0;
     }
-    return LookupFailure(EPROTO);
+    routing.rules.push_back(rule);
+}
+
+void ReadRoute(const nlmsghdr* h, Ipv4Routing& routing) {
+    if (h->nlmsg_len < NLMSG_LENGTH(sizeof(rtmsg))) return;
+    const auto* r = static_cast<const rtmsg*>(NLMSG_DATA(h));
+    if (r->rtm_family != AF_INET) return;
+    TableRoute route;
+    route.table = r->rtm_table;
+    route.destination_length = r->rtm_dst_len;
+    route.type = r->rtm_type;
+    route.protocol = r->rtm_protocol;
+    int length = static_cast<int>(RTM_PAYLOAD(h));
+    for (const rtattr* a = RTM_RTA(r); RTA_OK(a, length); a = RTA_NEXT(a, length)) {
+        if (a->rta_type == RTA_TABLE) route.table = U32(a);
+        if (a->rta_type == RTA_DST) route.destination = Address(a);
+        if (a->rta_type == RTA_OIF) route.output_index = static_cast<int>(U32(a));
+    }
+    routing.routes.push_back(route);
+}
+
+// One dump of `type` (RTM_GETRULE or RTM_GETROUTE); each message goes to
+// `read`. 0, EAGAIN when the tables changed during the dump, or an error.
+template <class Read>
+int Dump(std::uint16_t type, Read read) {
+    const DumpSocket fd;
+    if (fd.get() < 0) return errno;
+    // The kernel answers at once; the limit only guards against a lost answer.
+    const timeval limit{2, 0};
+    (void)setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    struct {
+        nlmsghdr header;
+        rtgenmsg body;
+    } request{};
+    constexpr std::uint32_t kSequence = 1;
+    request.header.nlmsg_len = NLMSG_LENGTH(sizeof(rtgenmsg));
+    request.header.nlmsg_type = type;
+    request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    request.header.nlmsg_seq = kSequence;
+    request.body.rtgen_family = AF_INET;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    while (sendto(fd.get(), &request, request.header.nlmsg_len, 0, reinterpret_cast<const sockaddr*>(&kernel),
+                  sizeof kernel) < 0) {
+        if (errno != EINTR) return errno;
+    }
+    alignas(nlmsghdr) std::array<char, 32768> buffer{};
+    bool interrupted = false;
+    for (;;) {
+        const ssize_t n = recv(fd.get(), buffer.data(), buffer.size(), 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno == EAGAIN ? ETIMEDOUT : errno;
+        auto remaining = static_cast<int>(n);
+        for (const auto* h = reinterpret_cast<const nlmsghdr*>(buffer.data()); NLMSG_OK(h, remaining);
+             h = NLMSG_NEXT(h, remaining)) {
+            if (h->nlmsg_seq != kSequence) continue;
+            if ((h->nlmsg_flags & NLM_F_DUMP_INTR) != 0) interrupted = true;
+            if (h->nlmsg_type == NLMSG_DONE) return interrupted ? EAGAIN : 0;
+            if (h->nlmsg_type == NLMSG_ERROR) {
+                if (h->nlmsg_len < NLMSG_LENGTH(sizeof(nlmsgerr))) return EPROTO;
+                const auto* e = static_cast<const nlmsgerr*>(NLMSG_DATA(h));
+                return e->error < 0 ? -e->error : EPROTO;
+            }
+            if (h->nlmsg_type == type - 2) read(h);  // RTM_NEWRULE, RTM_NEWROUTE
+        }
+    }
 }
 
 }  // namespace
 
-RouteLookup LookUpIpv4Route(Ipv4 destination) {
-    const LookupSocket fd(socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE));
-    if (fd.get() < 0) return LookupFailure(errno);
-    // The kernel answers at once; the limit only guards against a lost one.
-    const timeval limit{2, 0};
-    (void)setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    sockaddr_nl kernel{};
-    kernel.nl_family = AF_NETLINK;
-
-    RouteRequest request{};
-    constexpr std::uint32_t kSequence = 1;
-    request.header.nlmsg_len = NLMSG_LENGTH(sizeof(rtmsg)) + RTA_LENGTH(sizeof(Ipv4));
-    request.header.nlmsg_type = RTM_GETROUTE;
-    request.header.nlmsg_flags = NLM_F_REQUEST;
-    request.header.nlmsg_seq = kSequence;
-    request.route.rtm_family = AF_INET;
-    request.route.rtm_dst_len = 32;
-    // The matching route itself, with the table that holds it (without
-    // RTM_F_LOOKUP_TABLE the answer names table main whatever held it).
-    request.route.rtm_flags = RTM_F_FIB_MATCH | RTM_F_LOOKUP_TABLE;
-    auto* attribute = reinterpret_cast<rtattr*>(request.destination.data());
-    attribute->rta_type = RTA_DST;
-    attribute->rta_len = RTA_LENGTH(sizeof(Ipv4));
-    std::memcpy(RTA_DATA(attribute), &destination, sizeof destination);
-    for (;;) {
-        if (sendto(fd.get(), &request, request.header.nlmsg_len, 0, reinterpret_cast<const sockaddr*>(&kernel),
-                   sizeof kernel) >= 0)
-            break;
-        if (errno != EINTR) return LookupFailure(errno);
+int ReadIpv4Routing(Ipv4Routing& routing) {
+    static_assert(RTM_NEWRULE == RTM_GETRULE - 2 && RTM_NEWROUTE == RTM_GETROUTE - 2);
+    // A dump that the tables' change interrupted is read again.
+    constexpr int kAttempts = 5;
+    int error = EAGAIN;
+    for (int attempt = 0; attempt < kAttempts && error == EAGAIN; ++attempt) {
+        routing = {};
+        error = Dump(RTM_GETRULE, [&routing](const nlmsghdr* h) { ReadRule(h, routing); });
+        if (error == 0) error = Dump(RTM_GETROUTE, [&routing](const nlmsghdr* h) { ReadRoute(h, routing); });
     }
-    alignas(nlmsghdr) std::array<char, 8192> buffer{};
-    for (;;) {
-        const ssize_t n = recv(fd.get(), buffer.data(), buffer.size(), 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return LookupFailure(errno == EAGAIN ? ETIMEDOUT : errno);
-        return ReadAnswer(buffer.data(), static_cast<std::size_t>(n), kSequence);
-    }
-}
-
-bool IsMainDefaultRoute(const RouteLookup& lookup) {
-    return lookup.error == 0 && lookup.table == RT_TABLE_MAIN && lookup.prefix_length == 0 &&
-           lookup.type == RTN_UNICAST;
+    return error;
 }
 
 }  // namespace platform

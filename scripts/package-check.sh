@@ -150,7 +150,9 @@ if [ $has_helper -eq 1 ]; then
   # A member of the group uses it: in a network namespace of its own, on a
   # veth adapter that holds an address already, an uid outside every group
   # but rigset adds an address in another private network and runs a probe
-  # that nobody answers.
+  # that nobody answers. The helper adds nothing the system log cannot
+  # record: on a machine without one (no socket at /dev/log) the add is
+  # refused with its own status, 22.
   echo "== the helper for a member of the group"
   gid=$(getent group rigset | cut -d: -f3)
   out=$(cd / && unshare --net -- bash -c '
@@ -160,11 +162,17 @@ if [ $has_helper -eq 1 ]; then
     ip link set d1 up
     ip addr add 10.77.0.1/24 dev d0
     as_member() { setpriv --reuid=65534 --regid=65534 --groups="$1" -- "${@:2}"; }
-    as_member "$1" "$2" add d0 10.77.1.5/24
+    as_member "$1" "$2" add d0 10.77.1.5/24 || echo "add status $?"
     as_member "$1" "$2" probe d0 10.77.1.5 10.77.1.9 300 first || echo "probe status $?"
     ip -4 -o addr show dev d0' _ "$gid" "$helper" 2>&1) || fail "the helper failed for a member of the group: $out"
   echo "$out"
-  grep -q 'inet 10.77.1.5/24' <<<"$out" || fail "the helper added no address for a member of the group"
+  if [ -S /dev/log ]; then
+    grep -q 'inet 10.77.1.5/24' <<<"$out" || fail "the helper added no address for a member of the group"
+  else
+    grep -q 'add status 22' <<<"$out" || fail "without a system log the helper did not refuse the add"
+  fi
+  [ "$(stat -c '%U:%G %a' /var/lib/rigset/net-helper.lock)" = "root:rigset 640" ] ||
+    fail "the helper's lock is not root:rigset 640"
 else
   echo "== the package holds no helper: its checks are skipped"
 fi

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "tests/fakes/arp/fake_arp_stations.h"
-#include "tests/helper/net_helper_fixture.h"
+#include "tests/helper/net_helper_call_fixture.h"
 
 namespace {
 
@@ -31,44 +31,8 @@ using std::chrono::milliseconds;
 namespace fs = std::filesystem;
 namespace nh = platform::net_helper;
 
-constexpr gid_t kGroup = 4242;  // the helper trusts its file's group, whatever its name
-
-class NetHelperCallTest : public net_helper_test::NetHelperTest {
-protected:
-    void SetUp() override {
-        NetHelperTest::SetUp();
-        if (HasFatalFailure() || IsSkipped()) return;
-        if (geteuid() != 0) GTEST_SKIP() << "needs root to give the copy its rights";
-        // A second adapter on a network of its own, up with carrier.
-        std::string error;
-        ASSERT_TRUE(net_->Host().AddVethPair("a0", net_->Host(), "a1", &error)) << error;
-        HostCommand({"ip", "addr", "add", "10.70.0.1/24", "dev", "a0"});
-        ASSERT_TRUE(net_->Host().SetLinkUp("a0", &error)) << error;
-        ASSERT_TRUE(net_->Host().SetLinkUp("a1", &error)) << error;
-        copy_ = std::make_unique<HelperCopy>(kGroup, 0750);
-        ASSERT_TRUE(copy_->Ok());
-        ASSERT_TRUE(copy_->SetCapabilities("cap_net_admin,cap_net_raw+p"));
-    }
-
-    // Starts the copy as a member of the group.
-    pid_t StartMember(const std::vector<std::string>& arguments) {
-        Launch launch;
-        launch.uid = kNobody;
-        launch.groups = {kGroup};
-        return Start(copy_->path(), arguments, launch);
-    }
-
-    // Whether some process holds the helper copy's lock.
-    bool LockHeld() const {
-        const int fd = open(copy_->path().c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return false;
-        const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-        (void)close(fd);
-        return held;
-    }
-
-    std::unique_ptr<HelperCopy> copy_;
-};
+constexpr gid_t kGroup = net_helper_test::kHelperGroup;
+using net_helper_test::NetHelperCallTest;
 
 // Two calls at once for one /24 on two adapters: in every round exactly one
 // adds its address, the other is refused (the network is on an adapter by
@@ -160,7 +124,7 @@ TEST_F(NetHelperCallTest, TheCallersEnvironmentReachesNoLibrary) {
         launch.groups = {kGroup};
         launch.environment = {"NLDBG=7", "NLCB=debug"};
         launch.err = errors[1];
-        const pid_t call = Start(copy_->path(), arguments, launch);
+        const pid_t call = Start(copy_->seen(), arguments, launch);
         (void)close(errors[1]);
         std::string text;
         std::array<char, 4096> buffer{};
@@ -181,58 +145,11 @@ constexpr bool kRunsUnderFileSizeLimit = false;
 constexpr bool kRunsUnderFileSizeLimit = true;
 #endif
 
-// A listener at /dev/log, in a mount namespace each started helper gets of
-// its own: the datagrams syslog sends.
-class LogListener {
-public:
-    LogListener() {
-        folder_ = dir_.path() / "dev";
-        fs::create_directory(folder_);
-        test_support::WriteFile(folder_ / "null", "");
-        fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const std::string path = (folder_ / "log").string();
-        if (fd_ < 0 || path.size() >= sizeof address.sun_path) return;
-        path.copy(address.sun_path, path.size());
-        ok_ = bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~LogListener() {
-        if (fd_ >= 0) (void)close(fd_);
-    }
-    LogListener(const LogListener&) = delete;
-    LogListener& operator=(const LogListener&) = delete;
-    bool Ok() const { return ok_; }
-    std::string Folder() const { return folder_.string(); }
-
-    // Every line that has come, waiting up to `wait` for one holding `text`.
-    std::string Until(const std::string& text, milliseconds wait) {
-        const auto deadline = std::chrono::steady_clock::now() + wait;
-        while (heard_.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) continue;
-            std::array<char, 2048> buffer{};
-            const ssize_t n = recv(fd_, buffer.data(), buffer.size(), 0);
-            if (n > 0) heard_.append(buffer.data(), static_cast<std::size_t>(n)).append("\n");
-        }
-        return heard_;
-    }
-
-private:
-    test_support::TempDir dir_;
-    fs::path folder_;
-    int fd_ = -1;
-    bool ok_ = false;
-    std::string heard_;
-};
-
 // With standard output a closed pipe, or a file the caller's size limit
 // forbids writing, the address is added, the helper ends normally, and the
 // log has the call's lines, and that the answer could not be written. A
 // refusal to a closed standard error is logged too.
 TEST_F(NetHelperCallTest, EveryCallIsLoggedWhateverTheCallerDidToItsOutput) {
-    LogListener listener;
-    ASSERT_TRUE(listener.Ok());
     struct Case {
         const char* name;
         bool pipe;  // else a file, with RLIMIT_FSIZE 0
@@ -261,17 +178,16 @@ TEST_F(NetHelperCallTest, EveryCallIsLoggedWhateverTheCallerDidToItsOutput) {
         launch.out = ends[1];
         launch.err = ends[1];
         launch.no_file_size = !c.pipe;
-        launch.dev_folder = listener.Folder();
         const pid_t call = Start(kHelper, {"add", "rig0", c.address}, launch);
         (void)close(ends[1]);
         EXPECT_EQ(Wait(call), c.status);
-        const std::string log = listener.Until(c.logged, milliseconds(10000));
+        const std::string log = sandbox_->LogUntil(c.logged, milliseconds(10000));
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         if (c.status == nh::kDone) {
             EXPECT_NE(log.find(std::string("\"") + c.address + "\" on \"rig0\": adding"), std::string::npos) << log;
             const std::string unwritten =
                 std::string("\"") + c.address + "\" on \"rig0\": the answer could not be written";
-            EXPECT_NE(listener.Until(unwritten, milliseconds(10000)).find(unwritten), std::string::npos) << log;
+            EXPECT_NE(sandbox_->LogUntil(unwritten, milliseconds(10000)).find(unwritten), std::string::npos) << log;
         }
     }
 }

@@ -3,12 +3,15 @@
 // The network helper's tests in a network namespace of their own: the
 // helper copied with the rights and group the package gives it, and a lab
 // (netns_fixture::VethPair, adapter rig0 holding 192.0.2.1/24) in which the
-// helper runs through its client or as a program started directly.
+// helper runs through its client or as a program started directly, always
+// in a child process inside the test's HelperSandbox (its own system log,
+// lock file and configuration).
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -30,6 +33,7 @@
 #include "platform/net_helper_protocol.h"
 #include "rigset_test_paths.h"
 #include "tests/fakes/netns/netns_gtest.h"
+#include "tests/helper/net_helper_sandbox.h"
 #include "tests/support/temp_dir.h"
 
 namespace net_helper_test {
@@ -43,25 +47,33 @@ inline Ipv4 Ip(const char* text) { return *platform::ParseIpv4(text); }
 namespace fs = std::filesystem;
 
 inline constexpr const char* kHelper = RIGSET_BINARY_DIR "/helper/rigset-net-helper";
-// The same helper, reading the administrator's file at kConfig.
+// The same helper, reading the administrator's file at
+// HelperSandbox::ConfigFile().
 inline constexpr const char* kConfigSeamHelper = RIGSET_BINARY_DIR "/helper/rigset-net-helper-config-seam";
-inline constexpr const char* kConfig = RIGSET_BINARY_DIR "/helper/conf/net-helper-test.conf";
 // Where that helper also appends each line it logs.
 inline constexpr const char* kLogCopy = RIGSET_BINARY_DIR "/helper/net-helper-test.log";
 inline constexpr uid_t kNobody = 65534;
+// The group the tests give their helper copies and the lock file: the
+// helper trusts its file's group, whatever its name.
+inline constexpr gid_t kHelperGroup = 4242;
 
-// The helper copied into a folder of its own that every user can reach,
-// wherever the build tree lies: owned by root and `group`, with `mode`.
+// The helper copied into a folder of its own in a sandbox's /var/lib, which
+// every user can reach there wherever the test's files lie: owned by root
+// and `group`, with `mode`.
 class HelperCopy {
 public:
-    HelperCopy(gid_t group, mode_t mode) {
-        fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                         fs::perms::others_read | fs::perms::others_exec);
-        fs::copy_file(kHelper, path());
-        ok_ = chown(path().c_str(), 0, group) == 0 && chmod(path().c_str(), mode) == 0;
+    HelperCopy(const HelperSandbox& sandbox, gid_t group, mode_t mode) {
+        std::string folder = sandbox.VarLib() + "/helper-XXXXXX";
+        if (mkdtemp(folder.data()) == nullptr || chmod(folder.c_str(), 0755) != 0) return;
+        path_ = fs::path(folder) / nh::kProgramName;
+        seen_ = fs::path("/var/lib") / fs::path(folder).filename() / nh::kProgramName;
+        fs::copy_file(kHelper, path_);
+        ok_ = chown(path_.c_str(), 0, group) == 0 && chmod(path_.c_str(), mode) == 0;
     }
     bool Ok() const { return ok_; }
-    fs::path path() const { return dir_.path() / nh::kProgramName; }
+    // The copy as the test sees it, and as a program in the sandbox does.
+    fs::path path() const { return path_; }
+    fs::path seen() const { return seen_; }
     // File capabilities as setcap writes them, e.g. "cap_net_admin,cap_net_raw+p".
     bool SetCapabilities(const char* text) const {
         cap_t caps = cap_from_text(text);
@@ -72,7 +84,8 @@ public:
     }
 
 private:
-    test_support::TempDir dir_;
+    fs::path path_;
+    fs::path seen_;
     bool ok_ = false;
 };
 
@@ -85,42 +98,36 @@ protected:
         RIGSET_NETNS_REQUIRE(net_, error);
         // A second adapter that stays down.
         ASSERT_TRUE(net_->Host().AddVethPair("idle0", net_->Host(), "idle1", &error)) << error;
+        sandbox_ = std::make_unique<HelperSandbox>(kHelperGroup);
+        ASSERT_TRUE(sandbox_->Ok());
     }
     void TearDown() override { platform::SetNetHelperPath({}); }
 
-    // Runs `program` in the host namespace as `uid` with the groups given, in
-    // a child process: the helper's exit status and standard error as the
-    // client read them ("-1 " when it could not run).
-    std::string RunAs(const fs::path& program, uid_t uid, const std::vector<gid_t>& groups,
-                      const std::vector<std::string>& arguments) {
-        std::array<int, 2> fds{-1, -1};
-        if (pipe(fds.data()) != 0) return "pipe";
-        const pid_t child = fork();
-        if (child < 0) return "fork";
-        if (child == 0) {
-            (void)close(fds[0]);
+    // Runs `fn` in a child process in the sandbox and the host namespace,
+    // as `uid` with the groups given: the text it returns ("child failed"
+    // when the child could not be set up).
+    template <class F>
+    std::string InChild(uid_t uid, const std::vector<gid_t>& groups, F&& fn) {
+        return sandbox_->InChild([&] {
             platform::NetNamespace::Scope scope(net_->Host());
             if (!scope.Entered() || setgroups(groups.size(), groups.data()) != 0 || setresgid(uid, uid, uid) != 0 ||
                 setresuid(uid, uid, uid) != 0) {
                 _exit(201);
             }
+            return fn();
+        });
+    }
+
+    // Runs `program` through its client as `uid` with the groups given: the
+    // helper's exit status and standard error as the client read them ("-1 "
+    // when it could not run).
+    std::string RunAs(const fs::path& program, uid_t uid, const std::vector<gid_t>& groups,
+                      const std::vector<std::string>& arguments) {
+        return InChild(uid, groups, [&] {
             platform::SetNetHelperPath(program);
-            const platform::NetHelperRun run = platform::RunNetHelper(arguments, milliseconds(20000));
-            const std::string report = std::to_string(run.status) + " " + run.errors;
-            (void)!write(fds[1], report.data(), report.size());
-            _exit(0);
-        }
-        (void)close(fds[1]);
-        std::string report;
-        std::array<char, 256> buffer{};
-        ssize_t n = 0;
-        while ((n = read(fds[0], buffer.data(), buffer.size())) > 0)
-            report.append(buffer.data(), static_cast<size_t>(n));
-        (void)close(fds[0]);
-        int status = 0;
-        if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return "child failed: " + std::to_string(status);
-        return report;
+            const platform::NetHelperRun run = platform::RunNetHelper(arguments, milliseconds(30000));
+            return std::to_string(run.status) + " " + run.errors;
+        });
     }
 
     // Runs a program (iproute2) in the host namespace.
@@ -137,10 +144,44 @@ protected:
         fn();
     }
 
+    // Runs the helper the client is set to (SetNetHelperPath) as root.
     platform::NetHelperRun Run(const std::vector<std::string>& arguments) {
+        const fs::path program = platform::NetHelperPath();
+        const std::string report = InChild(0, {}, [&] {
+            platform::SetNetHelperPath(program);
+            const platform::NetHelperRun run = platform::RunNetHelper(arguments, milliseconds(30000));
+            return std::to_string(run.error) + " " + std::to_string(run.status) + " " +
+                   std::to_string(run.output.size()) + " " + run.output + run.errors;
+        });
         platform::NetHelperRun run;
-        InHost([&] { run = platform::RunNetHelper(arguments, milliseconds(20000)); });
+        std::size_t at = 0;
+        std::size_t output = 0;
+        if (std::sscanf(report.c_str(), "%d %d %zu %zn", &run.error, &run.status, &output, &at) < 3 ||
+            at + output > report.size()) {
+            run.error = EPROTO;
+            run.errors = report;
+            return run;
+        }
+        run.output = report.substr(at, output);
+        run.errors = report.substr(at + output);
         return run;
+    }
+
+    // A client call in the sandbox as root, such as NetHelperAddAddress: its
+    // result.
+    template <class F>
+    int Client(F&& fn) {
+        const fs::path program = platform::NetHelperPath();
+        const std::string report = InChild(0, {}, [&] {
+            platform::SetNetHelperPath(program);
+            return std::to_string(fn());
+        });
+        try {
+            return std::stoi(report);
+        } catch (...) {
+            ADD_FAILURE() << report;
+            return -1;
+        }
     }
 
     int HostLinkIndex() {
@@ -167,9 +208,8 @@ protected:
     }
 
     // How Start runs a program: as whom, with what environment, standard
-    // output and error (-1: /dev/null), file size limit, and, when
-    // `dev_folder` is set, in a mount namespace of its own where that folder
-    // is /dev.
+    // output and error (-1: /dev/null), file size limit, descriptor limit
+    // (0: the test's), in which sandbox (nullptr: the test's own).
     struct Launch {
         uid_t uid = 0;
         std::vector<gid_t> groups;
@@ -177,7 +217,8 @@ protected:
         int out = -1;
         int err = -1;
         bool no_file_size = false;
-        std::string dev_folder;
+        rlim_t descriptors = 0;
+        const HelperSandbox* sandbox = nullptr;
     };
 
     // Starts `program` with `arguments` in the host namespace; its process.
@@ -191,15 +232,10 @@ protected:
         std::vector<char*> envp;
         for (std::string& e : environment) envp.push_back(e.data());
         envp.push_back(nullptr);
-        const std::string dev_null = launch.dev_folder + "/null";
+        const HelperSandbox& sandbox = launch.sandbox != nullptr ? *launch.sandbox : *sandbox_;
         const pid_t child = fork();
         if (child != 0) return child;
-        if (!launch.dev_folder.empty()) {
-            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                mount("/dev/null", dev_null.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-                mount(launch.dev_folder.c_str(), "/dev", nullptr, MS_BIND | MS_REC, nullptr) != 0)
-                _exit(203);
-        }
+        if (!sandbox.Enter()) _exit(203);
         const int null = open("/dev/null", O_RDWR);
         platform::NetNamespace::Scope scope(net_->Host());
         if (null < 0 || !scope.Entered() || dup2(launch.out >= 0 ? launch.out : null, 1) != 1 ||
@@ -208,6 +244,10 @@ protected:
         if (launch.no_file_size) {
             const rlimit none{0, 0};
             if (setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(201);
+        }
+        if (launch.descriptors != 0) {
+            const rlimit few{launch.descriptors, launch.descriptors};
+            if (setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(201);
         }
         if (setgroups(launch.groups.size(), launch.groups.data()) != 0 ||
             setresgid(launch.uid, launch.uid, launch.uid) != 0 || setresuid(launch.uid, launch.uid, launch.uid) != 0)
@@ -232,6 +272,7 @@ protected:
     }
 
     std::unique_ptr<netns_fixture::VethPair> net_;
+    std::unique_ptr<HelperSandbox> sandbox_;
 };
 
 }  // namespace net_helper_test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -13,16 +14,20 @@
 #include <string>
 #include <vector>
 
+#include <linux/fib_rules.h>
 #include <linux/rtnetlink.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "discovery/net_helper_texts.h"
 #include "helper/net_helper_config.h"
 #include "helper/net_helper_request.h"
 #include "helper/root_file_trust.h"
 #include "platform/helper_process.h"
 #include "rigset_test_paths.h"
+#include "tests/helper/net_helper_sandbox.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -133,7 +138,10 @@ TEST(NetHelperRequest, AnAddressToAddIsHeldByNoInterfaceAndOnNoNetworkOfOne) {
     down.index = 3;
     down.addresses = {{RequestIp("10.1.1.1"), 0, 16, 0}};
     const std::vector<platform::Ipv4Link> links{eth, down};
-    const std::vector<platform::RouteLookup> by_default(256, platform::RouteLookup{0, RT_TABLE_MAIN, 0, RTN_UNICAST});
+    // The main table's rule and its default route.
+    platform::Ipv4Routing by_default;
+    by_default.rules = {platform::PolicyRule{FR_ACT_TO_TBL, RT_TABLE_MAIN}};
+    by_default.routes = {platform::TableRoute{RT_TABLE_MAIN, 0, 0, RTN_UNICAST, RTPROT_BOOT, 2}};
     struct Case {
         const char* address;
         int status;  // kDone: free
@@ -152,39 +160,142 @@ TEST(NetHelperRequest, AnAddressToAddIsHeldByNoInterfaceAndOnNoNetworkOfOne) {
     }
 }
 
-// The /24 is taken only where the kernel's lookup of each of its addresses
-// ends in the main table's default route, or in no route at all: any other
-// route or table (a policy rule's), and a refusing rule or route, refuse it.
-TEST(NetHelperRequest, TheNetworkIsTakenOnlyWhereTheKernelRoutesItByTheMainDefaultRoute) {
-    const platform::RouteLookup main_default{0, RT_TABLE_MAIN, 0, RTN_UNICAST};
-    const platform::RouteLookup no_route{ENETUNREACH, 0, 0, 0};
+// The /24 is reached when some traffic to it, whatever its user, mark,
+// incoming interface or type of service, can meet a refusing rule or a
+// route other than a default route in a table a rule sends it to; a default
+// route of any table leaves it free. The machine: the kernel's three rules
+// (local, main, default), a default route in main, and what each case adds.
+TEST(NetHelperRequest, TheNetworkIsFreeOnlyWhereNoRuleOrTableReachesItButByADefaultRoute) {
+    using platform::PolicyRule;
+    using platform::TableRoute;
+    const Ipv4 network = RequestIp("10.9.9.0");
+    const PolicyRule kernel_rules[] = {
+        {FR_ACT_TO_TBL, RT_TABLE_LOCAL}, {FR_ACT_TO_TBL, RT_TABLE_MAIN}, {FR_ACT_TO_TBL, RT_TABLE_DEFAULT}};
+    const TableRoute main_default{RT_TABLE_MAIN, 0, 0, RTN_UNICAST, RTPROT_BOOT, 2};
+    const TableRoute local_own{RT_TABLE_LOCAL, RequestIp("192.0.2.1"), 32, RTN_LOCAL, RTPROT_KERNEL, 2};
+    // A selector the rule has besides its destination (user, mark,
+    // interface, type of service) is not kept: it matches some traffic.
+    const auto to_table = [](unsigned table) { return PolicyRule{FR_ACT_TO_TBL, table}; };
+    const auto to_table_for = [](unsigned table, const char* destination, int length) {
+        return PolicyRule{FR_ACT_TO_TBL, table, RequestIp(destination), length};
+    };
+    const auto refusing = [](unsigned action, const char* destination, int length) {
+        return PolicyRule{action, 0, RequestIp(destination), length};
+    };
+    const auto route = [](unsigned table, const char* destination, int length, unsigned type = RTN_UNICAST) {
+        return TableRoute{table, RequestIp(destination), length, type, RTPROT_BOOT, 3};
+    };
+    PolicyRule wg_not_marked = to_table(51820);  // not fwmark 51820 table 51820
+    wg_not_marked.inverted = true;
+    PolicyRule wg_main = to_table(RT_TABLE_MAIN);  // table main suppress_prefixlength 0
+    wg_main.suppress_prefix_length = 0;
+    PolicyRule suppress_16 = to_table(100);
+    suppress_16.suppress_prefix_length = 16;
+    PolicyRule vrf;
+    vrf.l3mdev = true;
     struct Case {
         const char* name;
-        platform::RouteLookup lookup;  // of one address of the /24, the others by the main default route
+        std::vector<PolicyRule> rules;
+        std::vector<TableRoute> routes;
         bool free;
     } cases[] = {
-        {"main default route", main_default, true},
-        {"no route at all", no_route, true},
-        {"a default route of another table (a policy rule)", {0, 100, 0, RTN_UNICAST}, false},
-        {"a route of the main table to a /16", {0, RT_TABLE_MAIN, 16, RTN_UNICAST}, false},
-        {"a host route", {0, RT_TABLE_MAIN, 32, RTN_UNICAST}, false},
-        {"a prohibit rule or route", {EACCES, 0, 0, 0}, false},
-        {"an unreachable route", {EHOSTUNREACH, 0, 0, 0}, false},
-        {"a blackhole route", {EINVAL, 0, 0, 0}, false},
-        {"a main default route of another type", {0, RT_TABLE_MAIN, 0, RTN_BLACKHOLE}, false},
-        {"the kernel did not answer", {ETIMEDOUT, 0, 0, 0}, false},
+        {"the main default route only", {}, {}, true},
+        {"no route at all", {}, {}, true},
+        {"a route to a /16 in main", {}, {route(RT_TABLE_MAIN, "10.9.0.0", 16)}, false},
+        {"a host route in main", {}, {route(RT_TABLE_MAIN, "10.9.9.77", 32)}, false},
+        {"a route to another network", {}, {route(RT_TABLE_MAIN, "10.9.10.0", 24)}, true},
+        {"an unreachable route in main", {}, {route(RT_TABLE_MAIN, "10.9.9.0", 24, RTN_UNREACHABLE)}, false},
+        {"a blackhole route in local", {}, {route(RT_TABLE_LOCAL, "10.9.9.0", 24, RTN_BLACKHOLE)}, false},
+        {"a throw route", {}, {route(RT_TABLE_MAIN, "10.9.9.0", 24, RTN_THROW)}, true},
+        {"a route in a table no rule names", {}, {route(100, "10.9.9.0", 24)}, true},
+        {"unreachable rule", {refusing(FR_ACT_UNREACHABLE, "10.9.9.0", 24)}, {}, false},
+        {"prohibit rule", {refusing(FR_ACT_PROHIBIT, "10.9.0.0", 16)}, {}, false},
+        {"blackhole rule for one address", {refusing(FR_ACT_BLACKHOLE, "10.9.9.5", 32)}, {}, false},
+        {"blackhole rule of all traffic (a user's, a mark's)", {refusing(FR_ACT_BLACKHOLE, "0.0.0.0", 0)}, {}, false},
+        {"unreachable rule for another network", {refusing(FR_ACT_UNREACHABLE, "10.9.10.0", 24)}, {}, true},
+        {"a rule (uidrange, fwmark, iif, tos) to a table with a route",
+         {to_table(100)},
+         {route(100, "10.9.9.0", 24)},
+         false},
+        {"a rule to a table with a default route only", {to_table(100)}, {route(100, "0.0.0.0", 0)}, true},
+        {"a rule for the network to a table with a route",
+         {to_table_for(100, "10.9.9.0", 24)},
+         {route(100, "10.9.9.0", 24)},
+         false},
+        {"a rule for another network to a table with a route",
+         {to_table_for(100, "10.8.0.0", 16)},
+         {route(100, "10.9.9.0", 24)},
+         true},
+        {"a not rule for another network",
+         {[&] {
+             PolicyRule r = to_table_for(100, "10.8.0.0", 16);
+             r.inverted = true;
+             return r;
+         }()},
+         {route(100, "10.9.9.0", 24)},
+         false},
+        {"suppress_prefixlength 16 leaves a /16 out", {suppress_16}, {route(100, "10.9.0.0", 16)}, true},
+        {"suppress_prefixlength 16 keeps a /24", {suppress_16}, {route(100, "10.9.9.0", 24)}, false},
+        {"a VRF rule reaches every table", {vrf}, {route(1001, "10.9.9.0", 24)}, false},
+        {"a goto rule", {PolicyRule{FR_ACT_GOTO, 0}}, {route(100, "10.9.9.0", 24)}, true},
+        {"wg-quick's full tunnel",
+         {wg_main, wg_not_marked},
+         {TableRoute{51820, 0, 0, RTN_UNICAST, RTPROT_BOOT, 9}},
+         true},
+        {"wg-quick's full tunnel and a route to the network in its table",
+         {wg_main, wg_not_marked},
+         {TableRoute{51820, 0, 0, RTN_UNICAST, RTPROT_BOOT, 9}, route(51820, "10.9.9.0", 24)},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<platform::RouteLookup> lookups(256, main_default);
-        lookups[130] = c.lookup;
-        const auto refused = nethelper::CheckAddressFree(RequestIp("10.9.9.5"), {}, lookups);
+        platform::Ipv4Routing routing;
+        routing.rules.assign(std::begin(kernel_rules), std::end(kernel_rules));
+        routing.rules.insert(routing.rules.begin(), c.rules.begin(), c.rules.end());
+        routing.routes = {main_default, local_own};
+        if (std::string(c.name) == "no route at all") routing.routes = {};
+        routing.routes.insert(routing.routes.end(), c.routes.begin(), c.routes.end());
+        const auto refused = nethelper::CheckAddressFree(network | RequestIp("0.0.0.5"), {}, routing);
         EXPECT_EQ(!refused, c.free);
         if (refused) {
             EXPECT_EQ(refused->status, nh::kNetworkRouted);
+            EXPECT_STREQ(refused->message, nh::RefusalMessage(nh::kNetworkRouted));
         }
     }
-    EXPECT_TRUE(nethelper::CheckAddressFree(RequestIp("10.9.9.5"), {}, {}));
+}
+
+// Once the helper added an address, the address, its /24 on the adapter
+// and the routes the kernel made for it are its own, not counted; anything
+// else that reaches the network is.
+TEST(NetHelperRequest, AnAddedAddressIsJudgedWithoutItsOwnRoutes) {
+    using platform::TableRoute;
+    platform::Ipv4Link eth;
+    eth.index = 2;
+    eth.addresses = {{RequestIp("192.0.2.1"), 0, 24, 0}, {RequestIp("10.9.9.5"), 0, 24, 0}};
+    platform::Ipv4Routing routing;
+    routing.rules = {platform::PolicyRule{FR_ACT_TO_TBL, RT_TABLE_LOCAL},
+                     platform::PolicyRule{FR_ACT_TO_TBL, RT_TABLE_MAIN}};
+    routing.routes = {
+        TableRoute{RT_TABLE_MAIN, RequestIp("10.9.9.0"), 24, RTN_UNICAST, RTPROT_KERNEL, 2},
+        TableRoute{RT_TABLE_LOCAL, RequestIp("10.9.9.5"), 32, RTN_LOCAL, RTPROT_KERNEL, 2},
+        TableRoute{RT_TABLE_LOCAL, RequestIp("10.9.9.255"), 32, RTN_BROADCAST, RTPROT_KERNEL, 2},
+    };
+    const nethelper::OwnAddress own{2, RequestIp("10.9.9.5")};
+    EXPECT_FALSE(nethelper::CheckAddressFree(own.address, {eth}, routing, &own));
+    // Without the note of its own, it is held.
+    EXPECT_TRUE(nethelper::CheckAddressFree(own.address, {eth}, routing));
+    // The /24 routed by another adapter meanwhile; on another adapter.
+    platform::Ipv4Routing routed = routing;
+    routed.routes.push_back(TableRoute{RT_TABLE_MAIN, RequestIp("10.9.9.0"), 24, RTN_UNICAST, RTPROT_BOOT, 3});
+    const auto by_route = nethelper::CheckAddressFree(own.address, {eth}, routed, &own);
+    ASSERT_TRUE(by_route);
+    EXPECT_EQ(by_route->status, nh::kNetworkRouted);
+    platform::Ipv4Link other;
+    other.index = 3;
+    other.addresses = {{RequestIp("10.9.9.9"), 0, 24, 0}};
+    const auto on_link = nethelper::CheckAddressFree(own.address, {eth, other}, routing, &own);
+    ASSERT_TRUE(on_link);
+    EXPECT_EQ(on_link->status, nh::kNetworkOnLink);
 }
 
 TEST(NetHelperRequest, PublicNetworksOnlyWhereTheAdministratorAllowsThem) {
@@ -215,37 +326,25 @@ TEST(NetHelperRequest, PublicNetworksOnlyWhereTheAdministratorAllowsThem) {
     }
 }
 
-// A folder of the test's own below the build tree: root owns it and every
-// folder above it, and only root may write them (the temporary folder is
-// everybody's, so a file there is never the administrator's).
-class RootsFolder {
-public:
-    RootsFolder() {
-        std::string pattern = RIGSET_BINARY_DIR "/helper/conf-test-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-        std::filesystem::permissions(path_, std::filesystem::perms(0755));
-    }
-    ~RootsFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    RootsFolder(const RootsFolder&) = delete;
-    RootsFolder& operator=(const RootsFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+// Reads the administrator's file at `path`, as the helper sees it, in a
+// child process inside `sandbox`, whose /var/lib is a folder only root may
+// write, wherever the test's files lie: the number of networks read, "|",
+// the note.
+std::string ReadInSandbox(const net_helper_test::HelperSandbox& sandbox, const std::string& path) {
+    return sandbox.InChild([&path] {
+        const nethelper::AdministratorNetworks read = nethelper::ReadAdministratorNetworks(path.c_str());
+        return std::to_string(read.networks.size()) + "|" + read.note;
+    });
+}
 
 // An access ACL as setfacl writes it: the owner rw, the named entries, the
-// owning group r, the mask, others r.
+// owning group (r unless `group` says), the mask, others r.
 struct AclEntry {
     std::uint16_t tag;  // 2 a named user, 8 a named group
     std::uint32_t id;
     std::uint16_t permissions;  // 4 read, 2 write
 };
-std::string AclAttribute(const std::vector<AclEntry>& named, std::uint16_t mask) {
+std::string AclAttribute(const std::vector<AclEntry>& named, std::uint16_t mask, std::uint16_t group = 4) {
     std::string bytes;
     const auto put = [&bytes](std::uint32_t value, int size) {
         for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -260,7 +359,7 @@ std::string AclAttribute(const std::vector<AclEntry>& named, std::uint16_t mask)
     for (const AclEntry& e : named) {
         if (e.tag == 0x02) entry(e.tag, e.permissions, e.id);
     }
-    entry(0x04, 4, 0xFFFFFFFF);
+    entry(0x04, group, 0xFFFFFFFF);
     for (const AclEntry& e : named) {
         if (e.tag == 0x08) entry(e.tag, e.permissions, e.id);
     }
@@ -277,8 +376,11 @@ bool SetAcl(const std::filesystem::path& path, const std::string& attribute) {
 // its mode or an ACL, nor write or replace a folder above it.
 TEST(NetHelperRequest, TheAdministratorsFileIsReadOnlyWhenOnlyRootMayWriteIt) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to give the file its owner";
-    const RootsFolder dir;
-    const std::filesystem::path file = dir.path() / "net-helper.conf";
+    const net_helper_test::HelperSandbox sandbox(0, false);
+    ASSERT_TRUE(sandbox.Ok());
+    const std::filesystem::path dir = sandbox.ConfigFolder();
+    const std::filesystem::path file = dir / "net-helper.conf";
+    const std::string seen = "/var/lib/rigset/net-helper.conf";  // as the helper sees it
     test_support::WriteFile(file, "203.0.113.0/24\nnot a network\n");
     constexpr std::uint16_t kRead = 4;
     constexpr std::uint16_t kReadWrite = 6;
@@ -293,8 +395,8 @@ TEST(NetHelperRequest, TheAdministratorsFileIsReadOnlyWhenOnlyRootMayWriteIt) {
         const char* why;  // nullptr: read
     } cases[] = {
         {"root's, 0644", 0, 0, 0644, "", 0, 0755, nullptr},
-        {"root's, group root may write", 0, 0, 0664, "", 0, 0755, nullptr},
         {"root's, 0640 for its group", 0, 1000, 0640, "", 0, 0755, nullptr},
+        {"root's, group root may write", 0, 0, 0664, "", 0, 0755, "writable by others than root"},
         {"another user's", 1000, 0, 0644, "", 0, 0755, "not owned by root"},
         {"others may write", 0, 0, 0646, "", 0, 0755, "writable by others than root"},
         {"another group may write", 0, 1000, 0664, "", 0, 0755, "writable by others than root"},
@@ -302,58 +404,61 @@ TEST(NetHelperRequest, TheAdministratorsFileIsReadOnlyWhenOnlyRootMayWriteIt) {
          "an ACL lets others than root write"},
         {"an ACL lets a group write", 0, 0, 0644, AclAttribute({{0x08, 1000, kReadWrite}}, kReadWrite), 0, 0755,
          "an ACL lets others than root write"},
-        {"an ACL lets the owning group write", 0, 1000, 0644, AclAttribute({}, kReadWrite), 0, 0755,
-         "writable by others than root"},
+        {"an ACL lets root's group write", 0, 0, 0644, AclAttribute({{0x08, 0, kReadWrite}}, kReadWrite), 0, 0755,
+         "an ACL lets others than root write"},
+        {"an ACL lets the owning group write", 0, 1000, 0644, AclAttribute({}, kReadWrite, kReadWrite), 0, 0755,
+         "an ACL lets others than root write"},
+        {"an ACL lets root's own group write", 0, 0, 0644, AclAttribute({}, kReadWrite, kReadWrite), 0, 0755,
+         "an ACL lets others than root write"},
+        {"an ACL's mask shown as group write, the group reads only", 0, 1000, 0644,
+         AclAttribute({{0x02, 0, kReadWrite}}, kReadWrite), 0, 0755, nullptr},
         {"an ACL lets a user read", 0, 0, 0644, AclAttribute({{0x02, 1000, kRead}}, kRead), 0, 0755, nullptr},
         {"an ACL's mask takes write away", 0, 0, 0644, AclAttribute({{0x02, 1000, kReadWrite}}, kRead), 0, 0755,
          nullptr},
         {"an ACL lets root write", 0, 0, 0644, AclAttribute({{0x02, 0, kReadWrite}}, kReadWrite), 0, 0755, nullptr},
         {"in a folder another user owns", 0, 0, 0644, "", 1000, 0755, "not owned by root"},
         {"in a folder others may write", 0, 0, 0644, "", 0, 0777, "writable by others than root"},
+        {"in a folder root's group may write", 0, 0, 0644, "", 0, 0775, "writable by others than root"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(chown(file.c_str(), c.owner, c.group), 0);
         ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
         ASSERT_TRUE(SetAcl(file, c.acl)) << errno;
-        ASSERT_EQ(chown(dir.path().c_str(), c.folder_owner, 0), 0);
-        ASSERT_EQ(chmod(dir.path().c_str(), c.folder_mode), 0);
-        const nethelper::AdministratorNetworks read = nethelper::ReadAdministratorNetworks(file.c_str());
-        ASSERT_EQ(chown(dir.path().c_str(), 0, 0), 0);
-        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-        EXPECT_EQ(read.networks.size(), c.why ? 0u : 1u);
-        EXPECT_NE(read.note.find(c.why ? std::string(" ignored: ") + "" : "1 malformed line(s) ignored"),
-                  std::string::npos)
-            << read.note;
+        ASSERT_EQ(chown(dir.c_str(), c.folder_owner, 0), 0);
+        ASSERT_EQ(chmod(dir.c_str(), c.folder_mode), 0);
+        const std::string read = ReadInSandbox(sandbox, seen);
+        ASSERT_EQ(chown(dir.c_str(), 0, 0), 0);
+        ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+        EXPECT_EQ(read.substr(0, 2), c.why ? "0|" : "1|") << read;
+        EXPECT_NE(read.find(c.why ? " ignored: " : "1 malformed line(s) ignored"), std::string::npos) << read;
         if (c.why) {
-            EXPECT_NE(read.note.find(c.why), std::string::npos) << read.note;
+            EXPECT_NE(read.find(c.why), std::string::npos) << read;
         }
     }
     ASSERT_TRUE(SetAcl(file, ""));
     ASSERT_EQ(chown(file.c_str(), 0, 0), 0);
     ASSERT_EQ(chmod(file.c_str(), 0644), 0);
-    const nethelper::AdministratorNetworks missing =
-        nethelper::ReadAdministratorNetworks((dir.path() / "missing").c_str());
-    EXPECT_TRUE(missing.networks.empty());
-    EXPECT_EQ(missing.note, "");
+    EXPECT_EQ(ReadInSandbox(sandbox, "/var/lib/rigset/missing"), "0|");
     // A link is not followed.
-    std::filesystem::create_symlink(file, dir.path() / "link");
-    EXPECT_TRUE(nethelper::ReadAdministratorNetworks((dir.path() / "link").c_str()).networks.empty());
-    // A file in the temporary folder, which everybody may write, is nobody's word.
-    test_support::TempDir everybodys;
-    test_support::WriteFile(everybodys.path() / "net-helper.conf", "203.0.113.0/24\n");
-    const nethelper::AdministratorNetworks in_tmp =
-        nethelper::ReadAdministratorNetworks((everybodys.path() / "net-helper.conf").c_str());
-    EXPECT_TRUE(in_tmp.networks.empty());
-    EXPECT_NE(in_tmp.note.find("writable by others than root"), std::string::npos) << in_tmp.note;
+    std::filesystem::create_symlink(seen, dir / "link");
+    EXPECT_EQ(ReadInSandbox(sandbox, "/var/lib/rigset/link").substr(0, 2), "0|");
+    // A folder everybody may write, as the temporary folder is: nobody's word.
+    const std::filesystem::path everybodys = std::filesystem::path(sandbox.VarLib()) / "everybodys";
+    std::filesystem::create_directory(everybodys);
+    ASSERT_EQ(chmod(everybodys.c_str(), 01777), 0);
+    test_support::WriteFile(everybodys / "net-helper.conf", "203.0.113.0/24\n");
+    const std::string in_open = ReadInSandbox(sandbox, "/var/lib/everybodys/net-helper.conf");
+    EXPECT_EQ(in_open.substr(0, 2), "0|") << in_open;
+    EXPECT_NE(in_open.find("folder /var/lib/everybodys: writable by others than root"), std::string::npos) << in_open;
 }
 
 // An ACL attribute that is not of the kernel's form is no leave to trust.
 TEST(NetHelperRequest, AnAclThatCannotBeReadIsAReasonNotToTrust) {
-    EXPECT_EQ(nethelper::AclWriters("", 0), "");
-    EXPECT_EQ(nethelper::AclWriters(std::string("\x02\0\0\0", 4), 0), "");
-    EXPECT_NE(nethelper::AclWriters(std::string("\x01\0\0\0", 4), 0), "");
-    EXPECT_NE(nethelper::AclWriters(std::string("\x02\0\0\0\x01\0", 6), 0), "");
+    EXPECT_EQ(nethelper::AclWriters(""), "");
+    EXPECT_EQ(nethelper::AclWriters(std::string("\x02\0\0\0", 4)), "");
+    EXPECT_NE(nethelper::AclWriters(std::string("\x01\0\0\0", 4)), "");
+    EXPECT_NE(nethelper::AclWriters(std::string("\x02\0\0\0\x01\0", 6)), "");
 }
 
 // The adapters an address may be added to: the kinds the main window offers,
@@ -393,12 +498,77 @@ TEST(NetHelperRequest, AnAddressGoesOnlyOnAnOfferedAdapterWithCarrierThatIsNoPor
         link.kind = c.kind;
         link.master = c.master;
         link.carrier = c.carrier;
+        // A VLAN sits on a hardware adapter.
+        platform::Ipv4Link bottom = base;
+        bottom.index = 9;
+        bottom.name = "eth9";
+        link.lower = std::string(c.kind) == "vlan" ? bottom.index : 0;
         const auto parsed = Parse({"add", "7", "10.9.9.5/24"});
         ASSERT_TRUE(std::holds_alternative<nethelper::Request>(parsed));
-        const auto checked = nethelper::CheckAdapter(std::get<nethelper::Request>(parsed), {link});
+        const auto checked = nethelper::CheckAdapter(std::get<nethelper::Request>(parsed), {link, bottom});
         const auto* refused = std::get_if<nethelper::Refusal>(&checked);
         EXPECT_EQ(refused ? refused->status : nh::kDone, c.status);
         EXPECT_EQ(platform::IsOfferedAdapter(link), c.status != nh::kAdapterKind || c.master != 0);
+    }
+}
+
+// A VLAN is judged by what it sits on, down to the bottom: on a hardware
+// adapter, a veth or another such VLAN it is taken; on a bridge, a bond, a
+// macvlan, a tap or a VLAN on one of them, or on an interface of another
+// namespace or none that is known, it is not.
+TEST(NetHelperRequest, AVlanIsTakenOnlyOnAKindThatIsTaken) {
+    platform::Ipv4Link vlan;
+    vlan.index = 7;
+    vlan.name = "vlan7";
+    vlan.kind = "vlan";
+    vlan.up = true;
+    vlan.broadcast = true;
+    vlan.ethernet = true;
+    vlan.carrier = true;
+    vlan.lower = 8;
+    vlan.addresses = {{RequestIp("192.0.2.1"), 0, 24, 0}};
+    platform::Ipv4Link lower = vlan;
+    lower.index = 8;
+    lower.name = "low8";
+    lower.lower = 0;
+    lower.addresses = {};
+    struct Case {
+        const char* name;
+        const char* lower_kind;  // nullptr: no interface 8 here
+        int lower_lower;         // what a lower VLAN sits on: 9, a bridge
+        bool elsewhere;
+        bool taken;
+    } cases[] = {
+        {"on a hardware adapter", "", 0, false, true},
+        {"on a veth", "veth", 0, false, true},
+        {"on a bridge", "bridge", 0, false, false},
+        {"on a bond", "bond", 0, false, false},
+        {"on a macvlan", "macvlan", 0, false, false},
+        {"on a tap", "tun", 0, false, false},
+        {"on a VLAN on a bridge", "vlan", 9, false, false},
+        {"on an interface of another namespace", "", 0, true, false},
+        {"on none that is known", nullptr, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Ipv4Link top = vlan;
+        top.lower_elsewhere = c.elsewhere;
+        std::vector<platform::Ipv4Link> links{top};
+        if (c.lower_kind != nullptr) {
+            platform::Ipv4Link below = lower;
+            below.kind = c.lower_kind;
+            below.lower = c.lower_lower;
+            links.push_back(below);
+        }
+        platform::Ipv4Link bridge = lower;
+        bridge.index = 9;
+        bridge.kind = "bridge";
+        links.push_back(bridge);
+        const auto parsed = Parse({"add", "7", "10.9.9.5/24"});
+        ASSERT_TRUE(std::holds_alternative<nethelper::Request>(parsed));
+        const auto checked = nethelper::CheckAdapter(std::get<nethelper::Request>(parsed), links);
+        const auto* refused = std::get_if<nethelper::Refusal>(&checked);
+        EXPECT_EQ(refused ? refused->status : nh::kDone, c.taken ? nh::kDone : nh::kAdapterKind);
     }
 }
 
@@ -425,6 +595,27 @@ TEST(NetHelperRequest, TheAdapterMustNotChangeDuringTheProbe) {
         EXPECT_EQ(refused->status, nh::kUnusableAdapter);
         EXPECT_STREQ(refused->message, "refused: adapter changed during the probe");
     }
+}
+
+// Every refusal of an add that the client hands on as its own error has its
+// fixed message and words for the person in both languages: the system log
+// that cannot record the call and the deadline too.
+TEST(NetHelperRequest, EveryRefusalOfAnAddHasItsWordsInBothLanguages) {
+    for (int status = nh::kNotEthernet; status <= nh::kTimedOut; ++status) {
+        SCOPED_TRACE(status);
+        const int error = nh::kRefusedErrorBase + status;
+        EXPECT_EQ(nh::RefusalOfError(error), status);
+        EXPECT_NE(nh::RefusalMessage(static_cast<nh::Status>(status)), nullptr);
+        const char* english = net_helper_texts::ProblemText(Language::English, error);
+        const char* chinese = net_helper_texts::ProblemText(Language::Chinese, error);
+        ASSERT_NE(english, nullptr);
+        ASSERT_NE(chinese, nullptr);
+        EXPECT_STRNE(english, chinese);
+    }
+    EXPECT_EQ(nh::RefusalOfError(nh::kRefusedErrorBase + nh::kTimedOut + 1), 0);
+    EXPECT_NE(std::string(net_helper_texts::ProblemText(Language::English, nh::kRefusedErrorBase + nh::kNoLog))
+                  .find("system log"),
+              std::string::npos);
 }
 
 // Every argument in the log line is one quoted field, whatever it holds.

@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,7 +34,6 @@ namespace {
 
 using net_helper_test::HelperCopy;
 using net_helper_test::Ip;
-using net_helper_test::kConfig;
 using net_helper_test::kConfigSeamHelper;
 using net_helper_test::kHelper;
 using net_helper_test::kLogCopy;
@@ -134,7 +134,7 @@ TEST_F(NetHelperTest, AddsAFreePrivateAddressWithItsBroadcast) {
     const int index = HostLinkIndex();
     ASSERT_GT(index, 0);
     int code = -1;
-    InHost([&] { code = platform::NetHelperAddAddress(index, Ip("10.200.0.1")); });
+    code = Client([&] { return platform::NetHelperAddAddress(index, Ip("10.200.0.1")); });
     EXPECT_EQ(code, 0);
     int prefix = 0;
     Ipv4 broadcast = 0;
@@ -147,13 +147,13 @@ TEST_F(NetHelperTest, AddsAFreePrivateAddressWithItsBroadcast) {
     EXPECT_EQ(again.status, nh::kAddressHeld);
     EXPECT_EQ(again.errors, std::string(nh::RefusalMessage(nh::kAddressHeld)) + "\n");
     EXPECT_EQ(again.output, "");
-    InHost([&] { code = platform::NetHelperAddAddress(index, Ip("10.200.0.1")); });
+    code = Client([&] { return platform::NetHelperAddAddress(index, Ip("10.200.0.1")); });
     EXPECT_EQ(code, nh::kRefusedErrorBase + nh::kAddressHeld);
     EXPECT_EQ(nh::RefusalOfError(code), nh::kAddressHeld);
     // The client's error numbers for the helper's other refusals.
-    InHost([&] { code = platform::NetHelperAddAddress(0, Ip("10.200.1.7")); });
+    code = Client([&] { return platform::NetHelperAddAddress(0, Ip("10.200.1.7")); });
     EXPECT_EQ(code, ENODEV);
-    InHost([&] { code = platform::NetHelperAddAddress(index, Ip("10.200.1.255")); });
+    code = Client([&] { return platform::NetHelperAddAddress(index, Ip("10.200.1.255")); });
     EXPECT_EQ(code, EINVAL);
 }
 
@@ -175,10 +175,10 @@ TEST_F(NetHelperTest, RefusesAnAddressInUseOrReachedAndAnAdapterThatIsNoCommissi
     HostCommand({"ip", "tuntap", "add", "dev", "tun0", "mode", "tun"});
     HostCommand({"ip", "addr", "add", "10.204.0.1/24", "dev", "tun0"});
     HostCommand({"ip", "link", "set", "tun0", "up"});
-    // Policy: a rule sends 10.9.9.0/24 to table 100, which has a default
-    // route; a rule prohibits 10.9.10.0/24; 10.9.11.0/24 is unreachable.
+    // Policy: a rule sends 10.9.9.0/24 to table 100, which has a route for
+    // it; a rule prohibits 10.9.10.0/24; 10.9.11.0/24 is unreachable.
     HostCommand({"ip", "rule", "add", "to", "10.9.9.0/24", "lookup", "100"});
-    HostCommand({"ip", "route", "add", "default", "via", "192.0.2.2", "table", "100"});
+    HostCommand({"ip", "route", "add", "10.9.9.0/24", "via", "192.0.2.2", "table", "100"});
     HostCommand({"ip", "rule", "add", "to", "10.9.10.0/24", "prohibit"});
     HostCommand({"ip", "route", "add", "unreachable", "10.9.11.0/24"});
     // port0 is a port of the bridge br0, both up and holding an address;
@@ -190,10 +190,26 @@ TEST_F(NetHelperTest, RefusesAnAddressInUseOrReachedAndAnAdapterThatIsNoCommissi
     ASSERT_TRUE(net_->Host().AddVethPair("dark0", net_->Host(), "dark1", &error)) << error;
     HostCommand({"ip", "link", "add", "mv0", "link", "bare0", "type", "macvlan"});
     HostCommand({"ip", "tuntap", "add", "dev", "tap0", "mode", "tap"});
-    const std::vector<std::pair<const char*, const char*>> held = {
+    std::vector<std::pair<const char*, const char*>> held = {
         {"port0", "10.206.0.1/24"}, {"br0", "10.206.1.1/24"},  {"dark0", "10.206.2.1/24"},
         {"mv0", "10.206.3.1/24"},   {"tap0", "10.206.4.1/24"},
     };
+    // VLANs on the bridge, the macvlan and the tap, and on a VLAN on the
+    // bridge: judged by what they sit on. A kernel without VLANs (no 8021q)
+    // leaves them out.
+    const bool vlans =
+        net_->Host().RunProgram({"ip", "link", "add", "link", "br0", "name", "brv0", "type", "vlan", "id", "5"}) == 0;
+    if (vlans) {
+        HostCommand({"ip", "link", "add", "link", "mv0", "name", "mvv0", "type", "vlan", "id", "5"});
+        HostCommand({"ip", "link", "add", "link", "tap0", "name", "tapv0", "type", "vlan", "id", "5"});
+        HostCommand({"ip", "link", "add", "link", "brv0", "name", "brvv0", "type", "vlan", "id", "6"});
+        held.insert(held.end(), {{"brv0", "10.206.5.1/24"},
+                                 {"mvv0", "10.206.6.1/24"},
+                                 {"tapv0", "10.206.7.1/24"},
+                                 {"brvv0", "10.206.8.1/24"}});
+    } else {
+        std::fprintf(stderr, "this kernel makes no VLAN interfaces: the cases of VLANs are left out\n");
+    }
     for (const auto& [adapter, address] : held) {
         HostCommand({"ip", "addr", "add", address, "dev", adapter});
         HostCommand({"ip", "link", "set", adapter, "up"});
@@ -222,10 +238,16 @@ TEST_F(NetHelperTest, RefusesAnAddressInUseOrReachedAndAnAdapterThatIsNoCommissi
         {"br0", "10.205.0.1", nh::kAdapterKind, nullptr},
         {"mv0", "10.205.0.1", nh::kAdapterKind, nullptr},
         {"tap0", "10.205.0.1", nh::kAdapterKind, nullptr},
+        {"brv0", "10.205.0.1", nh::kAdapterKind, nullptr},
+        {"mvv0", "10.205.0.1", nh::kAdapterKind, nullptr},
+        {"tapv0", "10.205.0.1", nh::kAdapterKind, nullptr},
+        {"brvv0", "10.205.0.1", nh::kAdapterKind, nullptr},
         {"dark0", "10.205.0.1", nh::kUnusableAdapter, "refused: adapter has no carrier"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.adapter) + " " + c.address);
+        const std::string adapter = c.adapter;
+        if (!vlans && (adapter == "brv0" || adapter == "mvv0" || adapter == "tapv0" || adapter == "brvv0")) continue;
         const platform::NetHelperRun run = Run({"add", c.adapter, std::string(c.address) + "/24"});
         EXPECT_EQ(run.error, 0);
         EXPECT_EQ(run.status, c.status);
@@ -244,27 +266,22 @@ TEST_F(NetHelperTest, RefusesAnAddressInUseOrReachedAndAnAdapterThatIsNoCommissi
 TEST_F(NetHelperTest, APublicNetworkOnlyWithTheAdministratorsLeave) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to own the administrator's file";
     platform::SetNetHelperPath(kConfigSeamHelper);
-    const fs::path folder = fs::path(kConfig).parent_path();
-    fs::create_directories(folder);
-    ASSERT_EQ(chown(folder.c_str(), 0, 0), 0);
-    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
-    // The file is this test's alone; it goes with the test.
-    const std::unique_ptr<const char, void (*)(const char*)> remove(kConfig, [](const char* path) {
-        std::error_code ec;
-        fs::remove(path, ec);
-        (void)chown(fs::path(path).parent_path().c_str(), 0, 0);
-    });
+    // The file and its folder as the helper sees them: /var/lib/rigset, in
+    // folders only root may write, wherever the test's files lie.
+    const std::string config = sandbox_->ConfigFile();
+    const fs::path folder = sandbox_->ConfigFolder();
+    const char* const conf = config.c_str();
     const std::vector<std::string> add = {"add", "rig0", "203.0.113.7/24"};
     // No file; a file that allows another network.
     platform::NetHelperRun run = Run(add);
     EXPECT_EQ(run.status, nh::kPublicNetwork) << run.errors;
-    test_support::WriteFile(kConfig, "# lab\n198.18.0.0/15\n");
-    ASSERT_EQ(chmod(kConfig, 0644), 0);
+    test_support::WriteFile(conf, "# lab\n198.18.0.0/15\n");
+    ASSERT_EQ(chmod(conf, 0644), 0);
     run = Run(add);
     EXPECT_EQ(run.status, nh::kPublicNetwork) << run.errors;
     // The network listed, in a file another user owns, or may write through
     // an ACL, or in a folder another user owns: ignored, and logged.
-    test_support::WriteFile(kConfig, "# lab\n198.18.0.0/15\n203.0.113.0/24\n");
+    test_support::WriteFile(conf, "# lab\n198.18.0.0/15\n203.0.113.0/24\n");
     const std::string user_writes = std::string("\x02\0\0\0", 4) + std::string("\x01\0\x06\0\xff\xff\xff\xff", 8) +
                                     std::string("\x02\0\x06\0\xfe\xff\0\0", 8) +  // user 65534: rw
                                     std::string("\x04\0\x04\0\xff\xff\xff\xff", 8) +
@@ -276,15 +293,21 @@ TEST_F(NetHelperTest, APublicNetworkOnlyWithTheAdministratorsLeave) {
         std::function<void()> undo;
         const char* logged;
     } cases[] = {
-        {"another user's", [] { ASSERT_EQ(chown(kConfig, kNobody, 0), 0); }, [] { ASSERT_EQ(chown(kConfig, 0, 0), 0); },
+        {"another user's", [&] { ASSERT_EQ(chown(conf, kNobody, 0), 0); }, [&] { ASSERT_EQ(chown(conf, 0, 0), 0); },
          "ignored: not owned by root"},
         {"an ACL lets another user write",
          [&] {
-             ASSERT_EQ(setxattr(kConfig, "system.posix_acl_access", user_writes.data(), user_writes.size(), 0), 0)
+             ASSERT_EQ(setxattr(conf, "system.posix_acl_access", user_writes.data(), user_writes.size(), 0), 0)
                  << errno;
          },
-         [] { ASSERT_EQ(removexattr(kConfig, "system.posix_acl_access"), 0); },
+         [&] {
+             // The mode's group bits showed the ACL's mask.
+             ASSERT_EQ(removexattr(conf, "system.posix_acl_access"), 0);
+             ASSERT_EQ(chmod(conf, 0644), 0);
+         },
          "ignored: an ACL lets others than root write"},
+        {"root's group may write", [&] { ASSERT_EQ(chmod(conf, 0664), 0); }, [&] { ASSERT_EQ(chmod(conf, 0644), 0); },
+         "ignored: writable by others than root"},
         {"a folder another user owns", [&] { ASSERT_EQ(chown(folder.c_str(), kNobody, 0), 0); },
          [&] { ASSERT_EQ(chown(folder.c_str(), 0, 0), 0); }, "ignored: folder "},
     };
@@ -445,10 +468,10 @@ TEST_F(NetHelperTest, StartsWithEverySignalAtItsDefaultAndNoneBlocked) {
 // groups runs a copy that others may execute.
 TEST_F(NetHelperTest, RefusesACallerOutsideTheGroup) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run the helper as another user";
-    HelperCopy copy(0, 0755);
+    HelperCopy copy(*sandbox_, 0, 0755);
     ASSERT_TRUE(copy.Ok());
     const int index = HostLinkIndex();
-    EXPECT_EQ(RunAs(copy.path(), kNobody, {}, {"add", std::to_string(index), "10.200.0.1/24"}),
+    EXPECT_EQ(RunAs(copy.seen(), kNobody, {}, {"add", std::to_string(index), "10.200.0.1/24"}),
               std::to_string(nh::kNotPermitted) + " " + nh::RefusalMessage(nh::kNotPermitted) + "\n");
     EXPECT_FALSE(HostHolds(Ip("10.200.0.1")));
 }
@@ -461,18 +484,18 @@ TEST_F(NetHelperTest, AMemberOfTheGroupAddsWithPermittedRightsOnly) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to give the copy its rights";
     constexpr gid_t kGroup = 4242;  // no name needed: the helper reads the file's group
     const int index = HostLinkIndex();
-    HelperCopy bare(kGroup, 0750);
+    HelperCopy bare(*sandbox_, kGroup, 0750);
     ASSERT_TRUE(bare.Ok());
-    EXPECT_EQ(RunAs(bare.path(), kNobody, {kGroup}, {"add", std::to_string(index), "10.200.0.1/24"}),
+    EXPECT_EQ(RunAs(bare.seen(), kNobody, {kGroup}, {"add", std::to_string(index), "10.200.0.1/24"}),
               std::to_string(nh::kRightUnavailable) + " " + nh::RefusalMessage(nh::kRightUnavailable) + "\n");
     EXPECT_FALSE(HostHolds(Ip("10.200.0.1")));
 
-    HelperCopy installed(kGroup, 0750);
+    HelperCopy installed(*sandbox_, kGroup, 0750);
     ASSERT_TRUE(installed.Ok());
     ASSERT_TRUE(installed.SetCapabilities("cap_net_admin,cap_net_raw+p"));
-    EXPECT_EQ(RunAs(installed.path(), kNobody, {kGroup}, {"add", std::to_string(index), "10.200.0.1/24"}), "0 ");
+    EXPECT_EQ(RunAs(installed.seen(), kNobody, {kGroup}, {"add", std::to_string(index), "10.200.0.1/24"}), "0 ");
     EXPECT_TRUE(HostHolds(Ip("10.200.0.1")));
-    EXPECT_EQ(RunAs(installed.path(), kNobody, {kGroup}, {"probe", "rig0", "0.0.0.0", "192.0.2.2", "2000", "first"}),
+    EXPECT_EQ(RunAs(installed.seen(), kNobody, {kGroup}, {"probe", "rig0", "0.0.0.0", "192.0.2.2", "2000", "first"}),
               "0 ");
 }
 

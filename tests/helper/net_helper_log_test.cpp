@@ -1,0 +1,193 @@
+// What can hold or silence the network helper, as a member of its group
+// meets it: no system log, a log that takes no line, a descriptor limit, a
+// package upgrade that replaces the program file during a call, and the
+// caller stopping its own helper just before the add.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/helper/net_helper_call_fixture.h"
+
+namespace {
+
+using net_helper_test::Ip;
+using net_helper_test::kHelperGroup;
+using net_helper_test::NetHelperCallTest;
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+namespace nh = platform::net_helper;
+
+// Whether `pid` waits to send to the log: in poll for room to write (the
+// probe waits in poll to read).
+bool WaitsToWriteItsLog(pid_t pid) {
+    std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    std::string fds;
+    if (!(syscall >> number >> fds) || (number != 7 && number != 271)) return false;  // poll, ppoll
+    const std::uint64_t address = std::stoull(fds, nullptr, 16);
+    const int mem = open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+    if (mem < 0) return false;
+    pollfd waited{};
+    const bool read = pread(mem, &waited, sizeof waited, static_cast<off_t>(address)) == sizeof waited;
+    (void)close(mem);
+    return read && waited.events == POLLOUT;
+}
+
+template <class Condition>
+bool WaitFor(Condition condition, milliseconds wait) {
+    const auto deadline = Clock::now() + wait;
+    while (!condition()) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    return true;
+}
+
+// Without a log to write to (none at /dev/log, or a named pipe there) an add
+// is refused with its own status and nothing is added; a probe still runs.
+TEST_F(NetHelperCallTest, WithoutASystemLogNothingIsAdded) {
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "a named pipe at /dev/log" : "no /dev/log");
+        (void)unlink(sandbox_->LogSocket().c_str());
+        if (fifo) {
+            ASSERT_EQ(mkfifo(sandbox_->LogSocket().c_str(), 0666), 0);
+        }
+        std::array<int, 2> errors{-1, -1};
+        ASSERT_EQ(pipe2(errors.data(), O_CLOEXEC), 0);
+        Launch launch;
+        launch.uid = net_helper_test::kNobody;
+        launch.groups = {kHelperGroup};
+        launch.err = errors[1];
+        const pid_t call = Start(copy_->seen(), {"add", "rig0", "10.9.7.5/24"}, launch);
+        (void)close(errors[1]);
+        std::string text;
+        std::array<char, 512> buffer{};
+        for (ssize_t n = 0; (n = read(errors[0], buffer.data(), buffer.size())) > 0;)
+            text.append(buffer.data(), static_cast<std::size_t>(n));
+        (void)close(errors[0]);
+        EXPECT_EQ(Wait(call), nh::kNoLog);
+        EXPECT_EQ(text, std::string(nh::RefusalMessage(nh::kNoLog)) + "\n");
+        EXPECT_FALSE(HostHolds(Ip("10.9.7.5")));
+        launch.err = -1;
+        EXPECT_EQ(Wait(Start(copy_->seen(), {"probe", "rig0", "0.0.0.0", "192.0.2.77", "200", "first"}, launch)),
+                  nh::kDone);
+    }
+}
+
+// A log that takes no line holds no call past its deadline: the call that
+// holds the lock ends refused, having added nothing, and a second call is
+// refused as busy after its wait for the lock, without waiting for its own
+// line; both well within the client's wait.
+TEST_F(NetHelperCallTest, ALogThatTakesNoLineHoldsNoCallPastItsDeadline) {
+    sandbox_->Pause(true);
+    ASSERT_TRUE(sandbox_->Fill());
+    const auto start = Clock::now();
+    const pid_t first = StartMember({"add", "rig0", "10.9.7.5/24"});
+    ASSERT_TRUE(WaitFor([&] { return LockHeld(); }, milliseconds(20000)));
+    const pid_t second = StartMember({"add", "a0", "10.9.7.6/24"});
+    EXPECT_EQ(Wait(second), nh::kBusy);
+    const auto second_ended = Clock::now() - start;
+    EXPECT_EQ(Wait(first), nh::kNoLog);
+    const auto first_ended = Clock::now() - start;
+    EXPECT_GE(second_ended, milliseconds(nh::kLockWaitMs));
+    EXPECT_GE(first_ended, milliseconds(nh::kCallDeadlineMs));
+    // The client waits 25 seconds for an add.
+    EXPECT_LT(first_ended, milliseconds(nh::kCallDeadlineMs + 4000));
+    EXPECT_LT(second_ended, milliseconds(nh::kCallDeadlineMs));
+    EXPECT_EQ(HostHoldsCount({"10.9.7.5", "10.9.7.6"}), 0);
+}
+
+// Under a limit of four descriptors the log was opened first: the call
+// does not go through, and its line is in the log.
+TEST_F(NetHelperCallTest, ADescriptorLimitDoesNotSilenceTheLog) {
+    Launch launch;
+    launch.uid = net_helper_test::kNobody;
+    launch.groups = {kHelperGroup};
+    launch.descriptors = 4;
+    const int status = Wait(Start(copy_->seen(), {"add", "rig0", "10.9.7.5/24"}, launch));
+    EXPECT_NE(status, nh::kDone);
+    const std::string logged = "\"10.9.7.5/24\" on \"rig0\": ";
+    const std::string log = sandbox_->LogUntil(logged, milliseconds(10000));
+    EXPECT_NE(log.find(logged), std::string::npos) << status;
+    EXPECT_NE(log.find("(status " + std::to_string(status) + ")"), std::string::npos) << log;
+    EXPECT_FALSE(HostHolds(Ip("10.9.7.5")));
+}
+
+// A package upgrade replaces the program file while a call holds the lock
+// (its user stopped it): a call of the new file waits for the same lock and
+// is refused as busy; never are both added.
+TEST_F(NetHelperCallTest, OneLockAcrossAnUpgradeOfTheProgramFile) {
+    const pid_t old_call = StartMember({"add", "rig0", "10.9.8.5/24"});
+    ASSERT_TRUE(WaitFor([&] { return LockHeld(); }, milliseconds(20000)));
+    ASSERT_EQ(kill(old_call, SIGSTOP), 0);
+    // As dpkg does: the new file written beside it and renamed over it, its
+    // capabilities set after (postinst).
+    const std::string beside = copy_->path().string() + ".dpkg-new";
+    std::filesystem::copy_file(net_helper_test::kHelper, beside);
+    ASSERT_EQ(chown(beside.c_str(), 0, kHelperGroup), 0);
+    ASSERT_EQ(chmod(beside.c_str(), 0750), 0);
+    ASSERT_EQ(rename(beside.c_str(), copy_->path().c_str()), 0);
+    ASSERT_TRUE(copy_->SetCapabilities("cap_net_admin,cap_net_raw+p"));
+    EXPECT_EQ(Wait(StartMember({"add", "a0", "10.9.8.6/24"})), nh::kBusy);
+    ASSERT_EQ(kill(old_call, SIGCONT), 0);
+    EXPECT_EQ(Wait(old_call), nh::kDone);
+    EXPECT_EQ(HostHoldsCount({"10.9.8.5", "10.9.8.6"}), 1);
+}
+
+// A caller that stops its own helper after its last check, just before the
+// add (here: while its line waits for room in the log), can delay the add
+// but not widen it: what changed meanwhile is judged after the add, and an
+// address that would now be refused is taken back and the call refused.
+TEST_F(NetHelperCallTest, WhatChangedWhileTheCallWasStoppedIsJudgedAfterTheAdd) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::string>> change;
+        int status;
+    } cases[] = {
+        {"made a bridge port",
+         {{"ip", "link", "add", "brx", "type", "bridge"}, {"ip", "link", "set", "a0", "master", "brx"}},
+         nh::kAdapterKind},
+        {"taken down", {{"ip", "link", "set", "a0", "down"}}, nh::kUnusableAdapter},
+        {"lost its address", {{"ip", "addr", "del", "10.70.0.1/24", "dev", "a0"}}, nh::kUnusableAdapter},
+        {"lost its carrier", {{"ip", "link", "set", "a1", "down"}}, nh::kUnusableAdapter},
+        {"the /24 routed meanwhile", {{"ip", "route", "add", "10.9.6.0/25", "via", "192.0.2.2"}}, nh::kNetworkRouted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sandbox_->Pause(true);
+        ASSERT_TRUE(sandbox_->Fill());
+        const pid_t call = StartMember({"add", "a0", "10.9.6.5/24"});
+        ASSERT_TRUE(WaitFor([&] { return WaitsToWriteItsLog(call); }, milliseconds(15000)));
+        ASSERT_EQ(kill(call, SIGSTOP), 0);
+        ASSERT_FALSE(HostHolds(Ip("10.9.6.5")));
+        for (const auto& command : c.change) HostCommand(command);
+        (void)sandbox_->Drain();
+        ASSERT_EQ(kill(call, SIGCONT), 0);
+        EXPECT_EQ(Wait(call), c.status);
+        EXPECT_FALSE(HostHolds(Ip("10.9.6.5")));
+        const std::string log = sandbox_->Drain();
+        EXPECT_NE(log.find("\"10.9.6.5/24\" on \"a0\": adding"), std::string::npos) << log;
+        EXPECT_NE(log.find("the address was taken back"), std::string::npos) << log;
+        // a0 as it was.
+        HostCommand({"ip", "link", "set", "a0", "nomaster"});
+        (void)net_->Host().RunProgram({"ip", "link", "del", "brx"});
+        (void)net_->Host().RunProgram({"ip", "route", "del", "10.9.6.0/25"});
+        (void)net_->Host().RunProgram({"ip", "addr", "add", "10.70.0.1/24", "dev", "a0"});
+        HostCommand({"ip", "link", "set", "a0", "up"});
+        HostCommand({"ip", "link", "set", "a1", "up"});
+    }
+}
+
+}  // namespace
