@@ -1,0 +1,229 @@
+// On Wayland, under the weston compositor with its desktop shell
+// (tests/support/wayland_display.sh): the main window and every kind of
+// debug window lie wholly inside the output less the shell's panel, as the
+// compositor has them; a box of a debug window is that window's own; a file
+// dialog of a debug window opens there and returns the file chosen in it.
+// The places and sizes are the compositor's, read from its scene graph.
+
+#include "tests/app/real_display_main_window.h"
+#include "app/varnel_app.h"
+#include "app/varnel_dlg.h"
+#include "device/frame/debug_window_frame.h"
+#include "discovery/connection_info.h"
+#include "platform/qt/file_dialog.h"
+#include "platform/qt/message_box.h"
+#include "tests/fakes/modbus/fake_modbus_device.h"
+#include "tests/fakes/modbus/param_table_map.h"
+#include "tests/support/qt_app.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using test_support::WaitFor;
+
+std::string Text(const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+}
+
+// A surface on the compositor: what the scene graph says of its view.
+struct View {
+    QString description;  // "top-level window 'caption' of app-id", "panel for output ..."
+    qint64 pid = 0;
+    QRect rect;
+};
+
+struct Scene {
+    QRect output;
+    std::vector<View> views;
+};
+
+QRect RectFrom(const QRegularExpressionMatch& m, int first) {
+    const int x1 = m.captured(first).toInt();
+    const int y1 = m.captured(first + 1).toInt();
+    return {QPoint(x1, y1), QSize(m.captured(first + 2).toInt() - x1, m.captured(first + 3).toInt() - y1)};
+}
+
+// The compositor's scene graph as weston-debug prints it; nothing when the
+// tool fails.
+std::optional<Scene> ReadScene() {
+    QProcess tool;
+    tool.start(QStringLiteral("weston-debug"), {QStringLiteral("scene-graph")});
+    if (!tool.waitForFinished(20000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return std::nullopt;
+    const QString text = QString::fromUtf8(tool.readAllStandardOutput());
+    Scene scene;
+    const auto output = QRegularExpression(QStringLiteral(R"(Output 0 .*\n\s*position: \((-?\d+), (-?\d+)\) -> )"
+                                                          R"(\((-?\d+), (-?\d+)\))"))
+                            .match(text);
+    if (!output.hasMatch()) return std::nullopt;
+    scene.output = RectFrom(output, 1);
+    const QRegularExpression view(QStringLiteral(R"(View \d+ \(role [^,]*, PID (\d+), surface ID \d+, (.*), 0x[0-9a-f]+\):)"
+                                                 R"(\n\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\))"));
+    for (auto it = view.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        scene.views.push_back({m.captured(2), m.captured(1).toLongLong(), RectFrom(m, 3)});
+    }
+    return scene;
+}
+
+// Where windows may lie: the output less the shell's panel along its top.
+QRect FreeArea(const Scene& scene) {
+    QRect area = scene.output;
+    for (const View& v : scene.views) {
+        if (v.description.startsWith(QLatin1String("panel for output"))) area.setTop(v.rect.bottom() + 1);
+    }
+    return area;
+}
+
+// The views of this process's top-level windows captioned `caption`.
+std::vector<View> WindowsCaptioned(const Scene& scene, const QString& caption) {
+    std::vector<View> found;
+    const QString label = QStringLiteral("top-level window '%1'").arg(caption);
+    for (const View& v : scene.views) {
+        if (v.pid == QCoreApplication::applicationPid() && v.description.startsWith(label)) found.push_back(v);
+    }
+    return found;
+}
+
+// Whether the compositor shows one window captioned `caption` of this
+// process, wholly inside the free area.
+bool ShownInside(const QString& caption, std::string& seen) {
+    const std::optional<Scene> scene = ReadScene();
+    if (!scene) {
+        seen = "weston-debug failed";
+        return false;
+    }
+    const std::vector<View> views = WindowsCaptioned(*scene, caption);
+    seen = std::to_string(views.size()) + " windows '" + caption.toStdString() + "' in area " + Text(FreeArea(*scene));
+    for (const View& v : views) seen += " at " + Text(v.rect);
+    return views.size() == 1 && FreeArea(*scene).contains(views.front().rect);
+}
+
+class WaylandFitTest : public RealDisplayMainWindow {
+protected:
+    WaylandFitTest() { platform_ = "wayland"; }
+
+    void SetUp() override {
+        RealDisplayMainWindow::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        device_ = std::make_unique<fakes::FakeModbusDevice>(fakes::ModelRegisterMap(fakes::FakeModel::Io16));
+        ASSERT_TRUE(device_->Start("127.0.0.1", 50002)) << device_->ErrorText();
+    }
+
+    void TearDown() override {
+        CloseMainWindow();
+        device_.reset();
+        RealDisplayMainWindow::TearDown();
+    }
+
+    void OpenMainWindow(const char* language) {
+        MakeMainWindow(language);
+        CVarnelApp::ShowMainWindow(*dlg_);
+    }
+
+    device::DebugWindowFrame* OpenDebugWindow(const char* device_type, int n) {
+        ConnectionInfo info;
+        info.device_ip = "127.0.0.1";
+        info.device_ipv4 = {127, 0, 0, 1};
+        info.mac = "00:11:22:33:44:0" + std::to_string(n);
+        info.device_type = device_type;
+        info.firmware_version = "1.0.3";
+        info.language_index = dlg_->LanguageIndex();
+        return qobject_cast<device::DebugWindowFrame*>(dlg_->CreateDebugWindow(info));
+    }
+
+    std::unique_ptr<fakes::FakeModbusDevice> device_;
+};
+
+TEST_F(WaylandFitTest, TheMainWindowAndEveryDebugWindowLieInsideTheOutputLessThePanel) {
+    struct Kind {
+        const char* device_type;
+        fakes::FakeModel model;
+        int table_type;
+    };
+    constexpr Kind kinds[] = {{"TALOS_GRA_ONE", fakes::FakeModel::Io16, 1},
+                              {"TALOS_MIV_ONE", fakes::FakeModel::MixedIo, 2},
+                              {"PELIK_RUNAR", fakes::FakeModel::Encoder, 3},
+                              {"VOR_K42_MBTCP", fakes::FakeModel::MotorDriver, 4}};
+    for (const char* language : {"zh", "en"}) {
+        SCOPED_TRACE(language);
+        OpenMainWindow(language);
+        std::string seen;
+        EXPECT_TRUE(WaitFor([&] { return dlg_->isVisible() && ShownInside(dlg_->windowTitle(), seen); })) << seen;
+        int n = 0;
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(kind.device_type);
+            device_->SetRegisterMap(fakes::WithParamTable(fakes::ModelRegisterMap(kind.model), kind.table_type));
+            device::DebugWindowFrame* window = OpenDebugWindow(kind.device_type, ++n);
+            ASSERT_NE(window, nullptr);
+            EXPECT_TRUE(WaitFor([&] { return window->isVisible() && ShownInside(window->windowTitle(), seen); }))
+                << seen;
+            window->close();
+            EXPECT_TRUE(WaitFor([&] { return !window->isVisible(); }));
+        }
+        dlg_->OnCancel();
+        dlg_.reset();
+    }
+}
+
+TEST_F(WaylandFitTest, ABoxStaysWithItsWindowAndAFileDialogReturns) {
+    OpenMainWindow("en");
+    device_->SetRegisterMap(fakes::WithParamTable(fakes::ModelRegisterMap(fakes::FakeModel::Io16), 1));
+    device::DebugWindowFrame* window = OpenDebugWindow("TALOS_GRA_ONE", 1);
+    ASSERT_NE(window, nullptr);
+    std::string seen;
+    ASSERT_TRUE(WaitFor([&] { return window->isVisible() && ShownInside(window->windowTitle(), seen); })) << seen;
+
+    // A real box: this test's own, not the script's.
+    box_script_.reset();
+    std::optional<platform::BoxResult> answer;
+    const platform::BoxRequest request{"The box's text.", "Box Of The Window", platform::BoxButtons::YesNo,
+                                       platform::BoxIcon::Question, 0};
+    platform::OpenMessageBox(request, window, [&](platform::BoxResult r) { answer = r; });
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        box = window->findChild<QMessageBox*>();
+        return box && box->isVisible() && ShownInside(box->windowTitle(), seen);
+    })) << seen;
+    // The compositor knows the box as the window's child: its native window
+    // has the window's as its parent, so the box stacks and goes with it.
+    ASSERT_NE(box->windowHandle(), nullptr);
+    EXPECT_EQ(box->windowHandle()->transientParent(), window->windowHandle());
+    box->button(QMessageBox::Yes)->click();
+    ASSERT_TRUE(WaitFor([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, platform::BoxResult::Yes);
+
+    // A file dialog: the one the program opens, answered in the dialog.
+    const QString chosen = QString::fromStdString((dir_.path() / "chosen.csv").string());
+    test_support::WriteFile(dir_.path() / "chosen.csv", "1\n");
+    std::optional<QString> returned;
+    platform::OpenFileDialog(window, platform::FileDialogKind::Open, QStringLiteral("CSV (*.csv)"), QString(),
+                             [&](const QString& path) { returned = path; });
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        dialog = window->findChild<QFileDialog*>();
+        return dialog && dialog->isVisible() && ShownInside(dialog->windowTitle(), seen);
+    })) << seen;
+    dialog->selectFile(chosen);
+    static_cast<QDialog*>(dialog)->accept();
+    ASSERT_TRUE(WaitFor([&] { return returned.has_value(); }));
+    EXPECT_EQ(*returned, chosen);
+    window->close();
+    EXPECT_TRUE(WaitFor([&] { return !window->isVisible(); }));
+}
+
+}  // namespace
