@@ -103,8 +103,8 @@ PlatformChoice ChoosePlatform(const QStringList& arguments, const EnvironmentLoo
             if (has(name)) return {};
         }
         QString error = QStringLiteral("rigset: no Qt platform plugin is installed for \"%1\" (named by %2)")
-                            .arg(Printable(list), named_by_option ? QStringLiteral("-platform")
-                                                                  : QStringLiteral("QT_QPA_PLATFORM"));
+                            .arg(Printable(list),
+                                 named_by_option ? QStringLiteral("-platform") : QStringLiteral("QT_QPA_PLATFORM"));
         for (const QString& name : names) {
             if (name.startsWith(QLatin1String("wayland"))) {
                 error += QStringLiteral("; Qt's Wayland platform comes with the package qt6-wayland");

@@ -2,7 +2,9 @@
 // (tests/support/wayland_display.sh): the main window and every kind of
 // debug window lie wholly inside the output less the shell's panel, as the
 // compositor has them; a box of a debug window is that window's own; a file
-// dialog of a debug window opens there and returns the file chosen in it.
+// dialog of a debug window opens there and returns the file chosen in it. The
+// program itself, started in a Wayland session, runs on Wayland without a
+// word on its error output.
 // The places and sizes are the compositor's, read from its scene graph.
 
 #include "tests/app/real_display_main_window.h"
@@ -15,6 +17,7 @@
 #include "tests/fakes/modbus/fake_modbus_device.h"
 #include "tests/fakes/modbus/param_table_map.h"
 #include "tests/support/qt_app.h"
+#include "rigset_test_paths.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,6 +25,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -71,8 +75,9 @@ std::optional<Scene> ReadScene() {
                             .match(text);
     if (!output.hasMatch()) return std::nullopt;
     scene.output = RectFrom(output, 1);
-    const QRegularExpression view(QStringLiteral(R"(View \d+ \(role [^,]*, PID (\d+), surface ID \d+, (.*), 0x[0-9a-f]+\):)"
-                                                 R"(\n\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\))"));
+    const QRegularExpression view(
+        QStringLiteral(R"(View \d+ \(role [^,]*, PID (\d+), surface ID \d+, (.*), 0x[0-9a-f]+\):)"
+                       R"(\n\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\))"));
     for (auto it = view.globalMatch(text); it.hasNext();) {
         const auto m = it.next();
         scene.views.push_back({m.captured(2), m.captured(1).toLongLong(), RectFrom(m, 3)});
@@ -95,6 +100,15 @@ std::vector<View> WindowsCaptioned(const Scene& scene, const QString& caption) {
     const QString label = QStringLiteral("top-level window '%1'").arg(caption);
     for (const View& v : scene.views) {
         if (v.pid == QCoreApplication::applicationPid() && v.description.startsWith(label)) found.push_back(v);
+    }
+    return found;
+}
+
+// The views of the top-level windows of process `pid`.
+std::vector<View> WindowsOf(const Scene& scene, qint64 pid) {
+    std::vector<View> found;
+    for (const View& v : scene.views) {
+        if (v.pid == pid && v.description.startsWith(QLatin1String("top-level window"))) found.push_back(v);
     }
     return found;
 }
@@ -224,6 +238,45 @@ TEST_F(WaylandFitTest, ABoxStaysWithItsWindowAndAFileDialogReturns) {
     EXPECT_EQ(*returned, chosen);
     window->close();
     EXPECT_TRUE(WaitFor([&] { return !window->isVisible(); }));
+}
+
+TEST_F(WaylandFitTest, TheProgramRunsOnWaylandWithoutAWord) {
+    // A Wayland session as a desktop gives it; the program's own folders.
+    const QProcessEnvironment outer = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
+    for (const char* name : {"PATH", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "LANG"}) {
+        env.insert(QString::fromLatin1(name), outer.value(QString::fromLatin1(name)));
+    }
+    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    // A sanitizer build's leak check lists the suppressions it used.
+    env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("print_suppressions=0"));
+    const QString home = QString::fromStdString(dir_.path().string());
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"}) env.insert(QString::fromLatin1(name), home);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(RIGSET_BINARY_DIR "/app/rigset"), {});
+    ASSERT_TRUE(program.waitForStarted(20000)) << program.errorString().toStdString();
+
+    // Its first window (the main window, or the question before it) on the
+    // compositor as a window of its own process, inside the free area.
+    std::string seen;
+    const bool shown = WaitFor([&] {
+        const std::optional<Scene> scene = ReadScene();
+        if (!scene) return false;
+        const std::vector<View> views = WindowsOf(*scene, program.processId());
+        seen = std::to_string(views.size()) + " windows in area " + Text(FreeArea(*scene));
+        for (const View& v : views) seen += " " + v.description.toStdString() + " at " + Text(v.rect);
+        if (views.empty()) return false;
+        for (const View& v : views) {
+            if (!FreeArea(*scene).contains(v.rect)) return false;
+        }
+        return true;
+    });
+    EXPECT_TRUE(shown) << seen;
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(30000));
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
 }
 
 }  // namespace
