@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -232,7 +233,11 @@ TEST_F(WaylandFitTest, ABoxStaysWithItsWindowAndAFileDialogReturns) {
         dialog = window->findChild<QFileDialog*>();
         return dialog && dialog->isVisible() && ShownInside(dialog->windowTitle(), seen);
     })) << seen;
-    dialog->selectFile(chosen);
+    // The name typed into its name field, as a user does (the field has the
+    // keyboard's focus), and the dialog accepted.
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(chosen);
     static_cast<QDialog*>(dialog)->accept();
     ASSERT_TRUE(WaitFor([&] { return returned.has_value(); }));
     EXPECT_EQ(*returned, chosen);
@@ -244,8 +249,9 @@ TEST_F(WaylandFitTest, TheProgramRunsOnWaylandWithoutAWord) {
     // A Wayland session as a desktop gives it; the program's own folders.
     const QProcessEnvironment outer = QProcessEnvironment::systemEnvironment();
     QProcessEnvironment env;
-    for (const char* name : {"PATH", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "LANG"}) {
-        env.insert(QString::fromLatin1(name), outer.value(QString::fromLatin1(name)));
+    for (const char* name : {"PATH", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "LANG", "TSAN_OPTIONS"}) {
+        if (outer.contains(QString::fromLatin1(name)))
+            env.insert(QString::fromLatin1(name), outer.value(QString::fromLatin1(name)));
     }
     env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
     // A sanitizer build's leak check lists the suppressions it used.

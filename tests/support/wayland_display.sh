@@ -82,6 +82,14 @@ fi
 
 unset DISPLAY
 export QT_QPA_PLATFORM=wayland
+# Under ThreadSanitizer: Mesa's EGL, which Qt's Wayland platform sets up on
+# the compositor's connection, releases the Wayland client library's lock,
+# whose taking the sanitizer does not see (cmake/sanitizer_defaults.cpp
+# leaves that library's own calls out; EGL cannot be left out the same way,
+# as it is unloaded before the end). Misuse of a mutex is not reported here
+# for that; every other run of the tests reports it, and races are reported
+# here as everywhere.
+export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}report_mutex_bugs=0"
 rc=0
 "$@" || rc=$?
 exit $rc
