@@ -80,7 +80,7 @@ QStringList InstalledPlatforms(const QStringList& folders) {
                 continue;
             const QJsonArray names =
                 description.value(QStringLiteral("MetaData")).toObject().value(QStringLiteral("Keys")).toArray();
-            for (const QJsonValue& name : names) {
+            for (const auto& name : names) {
                 const QString key = name.toString().toLower();
                 if (!key.isEmpty() && !keys.contains(key)) keys << key;
             }
