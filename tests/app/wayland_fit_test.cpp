@@ -7,14 +7,10 @@
 // word on its error output.
 // The places and sizes are the compositor's, read from its scene graph.
 
-#include "tests/app/real_display_main_window.h"
-#include "app/varnel_app.h"
-#include "app/varnel_dlg.h"
+#include "tests/app/real_display_windows.h"
 #include "device/frame/debug_window_frame.h"
-#include "discovery/connection_info.h"
 #include "platform/qt/file_dialog.h"
 #include "platform/qt/message_box.h"
-#include "tests/fakes/modbus/fake_modbus_device.h"
 #include "tests/fakes/modbus/param_table_map.h"
 #include "tests/support/qt_app.h"
 #include "rigset_test_paths.h"
@@ -128,40 +124,9 @@ bool ShownInside(const QString& caption, std::string& seen) {
     return views.size() == 1 && FreeArea(*scene).contains(views.front().rect);
 }
 
-class WaylandFitTest : public RealDisplayMainWindow {
+class WaylandFitTest : public RealDisplayWindows {
 protected:
     WaylandFitTest() { platform_ = "wayland"; }
-
-    void SetUp() override {
-        RealDisplayMainWindow::SetUp();
-        if (HasFatalFailure() || IsSkipped()) return;
-        device_ = std::make_unique<fakes::FakeModbusDevice>(fakes::ModelRegisterMap(fakes::FakeModel::Io16));
-        ASSERT_TRUE(device_->Start("127.0.0.1", 50002)) << device_->ErrorText();
-    }
-
-    void TearDown() override {
-        CloseMainWindow();
-        device_.reset();
-        RealDisplayMainWindow::TearDown();
-    }
-
-    void OpenMainWindow(const char* language) {
-        MakeMainWindow(language);
-        CVarnelApp::ShowMainWindow(*dlg_);
-    }
-
-    device::DebugWindowFrame* OpenDebugWindow(const char* device_type, int n) {
-        ConnectionInfo info;
-        info.device_ip = "127.0.0.1";
-        info.device_ipv4 = {127, 0, 0, 1};
-        info.mac = "00:11:22:33:44:0" + std::to_string(n);
-        info.device_type = device_type;
-        info.firmware_version = "1.0.3";
-        info.language_index = dlg_->LanguageIndex();
-        return qobject_cast<device::DebugWindowFrame*>(dlg_->CreateDebugWindow(info));
-    }
-
-    std::unique_ptr<fakes::FakeModbusDevice> device_;
 };
 
 TEST_F(WaylandFitTest, TheMainWindowAndEveryDebugWindowLieInsideTheOutputLessThePanel) {

@@ -25,17 +25,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The server writes its display number to the pipe once it accepts clients.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 "${geometry}x24" -nolisten tcp -noreset \
-  3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-if ! read -r -t 60 number <"$work/display"; then
-  echo "real_display: Xvfb did not start" >&2
-  cat "$work/xvfb.log" >&2
-  exit 1
-fi
-export DISPLAY=":$number"
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+start_xvfb "$geometry" "$work"
+export DISPLAY=":$xvfb_number"
 
 # openbox runs its start-up command once it manages the screen.
 HOME="$work" openbox --sm-disable --startup "touch $work/wm-ready" >"$work/openbox.log" 2>&1 &

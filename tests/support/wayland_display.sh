@@ -46,19 +46,11 @@ close-animation=none
 focus-animation=none
 INI
 
-# The X server writes its display number to the pipe once it accepts clients.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 "${geometry}x24" -nolisten tcp -noreset \
-  3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-if ! read -r -t 60 number <"$work/display"; then
-  echo "wayland_display: Xvfb did not start" >&2
-  cat "$work/xvfb.log" >&2
-  exit 1
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+start_xvfb "$geometry" "$work"
 
 export XDG_RUNTIME_DIR="$work"
-DISPLAY=":$number" XDG_CONFIG_HOME="$work" weston --backend=x11-backend.so --use-pixman \
+DISPLAY=":$xvfb_number" XDG_CONFIG_HOME="$work" weston --backend=x11-backend.so --use-pixman \
   --config="$work/weston.ini" --socket=wayland-test --width="${geometry%x*}" --height="${geometry#*x}" \
   --debug >"$work/weston.log" 2>&1 &
 pid=$!

@@ -1,0 +1,18 @@
+# Sourced by the display runners (real_display.sh, wayland_display.sh).
+#   start_xvfb WIDTHxHEIGHT FOLDER
+# Starts an Xvfb server of that screen size on a free display number, its
+# log in FOLDER, adds its process to the array `pids` and sets `xvfb_number`
+# once it accepts clients. Fails with the server's log when it does not start.
+start_xvfb() {
+  local geometry=$1 work=$2
+  # The server writes its display number to the pipe once it accepts clients.
+  mkfifo "$work/display"
+  Xvfb -displayfd 3 -screen 0 "${geometry}x24" -nolisten tcp -noreset \
+    3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  if ! read -r -t 60 xvfb_number <"$work/display"; then
+    echo "${0##*/}: Xvfb did not start" >&2
+    cat "$work/xvfb.log" >&2
+    exit 1
+  fi
+}
