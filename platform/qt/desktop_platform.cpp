@@ -119,9 +119,13 @@ PlatformChoice ChoosePlatform(const QStringList& arguments, const EnvironmentLoo
     const bool wayland_session = NonEmpty(environment("WAYLAND_DISPLAY")).has_value() ||
                                  environment("XDG_SESSION_TYPE").value_or(QString()) == QLatin1String("wayland");
     if (!wayland_session) return {};
-    if (has(QStringLiteral("wayland"))) return {QStringLiteral("wayland"), QString()};
-    // The session's X server (XWayland), where the desktop offers one.
-    if (NonEmpty(environment("DISPLAY")) && has(QStringLiteral("xcb"))) return {QStringLiteral("xcb"), QString()};
+    // The session's X server (XWayland), where the desktop offers one: in
+    // its place, or after Wayland for a session whose compositor cannot be
+    // reached.
+    const bool x_server = NonEmpty(environment("DISPLAY")).has_value() && has(QStringLiteral("xcb"));
+    if (has(QStringLiteral("wayland")))
+        return {x_server ? QStringLiteral("wayland;xcb") : QStringLiteral("wayland"), QString()};
+    if (x_server) return {QStringLiteral("xcb"), QString()};
     return {QString(),
             QStringLiteral("rigset: this Wayland session offers no X display, and Qt's Wayland platform is not "
                            "installed: install the package qt6-wayland.\n")};
