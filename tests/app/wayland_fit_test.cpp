@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -171,7 +173,7 @@ TEST_F(WaylandFitTest, ABoxStaysWithItsWindowAndAFileDialogReturns) {
     // A real box: this test's own, not the script's.
     box_script_.reset();
     std::optional<platform::BoxResult> answer;
-    const platform::BoxRequest request{"The box's text.", "Box Of The Window", platform::BoxButtons::YesNo,
+    const platform::BoxRequest request{"Reset?", "Parameter Reset Confirm", platform::BoxButtons::YesNo,
                                        platform::BoxIcon::Question, 0};
     platform::OpenMessageBox(request, window, [&](platform::BoxResult r) { answer = r; });
     QMessageBox* box = nullptr;
@@ -183,6 +185,18 @@ TEST_F(WaylandFitTest, ABoxStaysWithItsWindowAndAFileDialogReturns) {
     // has the window's as its parent, so the box stacks and goes with it.
     ASSERT_NE(box->windowHandle(), nullptr);
     EXPECT_EQ(box->windowHandle()->transientParent(), window->windowHandle());
+    // Qt draws the box's title bar itself there: the caption, in the bar's
+    // bold type, beside three buttons as wide as the bar is high, has room
+    // to show whole on the box as the compositor has it.
+    QFont bold = box->font();
+    bold.setBold(true);
+    const int bar = box->windowHandle()->frameMargins().top();
+    const std::optional<Scene> scene = ReadScene();
+    ASSERT_TRUE(scene);
+    const std::vector<View> boxes = WindowsCaptioned(*scene, box->windowTitle());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_GE(boxes.front().rect.width(), QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 3 * bar)
+        << "title bar " << bar << " high";
     box->button(QMessageBox::Yes)->click();
     ASSERT_TRUE(WaitFor([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, platform::BoxResult::Yes);
