@@ -1,7 +1,8 @@
 // On Wayland, under the weston compositor with its desktop shell
 // (tests/support/wayland_display.sh): the main window and every kind of
 // debug window lie wholly inside the output less the shell's panel, as the
-// compositor has them; a box of a debug window is that window's own; a file
+// compositor has them; a box of a debug window is that window's own and
+// has room for its caption in the title bar that Qt draws there; a file
 // dialog of a debug window opens there and returns the file chosen in it. The
 // program itself, started in a Wayland session, runs on Wayland without a
 // word on its error output.

@@ -15,18 +15,8 @@ for arg in "$@"; do
   if [ "$arg" = --gtest_list_tests ]; then exec "$@"; fi
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
-start_xvfb "$geometry" "$work"
+source "$(dirname "${BASH_SOURCE[0]}")/display_runner.sh"
+start_xvfb "$geometry"
 export DISPLAY=":$xvfb_number"
 
 # openbox runs its start-up command once it manages the screen.

@@ -23,16 +23,7 @@ for arg in "$@"; do
   if [ "$arg" = --gtest_list_tests ]; then exec "$@"; fi
 done
 
-work=$(mktemp -d)
-chmod 700 "$work"
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/display_runner.sh"
 
 cat >"$work/weston.ini" <<INI
 [core]
@@ -46,8 +37,7 @@ close-animation=none
 focus-animation=none
 INI
 
-source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
-start_xvfb "$geometry" "$work"
+start_xvfb "$geometry"
 
 export XDG_RUNTIME_DIR="$work"
 DISPLAY=":$xvfb_number" XDG_CONFIG_HOME="$work" weston --backend=x11-backend.so --use-pixman \
