@@ -29,9 +29,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # postinst: addgroup for the group rigset, setcap for the helper's rights.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, libcap2-bin")
 # What the installed program counts on without needing it: bash-completion
-# loads rigset-cli's completion, and a font with Chinese characters shows the
-# texts that are Chinese in every language.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion, fonts-wqy-microhei | fonts-noto-cjk")
+# loads rigset-cli's completion, a font with Chinese characters shows the
+# texts that are Chinese in every language, and Qt's Wayland platform lets
+# the program run natively in a Wayland session (without it, it runs through
+# the session's X server).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion, fonts-wqy-microhei | fonts-noto-cjk, qt6-wayland")
 # conffiles: the helper's configuration file, kept as the administrator
 # changed it across upgrades.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA

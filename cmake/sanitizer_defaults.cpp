@@ -5,7 +5,10 @@
 // are not ours to report.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
-           "leak:libdbus-1.so\n";
+           "leak:libdbus-1.so\n"
+           // The Wayland client library's proxies that Qt's Wayland platform
+           // leaves to the end of the process.
+           "leak:libwayland-client.so\n";
 }
 
 // ThreadSanitizer suppressions. None covers a race of our own code, whoever
@@ -47,6 +50,13 @@ extern "C" const char* __tsan_default_suppressions() {
         // malloc with that free.
         "called_from_lib:libQt6XcbQpa.so.6\n"
         "called_from_lib:libxcb.so.1\n"
+        // Qt's Wayland platform likewise reads the compositor's events on a
+        // thread of its own, through the Wayland client library's queues;
+        // that library hands each event to its handler through libffi, which
+        // copies the event's arguments and releases the library's lock.
+        "called_from_lib:libQt6WaylandClient.so.6\n"
+        "called_from_lib:libwayland-client.so.0\n"
+        "called_from_lib:libffi.so.8\n"
         "called_from_lib:libQt6DBus.so.6\n"
         "called_from_lib:libdbus-1.so.3\n"
         "called_from_lib:libglib-2.0.so.0\n";

@@ -85,11 +85,12 @@ echo "== lintian"
 lintian --fail-on error,warning "$deb"
 
 echo "== recommends"
-# The completion of rigset-cli and the Chinese-only texts need them.
+# The completion of rigset-cli, the Chinese-only texts and a native run on
+# Wayland need them.
 recommends=$(dpkg-deb -f "$deb" Recommends)
 echo "$recommends"
-[ "$recommends" = "bash-completion, fonts-wqy-microhei | fonts-noto-cjk" ] ||
-  fail "the package recommends \"$recommends\", not bash-completion and a CJK font"
+[ "$recommends" = "bash-completion, fonts-wqy-microhei | fonts-noto-cjk, qt6-wayland" ] ||
+  fail "the package recommends \"$recommends\", not bash-completion, a CJK font and qt6-wayland"
 
 echo "== desktop entry and metainfo"
 dpkg-deb -x "$deb" "$work/tree"

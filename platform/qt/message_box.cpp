@@ -5,9 +5,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <mutex>
 #include <vector>
 
@@ -65,6 +70,23 @@ QMessageBox::Icon IconOf(BoxIcon i) {
     return QMessageBox::NoIcon;
 }
 
+// On Wayland Qt draws a window's title bar itself: the caption in bold beside
+// three buttons about as wide as the bar is high. The box is made wide
+// enough to show its caption whole there; its own sizing leaves room for a
+// window manager's title only.
+void MakeRoomForTitle(QMessageBox* box) {
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
+    auto* grid = qobject_cast<QGridLayout*>(box->layout());
+    if (grid == nullptr) return;
+    QFont bold = box->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int bar = metrics.height() + 16;
+    const int width = metrics.horizontalAdvance(box->windowTitle()) + 3 * bar + 2 * metrics.averageCharWidth();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 // A box with the request's texts, buttons, icon and default button, modal to
 // `owner`'s window (to the program without an owner). Not shown yet.
 QMessageBox* MakeBox(const BoxRequest& request, QWidget* owner) {
@@ -88,6 +110,7 @@ QMessageBox* MakeBox(const BoxRequest& request, QWidget* owner) {
         box->installEventFilter(swallow_escape);
         for (QAbstractButton* button : box->buttons()) button->installEventFilter(swallow_escape);
     }
+    MakeRoomForTitle(box);
     return box;
 }
 

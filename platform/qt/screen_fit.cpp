@@ -1,6 +1,7 @@
 #include "platform/qt/screen_fit.h"
 
 #include <QEvent>
+#include <QRect>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -20,7 +21,25 @@ QMargins Larger(const QMargins& a, const QMargins& b) {
             std::max(a.bottom(), b.bottom())};
 }
 
+// On Wayland the room kept free for the desktop's panels and docks, at the
+// top of the output: no less than the tallest panel of the common desktops
+// (GNOME's top bar, Plasma's and weston's panels), and more on a tall output.
+constexpr int kLeastPanelRoom = 48;
+constexpr int kPanelRoomShare = 16;  // 1/16 of the output's height
+
 }  // namespace
+
+QRect ScreenFit::UsableArea(const QScreen* screen) {
+    const QRect available = screen->availableGeometry();
+    // A Wayland client learns nothing of the panels on an output: Qt gives
+    // the whole output as its available area. A window as high as that would
+    // lie under a panel with its bottom row off the output, where the user
+    // cannot drag it into view.
+    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (!wayland || available != screen->geometry()) return available;
+    const int room = std::max(kLeastPanelRoom, available.height() / kPanelRoomShare);
+    return available.adjusted(0, std::min(room, available.height() / 2), 0, 0);
+}
 
 ScreenFit::ScreenFit(QWidget* window, Place place, Sizer sizer)
     : QObject(window), window_(window), place_(place), sizer_(std::move(sizer)) {
@@ -55,7 +74,7 @@ QMargins ScreenFit::EstimatedFrame(const QWidget* window) {
 void ScreenFit::Fit() {
     const QScreen* screen = window_->screen();
     if (screen == nullptr) return;
-    const QRect area = screen->availableGeometry();
+    const QRect area = UsableArea(screen);
     const QMargins known = KnownFrame(window_);
     const QMargins frame = known.isNull() ? EstimatedFrame(window_) : known;
     fitted_frame_ = frame;

@@ -1,7 +1,9 @@
 #pragma once
 
 // Keeps a top-level window, together with the frame that the window manager
-// puts around it, inside the available area of its screen.
+// puts around it, inside the available area of its screen. On Wayland, where
+// the compositor places the windows and keeps the work area to itself, the
+// window is only sized, for the output less room for panels.
 //
 // The frame is known only once the window manager has taken the window over
 // (under X11: reparented it and set _NET_FRAME_EXTENTS), which happens after
@@ -22,6 +24,7 @@
 #include <QWindow>
 #include <functional>
 
+class QScreen;
 class QWidget;
 
 namespace platform {
@@ -44,6 +47,10 @@ public:
     // The frame the last fit reckoned with.
     QMargins FittedFrame() const { return fitted_frame_; }
 
+    // The part of the screen that windows may take: its available area, less
+    // room for the desktop's panels where the platform (Wayland) does not
+    // tell where they are.
+    static QRect UsableArea(const QScreen* screen);
     // The window's frame once the window manager has given it one.
     static QMargins KnownFrame(const QWidget* window);
     // The frame a window of this program will get: the largest sides of the

@@ -172,6 +172,26 @@ TEST(CommandLine, AnErrorEndsWithoutADisplay) {
     }
 }
 
+TEST(CommandLine, APlatformThatIsNotInstalledIsSaidNotAnAbort) {
+    test_support::TempDir dir;
+    Start start;
+    start.env = BareEnvironment(dir.path());
+    start.env["QT_QPA_PLATFORM"] = "nosuch";
+    Outcome run = RunProgram(kProgram, start, dir.path());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("rigset: no Qt platform plugin is installed for \"nosuch\" (named by QT_QPA_PLATFORM)"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("offscreen"), std::string::npos) << "the installed ones are listed: " << run.err;
+
+    // The option names the platform the user wants over the variable.
+    start.args = {"-platform", "nosuch-either"};
+    start.env["QT_QPA_PLATFORM"] = "offscreen";
+    run = RunProgram(kProgram, start, dir.path());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("\"nosuch-either\" (named by -platform)"), std::string::npos) << run.err;
+}
+
 // Giving a file capabilities and starting the program in a network namespace
 // of its own (it may search the network at start) need root; CI runs as root
 // and must not skip.

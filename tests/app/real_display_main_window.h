@@ -1,6 +1,7 @@
 #pragma once
 
-// What the main window's tests on a real X screen share: a network namespace
+// What the main window's tests on a real X screen (or under a Wayland
+// compositor) share: a network namespace
 // of their own, the program's English set-up, a box script that answers and
 // records every box (none belongs to these tests, so each one fails the
 // test), and the main window made as the program makes it.
@@ -25,7 +26,7 @@ class RealDisplayMainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         test_support::App();
-        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs the real-display runner";
+        ASSERT_EQ(QGuiApplication::platformName(), platform_) << "needs the real-display runner";
         CVarnelApp::SetUpApplication(QLocale(QLocale::English));
         std::string error;
         ns_ = netns_fixture::CreateNamespace(&error);
@@ -66,6 +67,9 @@ protected:
         dlg_ = std::make_unique<CVarnelDlg>(env);
     }
 
+    // The platform the runner gives: xcb (real_display.sh), wayland
+    // (wayland_display.sh).
+    const char* platform_ = "xcb";
     test_support::TempDir dir_;
     std::unique_ptr<platform::NetNamespace> ns_;
     std::unique_ptr<platform::NetNamespace::Scope> scope_;

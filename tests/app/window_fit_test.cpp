@@ -5,7 +5,7 @@
 // every debug window's administrator dot, the mixed I/O window's scroll bar
 // and its set buttons. The frames are taken from the X server itself.
 
-#include "tests/app/real_display_main_window.h"
+#include "tests/app/real_display_windows.h"
 #include "app/varnel_app.h"
 #include "app/varnel_dlg.h"
 #include "device/frame/debug_window_frame.h"
@@ -124,32 +124,7 @@ bool Reachable(QWidget* window, QWidget* widget, std::string& seen) {
     return done;
 }
 
-class WindowFitTest : public RealDisplayMainWindow {
-protected:
-    void SetUp() override {
-        RealDisplayMainWindow::SetUp();
-        if (HasFatalFailure() || IsSkipped()) return;
-        // Every window connects to this device: a window that polls shows
-        // what a user sees.
-        device_ = std::make_unique<fakes::FakeModbusDevice>(fakes::ModelRegisterMap(fakes::FakeModel::Io16));
-        ASSERT_TRUE(device_->Start("127.0.0.1", 50002)) << device_->ErrorText();
-    }
-
-    void TearDown() override {
-        CloseMainWindow();
-        device_.reset();
-        RealDisplayMainWindow::TearDown();
-    }
-
-    // The main window in `language` ("en", "zh"), started and shown as the
-    // program does.
-    void OpenMainWindow(const char* language) {
-        MakeMainWindow(language);
-        CVarnelApp::ShowMainWindow(*dlg_);
-    }
-
-    std::unique_ptr<fakes::FakeModbusDevice> device_;
-};
+class WindowFitTest : public RealDisplayWindows {};
 
 TEST_F(WindowFitTest, TheMainWindowLiesInsideTheAreaWithItsButtonsAndItsListScrolls) {
     for (const char* language : {"zh", "en"}) {
@@ -205,14 +180,7 @@ TEST_F(WindowFitTest, EveryDebugWindowLiesInsideTheAreaAndItsControlsCanBeReache
             // A parameter table that suits the window: a window that stays
             // open long enough to read it shows no box about it.
             device_->SetRegisterMap(fakes::WithParamTable(fakes::ModelRegisterMap(kind.model), kind.table_type));
-            ConnectionInfo info;
-            info.device_ip = "127.0.0.1";
-            info.device_ipv4 = {127, 0, 0, 1};
-            info.mac = "00:11:22:33:44:0" + std::to_string(++n);
-            info.device_type = kind.device_type;
-            info.firmware_version = "1.0.3";
-            info.language_index = dlg_->LanguageIndex();
-            auto* window = qobject_cast<device::DebugWindowFrame*>(dlg_->CreateDebugWindow(info));
+            device::DebugWindowFrame* window = OpenDebugWindow(kind.device_type, ++n);
             ASSERT_NE(window, nullptr);
             // As high as the area, frame included, and inside it.
             ASSERT_TRUE(WaitFor([&] { return FramedInside(window, true, seen); })) << seen;

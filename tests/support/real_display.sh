@@ -15,27 +15,9 @@ for arg in "$@"; do
   if [ "$arg" = --gtest_list_tests ]; then exec "$@"; fi
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# The server writes its display number to the pipe once it accepts clients.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 "${geometry}x24" -nolisten tcp -noreset \
-  3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-if ! read -r -t 60 number <"$work/display"; then
-  echo "real_display: Xvfb did not start" >&2
-  cat "$work/xvfb.log" >&2
-  exit 1
-fi
-export DISPLAY=":$number"
+source "$(dirname "${BASH_SOURCE[0]}")/display_runner.sh"
+start_xvfb "$geometry"
+export DISPLAY=":$xvfb_number"
 
 # openbox runs its start-up command once it manages the screen.
 HOME="$work" openbox --sm-disable --startup "touch $work/wm-ready" >"$work/openbox.log" 2>&1 &

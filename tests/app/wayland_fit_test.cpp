@@ -1,0 +1,268 @@
+// On Wayland, under the weston compositor with its desktop shell
+// (tests/support/wayland_display.sh): the main window and every kind of
+// debug window lie wholly inside the output less the shell's panel, as the
+// compositor has them; a box of a debug window is that window's own and
+// has room for its caption in the title bar that Qt draws there; a file
+// dialog of a debug window opens there and returns the file chosen in it. The
+// program itself, started in a Wayland session, runs on Wayland without a
+// word on its error output.
+// The places and sizes are the compositor's, read from its scene graph.
+
+#include "tests/app/real_display_windows.h"
+#include "device/frame/debug_window_frame.h"
+#include "platform/qt/file_dialog.h"
+#include "platform/qt/message_box.h"
+#include "tests/fakes/modbus/param_table_map.h"
+#include "tests/support/qt_app.h"
+#include "rigset_test_paths.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFont>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using test_support::WaitFor;
+
+std::string Text(const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+}
+
+// A surface on the compositor: what the scene graph says of its view.
+struct View {
+    QString description;  // "top-level window 'caption' of app-id", "panel for output ..."
+    qint64 pid = 0;
+    QRect rect;
+};
+
+struct Scene {
+    QRect output;
+    std::vector<View> views;
+};
+
+QRect RectFrom(const QRegularExpressionMatch& m, int first) {
+    const int x1 = m.captured(first).toInt();
+    const int y1 = m.captured(first + 1).toInt();
+    return {QPoint(x1, y1), QSize(m.captured(first + 2).toInt() - x1, m.captured(first + 3).toInt() - y1)};
+}
+
+// The compositor's scene graph as weston-debug prints it; nothing when the
+// tool fails.
+std::optional<Scene> ReadScene() {
+    QProcess tool;
+    tool.start(QStringLiteral("weston-debug"), {QStringLiteral("scene-graph")});
+    if (!tool.waitForFinished(20000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return std::nullopt;
+    const QString text = QString::fromUtf8(tool.readAllStandardOutput());
+    Scene scene;
+    const auto output = QRegularExpression(QStringLiteral(R"(Output 0 .*\n\s*position: \((-?\d+), (-?\d+)\) -> )"
+                                                          R"(\((-?\d+), (-?\d+)\))"))
+                            .match(text);
+    if (!output.hasMatch()) return std::nullopt;
+    scene.output = RectFrom(output, 1);
+    const QRegularExpression view(
+        QStringLiteral(R"(View \d+ \(role [^,]*, PID (\d+), surface ID \d+, (.*), 0x[0-9a-f]+\):)"
+                       R"(\n\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\))"));
+    for (auto it = view.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        scene.views.push_back({m.captured(2), m.captured(1).toLongLong(), RectFrom(m, 3)});
+    }
+    return scene;
+}
+
+// Where windows may lie: the output less the shell's panel along its top.
+QRect FreeArea(const Scene& scene) {
+    QRect area = scene.output;
+    for (const View& v : scene.views) {
+        if (v.description.startsWith(QLatin1String("panel for output"))) area.setTop(v.rect.bottom() + 1);
+    }
+    return area;
+}
+
+// The views of this process's top-level windows captioned `caption`.
+std::vector<View> WindowsCaptioned(const Scene& scene, const QString& caption) {
+    std::vector<View> found;
+    const QString label = QStringLiteral("top-level window '%1'").arg(caption);
+    for (const View& v : scene.views) {
+        if (v.pid == QCoreApplication::applicationPid() && v.description.startsWith(label)) found.push_back(v);
+    }
+    return found;
+}
+
+// The views of the top-level windows of process `pid`.
+std::vector<View> WindowsOf(const Scene& scene, qint64 pid) {
+    std::vector<View> found;
+    for (const View& v : scene.views) {
+        if (v.pid == pid && v.description.startsWith(QLatin1String("top-level window"))) found.push_back(v);
+    }
+    return found;
+}
+
+// Whether the compositor shows one window captioned `caption` of this
+// process, wholly inside the free area.
+bool ShownInside(const QString& caption, std::string& seen) {
+    const std::optional<Scene> scene = ReadScene();
+    if (!scene) {
+        seen = "weston-debug failed";
+        return false;
+    }
+    const std::vector<View> views = WindowsCaptioned(*scene, caption);
+    seen = std::to_string(views.size()) + " windows '" + caption.toStdString() + "' in area " + Text(FreeArea(*scene));
+    for (const View& v : views) seen += " at " + Text(v.rect);
+    return views.size() == 1 && FreeArea(*scene).contains(views.front().rect);
+}
+
+class WaylandFitTest : public RealDisplayWindows {
+protected:
+    WaylandFitTest() { platform_ = "wayland"; }
+};
+
+TEST_F(WaylandFitTest, TheMainWindowAndEveryDebugWindowLieInsideTheOutputLessThePanel) {
+    struct Kind {
+        const char* device_type;
+        fakes::FakeModel model;
+        int table_type;
+    };
+    constexpr Kind kinds[] = {{"TALOS_GRA_ONE", fakes::FakeModel::Io16, 1},
+                              {"TALOS_MIV_ONE", fakes::FakeModel::MixedIo, 2},
+                              {"PELIK_RUNAR", fakes::FakeModel::Encoder, 3},
+                              {"VOR_K42_MBTCP", fakes::FakeModel::MotorDriver, 4}};
+    for (const char* language : {"zh", "en"}) {
+        SCOPED_TRACE(language);
+        OpenMainWindow(language);
+        std::string seen;
+        EXPECT_TRUE(WaitFor([&] { return dlg_->isVisible() && ShownInside(dlg_->windowTitle(), seen); })) << seen;
+        int n = 0;
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(kind.device_type);
+            device_->SetRegisterMap(fakes::WithParamTable(fakes::ModelRegisterMap(kind.model), kind.table_type));
+            device::DebugWindowFrame* window = OpenDebugWindow(kind.device_type, ++n);
+            ASSERT_NE(window, nullptr);
+            EXPECT_TRUE(WaitFor([&] { return window->isVisible() && ShownInside(window->windowTitle(), seen); }))
+                << seen;
+            window->close();
+            EXPECT_TRUE(WaitFor([&] { return !window->isVisible(); }));
+        }
+        dlg_->OnCancel();
+        dlg_.reset();
+    }
+}
+
+TEST_F(WaylandFitTest, ABoxStaysWithItsWindowAndAFileDialogReturns) {
+    OpenMainWindow("en");
+    device_->SetRegisterMap(fakes::WithParamTable(fakes::ModelRegisterMap(fakes::FakeModel::Io16), 1));
+    device::DebugWindowFrame* window = OpenDebugWindow("TALOS_GRA_ONE", 1);
+    ASSERT_NE(window, nullptr);
+    std::string seen;
+    ASSERT_TRUE(WaitFor([&] { return window->isVisible() && ShownInside(window->windowTitle(), seen); })) << seen;
+
+    // A real box: this test's own, not the script's.
+    box_script_.reset();
+    std::optional<platform::BoxResult> answer;
+    const platform::BoxRequest request{"Reset?", "Parameter Reset Confirm", platform::BoxButtons::YesNo,
+                                       platform::BoxIcon::Question, 0};
+    platform::OpenMessageBox(request, window, [&](platform::BoxResult r) { answer = r; });
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        box = window->findChild<QMessageBox*>();
+        return box && box->isVisible() && ShownInside(box->windowTitle(), seen);
+    })) << seen;
+    // The compositor knows the box as the window's child: its native window
+    // has the window's as its parent, so the box stacks and goes with it.
+    ASSERT_NE(box->windowHandle(), nullptr);
+    EXPECT_EQ(box->windowHandle()->transientParent(), window->windowHandle());
+    // Qt draws the box's title bar itself there: the caption, in the bar's
+    // bold type, beside three buttons as wide as the bar is high, has room
+    // to show whole on the box as the compositor has it.
+    QFont bold = box->font();
+    bold.setBold(true);
+    const int bar = box->windowHandle()->frameMargins().top();
+    const std::optional<Scene> scene = ReadScene();
+    ASSERT_TRUE(scene);
+    const std::vector<View> boxes = WindowsCaptioned(*scene, box->windowTitle());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_GE(boxes.front().rect.width(), QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 3 * bar)
+        << "title bar " << bar << " high";
+    box->button(QMessageBox::Yes)->click();
+    ASSERT_TRUE(WaitFor([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, platform::BoxResult::Yes);
+
+    // A file dialog: the one the program opens, answered in the dialog.
+    const QString chosen = QString::fromStdString((dir_.path() / "chosen.csv").string());
+    test_support::WriteFile(dir_.path() / "chosen.csv", "1\n");
+    std::optional<QString> returned;
+    platform::OpenFileDialog(window, platform::FileDialogKind::Open, QStringLiteral("CSV (*.csv)"), QString(),
+                             [&](const QString& path) { returned = path; });
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        dialog = window->findChild<QFileDialog*>();
+        return dialog && dialog->isVisible() && ShownInside(dialog->windowTitle(), seen);
+    })) << seen;
+    // The name typed into its name field, as a user does (the field has the
+    // keyboard's focus), and the dialog accepted.
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(chosen);
+    static_cast<QDialog*>(dialog)->accept();
+    ASSERT_TRUE(WaitFor([&] { return returned.has_value(); }));
+    EXPECT_EQ(*returned, chosen);
+    window->close();
+    EXPECT_TRUE(WaitFor([&] { return !window->isVisible(); }));
+}
+
+TEST_F(WaylandFitTest, TheProgramRunsOnWaylandWithoutAWord) {
+    // A Wayland session as a desktop gives it; the program's own folders.
+    const QProcessEnvironment outer = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
+    for (const char* name : {"PATH", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "LANG", "TSAN_OPTIONS"}) {
+        if (outer.contains(QString::fromLatin1(name)))
+            env.insert(QString::fromLatin1(name), outer.value(QString::fromLatin1(name)));
+    }
+    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    // A sanitizer build's leak check lists the suppressions it used.
+    env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("print_suppressions=0"));
+    const QString home = QString::fromStdString(dir_.path().string());
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"}) env.insert(QString::fromLatin1(name), home);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(RIGSET_BINARY_DIR "/app/rigset"), {});
+    ASSERT_TRUE(program.waitForStarted(20000)) << program.errorString().toStdString();
+
+    // Its first window (the main window, or the question before it) on the
+    // compositor as a window of its own process, inside the free area.
+    std::string seen;
+    const bool shown = WaitFor([&] {
+        const std::optional<Scene> scene = ReadScene();
+        if (!scene) return false;
+        const std::vector<View> views = WindowsOf(*scene, program.processId());
+        seen = std::to_string(views.size()) + " windows in area " + Text(FreeArea(*scene));
+        for (const View& v : views) seen += " " + v.description.toStdString() + " at " + Text(v.rect);
+        if (views.empty()) return false;
+        for (const View& v : views) {
+            if (!FreeArea(*scene).contains(v.rect)) return false;
+        }
+        return true;
+    });
+    EXPECT_TRUE(shown) << seen;
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(30000));
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+}
+
+}  // namespace
