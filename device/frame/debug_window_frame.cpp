@@ -182,8 +182,10 @@ void DebugWindowFrame::BuildFrameControls() {
     model_area_ = new QWidget(this);
     root->addWidget(model_area_);
 
-    tabs_ = Named(new QTabWidget(this), kTabId);
-    root->addWidget(tabs_, 1);
+    // The tab control joins the window after the model's controls (see
+    // PlaceTabControl); until then it belongs to no window.
+    tabs_ = Named(new QTabWidget, kTabId);
+    tabs_slot_ = root->count();
     connect(tabs_, &QTabWidget::currentChanged, this, &DebugWindowFrame::OnTabSelChange);
 
     if (!profile_.admin_static_top_left) {
@@ -215,7 +217,18 @@ QWidget* DebugWindowFrame::PageWidget(PageSlot slot) const {
     return nullptr;
 }
 
+void DebugWindowFrame::PlaceTabControl() {
+    // Tab runs as the window reads: the model's controls, the page tabs, then
+    // the page shown, and from the page's last control round to the model's
+    // first. A widget that joins a window goes to the end of the window's
+    // focus chain, so the tab control joins it once the model's controls
+    // are made, and the pages join it after the tab control. A window may
+    // have put the tab control into its model's area already.
+    if (tabs_->parentWidget() == nullptr) root_->insertWidget(tabs_slot_, tabs_, 1);
+}
+
 void DebugWindowFrame::SetupTabPages() {
+    PlaceTabControl();
     for (const TabSpec& tab : profile_.tabs) {
         QWidget* page = PageWidget(tab.page);
         if (!page) continue;
@@ -249,22 +262,6 @@ void DebugWindowFrame::SetupTabPages() {
     // The tab control is read as a control of its own, around its tabs.
     platform::SetAccessibleName(tabs_, tab_language, "Pages", "页面");
     platform::SetAccessibleName(tabs_->tabBar(), tab_language, "Pages", "页面");
-    OrderTabStops();
-}
-
-void DebugWindowFrame::OrderTabStops() {
-    // Tab runs as the window reads: the model's controls, the page tabs, then
-    // the page shown. The tab control was made before the model's controls.
-    QWidget* last = nullptr;
-    for (QWidget* w = model_area_->nextInFocusChain(); w != nullptr && w != model_area_; w = w->nextInFocusChain()) {
-        // (A window may have put the tab control into its model's area.)
-        const bool on_tabs = w == tabs_ || tabs_->isAncestorOf(w);
-        if (model_area_->isAncestorOf(w) && !on_tabs && (w->focusPolicy() & Qt::TabFocus) != 0) last = w;
-    }
-    if (last != nullptr) QWidget::setTabOrder(last, tabs_->tabBar());
-    // Each page with its controls after the tabs, the first page first; the
-    // pages were made before the window and may stand anywhere in the chain.
-    for (int i = tabs_->count() - 1; i >= 0; --i) QWidget::setTabOrder(tabs_->tabBar(), tabs_->widget(i));
 }
 
 void DebugWindowFrame::StartSession() {

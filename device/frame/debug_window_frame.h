@@ -152,6 +152,9 @@ protected:
     virtual void OnTimer1() {}
 
     // --- steps the window classes use ---
+    // The tab control belongs to no window while BuildModelControls runs: a
+    // window class may lay it out among its model's controls; otherwise it
+    // goes below the model's area.
     QWidget* ModelArea() const { return model_area_; }
     // The layout of the window's content: the information rows, the model's
     // area and the tab control.
@@ -203,7 +206,7 @@ private:
     void PlaceOnScreen();
     void BuildFrameControls();
     void SetupTabPages();
-    void OrderTabStops();
+    void PlaceTabControl();
     QWidget* PageWidget(PageSlot slot) const;
     void StartTimers(platform::StopToken stop);
     void RevealAdministrator();
@@ -229,6 +232,7 @@ private:
 
     QTabWidget* tabs_ = nullptr;
     QBoxLayout* root_ = nullptr;
+    int tabs_slot_ = 0;  // the tab control's place in root_
     QWidget* scroll_box_ = nullptr;
     QWidget* model_area_ = nullptr;
     QLabel* mac_static_ = nullptr;
