@@ -3,6 +3,7 @@
 #include "device/frame/scroll_box.h"
 
 #include "device/frame/click_static.h"
+#include "device/frame/page_keys.h"
 #include "device/link/device_registers.h"
 #include "platform/process.h"
 #include "platform/qt/accessible_names.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -103,8 +105,9 @@ void DebugWindowFrame::OnInitDialog() {
     BuildFrameControls();
     BuildModelControls();
     SetupTabPages();
-    // No button of the window or of its pages acts on Enter: the key goes
-    // on to the window, which swallows it (a page may take it first).
+    // No button of the window or of its pages is a default button: Enter
+    // goes on to the window, which presses the focused push button (a page
+    // may take the key first).
     for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
     PlaceOnScreen();
 }
@@ -170,6 +173,8 @@ void DebugWindowFrame::BuildFrameControls() {
     admin_static_->setFixedSize(8, 8);
     connect(admin_static_, &ClickStatic::clicked, this, &DebugWindowFrame::OnAdminStaticClicked);
     connect(admin_static_, &ClickStatic::doubleClicked, this, &DebugWindowFrame::OnAdminStaticDblClk);
+    auto* admin_key = new QShortcut(QKeySequence(QString::fromLatin1(kAdminKey)), this);
+    connect(admin_key, &QShortcut::activated, this, &DebugWindowFrame::OnAdminKey);
 
     if (profile_.admin_static_top_left) {
         auto* top = new QHBoxLayout;
@@ -497,6 +502,17 @@ void DebugWindowFrame::OnAdminStaticDblClk() {
     if (profile_.admin_double_click) RevealAdministrator();
 }
 
+void DebugWindowFrame::OnAdminKey() {
+    if (closed_ || !pages_.administrator) return;
+    if (!admin_revealed_) {
+        admin_clicks_ = kAdminClicks - 1;
+        RevealAdministrator();
+    } else {
+        tabs_->setCurrentWidget(pages_.administrator->PageWidget());
+    }
+    tabs_->tabBar()->setFocus(Qt::ShortcutFocusReason);
+}
+
 void DebugWindowFrame::RevealAdministrator() {
     if (admin_clicks_ < kAdminClicks) ++admin_clicks_;
     if (admin_clicks_ != kAdminClicks || admin_revealed_ || closed_ || !pages_.administrator) return;
@@ -552,11 +568,13 @@ void DebugWindowFrame::closeEvent(QCloseEvent* event) {
 void DebugWindowFrame::reject() { close(); }
 
 void DebugWindowFrame::keyPressEvent(QKeyEvent* event) {
-    // Neither Enter nor Escape closes the window or presses a button.
+    // Neither Enter nor Escape closes the window; Enter presses the push
+    // button that has the focus, Escape does nothing.
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Escape:
+            PressButtonOnEnter(focusWidget(), *event);
             event->accept();
             return;
         default:

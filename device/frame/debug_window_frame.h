@@ -75,6 +75,8 @@ public:
     static constexpr int kAdminStaticId = 1270;
     static constexpr int kAdminClicks = 9;
     static constexpr const char* kAdminTabTitle = "管理员设置";
+    // The key that opens the administrator page as the nine clicks do.
+    static constexpr const char* kAdminKey = "Ctrl+Shift+A";
 
     // The thread's pauses; tests replace them.
     struct Timing {
@@ -125,6 +127,9 @@ public:
     void OnTabSelChange(int index);
     void OnAdminStaticClicked();
     void OnAdminStaticDblClk();
+    // The administrator key: reveals the page as the clicks do, or shows it
+    // again, with the focus on the page tabs.
+    void OnAdminKey();
     // Timer 1 and timer 2 (1 and 2).
     void OnTimer(int timer);
 
