@@ -265,6 +265,65 @@ TEST_F(MainWindowTest, AddressControlsAreOneTabStopEach) {
     dlg.OnCancel();
 }
 
+// About by keys alone: the Menu key or Shift+F10 on a control opens the
+// window's menu, and the item's key A the About box; in an address field
+// the same keys open the field's own menu.
+TEST_F(MainWindowTest, TheMenuKeyAndShiftF10OpenTheMenuWithAbout) {
+    WriteFile(LanguageFile(), "en");
+    CVarnelDlg dlg(Env());
+    dlg.OnInitDialog();
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg, 30000));
+    dlg.ip_edit_->setEnabled(true);
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {{"Menu", Qt::Key_Menu, Qt::NoModifier}, {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier}};
+    auto popup_menu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (QWidget* control :
+             std::initializer_list<QWidget*>{dlg.search_button_, dlg.device_list_, dlg.language_combo_}) {
+            SCOPED_TRACE(control->objectName().toStdString());
+            control->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), control);
+            QTest::keyClick(control, c.key, c.modifiers);
+            QMenu* menu = popup_menu();
+            ASSERT_NE(menu, nullptr);
+            ASSERT_EQ(menu->actions().size(), 1);
+            EXPECT_EQ(menu->actions()[0]->text().toStdString(), "关于 诺维设备调试工具(&A)...");
+            QTest::keyClick(menu, Qt::Key_A);
+            QPointer<QDialog> about;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    about = dlg.findChild<QDialog*>(QStringLiteral("100"));
+                    return about && about->isVisible();
+                },
+                30000));
+            EXPECT_EQ(popup_menu(), nullptr);
+            about->close();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !about || !about->isVisible(); }, 30000));
+            delete about.data();
+        }
+        QLineEdit* field = dlg.ip_edit_->Field(0);
+        field->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        QTest::keyClick(field, c.key, c.modifiers);
+        QMenu* menu = popup_menu();
+        ASSERT_NE(menu, nullptr);
+        bool paste = false;
+        for (QAction* action : menu->actions()) {
+            paste = paste || action->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste"));
+        }
+        EXPECT_TRUE(paste);
+        menu->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup_menu() == nullptr; }, 30000));
+    }
+    dlg.OnCancel();
+}
+
 // A click anywhere in an address control, on a point between numbers or in
 // its margin, puts the caret in the nearest number.
 TEST_F(MainWindowTest, AClickInAnAddressControlPutsTheCaretInTheNearestNumber) {
