@@ -92,7 +92,7 @@ TEST_F(ParamPage, FillShowsTheDeviceValuesInThePageLanguage) {
     EXPECT_EQ(CurrentText(kOptionRow), "0=Not Inverted");
     EXPECT_EQ(CurrentText(kReadOnlyRow), "");
     EXPECT_FALSE(Highlighted(kFirstRow));
-    EXPECT_EQ(grid.GetFocusRow(), 112);
+    EXPECT_EQ(grid.GetFocusRow(), 0);  // the table opens on its first row
     EXPECT_EQ(page_->Button(TAB_SUB_DIALOG_PARAM::IDC_UPLOAD)->text().toStdString(), "Upload");
     EXPECT_EQ(page_->Button(TAB_SUB_DIALOG_PARAM::IDC_UPLOAD)->toolTip().toStdString(),
               "Upload settings to device (without saving)");
