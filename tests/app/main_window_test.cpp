@@ -10,6 +10,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/file_tasks.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QAction>
 #include <QCheckBox>
@@ -626,6 +627,51 @@ TEST(IpAddressEdit, APointRightAfterAnAutomaticMoveIsSwallowed) {
     QTest::keyClick(QApplication::focusWidget(), '.');
     EXPECT_EQ(QApplication::focusWidget(), edit.Field(3));
     EXPECT_EQ(edit.Field(3)->selectedText(), "77");
+}
+
+// A screen reader reads a number of the address as the whole address, with
+// the caret and the selection at their places in it.
+TEST(IpAddressEdit, EachNumberReadsAsTheWholeAddress) {
+    test_support::App();
+    IpAddressEdit edit;
+    edit.Field(0)->setAccessibleName(QStringLiteral("IP address, byte 1"));
+    edit.show();
+    edit.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit, 30000));
+    edit.SetAddressText(QStringLiteral("192.168.1.10"));
+    for (int i = 0; i < IpAddressEdit::kFieldCount; ++i) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(edit.Field(i));
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::EditableText);
+        EXPECT_EQ(face->text(QAccessible::Value), "192.168.1.10");
+        QAccessibleTextInterface* text = face->textInterface();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->characterCount(), 12);
+        EXPECT_EQ(text->text(0, text->characterCount()), "192.168.1.10");
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(edit.Field(0))->text(QAccessible::Name), "IP address, byte 1");
+
+    // The third number entered by a tab from the second: selected whole, at
+    // its place in the address.
+    edit.Field(1)->setFocus();
+    edit.Field(1)->setCursorPosition(3);
+    QTest::keyClick(edit.Field(1), Qt::Key_Right);
+    ASSERT_EQ(QApplication::focusWidget(), edit.Field(2));
+    QAccessibleTextInterface* third = QAccessible::queryAccessibleInterface(edit.Field(2))->textInterface();
+    EXPECT_EQ(third->cursorPosition(), 8);
+    edit.Field(2)->selectAll();
+    ASSERT_EQ(third->selectionCount(), 1);
+    int start = -1, end = -1;
+    third->selection(0, &start, &end);
+    EXPECT_EQ(start, 8);
+    EXPECT_EQ(end, 9);
+    // A caret put by the reader lands in its number.
+    third->setCursorPosition(11);
+    EXPECT_EQ(QApplication::focusWidget(), edit.Field(3));
+    EXPECT_EQ(edit.Field(3)->cursorPosition(), 1);
+    // A blank number keeps its place between the points.
+    edit.SetAddressText(QStringLiteral("10.0..7"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(edit.Field(0))->text(QAccessible::Value), "10.0..7");
 }
 
 // Every way of pasting goes through the same rule: a dotted address fills all
