@@ -135,10 +135,12 @@ TEST_F(MainWindowByKeys, TheMenuKeyAndShiftF10OpenAboutOnce) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return Focus() == dlg_->search_button_; }, 30000));
         ASSERT_TRUE(Press({keys}));
         QPointer<QMenu> menu;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            return menu && menu->isVisible();
-        }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                return menu && menu->isVisible();
+            },
+            30000));
         // One menu, the window's, with About.
         int menus = 0;
         for (QWidget* w : QApplication::topLevelWidgets()) menus += qobject_cast<QMenu*>(w) && w->isVisible() ? 1 : 0;
@@ -146,10 +148,12 @@ TEST_F(MainWindowByKeys, TheMenuKeyAndShiftF10OpenAboutOnce) {
         ASSERT_EQ(menu->actions().size(), 1);
         ASSERT_TRUE(Press({"a"}));
         QPointer<QDialog> about;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            about = dlg_->findChild<QDialog*>(QStringLiteral("100"));
-            return about && about->isVisible() && about->isActiveWindow();
-        }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                about = dlg_->findChild<QDialog*>(QStringLiteral("100"));
+                return about && about->isVisible() && about->isActiveWindow();
+            },
+            30000));
         // Escape closes the About box as its Cancel.
         ASSERT_TRUE(Press({"Escape"}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !about || !about->isVisible(); }, 30000));
