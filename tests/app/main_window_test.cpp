@@ -62,6 +62,14 @@ protected:
 
     fs::path LanguageFile() const { return dir_.path() / "bin" / "language.cfg"; }
 
+    // The window set up, shown and with the keyboard.
+    static void ShowActive(CVarnelDlg& dlg) {
+        dlg.OnInitDialog();
+        dlg.show();
+        dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg, 30000));
+    }
+
     template <class W>
     static W* Find(QWidget& dlg, int id) {
         return dlg.findChild<W*>(QString::number(id));
@@ -225,10 +233,7 @@ TEST_F(MainWindowTest, EnterAndEscapeDoNothing) {
 TEST_F(MainWindowTest, AddressControlsAreOneTabStopEach) {
     WriteFile(LanguageFile(), "en");
     CVarnelDlg dlg(Env());
-    dlg.OnInitDialog();
-    dlg.show();
-    dlg.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg, 30000));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(dlg));
     for (IpAddressEdit* edit : {dlg.ip_edit_, dlg.gateway_edit_, dlg.mask_edit_}) {
         edit->setEnabled(true);
         edit->SetAddressText(QStringLiteral("10.86.0.77"));
@@ -272,10 +277,7 @@ TEST_F(MainWindowTest, AddressControlsAreOneTabStopEach) {
 TEST_F(MainWindowTest, TheMenuKeyAndShiftF10OpenTheMenuWithAbout) {
     WriteFile(LanguageFile(), "en");
     CVarnelDlg dlg(Env());
-    dlg.OnInitDialog();
-    dlg.show();
-    dlg.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg, 30000));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(dlg));
     dlg.ip_edit_->setEnabled(true);
     struct Case {
         const char* name;
@@ -330,10 +332,7 @@ TEST_F(MainWindowTest, TheMenuKeyAndShiftF10OpenTheMenuWithAbout) {
 TEST_F(MainWindowTest, AClickInAnAddressControlPutsTheCaretInTheNearestNumber) {
     WriteFile(LanguageFile(), "en");
     CVarnelDlg dlg(Env());
-    dlg.OnInitDialog();
-    dlg.show();
-    dlg.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg, 30000));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(dlg));
     IpAddressEdit* edit = dlg.gateway_edit_;
     edit->setEnabled(true);
     edit->SetAddressText(QStringLiteral("192.168.1.254"));
