@@ -34,7 +34,9 @@ bool PressButtonOnEnter(QObject* target, const QKeyEvent& key) {
     if (key.type() != QEvent::KeyPress || !IsEnter(key)) return false;
     QPushButton* button = EnabledPushButton(target);
     if (button == nullptr) return false;
-    if (!key.isAutoRepeat()) button->click();
+    // As a short click of the mouse: down at once, up and clicked 100 ms
+    // later, so that a button that acts while held acts for that moment.
+    if (!key.isAutoRepeat()) button->animateClick();
     return true;
 }
 

@@ -26,8 +26,9 @@ enum class PageKeyAction {
 
 PageKeyAction PageKeyFor(const QWidget& page, QObject* watched, QEvent* event);
 
-// Enter on an enabled push button: presses it (a key held down presses it
-// once) and returns true; false for any other key or control.
+// Enter on an enabled push button: presses it as a short click does (a key
+// held down presses it once) and returns true; false for any other key or
+// control.
 bool PressButtonOnEnter(QObject* target, const QKeyEvent& key);
 
 // Applies the rule in a page's event filter: the filter's answer, or nothing

@@ -87,8 +87,9 @@ TEST(DebugWindowKeys, EnterPressesTheFocusedPushButtonAndEscapeDoesNothingOnEver
                 QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
                 QSignalSpy clicked(button, &QAbstractButton::clicked);
                 QTest::keyClick(button, Qt::Key_Return);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }, 30000));
                 QTest::keyClick(button, Qt::Key_Enter);
-                EXPECT_EQ(clicked.count(), 2);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 2; }, 30000));
                 EXPECT_TRUE(window->isVisible());
             }
         }

@@ -144,16 +144,19 @@ TEST_F(ParamPageKeyboard, ImportAndExportGiveTheFocusBackToTheirButtonWhateverTh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::SetFileDialogSeam(
-            [&c](QWidget*, platform::FileDialogKind, const QString&, const QString&) { return c.chosen; });
+        int asked = 0;
+        platform::SetFileDialogSeam([&c, &asked](QWidget*, platform::FileDialogKind, const QString&, const QString&) {
+            ++asked;
+            return c.chosen;
+        });
         boxes_.clear();
         QPushButton* button = page_->Button(c.button);
         ASSERT_TRUE(button->isEnabled());
         button->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(Focus(), button);
         Key(Qt::Key_Return);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return button->isEnabled() && (c.box == nullptr || !boxes_.empty()); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return asked == 1 && button->isEnabled() && (c.box == nullptr || !boxes_.empty()); }, 30000));
         Settle();
         EXPECT_EQ(Focus(), button);
         if (c.box != nullptr) {

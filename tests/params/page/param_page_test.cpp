@@ -478,7 +478,7 @@ TEST_F(ParamPage, EnterPressesTheFocusedButtonOrMovesOnAndEscapeDoesNothing) {
     EXPECT_EQ(QApplication::focusWidget(), upload);
     EXPECT_FALSE(page_->IsRequested(Request::Upload));
     QTest::keyClick(upload, Qt::Key_Return);
-    EXPECT_TRUE(page_->IsRequested(Request::Upload));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page_->IsRequested(Request::Upload); }, 30000));
     EXPECT_EQ(QApplication::focusWidget(), upload);
     EXPECT_TRUE(page_->isVisible());
 }
