@@ -1,5 +1,7 @@
 #include "app/ip_address_edit.h"
 
+#include "app/ip_address_access.h"
+
 #include "platform/qt/popup_menu.h"
 
 #include <QAction>
@@ -35,6 +37,7 @@ int FieldValue(const QString& text) {
 }  // namespace
 
 IpAddressEdit::IpAddressEdit(QWidget* parent) : QFrame(parent) {
+    InstallAddressFieldAccess();
     setFrameShape(QFrame::StyledPanel);
     setFrameShadow(QFrame::Sunken);
     setAutoFillBackground(true);

@@ -16,6 +16,8 @@
 // - The control is one tab stop: Tab and Shift+Tab go to the next and
 //   previous control from any of its numbers. A click anywhere in the control
 //   puts the caret in the nearest number.
+// - A screen reader reads each number as the whole address, with the caret
+//   and the selection in it (ip_address_access.h).
 
 #include <QFrame>
 #include <QString>

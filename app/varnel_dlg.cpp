@@ -640,6 +640,13 @@ bool CVarnelDlg::eventFilter(QObject* watched, QEvent* event) {
                 if (key->key() != Qt::Key_Escape) OnEnterKey(widget, key->isAutoRepeat());
                 return true;
             }
+            // The Menu key and Shift+F10 open the menu of the control that
+            // has the focus; a control without one hands the request on to
+            // the window, whose menu holds About.
+            if (event->type() == QEvent::KeyPress && platform::IsContextMenuKey(*key)) {
+                if (!key->isAutoRepeat()) platform::RequestContextMenuByKey(widget);
+                return true;
+            }
         }
     }
     return QDialog::eventFilter(watched, event);

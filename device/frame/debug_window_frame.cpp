@@ -3,6 +3,7 @@
 #include "device/frame/scroll_box.h"
 
 #include "device/frame/click_static.h"
+#include "device/frame/page_keys.h"
 #include "device/link/device_registers.h"
 #include "platform/process.h"
 #include "platform/qt/accessible_names.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -103,8 +105,9 @@ void DebugWindowFrame::OnInitDialog() {
     BuildFrameControls();
     BuildModelControls();
     SetupTabPages();
-    // No button of the window or of its pages acts on Enter: the key goes
-    // on to the window, which swallows it (a page may take it first).
+    // No button of the window or of its pages is a default button: Enter
+    // goes on to the window, which presses the focused push button (a page
+    // may take the key first).
     for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
     PlaceOnScreen();
 }
@@ -170,6 +173,8 @@ void DebugWindowFrame::BuildFrameControls() {
     admin_static_->setFixedSize(8, 8);
     connect(admin_static_, &ClickStatic::clicked, this, &DebugWindowFrame::OnAdminStaticClicked);
     connect(admin_static_, &ClickStatic::doubleClicked, this, &DebugWindowFrame::OnAdminStaticDblClk);
+    auto* admin_key = new QShortcut(QKeySequence(QString::fromLatin1(kAdminKey)), this);
+    connect(admin_key, &QShortcut::activated, this, &DebugWindowFrame::OnAdminKey);
 
     if (profile_.admin_static_top_left) {
         auto* top = new QHBoxLayout;
@@ -182,8 +187,10 @@ void DebugWindowFrame::BuildFrameControls() {
     model_area_ = new QWidget(this);
     root->addWidget(model_area_);
 
-    tabs_ = Named(new QTabWidget(this), kTabId);
-    root->addWidget(tabs_, 1);
+    // The tab control joins the window after the model's controls (see
+    // PlaceTabControl); until then it belongs to no window.
+    tabs_ = Named(new QTabWidget, kTabId);
+    tabs_slot_ = root->count();
     connect(tabs_, &QTabWidget::currentChanged, this, &DebugWindowFrame::OnTabSelChange);
 
     if (!profile_.admin_static_top_left) {
@@ -215,7 +222,18 @@ QWidget* DebugWindowFrame::PageWidget(PageSlot slot) const {
     return nullptr;
 }
 
+void DebugWindowFrame::PlaceTabControl() {
+    // Tab runs as the window reads: the model's controls, the page tabs, then
+    // the page shown, and from the page's last control round to the model's
+    // first. A widget that joins a window goes to the end of the window's
+    // focus chain, so the tab control joins it once the model's controls
+    // are made, and the pages join it after the tab control. A window may
+    // have put the tab control into its model's area already.
+    if (tabs_->parentWidget() == nullptr) root_->insertWidget(tabs_slot_, tabs_, 1);
+}
+
 void DebugWindowFrame::SetupTabPages() {
+    PlaceTabControl();
     for (const TabSpec& tab : profile_.tabs) {
         QWidget* page = PageWidget(tab.page);
         if (!page) continue;
@@ -249,22 +267,6 @@ void DebugWindowFrame::SetupTabPages() {
     // The tab control is read as a control of its own, around its tabs.
     platform::SetAccessibleName(tabs_, tab_language, "Pages", "页面");
     platform::SetAccessibleName(tabs_->tabBar(), tab_language, "Pages", "页面");
-    OrderTabStops();
-}
-
-void DebugWindowFrame::OrderTabStops() {
-    // Tab runs as the window reads: the model's controls, the page tabs, then
-    // the page shown. The tab control was made before the model's controls.
-    QWidget* last = nullptr;
-    for (QWidget* w = model_area_->nextInFocusChain(); w != nullptr && w != model_area_; w = w->nextInFocusChain()) {
-        // (A window may have put the tab control into its model's area.)
-        const bool on_tabs = w == tabs_ || tabs_->isAncestorOf(w);
-        if (model_area_->isAncestorOf(w) && !on_tabs && (w->focusPolicy() & Qt::TabFocus) != 0) last = w;
-    }
-    if (last != nullptr) QWidget::setTabOrder(last, tabs_->tabBar());
-    // Each page with its controls after the tabs, the first page first; the
-    // pages were made before the window and may stand anywhere in the chain.
-    for (int i = tabs_->count() - 1; i >= 0; --i) QWidget::setTabOrder(tabs_->tabBar(), tabs_->widget(i));
 }
 
 void DebugWindowFrame::StartSession() {
@@ -500,6 +502,17 @@ void DebugWindowFrame::OnAdminStaticDblClk() {
     if (profile_.admin_double_click) RevealAdministrator();
 }
 
+void DebugWindowFrame::OnAdminKey() {
+    if (closed_ || !pages_.administrator) return;
+    if (!admin_revealed_) {
+        admin_clicks_ = kAdminClicks - 1;
+        RevealAdministrator();
+    } else {
+        tabs_->setCurrentWidget(pages_.administrator->PageWidget());
+    }
+    tabs_->tabBar()->setFocus(Qt::ShortcutFocusReason);
+}
+
 void DebugWindowFrame::RevealAdministrator() {
     if (admin_clicks_ < kAdminClicks) ++admin_clicks_;
     if (admin_clicks_ != kAdminClicks || admin_revealed_ || closed_ || !pages_.administrator) return;
@@ -555,11 +568,13 @@ void DebugWindowFrame::closeEvent(QCloseEvent* event) {
 void DebugWindowFrame::reject() { close(); }
 
 void DebugWindowFrame::keyPressEvent(QKeyEvent* event) {
-    // Neither Enter nor Escape closes the window or presses a button.
+    // Neither Enter nor Escape closes the window; Enter presses the push
+    // button that has the focus, Escape does nothing.
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Escape:
+            PressButtonOnEnter(focusWidget(), *event);
             event->accept();
             return;
         default:

@@ -75,6 +75,8 @@ public:
     static constexpr int kAdminStaticId = 1270;
     static constexpr int kAdminClicks = 9;
     static constexpr const char* kAdminTabTitle = "管理员设置";
+    // The key that opens the administrator page as the nine clicks do.
+    static constexpr const char* kAdminKey = "Ctrl+Shift+A";
 
     // The thread's pauses; tests replace them.
     struct Timing {
@@ -125,6 +127,9 @@ public:
     void OnTabSelChange(int index);
     void OnAdminStaticClicked();
     void OnAdminStaticDblClk();
+    // The administrator key: reveals the page as the clicks do, or shows it
+    // again, with the focus on the page tabs.
+    void OnAdminKey();
     // Timer 1 and timer 2 (1 and 2).
     void OnTimer(int timer);
 
@@ -152,6 +157,9 @@ protected:
     virtual void OnTimer1() {}
 
     // --- steps the window classes use ---
+    // The tab control belongs to no window while BuildModelControls runs: a
+    // window class may lay it out among its model's controls; otherwise it
+    // goes below the model's area.
     QWidget* ModelArea() const { return model_area_; }
     // The layout of the window's content: the information rows, the model's
     // area and the tab control.
@@ -203,7 +211,7 @@ private:
     void PlaceOnScreen();
     void BuildFrameControls();
     void SetupTabPages();
-    void OrderTabStops();
+    void PlaceTabControl();
     QWidget* PageWidget(PageSlot slot) const;
     void StartTimers(platform::StopToken stop);
     void RevealAdministrator();
@@ -229,6 +237,7 @@ private:
 
     QTabWidget* tabs_ = nullptr;
     QBoxLayout* root_ = nullptr;
+    int tabs_slot_ = 0;  // the tab control's place in root_
     QWidget* scroll_box_ = nullptr;
     QWidget* model_area_ = nullptr;
     QLabel* mac_static_ = nullptr;

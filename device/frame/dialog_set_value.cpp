@@ -1,6 +1,7 @@
 #include "device/frame/dialog_set_value.h"
 
 #include "device/frame/edit_ex.h"
+#include "platform/qt/accessible_names.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -43,6 +44,7 @@ DIALOG_SET_VALUE::DIALOG_SET_VALUE(const QString& min_text, const QString& max_t
     cancel_ = new QPushButton(QStringLiteral("取消"), this);
     cancel_->setObjectName(QStringLiteral("2"));
     set_value_label_ = MakeLabel("1452", QStringLiteral("设定值"), this);
+    set_value_label_->setBuddy(edit_);
     range_label_ = MakeLabel("1392", QStringLiteral("设定范围: "), this);
     range_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     min_label_ = MakeLabel("1389", QStringLiteral("0"), this);
@@ -97,6 +99,13 @@ void DIALOG_SET_VALUE::OnInitDialog() {
         min_label_->setText(min_text_);
         max_label_->setText(max_text_);
     }
+    // The field is read with its caption and, where one is shown, its range.
+    QString name = set_value_label_->text();
+    if (show_range) {
+        name += (english ? QStringLiteral(", ") : QStringLiteral("，")) + range_label_->text() + QLatin1Char(' ') +
+                min_text_ + QStringLiteral(" ~ ") + max_text_;
+    }
+    platform::SetAccessibleName(edit_, name);
 }
 
 void DIALOG_SET_VALUE::OnOK() {

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QWidget>
 
 namespace device {
@@ -20,7 +21,24 @@ bool InCellEditor(const QWidget& page, const QWidget* widget) {
     return false;
 }
 
+bool IsEnter(const QKeyEvent& key) { return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter; }
+
+QPushButton* EnabledPushButton(QObject* target) {
+    auto* button = qobject_cast<QPushButton*>(target);
+    return button != nullptr && button->isEnabled() && button->isVisible() ? button : nullptr;
+}
+
 }  // namespace
+
+bool PressButtonOnEnter(QObject* target, const QKeyEvent& key) {
+    if (key.type() != QEvent::KeyPress || !IsEnter(key)) return false;
+    QPushButton* button = EnabledPushButton(target);
+    if (button == nullptr) return false;
+    // As a short click of the mouse: down at once, up and clicked 100 ms
+    // later, so that a button that acts while held acts for that moment.
+    if (!key.isAutoRepeat()) button->animateClick();
+    return true;
+}
 
 PageKeyAction PageKeyFor(const QWidget& page, QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return PageKeyAction::None;
@@ -28,11 +46,13 @@ PageKeyAction PageKeyFor(const QWidget& page, QObject* watched, QEvent* event) {
     if (widget == nullptr || (widget != &page && !page.isAncestorOf(widget))) return PageKeyAction::None;
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool alt_f4 = key->key() == Qt::Key_F4 && (key->modifiers() & Qt::AltModifier);
-    const bool next = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape;
-    if (!alt_f4 && !next) return PageKeyAction::None;
-    if (next && InCellEditor(page, widget)) return PageKeyAction::None;
+    const bool enter = IsEnter(*key);
+    const bool escape = key->key() == Qt::Key_Escape;
+    if (!alt_f4 && !enter && !escape) return PageKeyAction::None;
+    if (!alt_f4 && InCellEditor(page, widget)) return PageKeyAction::None;
     if (event->type() == QEvent::ShortcutOverride) return PageKeyAction::Claim;
-    return next ? PageKeyAction::FocusNext : PageKeyAction::Swallow;
+    if (enter) return EnabledPushButton(widget) != nullptr ? PageKeyAction::Press : PageKeyAction::FocusNext;
+    return PageKeyAction::Swallow;
 }
 
 }  // namespace device

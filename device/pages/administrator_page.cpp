@@ -1,5 +1,7 @@
 #include "device/pages/administrator_page.h"
 
+#include "device/frame/page_keys.h"
+
 #include "platform/paths.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"
@@ -102,6 +104,9 @@ bool TAB_SUB_DIALOG_ADMINISTRATOR::eventFilter(QObject* watched, QEvent* event) 
             const bool alt_f4 = key->key() == Qt::Key_F4 && (key->modifiers() & Qt::AltModifier);
             if (alt_f4 || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape) {
                 if (event->type() == QEvent::ShortcutOverride) event->accept();
+                // Enter presses the push button that has the focus; the key
+                // does nothing else here, nor does Escape.
+                if (event->type() == QEvent::KeyPress) device::PressButtonOnEnter(watched, *key);
                 return event->type() == QEvent::KeyPress;
             }
             // A key that a control leaves goes on to the page: the box is

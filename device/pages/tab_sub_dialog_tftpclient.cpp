@@ -182,6 +182,8 @@ TAB_SUB_DIALOG_TFTPCLIENT::TAB_SUB_DIALOG_TFTPCLIENT(QWidget* parent)
     log_box_ = new QPlainTextEdit(this);
     log_box_->setObjectName(QStringLiteral("1131"));
     log_box_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Tab leaves the box for the next control, as from every other control.
+    log_box_->setTabChangesFocus(true);
     platform::SetAccessibleName(log_box_, Language::Chinese, "Upgrade log", "升级日志");
     log_box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     log_box_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -298,7 +298,8 @@ bool TAB_SUB_DIALOG_PARAM::ShowTable(platform::StopToken stop, const std::vector
                AutoSizeColumns();
                grid_->setVisible(true);
                MarkChangedRows();
-               if (grid_->GetItemCount() > 0) grid_->SetFocusRow(grid_->GetItemCount() - 1);
+               // The table opens on its first row.
+               if (grid_->GetItemCount() > 0) grid_->SetFocusRow(0);
            }) == platform::UiCallStatus::Done;
 }
 

@@ -13,6 +13,7 @@
 // job (platform/qt/file_task.h); they are refused while a request is being
 // served, and an export also while the last read left rows without a value.
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <atomic>
@@ -114,6 +115,10 @@ private:
     // says so instead of writing.
     bool AnyRowUnread() const;
     void TellExportUnread(std::function<void()> closed);
+    // Import and Export off from the click of `starter` on; the focus, which
+    // leaves the button as it goes off, comes back to it when the operation
+    // ends, unless the user has put it elsewhere meanwhile.
+    void BeginFileOperation(QPushButton* starter);
     // What follows the file dialog's answer; each ends with a result box,
     // and the file operation ends when that box closes.
     void EndFileOperation();
@@ -141,5 +146,7 @@ private:
     bool buttons_enabled_ = true;
     bool service_running_ = false;
     bool file_operation_ = false;
-    std::vector<bool> unread_;  // per list row: its registers could not be read
+    QPointer<QPushButton> file_starter_;     // had the focus when its operation began
+    QPointer<QWidget> file_focus_stand_in_;  // took the focus from it
+    std::vector<bool> unread_;               // per list row: its registers could not be read
 };

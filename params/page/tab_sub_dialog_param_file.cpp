@@ -7,6 +7,7 @@
 
 #include <QPushButton>
 #include <algorithm>
+#include <utility>
 
 #include "discovery/connection_info.h"
 #include "params/transfer/param_file.h"
@@ -36,15 +37,27 @@ void TAB_SUB_DIALOG_PARAM::TellExportUnread(std::function<void()> closed) {
 }
 
 // Import and Export stay off from the click until the result box closes.
+void TAB_SUB_DIALOG_PARAM::BeginFileOperation(QPushButton* starter) {
+    const bool had_focus = window()->focusWidget() == starter;
+    file_operation_ = true;
+    UpdateEnabled();
+    file_starter_ = had_focus ? starter : nullptr;
+    file_focus_stand_in_ = had_focus ? window()->focusWidget() : nullptr;
+}
+
 void TAB_SUB_DIALOG_PARAM::EndFileOperation() {
     file_operation_ = false;
     UpdateEnabled();
+    QPointer<QPushButton> starter = std::exchange(file_starter_, nullptr);
+    QPointer<QWidget> stand_in = std::exchange(file_focus_stand_in_, nullptr);
+    if (!starter || !starter->isEnabled() || !starter->isVisible()) return;
+    QWidget* focus = window()->focusWidget();
+    if (focus == nullptr || focus == stand_in) starter->setFocus(Qt::OtherFocusReason);
 }
 
 void TAB_SUB_DIALOG_PARAM::OnExportClicked() {
     if (service_running_ || file_operation_) return;
-    file_operation_ = true;
-    UpdateEnabled();
+    BeginFileOperation(Button(IDC_EXPORT));
     // A file holds only values that were read: an unread row has none.
     if (AnyRowUnread()) {
         TellExportUnread([this] { EndFileOperation(); });
@@ -88,8 +101,7 @@ void TAB_SUB_DIALOG_PARAM::ExportTo(const QString& path) {
 
 void TAB_SUB_DIALOG_PARAM::OnImportClicked() {
     if (service_running_ || file_operation_) return;
-    file_operation_ = true;
-    UpdateEnabled();
+    BeginFileOperation(Button(IDC_IMPORT));
     // A file named otherwise is still at hand under "All Files".
     const QString filter = FileFilter() + QStringLiteral(";;") + Text("All Files (*)", "所有文件(*)");
     platform::OpenFileDialog(this, platform::FileDialogKind::Open, filter, QString(), [this](const QString& path) {

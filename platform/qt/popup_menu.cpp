@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <vector>
@@ -37,6 +39,30 @@ void OpenPopupMenu(QMenu* menu, QPoint global, std::function<void(QAction* chose
     if (then) QObject::connect(menu, &QMenu::triggered, menu, [then = std::move(then)](QAction* a) { then(a); });
     QObject::connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     menu->popup(global);
+}
+
+bool IsContextMenuKey(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if (key.key() == Qt::Key_Menu) return (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+    return key.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier;
+}
+
+void RequestContextMenuByKey(QWidget* widget) {
+    if (widget == nullptr || QApplication::activePopupWidget() != nullptr) return;
+    // A drop-down list without a text field has no menu, yet takes the
+    // request and keeps it from its parents: it goes to its parent.
+    if (auto* combo = qobject_cast<QComboBox*>(widget); combo != nullptr && !combo->isEditable()) {
+        if (QWidget* parent = combo->parentWidget()) {
+            const QPoint at = combo->geometry().center();
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, at, parent->mapToGlobal(at));
+            QApplication::sendEvent(parent, &event);
+        }
+        return;
+    }
+    QPoint at = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    if (!widget->rect().contains(at)) at = widget->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
 }
 
 void ClosePopupsOf(const QWidget* window) {

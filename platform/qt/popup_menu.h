@@ -12,6 +12,7 @@
 #include <functional>
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QWidget;
 
@@ -26,6 +27,16 @@ namespace platform {
 // or of one of its submenus) while the parent exists; the items' own
 // triggered() signals run as well.
 void OpenPopupMenu(QMenu* menu, QPoint global, std::function<void(QAction* chosen)> then = {});
+
+// Whether a key press asks for a context menu: the Menu key, or Shift+F10.
+bool IsContextMenuKey(const QKeyEvent& key);
+
+// Asks `widget` for its context menu as the keyboard does, at its text
+// cursor or its middle: a control without a menu of its own hands the
+// request on to its parents, up to its window. Returns at once; does nothing
+// while a popup is open (the desktop may have opened one for the Menu key
+// already).
+void RequestContextMenuByKey(QWidget* widget);
 
 // Closes every popup that lies in `window` (or in a window inside it): the
 // program's menus and Qt's own (a field's Copy / Select All menu, a

@@ -3,14 +3,18 @@
 // the search, Space, Down to choose the device, Tab to its address, the new
 // address typed, Tab to Apply and Enter; the fake device then holds the
 // address, as it does after the same work with the mouse. Likewise the
-// reset of the device's network settings and its LED blink.
+// reset of the device's network settings and its LED blink, and the About box
+// by the Menu key or Shift+F10 and the menu item's key.
 
 #include "tests/app/main_window_network_fixture.h"
 #include "tests/support/x_server.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QStringList>
 
 namespace {
@@ -21,8 +25,8 @@ using test_support::x_server::RunTool;
 
 // Every key xdotool may have left down: a key sent to a window can stay
 // held, so each test lets them all go at its end.
-const QStringList kKeysUsed = {"Tab",     "space", "Down", "Return", "KP_Enter", "period",
-                               "Shift_L", "0",     "1",    "2",      "5",        "9"};
+const QStringList kKeysUsed = {"Tab", "space", "Down", "Return", "KP_Enter", "period", "Shift_L", "0",
+                               "1",   "2",     "5",    "9",      "Menu",     "F10",    "a",       "Escape"};
 
 class MainWindowByKeys : public MainWindowNetworkTest {
 protected:
@@ -120,6 +124,42 @@ TEST_F(MainWindowByKeys, ResetAndBlinkByKeysAloneReachTheDevice) {
     ASSERT_TRUE(Press({"space"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg_->led_check_->isChecked(); }, 30000))
         << "the focus is on " << (Focus() != nullptr ? Focus()->objectName().toStdString() : "nothing");
+    EXPECT_TRUE(dlg_->isVisible());
+}
+
+TEST_F(MainWindowByKeys, TheMenuKeyAndShiftF10OpenAboutOnce) {
+    ASSERT_NO_FATAL_FAILURE(SearchAndChooseByKeys(Device("00:11:22:33:44:01", "192.0.2.10")));
+    for (const QString& keys : {QStringLiteral("Menu"), QStringLiteral("shift+F10")}) {
+        SCOPED_TRACE(keys.toStdString());
+        dlg_->search_button_->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Focus() == dlg_->search_button_; }, 30000));
+        ASSERT_TRUE(Press({keys}));
+        QPointer<QMenu> menu;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                return menu && menu->isVisible();
+            },
+            30000));
+        // One menu, the window's, with About.
+        int menus = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) menus += qobject_cast<QMenu*>(w) && w->isVisible() ? 1 : 0;
+        EXPECT_EQ(menus, 1);
+        ASSERT_EQ(menu->actions().size(), 1);
+        ASSERT_TRUE(Press({"a"}));
+        QPointer<QDialog> about;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                about = dlg_->findChild<QDialog*>(QStringLiteral("100"));
+                return about && about->isVisible() && about->isActiveWindow();
+            },
+            30000));
+        // Escape closes the About box as its Cancel.
+        ASSERT_TRUE(Press({"Escape"}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !about || !about->isVisible(); }, 30000));
+        delete about.data();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->isActiveWindow(); }, 30000));
+    }
     EXPECT_TRUE(dlg_->isVisible());
 }
 

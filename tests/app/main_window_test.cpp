@@ -10,6 +10,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/file_tasks.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QAction>
 #include <QCheckBox>
@@ -60,6 +61,14 @@ protected:
     }
 
     fs::path LanguageFile() const { return dir_.path() / "bin" / "language.cfg"; }
+
+    // The window set up, shown and with the keyboard.
+    static void ShowActive(CVarnelDlg& dlg) {
+        dlg.OnInitDialog();
+        dlg.show();
+        dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg, 30000));
+    }
 
     template <class W>
     static W* Find(QWidget& dlg, int id) {
@@ -224,10 +233,7 @@ TEST_F(MainWindowTest, EnterAndEscapeDoNothing) {
 TEST_F(MainWindowTest, AddressControlsAreOneTabStopEach) {
     WriteFile(LanguageFile(), "en");
     CVarnelDlg dlg(Env());
-    dlg.OnInitDialog();
-    dlg.show();
-    dlg.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg, 30000));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(dlg));
     for (IpAddressEdit* edit : {dlg.ip_edit_, dlg.gateway_edit_, dlg.mask_edit_}) {
         edit->setEnabled(true);
         edit->SetAddressText(QStringLiteral("10.86.0.77"));
@@ -265,15 +271,68 @@ TEST_F(MainWindowTest, AddressControlsAreOneTabStopEach) {
     dlg.OnCancel();
 }
 
+// About by keys alone: the Menu key or Shift+F10 on a control opens the
+// window's menu, and the item's key A the About box; in an address field
+// the same keys open the field's own menu.
+TEST_F(MainWindowTest, TheMenuKeyAndShiftF10OpenTheMenuWithAbout) {
+    WriteFile(LanguageFile(), "en");
+    CVarnelDlg dlg(Env());
+    ASSERT_NO_FATAL_FAILURE(ShowActive(dlg));
+    dlg.ip_edit_->setEnabled(true);
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {{"Menu", Qt::Key_Menu, Qt::NoModifier}, {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier}};
+    auto popup_menu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (QWidget* control :
+             std::initializer_list<QWidget*>{dlg.search_button_, dlg.device_list_, dlg.language_combo_}) {
+            SCOPED_TRACE(control->objectName().toStdString());
+            control->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), control);
+            QTest::keyClick(control, c.key, c.modifiers);
+            QMenu* menu = popup_menu();
+            ASSERT_NE(menu, nullptr);
+            ASSERT_EQ(menu->actions().size(), 1);
+            EXPECT_EQ(menu->actions()[0]->text().toStdString(), "关于 诺维设备调试工具(&A)...");
+            QTest::keyClick(menu, Qt::Key_A);
+            QPointer<QDialog> about;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    about = dlg.findChild<QDialog*>(QStringLiteral("100"));
+                    return about && about->isVisible();
+                },
+                30000));
+            EXPECT_EQ(popup_menu(), nullptr);
+            about->close();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !about || !about->isVisible(); }, 30000));
+            delete about.data();
+        }
+        QLineEdit* field = dlg.ip_edit_->Field(0);
+        field->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        QTest::keyClick(field, c.key, c.modifiers);
+        QMenu* menu = popup_menu();
+        ASSERT_NE(menu, nullptr);
+        bool paste = false;
+        for (QAction* action : menu->actions()) {
+            paste = paste || action->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste"));
+        }
+        EXPECT_TRUE(paste);
+        menu->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup_menu() == nullptr; }, 30000));
+    }
+    dlg.OnCancel();
+}
+
 // A click anywhere in an address control, on a point between numbers or in
 // its margin, puts the caret in the nearest number.
 TEST_F(MainWindowTest, AClickInAnAddressControlPutsTheCaretInTheNearestNumber) {
     WriteFile(LanguageFile(), "en");
     CVarnelDlg dlg(Env());
-    dlg.OnInitDialog();
-    dlg.show();
-    dlg.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg, 30000));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(dlg));
     IpAddressEdit* edit = dlg.gateway_edit_;
     edit->setEnabled(true);
     edit->SetAddressText(QStringLiteral("192.168.1.254"));
@@ -567,6 +626,51 @@ TEST(IpAddressEdit, APointRightAfterAnAutomaticMoveIsSwallowed) {
     QTest::keyClick(QApplication::focusWidget(), '.');
     EXPECT_EQ(QApplication::focusWidget(), edit.Field(3));
     EXPECT_EQ(edit.Field(3)->selectedText(), "77");
+}
+
+// A screen reader reads a number of the address as the whole address, with
+// the caret and the selection at their places in it.
+TEST(IpAddressEdit, EachNumberReadsAsTheWholeAddress) {
+    test_support::App();
+    IpAddressEdit edit;
+    edit.Field(0)->setAccessibleName(QStringLiteral("IP address, byte 1"));
+    edit.show();
+    edit.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit, 30000));
+    edit.SetAddressText(QStringLiteral("192.168.1.10"));
+    for (int i = 0; i < IpAddressEdit::kFieldCount; ++i) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(edit.Field(i));
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::EditableText);
+        EXPECT_EQ(face->text(QAccessible::Value), "192.168.1.10");
+        QAccessibleTextInterface* text = face->textInterface();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->characterCount(), 12);
+        EXPECT_EQ(text->text(0, text->characterCount()), "192.168.1.10");
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(edit.Field(0))->text(QAccessible::Name), "IP address, byte 1");
+
+    // The third number entered by a tab from the second: selected whole, at
+    // its place in the address.
+    edit.Field(1)->setFocus();
+    edit.Field(1)->setCursorPosition(3);
+    QTest::keyClick(edit.Field(1), Qt::Key_Right);
+    ASSERT_EQ(QApplication::focusWidget(), edit.Field(2));
+    QAccessibleTextInterface* third = QAccessible::queryAccessibleInterface(edit.Field(2))->textInterface();
+    EXPECT_EQ(third->cursorPosition(), 8);
+    edit.Field(2)->selectAll();
+    ASSERT_EQ(third->selectionCount(), 1);
+    int start = -1, end = -1;
+    third->selection(0, &start, &end);
+    EXPECT_EQ(start, 8);
+    EXPECT_EQ(end, 9);
+    // A caret put by the reader lands in its number.
+    third->setCursorPosition(11);
+    EXPECT_EQ(QApplication::focusWidget(), edit.Field(3));
+    EXPECT_EQ(edit.Field(3)->cursorPosition(), 1);
+    // A blank number keeps its place between the points.
+    edit.SetAddressText(QStringLiteral("10.0..7"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(edit.Field(0))->text(QAccessible::Value), "10.0..7");
 }
 
 // Every way of pasting goes through the same rule: a dotted address fills all

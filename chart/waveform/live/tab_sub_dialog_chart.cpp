@@ -2,6 +2,7 @@
 
 #include "chart/waveform/live/live_view.h"
 #include "chart/waveform/trace_list.h"
+#include "device/frame/page_keys.h"
 #include "grid/table_list_ctrl_groups.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/ui_call.h"
@@ -95,11 +96,13 @@ void TAB_SUB_DIALOG_CHART::OnCancel() {
 }
 
 void TAB_SUB_DIALOG_CHART::keyPressEvent(QKeyEvent* event) {
-    // Enter and Escape move on to the next control.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
-        focusNextChild();
+    // Enter presses the push button that has the focus and moves on from
+    // any other control; Escape does nothing.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (!device::PressButtonOnEnter(focusWidget(), *event)) focusNextChild();
         return;
     }
+    if (event->key() == Qt::Key_Escape) return;
     QWidget::keyPressEvent(event);
 }
 

@@ -93,10 +93,7 @@ void VOR_SERIES_DIALOG::BuildModelControls() {
     left->addStretch(1);
     row->addWidget(new device::ScrollBox(column, Qt::Vertical, area));
     // The tab control fills the right side.
-    if (QBoxLayout* root = RootLayout()) {
-        root->removeWidget(Tabs());
-        root->setStretchFactor(area, 1);
-    }
+    if (QBoxLayout* root = RootLayout()) root->setStretchFactor(area, 1);
     row->addWidget(Tabs(), 1);
 
     // The process-data page takes the language from the window's record.

@@ -5,6 +5,7 @@
 #include "platform/qt/message_box.h"
 #include "tests/support/qt_app.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,6 +54,34 @@ struct ParseCase {
     int expected;
     const char* kept_text;  // the edit's text afterwards
 };
+
+// A screen reader reads the field with its caption and its range, in the
+// window's language.
+TEST(SetValueDialog, TheFieldIsNamedWithItsCaptionAndRange) {
+    App();
+    struct Case {
+        Language language;
+        const char* min;
+        const char* max;
+        const char* name;
+    } cases[] = {
+        {Language::English, "0", "32767", "Set Value, Set Range 0 ~ 32767"},
+        {Language::Chinese, "-100", "100", "设定值，设定范围 -100 ~ 100"},
+        {Language::English, "", "", "Set Value"},
+        {Language::Chinese, "", "", "设定值"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DIALOG_SET_VALUE dialog(QString::fromUtf8(c.min), QString::fromUtf8(c.max), QStringLiteral("5"));
+        dialog.SetLanguageIndex(c.language);
+        dialog.show();
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(dialog.ValueEdit());
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->text(QAccessible::Name).toStdString(), c.name);
+        EXPECT_EQ(face->text(QAccessible::Value).toStdString(), "5");
+        dialog.reject();
+    }
+}
 
 TEST(SetValueDialog, OkTakesAWellFormedIntegerElseTheFocusText) {
     App();

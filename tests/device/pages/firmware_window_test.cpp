@@ -101,7 +101,9 @@ TEST_F(FirmwareWindow, UploadFromTheIoWindowIsServedOnce) {
     EXPECT_TRUE(WaitUntil([&] { return device_->RequestCount() > before + 5; }));
 }
 
-TEST_F(FirmwareWindow, EnterOnAPageButtonNeitherPressesItNorClosesTheWindow) {
+// Escape on a page's button neither presses it nor closes the window; Enter
+// presses it, once, and the window stays.
+TEST_F(FirmwareWindow, EnterPressesAPageButtonAndEscapeDoesNothing) {
     Open();
     ASSERT_TRUE(WaitUntil([&] { return window_->State() == LinkState::Poll; }));
     auto* upload = FirmwarePage()->findChild<QPushButton*>(QStringLiteral("1028"));
@@ -109,10 +111,19 @@ TEST_F(FirmwareWindow, EnterOnAPageButtonNeitherPressesItNorClosesTheWindow) {
     window_->Tabs()->setCurrentWidget(FirmwarePage());
     window_->activateWindow();
     upload->setFocus();
-    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) QTest::keyClick(upload, key);
+    QTest::keyClick(upload, Qt::Key_Escape);
     frame_test::Spin(50ms);
     EXPECT_EQ(chooser_calls_, 0);
     EXPECT_EQ(FirmwarePage()->State(Page::Transfer::Upload), Page::RequestState::kIdle);
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_TRUE(window_->SessionRunning());
+    // No file chosen: the upload ends without a transfer.
+    chosen_.clear();
+    QTest::keyClick(upload, Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return chooser_calls_ == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return FirmwarePage()->State(Page::Transfer::Upload) == Page::RequestState::kIdle; }));
+    frame_test::Spin(50ms);
+    EXPECT_EQ(chooser_calls_, 1);
     EXPECT_TRUE(window_->isVisible());
     EXPECT_TRUE(window_->SessionRunning());
 }

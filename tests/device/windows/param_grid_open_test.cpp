@@ -1,7 +1,7 @@
 // The 16/16 and mixed I/O windows, opened as the main window opens them,
 // against the fake device on screens where the parameter grid cannot show
 // all its rows: once the table is filled the grid shows its first row at the
-// top, with the focus on its last row.
+// top, with the focus on it.
 
 #include "device/windows/window_registry.h"
 #include "grid/table_list_ctrl_groups.h"
@@ -96,7 +96,7 @@ TEST_P(ParamGridOpen, TheFilledGridShowsItsFirstRow) {
     }
     EXPECT_EQ(bar->value(), bar->minimum());
     EXPECT_EQ(grid.indexAt(QPoint(1, 1)).row(), 0);
-    EXPECT_EQ(grid.GetFocusRow(), grid.GetItemCount() - 1);
+    EXPECT_EQ(grid.GetFocusRow(), 0);
 }
 
 std::vector<Case> Cases() {

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTabWidget>
+#include <cstdint>
 
 namespace window_kinds {
 
@@ -30,12 +31,13 @@ constexpr Kind kKinds[] = {{WindowFamily::DigitalIo16, "16/16 I/O"},
 // session: its layout is all that counts here.
 struct OpenWindow {
     // `screen`: where the window opens; none for the primary screen.
-    OpenWindow(const Kind& kind, int language, QScreen* screen = nullptr) {
+    // `motor_sub_model`: the motor driver's family (1 to 3).
+    OpenWindow(const Kind& kind, int language, QScreen* screen = nullptr, std::uint8_t motor_sub_model = 1) {
         ConnectionInfo info;
         info.device_ip = "192.0.2.2";
         info.device_type = "DEVICE";
         info.firmware_version = "1.0.3";
-        info.motor_sub_model = 1;
+        info.motor_sub_model = motor_sub_model;
         info.language_index = LanguageFromIndex(language);
         window = device::FindWindowClass(kind.family)->make(info);
         if (screen != nullptr) window->setScreen(screen);

@@ -1,7 +1,9 @@
 // The parameter page by keyboard alone: a value edited in the grid (its
 // editor opened by F2, ended by Enter or cancelled by Escape, the focus back
 // on the cell), then Tab to Upload and Space, and the device holds the value;
-// Tab goes from the grid along the buttons in the order they show.
+// Tab goes from the grid along the buttons in the order they show; the grid
+// opens on its first row; Import and Export pressed by keys give the focus
+// back to their button once they end, whatever the outcome.
 
 #include <QApplication>
 #include <QLineEdit>
@@ -9,7 +11,9 @@
 #include <QTest>
 
 #include "grid/cell_editor_combo_box.h"
+#include "platform/qt/file_dialog.h"
 #include "tests/params/page/param_page_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace param_page_test {
 namespace {
@@ -114,6 +118,55 @@ TEST_F(ParamPageKeyboard, TabGoesFromTheGridAlongTheButtonsAsTheyShow) {
     EXPECT_EQ(seen, expected);
     for (std::size_t i = 1; i < expected.size(); ++i) Key(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(Focus(), &page_->Grid());
+}
+
+TEST_F(ParamPageKeyboard, TheGridOpensOnItsFirstRow) {
+    EXPECT_EQ(page_->Grid().GetFocusRow(), 0);
+    EXPECT_EQ(page_->Grid().currentIndex().row(), 0);
+}
+
+TEST_F(ParamPageKeyboard, ImportAndExportGiveTheFocusBackToTheirButtonWhateverTheOutcome) {
+    using P = TAB_SUB_DIALOG_PARAM;
+    test_support::TempDir files;
+    const QString exported = QString::fromStdString((files.path() / "keys.VOR_K").string());
+    const QString missing = QString::fromStdString((files.path() / "none.VOR_K").string());
+    struct Case {
+        const char* name;
+        int button;
+        QString chosen;
+        const char* box;  // the result box's caption; none when cancelled
+    } cases[] = {
+        {"Import cancelled", P::IDC_IMPORT, QString(), nullptr},
+        {"Export cancelled", P::IDC_EXPORT, QString(), nullptr},
+        {"Export written", P::IDC_EXPORT, exported, "Export Successful"},
+        {"Import read", P::IDC_IMPORT, exported, "Import Successful"},
+        {"Import of no file", P::IDC_IMPORT, missing, "Import Failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        platform::SetFileDialogSeam([&c, &asked](QWidget*, platform::FileDialogKind, const QString&, const QString&) {
+            ++asked;
+            return c.chosen;
+        });
+        boxes_.clear();
+        QPushButton* button = page_->Button(c.button);
+        ASSERT_TRUE(button->isEnabled());
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(Focus(), button);
+        Key(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return asked == 1 && button->isEnabled() && (c.box == nullptr || !boxes_.empty()); }, 30000));
+        Settle();
+        EXPECT_EQ(Focus(), button);
+        if (c.box != nullptr) {
+            ASSERT_EQ(Captions().size(), 1u);
+            EXPECT_EQ(Captions()[0], c.box);
+        } else {
+            EXPECT_TRUE(boxes_.empty());
+        }
+    }
+    platform::SetFileDialogSeam({});
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST_F(ParamPage, FillShowsTheDeviceValuesInThePageLanguage) {
     EXPECT_EQ(CurrentText(kOptionRow), "0=Not Inverted");
     EXPECT_EQ(CurrentText(kReadOnlyRow), "");
     EXPECT_FALSE(Highlighted(kFirstRow));
-    EXPECT_EQ(grid.GetFocusRow(), 112);
+    EXPECT_EQ(grid.GetFocusRow(), 0);  // the table opens on its first row
     EXPECT_EQ(page_->Button(TAB_SUB_DIALOG_PARAM::IDC_UPLOAD)->text().toStdString(), "Upload");
     EXPECT_EQ(page_->Button(TAB_SUB_DIALOG_PARAM::IDC_UPLOAD)->toolTip().toStdString(),
               "Upload settings to device (without saving)");
@@ -455,18 +455,32 @@ TEST_F(ParamPage, DisconnectAndConnectHooksSwitchTheButtonsAndTheGrid) {
     EXPECT_EQ(requests[3].function, kWrite);
 }
 
-TEST_F(ParamPage, EnterAndEscapeMoveTheFocusOn) {
+// Enter presses the push button that has the focus and moves on from any
+// other control; Escape does nothing.
+TEST_F(ParamPage, EnterPressesTheFocusedButtonOrMovesOnAndEscapeDoesNothing) {
+    ASSERT_TRUE(RunOnHarnessThread([this](platform::StopToken stop) { page_->EnableButtons(stop); }));
     page_->show();
     page_->activateWindow();
     page_->Grid().setFocus();
     QApplication::processEvents();
-    for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
-        QWidget* before = QApplication::focusWidget();
-        ASSERT_NE(before, nullptr);
-        QTest::keyClick(before, static_cast<Qt::Key>(key));
-        EXPECT_NE(QApplication::focusWidget(), before);
-        EXPECT_TRUE(page_->isVisible());
-    }
+    QWidget* grid = QApplication::focusWidget();
+    ASSERT_NE(grid, nullptr);
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), grid);
+    EXPECT_TRUE(page_->isVisible());
+
+    QPushButton* upload = page_->Button(TAB_SUB_DIALOG_PARAM::IDC_UPLOAD);
+    ASSERT_TRUE(upload->isEnabled());
+    upload->setFocus();
+    QTest::keyClick(upload, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), upload);
+    EXPECT_FALSE(page_->IsRequested(Request::Upload));
+    QTest::keyClick(upload, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page_->IsRequested(Request::Upload); }, 30000));
+    EXPECT_EQ(QApplication::focusWidget(), upload);
+    EXPECT_TRUE(page_->isVisible());
 }
 
 class ParamPageRendering : public ParamPageFixture {};

@@ -86,18 +86,18 @@ TEST_F(LivePageTest, SetUpByTableType) {
     page->OnDeviceConnected();
     EXPECT_TRUE(page->MonitorButton().isEnabled());
     EXPECT_TRUE(page->Chart().isEnabled());
-    // Enter and Escape move on to the next control.
+    // Enter moves on from a field to the next control; Escape does nothing.
     page->show();
     page->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
     auto* edit = page->findChild<QLineEdit*>(QString::number(TAB_SUB_DIALOG_CHART::IDC_EDIT));
     ASSERT_NE(edit, nullptr);
-    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
-        edit->setFocus();
-        ASSERT_EQ(QApplication::focusWidget(), edit);
-        QTest::keyClick(edit, key);
-        EXPECT_NE(QApplication::focusWidget(), edit) << key;
-    }
+    edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), edit);
 
     auto two = std::make_unique<TAB_SUB_DIALOG_CHART>(nullptr, nowhere, 100);
     two->SetupSeries(3);

@@ -1,0 +1,177 @@
+// Every debug window kind worked by keys alone, on each of its pages: a
+// round of Tab runs from the page tabs through the shown page, then through
+// the window's own controls back to the page tabs, reaching every control
+// that takes the focus once, and Shift+Tab runs the same round backwards;
+// Enter presses the push button that has the focus and Escape does nothing
+// anywhere; the administrator key opens the page that nine clicks open.
+
+#include "tests/device/windows/window_tab_order.h"
+
+#include "device/frame/debug_window_frame.h"
+#include "device/pages/tab_sub_dialog_tftpclient.h"
+#include "tests/device/windows/window_kinds.h"
+#include "tests/support/offscreen_screens.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace window_tab_order {
+namespace {
+
+void AppWithTabOrderScreens() {
+    test_support::AppWithScreens({QSize(1600, 900), QSize(1366, 768), QSize(1280, 720), QSize(1024, 768)});
+}
+
+// One press of Tab (or Shift+Tab) on the control that has the focus; the
+// control that has it then.
+QWidget* PressTab(bool forward) {
+    QWidget* at = QApplication::focusWidget();
+    if (at == nullptr) return nullptr;
+    QTest::keyClick(at, Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+    return QApplication::focusWidget();
+}
+
+// A window of the kind, opened as the opener does, every control enabled as
+// a connection to a device that takes commands leaves them, with the
+// keyboard.
+struct KeyWindow {
+    KeyWindow(const TabKind& kind, int language) : open({kind.family, kind.name}, language, nullptr, kind.sub_model) {
+        for (QWidget* widget : open.window->findChildren<QWidget*>()) widget->setEnabled(true);
+        open.window->activateWindow();
+        active = QTest::qWaitForWindowActive(open.window);
+    }
+    window_kinds::OpenWindow open;
+    bool active = false;
+};
+
+// The windows visible besides the debug window: boxes, dialogs, menus.
+int OtherWindowsShown(const QWidget* window) {
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) shown += w != window && w->isVisible() ? 1 : 0;
+    return shown;
+}
+
+TEST(DebugWindowKeys, EnterPressesTheFocusedPushButtonAndEscapeDoesNothingOnEveryPage) {
+    AppWithTabOrderScreens();
+    for (const TabKind& kind : kTabKinds) {
+        SCOPED_TRACE(kind.name);
+        KeyWindow key_window(kind, 1);
+        ASSERT_TRUE(key_window.active);
+        device::DebugWindowFrame* window = key_window.open.window;
+        QTabWidget* tabs = window->Tabs();
+        for (int page = 0; page < tabs->count(); ++page) {
+            tabs->setCurrentIndex(page);
+            QApplication::processEvents();
+            SCOPED_TRACE("page " + tabs->tabText(page).toStdString());
+            const int others = OtherWindowsShown(window);
+            for (QWidget* control : Reachable(*window)) {
+                SCOPED_TRACE(Describe(control));
+                control->setFocus(Qt::TabFocusReason);
+                ASSERT_EQ(QApplication::focusWidget(), control);
+                QTest::keyClick(control, Qt::Key_Escape);
+                EXPECT_EQ(QApplication::focusWidget(), control);
+                EXPECT_EQ(OtherWindowsShown(window), others);
+                EXPECT_TRUE(window->isVisible());
+                auto* button = qobject_cast<QPushButton*>(control);
+                if (button == nullptr) continue;
+                // What the button does is its page's test; here only that
+                // Enter presses it, once.
+                QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
+                QSignalSpy clicked(button, &QAbstractButton::clicked);
+                QTest::keyClick(button, Qt::Key_Return);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }, 30000));
+                QTest::keyClick(button, Qt::Key_Enter);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 2; }, 30000));
+                EXPECT_TRUE(window->isVisible());
+            }
+        }
+    }
+}
+
+TEST(DebugWindowKeys, TheAdministratorKeyOpensThePageThatNineClicksOpen) {
+    AppWithTabOrderScreens();
+    for (const TabKind& kind : kTabKinds) {
+        SCOPED_TRACE(kind.name);
+        window_kinds::OpenWindow by_clicks({kind.family, kind.name}, 1, nullptr, kind.sub_model);
+        device::DebugWindowFrame* clicked = by_clicks.window;
+        for (int i = 0; i < device::DebugWindowFrame::kAdminClicks; ++i) {
+            clicked->OnAdminStaticClicked();
+            clicked->OnAdminStaticDblClk();
+        }
+        KeyWindow by_key(kind, 1);
+        ASSERT_TRUE(by_key.active);
+        device::DebugWindowFrame* keyed = by_key.open.window;
+        // From a text field, which has keys of its own, as from anywhere in
+        // the window.
+        QWidget* from = keyed->Tabs()->tabBar();
+        for (QLineEdit* edit : keyed->findChildren<QLineEdit*>()) {
+            if (edit->isVisible() && edit->focusPolicy() != Qt::NoFocus) from = edit;
+        }
+        from->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), from);
+        QTest::keyClick(from, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(clicked->AdminRevealed());
+        EXPECT_TRUE(keyed->AdminRevealed());
+        ASSERT_EQ(keyed->Tabs()->count(), clicked->Tabs()->count());
+        for (int i = 0; i < clicked->Tabs()->count(); ++i) {
+            EXPECT_EQ(keyed->Tabs()->tabText(i), clicked->Tabs()->tabText(i));
+        }
+        EXPECT_EQ(keyed->Tabs()->currentWidget(), keyed->AdminPage()->PageWidget());
+        auto firmware_mode = [](device::DebugWindowFrame* w) {
+            return dynamic_cast<TAB_SUB_DIALOG_TFTPCLIENT&>(*w->FirmwarePage()).AdminMode();
+        };
+        EXPECT_EQ(firmware_mode(keyed), firmware_mode(clicked));
+        // The focus on the page tabs, which read the page's name; the key
+        // again, from another page, shows the page once more.
+        EXPECT_EQ(QApplication::focusWidget(), keyed->Tabs()->tabBar());
+        keyed->Tabs()->setCurrentIndex(0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(keyed->Tabs()->currentWidget(), keyed->AdminPage()->PageWidget());
+        EXPECT_EQ(keyed->Tabs()->count(), clicked->Tabs()->count());
+    }
+}
+
+TEST(DebugWindowTabOrder, TabRunsTheWindowsOwnControlsThePageTabsAndThePageOnEveryPageBothWays) {
+    AppWithTabOrderScreens();
+    for (const TabKind& kind : kTabKinds) {
+        for (int language : {0, 1}) {
+            SCOPED_TRACE(std::string(kind.name) + " language " + std::to_string(language));
+            window_kinds::OpenWindow open({kind.family, kind.name}, language, nullptr, kind.sub_model);
+            device::DebugWindowFrame* window = open.window;
+            // Every control enabled, as a connection to a device that takes
+            // commands leaves them.
+            for (QWidget* widget : window->findChildren<QWidget*>()) widget->setEnabled(true);
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            QTabWidget* tabs = window->Tabs();
+            QTabBar* bar = tabs->tabBar();
+            for (int page = 0; page < tabs->count(); ++page) {
+                tabs->setCurrentIndex(page);
+                QApplication::processEvents();
+                SCOPED_TRACE("page " + tabs->tabText(page).toStdString());
+                const std::vector<QWidget*> reachable = Reachable(*window);
+                bar->setFocus(Qt::TabFocusReason);
+                ASSERT_EQ(QApplication::focusWidget(), bar);
+                std::vector<QWidget*> round;
+                for (std::size_t i = 0; i < reachable.size(); ++i) round.push_back(PressTab(true));
+                EXPECT_EQ(CheckRound(*window, reachable, round), "");
+                // Shift+Tab from the page tabs: the same round backwards.
+                ASSERT_EQ(QApplication::focusWidget(), bar);
+                std::vector<QWidget*> back;
+                for (std::size_t i = 0; i < reachable.size(); ++i) back.push_back(PressTab(false));
+                EXPECT_EQ(Reversed(round), back);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace window_tab_order
