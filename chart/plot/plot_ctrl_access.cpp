@@ -1,6 +1,7 @@
 #include "chart/plot/plot_ctrl_access.h"
 
 #include "chart/plot/plot_ctrl.h"
+#include "platform/qt/spoken_text.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -24,6 +25,7 @@ public:
                 if (!Chart()->accessibleName().isEmpty()) return Chart()->accessibleName();
                 return QString::fromUtf8(Pick(Chart()->AccessibleLanguage(), "Chart", "图表"));
             case QAccessible::Description:
+                if (std::optional<QString> spoken = platform::SpokenDescription(Chart())) return *spoken;
                 return Chart()->TracesDescription();
             case QAccessible::Value:
                 return Chart()->ReadoutText();
@@ -86,4 +88,8 @@ void AnnouncePlotCtrlText(CPlotCtrl* chart, const QString& before, const QString
     if (!QAccessible::isActive()) return;
     QAccessibleTextUpdateEvent event(chart, 0, before, now);
     QAccessible::updateAccessibility(&event);
+    // A screen reader speaks no text that changes without typing: the new
+    // read-out goes out as the chart's description as well, which it speaks
+    // while the chart has the focus.
+    platform::SpeakAsDescription(chart, now);
 }

@@ -2,7 +2,9 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QLabel>
+#include <QPalette>
 #include <QVariantMap>
 
 namespace device {
@@ -11,6 +13,7 @@ namespace {
 
 constexpr const char* kLanguageProperty = "rigset_led_language";
 constexpr const char* kStatesProperty = "rigset_led_states";
+constexpr const char* kFilledProperty = "rigset_led_filled";
 
 bool IsDescribedLed(const QObject* object) { return object->property(kLanguageProperty).isValid(); }
 
@@ -52,6 +55,27 @@ private:
     const QLabel* Label() const { return static_cast<const QLabel*>(widget()); }
 };
 
+// The focus mark of an LED: the highlight colour behind its round image
+// while it has the focus.
+class LedFocusMark : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut) return false;
+        auto* led = static_cast<QLabel*>(watched);
+        if (event->type() == QEvent::FocusIn) {
+            led->setProperty(kFilledProperty, led->autoFillBackground());
+            QPalette marked = led->palette();
+            marked.setColor(QPalette::Window, marked.color(QPalette::Highlight));
+            led->setPalette(marked);
+            led->setAutoFillBackground(true);
+        } else {
+            led->setPalette(QPalette());
+            led->setAutoFillBackground(led->property(kFilledProperty).toBool());
+        }
+        return false;
+    }
+};
+
 QAccessibleInterface* LedFactory(const QString&, QObject* object) {
     if (object == nullptr || !object->isWidgetType() || !IsDescribedLed(object)) return nullptr;
     return new LedAccessible(static_cast<QWidget*>(object));
@@ -65,6 +89,10 @@ void DescribeLed(QLabel* led, const QString& meaning, Language language, std::in
         return true;
     }();
     (void)installed;
+    static LedFocusMark focus_mark;
+    // Tab reaches each LED, and a screen reader reads its state there.
+    led->setFocusPolicy(Qt::StrongFocus);
+    led->installEventFilter(&focus_mark);
     led->setProperty(kLanguageProperty, LanguageIndexOf(language));
     QVariantMap texts;
     for (const LedMeaning& state : states) texts.insert(QString::number(static_cast<int>(state.first)), state.second);

@@ -261,15 +261,23 @@ class Events:
         pyatspi.Registry.deregisterEventListener(self.on_event, self.kind)
 
 
-def open_debug_windows(app, main):
-    search = wait_for("the search button", lambda: find(main, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and (
+def search_button(main):
+    return wait_for("the search button", lambda: find(main, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and (
         (n.name or "").strip() in ("搜索设备", "Search Devices"))))
-    table = find(main, lambda n: n.getRole() in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE))
+
+
+def device_table(main):
+    return find(main, lambda n: n.getRole() in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE))
+
+
+def open_debug_windows(app, main, search=True):
+    """Searches (unless the caller has) and opens each device of the list."""
+    table = device_table(main)
     # A search listens for 1.5 s. On a busy machine a device's answer can
     # come later and the list stays short, as it would for a user, who then
     # searches again.
-    for attempt in range(4):
-        search.queryAction().doAction(0)
+    for attempt in range(4 if search else 0):
+        search_button(main).queryAction().doAction(0)
         try:
             wait_for("the devices in the list", lambda: table.queryTable().nRows >= len(FAMILIES), 30)
             break

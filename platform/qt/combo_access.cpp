@@ -1,0 +1,95 @@
+#include "platform/qt/combo_access.h"
+
+#include "platform/qt/spoken_text.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QComboBox>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kFollowedProperty = "rigset_combo_followed";
+
+// A combo box with its current text as a read-only text; its description is
+// the chosen item while a new choice is spoken.
+class ComboBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit ComboBoxAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return Box()->currentText();
+        if (t == QAccessible::Description) {
+            if (std::optional<QString> spoken = SpokenDescription(Box())) return *spoken;
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = Box()->view() != nullptr && Box()->view()->isVisible();
+        s.collapsed = !s.expanded;
+        s.readOnly = !Box()->isEditable();
+        return s;
+    }
+
+    // ---- QAccessibleTextInterface: the current text, read-only ----
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override {
+        const QString all = Box()->currentText();
+        if (start < 0) start = 0;
+        if (end < 0 || end > all.size()) end = static_cast<int>(all.size());
+        return start >= end ? QString() : all.mid(start, end - start);
+    }
+    int characterCount() const override { return static_cast<int>(Box()->currentText().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
+private:
+    QComboBox* Box() const { return static_cast<QComboBox*>(widget()); }
+};
+
+QAccessibleInterface* ComboBoxFactory(const QString&, QObject* object) {
+    auto* box = qobject_cast<QComboBox*>(object);
+    if (box == nullptr) return nullptr;
+    // Each new choice is spoken, from the moment a screen reader first asks
+    // for the box.
+    if (!box->property(kFollowedProperty).isValid()) {
+        box->setProperty(kFollowedProperty, true);
+        QObject::connect(box, &QComboBox::currentIndexChanged, box,
+                         [box](int) { SpeakAsDescription(box, box->currentText()); });
+    }
+    return new ComboBoxAccessible(box);
+}
+
+}  // namespace
+
+void InstallComboBoxAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(ComboBoxFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+}  // namespace platform
