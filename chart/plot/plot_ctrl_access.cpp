@@ -25,7 +25,6 @@ public:
                 if (!Chart()->accessibleName().isEmpty()) return Chart()->accessibleName();
                 return QString::fromUtf8(Pick(Chart()->AccessibleLanguage(), "Chart", "图表"));
             case QAccessible::Description:
-                if (std::optional<QString> spoken = platform::SpokenDescription(Chart())) return *spoken;
                 return Chart()->TracesDescription();
             case QAccessible::Value:
                 return Chart()->ReadoutText();
@@ -89,7 +88,6 @@ void AnnouncePlotCtrlText(CPlotCtrl* chart, const QString& before, const QString
     QAccessibleTextUpdateEvent event(chart, 0, before, now);
     QAccessible::updateAccessibility(&event);
     // A screen reader speaks no text that changes without typing: the new
-    // read-out goes out as the chart's description as well, which it speaks
-    // while the chart has the focus.
-    platform::SpeakAsDescription(chart, now);
+    // read-out of the focused chart is announced as well.
+    platform::AnnounceIfFocused(chart, now);
 }

@@ -1,5 +1,7 @@
 #include "device/frame/led_access.h"
 
+#include "platform/qt/spoken_text.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
@@ -33,10 +35,12 @@ QString DefaultStateText(Led led, Language language) {
     return {};
 }
 
-// An LED as an indicator: read-only, checked while lit.
+// An LED as a read-only check box, checked while lit: Qt's bridge gives an
+// indicator no role a screen reader knows, and Orca reads a check box's
+// state on focus, in flat review and as it changes.
 class LedAccessible : public QAccessibleWidget {
 public:
-    explicit LedAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Indicator) {}
+    explicit LedAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::CheckBox) {}
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Description || t == QAccessible::Value) return LedStateText(Label());
@@ -61,7 +65,8 @@ class LedFocusMark : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut) return false;
-        auto* led = static_cast<QLabel*>(watched);
+        auto* led = qobject_cast<QLabel*>(watched);
+        if (led == nullptr) return false;  // going
         if (event->type() == QEvent::FocusIn) {
             led->setProperty(kFilledProperty, led->autoFillBackground());
             QPalette marked = led->palette();
@@ -122,6 +127,8 @@ void AnnounceLed(QLabel* led, Led before) {
     }
     QAccessibleEvent description(led, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&description);
+    // The new state in words, for the focused LED.
+    platform::AnnounceIfFocused(led, LedStateText(led));
 }
 
 }  // namespace device

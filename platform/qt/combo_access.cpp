@@ -13,8 +13,8 @@ namespace {
 
 constexpr const char* kFollowedProperty = "rigset_combo_followed";
 
-// A combo box with its current text as a read-only text; its description is
-// the chosen item while a new choice is spoken.
+// A combo box with its current text as a read-only text, which a screen
+// reader reads as the box's value.
 class ComboBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit ComboBoxAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
@@ -26,9 +26,6 @@ public:
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value) return Box()->currentText();
-        if (t == QAccessible::Description) {
-            if (std::optional<QString> spoken = SpokenDescription(Box())) return *spoken;
-        }
         return QAccessibleWidget::text(t);
     }
 
@@ -72,12 +69,12 @@ private:
 QAccessibleInterface* ComboBoxFactory(const QString&, QObject* object) {
     auto* box = qobject_cast<QComboBox*>(object);
     if (box == nullptr) return nullptr;
-    // Each new choice is spoken, from the moment a screen reader first asks
-    // for the box.
+    // Each new choice made on the focused box is spoken (an open list speaks
+    // its own items), from the moment a screen reader first asks for the box.
     if (!box->property(kFollowedProperty).isValid()) {
         box->setProperty(kFollowedProperty, true);
         QObject::connect(box, &QComboBox::currentIndexChanged, box,
-                         [box](int) { SpeakAsDescription(box, box->currentText()); });
+                         [box](int) { AnnounceIfFocused(box, box->currentText()); });
     }
     return new ComboBoxAccessible(box);
 }

@@ -2,7 +2,8 @@
 
 // Combo boxes as a screen reader reads them: the chosen item as the box's
 // text, so that it is read with the box's name on focus, and each new choice
-// spoken as it is made, by the arrow keys on the closed box as well.
+// on the focused box spoken as it is made, by the arrow keys on the closed
+// box as well.
 
 namespace platform {
 

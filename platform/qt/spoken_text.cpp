@@ -2,12 +2,12 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QWidget>
 
 namespace platform {
 
 namespace {
 
-constexpr const char* kSpokenProperty = "rigset_spoken_description";
 constexpr const char* kAnnouncerName = "rigset_announcer";
 
 // The notification of a window: unseen, shown anew with each text, as a
@@ -52,20 +52,6 @@ QAccessibleInterface* AnnouncerFactory(const QString&, QObject* object) {
 
 }  // namespace
 
-void SpeakAsDescription(QWidget* control, const QString& text) {
-    if (control == nullptr || text.isEmpty() || !QAccessible::isActive()) return;
-    control->setProperty(kSpokenProperty, text);
-    QAccessibleEvent event(control, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&event);
-    control->setProperty(kSpokenProperty, QVariant());
-}
-
-std::optional<QString> SpokenDescription(const QWidget* control) {
-    const QVariant spoken = control->property(kSpokenProperty);
-    if (!spoken.isValid()) return std::nullopt;
-    return spoken.toString();
-}
-
 void Announce(QWidget* widget, const QString& text) {
     static const bool installed = [] {
         QAccessible::installFactory(AnnouncerFactory);
@@ -78,6 +64,10 @@ void Announce(QWidget* widget, const QString& text) {
         window->findChild<QWidget*>(QString::fromLatin1(kAnnouncerName), Qt::FindDirectChildrenOnly));
     if (announcer == nullptr) announcer = new Announcer(window);
     announcer->Say(text);
+}
+
+void AnnounceIfFocused(QWidget* widget, const QString& text) {
+    if (widget != nullptr && widget->hasFocus()) Announce(widget, text);
 }
 
 }  // namespace platform
