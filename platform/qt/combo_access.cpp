@@ -1,5 +1,6 @@
 #include "platform/qt/combo_access.h"
 
+#include "platform/qt/read_only_text.h"
 #include "platform/qt/spoken_text.h"
 
 #include <QAbstractItemView>
@@ -15,7 +16,7 @@ constexpr const char* kFollowedProperty = "rigset_combo_followed";
 
 // A combo box with its current text as a read-only text, which a screen
 // reader reads as the box's value.
-class ComboBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class ComboBoxAccessible : public QAccessibleWidget, public ReadOnlyAccessibleText {
 public:
     explicit ComboBoxAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
 
@@ -24,6 +25,7 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
+    using ReadOnlyAccessibleText::text;
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value) return Box()->currentText();
         return QAccessibleWidget::text(t);
@@ -38,29 +40,7 @@ public:
         return s;
     }
 
-    // ---- QAccessibleTextInterface: the current text, read-only ----
-    void selection(int, int* start, int* end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int start, int end) const override {
-        const QString all = Box()->currentText();
-        if (start < 0) start = 0;
-        if (end < 0 || end > all.size()) end = static_cast<int>(all.size());
-        return start >= end ? QString() : all.mid(start, end - start);
-    }
-    int characterCount() const override { return static_cast<int>(Box()->currentText().size()); }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* start, int* end) const override {
-        *start = 0;
-        *end = characterCount();
-        return {};
-    }
+    QString Text() const override { return Box()->currentText(); }
 
 private:
     QComboBox* Box() const { return static_cast<QComboBox*>(widget()); }

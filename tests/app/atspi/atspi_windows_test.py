@@ -605,16 +605,22 @@ def upload_firmware_by_keyboard(app, window, control):
              "the window shows %s" % (sorted(os.listdir(folder)) if os.path.isdir(folder) else "no folder", shown))
 
 
-def close_by_keyboard(app, window):
-    """Alt+F4, the window manager's close key, on the window in front: the
-    window goes."""
-    name = window.name
-    subprocess.run(["wmctrl", "-a", name], timeout=20, check=False)
+def bring_to_front(window, settle=0.5):
+    """The window in front, as the desktop's switcher makes it, once it is
+    active (or after a while on a busy machine)."""
+    subprocess.run(["wmctrl", "-a", window.name], timeout=20, check=False)
     try:
         wait_for("the window to be active", lambda: state(window, pyatspi.STATE_ACTIVE), 30)
     except TimeoutError:
         pass
-    pump(0.5)
+    pump(settle)
+
+
+def close_by_keyboard(app, window):
+    """Alt+F4, the window manager's close key, on the window in front: the
+    window goes."""
+    name = window.name
+    bring_to_front(window)
     # Alt held down while F4 is pressed, as a user's hand does it.
     xdotool("keydown", "Alt_L")
     xdotool("key", "F4")
@@ -761,20 +767,26 @@ def start_lab(lab, program, control):
     return subprocess.Popen(lab_args + ["--", program], env=env, start_new_session=True)
 
 
+def end_group(process):
+    """Ends the process group that `process` leads: SIGTERM, then SIGKILL
+    after a while."""
+    try:
+        os.killpg(process.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    try:
+        process.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+
+
 def stop_lab(lab, control):
     # No key the test used stays held on the X screen.
     subprocess.run(["xdotool", "keyup", "Shift_L", "Control_L", "Alt_L", "Tab", "space", "Return", "Left",
                     "Right", "Home", "Control_L", "F2", "F4", "a", "Down"], timeout=20, check=False)
     # The lab's own process group: the lab, the program and its helpers.
-    try:
-        os.killpg(lab.pid, signal.SIGTERM)
-    except ProcessLookupError:
-        pass
-    try:
-        lab.wait(timeout=20)
-    except subprocess.TimeoutExpired:
-        os.killpg(lab.pid, signal.SIGKILL)
-        lab.wait()
+    end_group(lab)
     shutil.rmtree(control, ignore_errors=True)
 
 

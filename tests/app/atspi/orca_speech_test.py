@@ -25,7 +25,6 @@ import argparse
 import logging
 import os
 import runpy
-import signal
 import subprocess
 import sys
 import shutil
@@ -33,9 +32,9 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_windows_test import (  # noqa: E402
-    FAMILIES, GLib, app_named, close_by_keyboard, device_table, fail, failures, find, focused, open_device_row,
-    pump, press, pyatspi, search_button, select_page, set_device_values, start_lab, state, stop_lab, tab_to,
-    text_of, wait_connected, wait_for, windows_of)
+    FAMILIES, GLib, app_named, bring_to_front, close_by_keyboard, device_table, end_group, fail, failures, find,
+    focused, open_device_row, pump, press, pyatspi, search_button, select_page, set_device_values, start_lab, state,
+    stop_lab, tab_to, text_of, wait_connected, wait_for, windows_of)
 
 SPOKEN = "SPEECH OUTPUT: '"
 
@@ -98,12 +97,7 @@ def run_orca(log):
 
 
 def focus_window(window):
-    subprocess.run(["wmctrl", "-a", window.name], timeout=20, check=False)
-    try:
-        wait_for("the window to be active", lambda: state(window, pyatspi.STATE_ACTIVE), 30)
-    except TimeoutError:
-        pass
-    pump(1.0)
+    bring_to_front(window, 1.0)
 
 
 def check_search(speech, main):
@@ -279,15 +273,7 @@ def main():
     finally:
         if lab is not None:
             stop_lab(lab, control)
-        try:
-            os.killpg(orca.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        try:
-            orca.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            os.killpg(orca.pid, signal.SIGKILL)
-            orca.wait()
+        end_group(orca)
         if failures:
             print("Orca said:\n  " + "\n  ".join(speech.lines()), flush=True)
         shutil.rmtree(home, ignore_errors=True)
