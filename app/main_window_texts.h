@@ -58,6 +58,17 @@ inline const char* IncompleteAddressText(Language l, int field) {
 
 // Captions of the boxes of a failed command or opening, and the opening's
 // secondary address.
+// What a screen reader speaks at a search's or setting's end ("%d": the
+// devices then in the list).
+inline const char* SearchEndedPattern(Language l) {
+    return Pick(l, "Search finished: %d devices in the list", "搜索完成：列表中有%d台设备");
+}
+inline const char* ApplyEndedPattern(Language l) {
+    return Pick(l, "Network settings applied: %d devices in the list", "网络参数已设定：列表中有%d台设备");
+}
+inline const char* ResetEndedPattern(Language l) {
+    return Pick(l, "Network reset: %d devices in the list", "网络参数已重置：列表中有%d台设备");
+}
 inline const char* SearchFailedCaption(Language l) { return Pick(l, "Search Failed", "搜索失败"); }
 inline const char* SecondaryAddressCaption(Language l) {
     return Pick(l, "Adding Secondary IP Address", "添加辅助IP地址");

@@ -3,6 +3,7 @@
 #include "app/crash_dump.h"
 #include "app/varnel_dlg.h"
 #include "platform/file_jobs.h"
+#include "platform/qt/combo_access.h"
 #include "platform/qt/locale.h"
 #include "platform/qt/termination_signals.h"
 
@@ -27,6 +28,8 @@ void CVarnelApp::SetUpApplication(const QLocale& locale) {
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(style);
     // Boxes label their standard buttons in the desktop's language.
     platform::LoadQtTranslations(locale);
+    // A screen reader reads a combo box's choice, and hears each new one.
+    platform::InstallComboBoxAccessibility();
 }
 
 void CVarnelApp::ShowMainWindow(CVarnelDlg& dlg) {

@@ -27,6 +27,7 @@
 #include "platform/qt/ui_call.h"
 #include "platform/qt/qt_helpers.h"
 #include "platform/qt/screen_fit.h"
+#include "platform/qt/spoken_text.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -537,6 +538,15 @@ void CVarnelDlg::FillDeviceList() {
         ++added;
     }
     if (added > 0) device_list_->resizeColumnsToContents();
+}
+
+void CVarnelDlg::AnnounceCommandEnd(int served) {
+    const Language l = language_index_;
+    const int count = device_list_->rowCount();
+    const char* pattern = served == CommandStateCell::kSearch  ? main_texts::SearchEndedPattern(l)
+                          : served == CommandStateCell::kApply ? main_texts::ApplyEndedPattern(l)
+                                                               : main_texts::ResetEndedPattern(l);
+    owed_announcement_ = QString::fromStdString(main_texts::FillNumbers(pattern, {count}));
 }
 
 void CVarnelDlg::EnumerateAdapters(platform::StopToken stop) {

@@ -130,6 +130,9 @@ public:
     void PrepareNetworkCommand(int command);  // 1 apply settings, 2 reset network settings
     int GetSelectedDeviceRow() const;
     void FillDeviceList();
+    // A search's or a setting's end, spoken once the controls are back: the
+    // devices now in the list.
+    void AnnounceCommandEnd(int served);
 
     // The PC's adapters and firewall.
     // Reads the adapters on the calling (worker) thread, then fills the
@@ -241,10 +244,13 @@ private:
     std::atomic<Language> language_index_{Language::Chinese};
     Language applied_language_ = Language::Chinese;
     bool closing_ = false;
-    int language_writes_ = 0;                            // language file writes not yet ended
-    platform::ScreenFit* screen_fit_ = nullptr;          // owned by the window
-    QWidget* content_ = nullptr;                         // every control, in a box that scrolls
-    bool controls_owed_ = false;                         // command thread only
+    int language_writes_ = 0;                    // language file writes not yet ended
+    platform::ScreenFit* screen_fit_ = nullptr;  // owned by the window
+    QWidget* content_ = nullptr;                 // every control, in a box that scrolls
+    bool controls_owed_ = false;                 // command thread only
+    // A command's end to be spoken once the controls are back, after the
+    // events of their return (user-interface thread only).
+    QString owed_announcement_;
     std::unique_ptr<platform::FirewallZones> firewall_;  // command thread only
     bool firewall_made_ = false;
     std::mutex search_interface_mutex_;

@@ -12,6 +12,7 @@
 #include "discovery/connection_info.h"
 #include "discovery/model_names.h"
 #include "platform/qt/message_box.h"
+#include "platform/qt/spoken_text.h"
 #include "platform/qt/ui_call.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QTableWidget>
 #include <exception>
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -181,9 +183,13 @@ void CVarnelDlg::ServeSearch(platform::StopToken stop) {
     }
     EnsureFirewallRule(stop, interface_name);
     if (stop.stop_requested()) return;
-    RunDiscovery(stop, env_.timings.search_ms, ssdp::DiscoveryCommand::kSearch);
+    const ssdp::ExchangeResult result = RunDiscovery(stop, env_.timings.search_ms, ssdp::DiscoveryCommand::kSearch);
     if (stop.stop_requested()) return;
-    platform::RunOnUiThread(stop, [this] { FillDeviceList(); });
+    // A failed search has said so in a box.
+    platform::RunOnUiThread(stop, [this, failed = result.Failed()] {
+        FillDeviceList();
+        if (!failed) AnnounceCommandEnd(CommandStateCell::kSearch);
+    });
     FinishCommand(stop, CommandStateCell::kSearch);
 }
 
@@ -213,13 +219,15 @@ void CVarnelDlg::ServeSetting(platform::StopToken stop, int state) {
         ProcessConnectionInfo().Update(
             [](ConnectionInfo& info) { info.USER_ARGUMENT5 = ssdp::DiscoveryCommand::kSetNetwork; });
     }
-    RunDiscovery(stop, env_.timings.setting_ms,
-                 state == CommandStateCell::kApply ? ssdp::DiscoveryCommand::kSetNetwork
-                                                   : ssdp::DiscoveryCommand::kResetNetwork);
+    const ssdp::ExchangeResult result =
+        RunDiscovery(stop, env_.timings.setting_ms,
+                     state == CommandStateCell::kApply ? ssdp::DiscoveryCommand::kSetNetwork
+                                                       : ssdp::DiscoveryCommand::kResetNetwork);
     if (stop.stop_requested()) return;
-    platform::RunOnUiThread(stop, [this] {
+    platform::RunOnUiThread(stop, [this, state, failed = result.Failed()] {
         device_list_->setRowCount(0);
         FillDeviceList();
+        if (!failed) AnnounceCommandEnd(state);
     });
     FinishCommand(stop, state);
 }
@@ -281,6 +289,9 @@ void CVarnelDlg::RestoreControlsWhenIdle(platform::StopToken stop) {
     const auto restored = platform::CallOnUiThread<bool>(stop, [this] {
         if (CommandState().Load() != CommandStateCell::kIdle) return false;
         SetSearchControlsEnabled(true);
+        // Spoken after the controls' return, whose events a screen reader
+        // hears first.
+        platform::Announce(this, std::exchange(owed_announcement_, QString()));
         return true;
     });
     controls_owed_ = !restored.value_or(false);

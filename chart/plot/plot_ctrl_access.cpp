@@ -1,6 +1,8 @@
 #include "chart/plot/plot_ctrl_access.h"
 
 #include "chart/plot/plot_ctrl.h"
+#include "platform/qt/read_only_text.h"
+#include "platform/qt/spoken_text.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -9,7 +11,7 @@ namespace {
 
 // A read-only text interface over the read-out: no selection, the caret at
 // its start.
-class PlotCtrlAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class PlotCtrlAccessible : public QAccessibleWidget, public platform::ReadOnlyAccessibleText {
 public:
     explicit PlotCtrlAccessible(CPlotCtrl* chart) : QAccessibleWidget(chart, QAccessible::Chart) {}
 
@@ -18,6 +20,7 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
+    using platform::ReadOnlyAccessibleText::text;
     QString text(QAccessible::Text t) const override {
         switch (t) {
             case QAccessible::Name:
@@ -38,30 +41,7 @@ public:
         return s;
     }
 
-    // ---- QAccessibleTextInterface ----
-    void selection(int, int* start, int* end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int start, int end) const override {
-        const QString all = Chart()->ReadoutText();
-        if (start < 0) start = 0;
-        if (end < 0 || end > all.size()) end = static_cast<int>(all.size());
-        return start >= end ? QString() : all.mid(start, end - start);
-    }
-    int characterCount() const override { return static_cast<int>(Chart()->ReadoutText().size()); }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int offset, int* start, int* end) const override {
-        *start = 0;
-        *end = characterCount();
-        (void)offset;
-        return {};
-    }
+    QString Text() const override { return Chart()->ReadoutText(); }
 
 private:
     CPlotCtrl* Chart() const { return static_cast<CPlotCtrl*>(widget()); }
@@ -86,4 +66,7 @@ void AnnouncePlotCtrlText(CPlotCtrl* chart, const QString& before, const QString
     if (!QAccessible::isActive()) return;
     QAccessibleTextUpdateEvent event(chart, 0, before, now);
     QAccessible::updateAccessibility(&event);
+    // A screen reader speaks no text that changes without typing: the new
+    // read-out of the focused chart is announced as well.
+    platform::AnnounceIfFocused(chart, now);
 }

@@ -11,5 +11,6 @@ class CPlotCtrl;
 // Makes every chart read through its own interface (once per process).
 void InstallPlotCtrlAccessibility();
 
-// Tells the accessibility interface that the chart's text changed.
+// Tells the accessibility interface that the chart's text changed; a screen
+// reader speaks the new text while the chart has the focus.
 void AnnouncePlotCtrlText(CPlotCtrl* chart, const QString& before, const QString& now);

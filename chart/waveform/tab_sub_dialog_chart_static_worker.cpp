@@ -7,6 +7,7 @@
 #include "device/frame/edit_ex.h"
 #include "grid/table_list_ctrl_groups.h"
 #include "platform/qt/message_box.h"
+#include "platform/qt/spoken_text.h"
 #include "platform/qt/ui_call.h"
 
 #include <QCheckBox>
@@ -265,13 +266,15 @@ void TAB_SUB_DIALOG_CHART_STATIC::StartRecording(platform::StopToken stop) {
     status_before_recording_ = channel.status.load();
     channel.status = kRecordingChannel;
     const QString recording = Text("Recording", "录制中");
-    platform::RunOnUiThread(stop, [this, c, recording] {
+    const QString started = Text("Recording channel ", "正在录制通道") + QString::number(c + 1);
+    platform::RunOnUiThread(stop, [this, c, recording, started] {
         EnableRecordingControls(false);
         device::SetLed(StatusIcon(c), device::Led::Amber);
         RecordButton(c)->setText(recording);
         // The button's name stays "Record channel N"; a screen reader hears
         // what it shows now as its description.
         RecordButton(c)->setAccessibleDescription(recording);
+        platform::Announce(this, started);
     });
     feed_.Begin(duration_.load() * waveform::kTelegramsPerSecond);
     // The request stays set until the recording is unpacked.
@@ -287,7 +290,8 @@ void TAB_SUB_DIALOG_CHART_STATIC::FinishRecording(platform::StopToken stop) {
     stores_.Publish(c, count);
     channel.status = kRecorded;
     const QString record = Text("Record", "录制");
-    platform::RunOnUiThread(stop, [this, c, record] {
+    const QString finished = Text("Channel %1 recorded", "通道%1录制完成").arg(c + 1);
+    platform::RunOnUiThread(stop, [this, c, record, finished] {
         duration_combo_->setEnabled(true);
         device::SetLed(StatusIcon(c), device::Led::Green);
         RecordButton(c)->setText(record);
@@ -295,6 +299,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::FinishRecording(platform::StopToken stop) {
         EnableRecordingControls(true);
         ChannelCheck(c)->setChecked(true);  // no notification: the request below draws it
         chart_->setEnabled(true);
+        platform::Announce(this, finished);
     });
     channel.shown = true;
     channel.newRecording = true;

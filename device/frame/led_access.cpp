@@ -1,8 +1,12 @@
 #include "device/frame/led_access.h"
 
+#include "platform/qt/spoken_text.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QLabel>
+#include <QPalette>
 #include <QVariantMap>
 
 namespace device {
@@ -11,6 +15,7 @@ namespace {
 
 constexpr const char* kLanguageProperty = "rigset_led_language";
 constexpr const char* kStatesProperty = "rigset_led_states";
+constexpr const char* kFilledProperty = "rigset_led_filled";
 
 bool IsDescribedLed(const QObject* object) { return object->property(kLanguageProperty).isValid(); }
 
@@ -30,10 +35,12 @@ QString DefaultStateText(Led led, Language language) {
     return {};
 }
 
-// An LED as an indicator: read-only, checked while lit.
+// An LED as a read-only check box, checked while lit: Qt's bridge gives an
+// indicator no role a screen reader knows, and Orca reads a check box's
+// state on focus, in flat review and as it changes.
 class LedAccessible : public QAccessibleWidget {
 public:
-    explicit LedAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Indicator) {}
+    explicit LedAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::CheckBox) {}
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Description || t == QAccessible::Value) return LedStateText(Label());
@@ -52,6 +59,28 @@ private:
     const QLabel* Label() const { return static_cast<const QLabel*>(widget()); }
 };
 
+// The focus mark of an LED: the highlight colour behind its round image
+// while it has the focus.
+class LedFocusMark : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut) return false;
+        auto* led = qobject_cast<QLabel*>(watched);
+        if (led == nullptr) return false;  // going
+        if (event->type() == QEvent::FocusIn) {
+            led->setProperty(kFilledProperty, led->autoFillBackground());
+            QPalette marked = led->palette();
+            marked.setColor(QPalette::Window, marked.color(QPalette::Highlight));
+            led->setPalette(marked);
+            led->setAutoFillBackground(true);
+        } else {
+            led->setPalette(QPalette());
+            led->setAutoFillBackground(led->property(kFilledProperty).toBool());
+        }
+        return false;
+    }
+};
+
 QAccessibleInterface* LedFactory(const QString&, QObject* object) {
     if (object == nullptr || !object->isWidgetType() || !IsDescribedLed(object)) return nullptr;
     return new LedAccessible(static_cast<QWidget*>(object));
@@ -65,6 +94,10 @@ void DescribeLed(QLabel* led, const QString& meaning, Language language, std::in
         return true;
     }();
     (void)installed;
+    static LedFocusMark focus_mark;
+    // Tab reaches each LED, and a screen reader reads its state there.
+    led->setFocusPolicy(Qt::StrongFocus);
+    led->installEventFilter(&focus_mark);
     led->setProperty(kLanguageProperty, LanguageIndexOf(language));
     QVariantMap texts;
     for (const LedMeaning& state : states) texts.insert(QString::number(static_cast<int>(state.first)), state.second);
@@ -94,6 +127,8 @@ void AnnounceLed(QLabel* led, Led before) {
     }
     QAccessibleEvent description(led, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&description);
+    // The new state in words, for the focused LED.
+    platform::AnnounceIfFocused(led, LedStateText(led));
 }
 
 }  // namespace device

@@ -29,6 +29,7 @@
 #include "platform/qt/file_dialog.h"
 #include "platform/qt/file_task.h"
 #include "platform/qt/message_box.h"
+#include "platform/qt/spoken_text.h"
 #include "platform/qt/ui_call.h"
 #include "platform/regular_file.h"
 
@@ -401,12 +402,19 @@ void TAB_SUB_DIALOG_TFTPCLIENT::RunTransfer(Shared& shared, const ConnectionInfo
     if (stop.stop_requested()) return;
 
     const QString log_file = outcome.log_file.empty() ? QString() : QFile::decodeName(outcome.log_file.c_str());
-    platform::RunOnUiThread(stop, [s = &shared, log_file] {
+    // An upload's end is spoken: its lines in the box are not.
+    std::string spoken;
+    if (kind == TransferKind::kUpload && outcome.result != device::tftp::Result::kStopped) {
+        spoken = outcome.result == device::tftp::Result::kDone ? texts::UploadDoneSpoken(setup.language_index)
+                                                               : texts::UploadFailedSpoken(setup.language_index);
+    }
+    platform::RunOnUiThread(stop, [s = &shared, log_file, spoken = QString::fromStdString(spoken)] {
         TAB_SUB_DIALOG_TFTPCLIENT* page = s->page.data();
         if (page == nullptr) return;
         page->FlushBox();
         page->SetBusy(false);
         if (!log_file.isEmpty()) page->ShowLogFile(log_file);
+        platform::Announce(page, spoken);
     });
 }
 

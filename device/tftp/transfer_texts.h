@@ -33,6 +33,9 @@ inline std::string EmptyFirmwareText(Language l) {
     return Pick(l, "The firmware file is empty. Nothing was sent to the device.",
                 "固件文件为空，未向设备发送任何内容。");
 }
+// What a screen reader speaks at an upload's end.
+inline std::string UploadDoneSpoken(Language l) { return Pick(l, "Firmware upload finished", "固件上传完成"); }
+inline std::string UploadFailedSpoken(Language l) { return Pick(l, "Firmware upload failed", "固件上传失败"); }
 inline std::string OpenFileFailedText(Language l) { return Pick(l, "Could not open the file.", "无法打开文件"); }
 inline std::string OpenFileFailedCaption(Language l) { return Pick(l, "Failed to Open File", "打开文件失败"); }
 

@@ -83,6 +83,9 @@ void MotorStatusView::Build() {
         SetLed(led, Led::Grey);
         leds_[static_cast<std::size_t>(s.bit)] = led;
         auto* caption = Named(new QLabel(QString::fromUtf8(Pick(language_, s.en, s.zh)), this), s.caption_id);
+        // The caption labels its LED: a screen reader reads it with the LED's
+        // state there, and not as loose text when the window comes up.
+        caption->setBuddy(led);
         grid->addWidget(led, row, column * 2);
         grid->addWidget(caption, row, column * 2 + 1);
         if (s.bit < 16 && column == 0) {

@@ -261,15 +261,66 @@ class Events:
         pyatspi.Registry.deregisterEventListener(self.on_event, self.kind)
 
 
-def open_debug_windows(app, main):
-    search = wait_for("the search button", lambda: find(main, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and (
+def search_button(main):
+    return wait_for("the search button", lambda: find(main, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and (
         (n.name or "").strip() in ("搜索设备", "Search Devices"))))
-    table = find(main, lambda n: n.getRole() in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE))
+
+
+def device_table(main):
+    return find(main, lambda n: n.getRole() in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE))
+
+
+def open_device_row(app, main, table, row, by_keys=False):
+    """Opens the debug window of the list's row: the first row by keys (Tab
+    to the list, Ctrl+Home and Space choose it, Return opens it), any other
+    by a double click, as a mouse user does. True once a window opened."""
+    cell = table.queryTable().getAccessibleAt(row, 1)
+    x, y, w, h = cell.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    before = len(windows_of(app))
+    if by_keys:
+        subprocess.run(["wmctrl", "-a", main.name], timeout=20, check=False)
+        pump(0.5)
+        if not tab_to(main, lambda n: n.getRole() in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE) and state(
+                n, pyatspi.STATE_FOCUSED)):
+            fail("Tab never reached the device list")
+        else:
+            press("ctrl+Home")
+            press("space")
+            try:
+                wait_for("the first row chosen", lambda: 0 in table.queryTable().getSelectedRows(), 20)
+            except TimeoutError:
+                fail("Ctrl+Home and Space chose no row; %s are chosen" % table.queryTable().getSelectedRows())
+            pump(1.0)
+            press("Return")
+            try:
+                wait_for("a debug window opened by Return", lambda: len(windows_of(app)) > before, 30)
+                return True
+            except TimeoutError:
+                fail("Return on the list's first row opened no window")
+    # On a busy machine a double click can come apart into two clicks:
+    # it is tried again while no window has opened.
+    for _ in range(3):
+        # The main window comes to the front over the windows opened so far.
+        subprocess.run(["wmctrl", "-a", main.name], timeout=20, check=False)
+        pump(0.5)
+        xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "--repeat", "2", "--delay", "80", "1")
+        try:
+            wait_for("a debug window", lambda: len(windows_of(app)) > before, 30)
+            return True
+        except TimeoutError:
+            pass
+    fail("row %d (%d,%d %dx%d) opened no window; the program has %s" % (
+        row, x, y, w, h, [c.name for c in windows_of(app)]))
+    return False
+
+
+def open_debug_windows(app, main):
+    table = device_table(main)
     # A search listens for 1.5 s. On a busy machine a device's answer can
     # come later and the list stays short, as it would for a user, who then
     # searches again.
     for attempt in range(4):
-        search.queryAction().doAction(0)
+        search_button(main).queryAction().doAction(0)
         try:
             wait_for("the devices in the list", lambda: table.queryTable().nRows >= len(FAMILIES), 30)
             break
@@ -281,47 +332,7 @@ def open_debug_windows(app, main):
     opened = {}
     rows = table.queryTable().nRows
     for row in range(rows):
-        # A double click on the row opens it, as a mouse user does.
-        cell = table.queryTable().getAccessibleAt(row, 1)
-        x, y, w, h = cell.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        before = len(windows_of(app))
-        if row == 0:
-            # The first row by keys: Tab to the list, Ctrl+Home and Space
-            # choose its first row and Return opens it.
-            subprocess.run(["wmctrl", "-a", main.name], timeout=20, check=False)
-            pump(0.5)
-            if not tab_to(main, lambda n: n.getRole() in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE) and state(
-                    n, pyatspi.STATE_FOCUSED)):
-                fail("Tab never reached the device list")
-            else:
-                press("ctrl+Home")
-                press("space")
-                try:
-                    wait_for("the first row chosen", lambda: 0 in table.queryTable().getSelectedRows(), 20)
-                except TimeoutError:
-                    fail("Ctrl+Home and Space chose no row; %s are chosen" % table.queryTable().getSelectedRows())
-                pump(1.0)
-                press("Return")
-                try:
-                    wait_for("a debug window opened by Return", lambda: len(windows_of(app)) > before, 30)
-                    continue
-                except TimeoutError:
-                    fail("Return on the list's first row opened no window")
-        # On a busy machine a double click can come apart into two clicks:
-        # it is tried again while no window has opened.
-        for _ in range(3):
-            # The main window comes to the front over the windows opened so far.
-            subprocess.run(["wmctrl", "-a", main.name], timeout=20, check=False)
-            pump(0.5)
-            xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "--repeat", "2", "--delay", "80", "1")
-            try:
-                wait_for("a debug window", lambda: len(windows_of(app)) > before, 30)
-                break
-            except TimeoutError:
-                pass
-        else:
-            fail("row %d (%d,%d %dx%d) opened no window; the program has %s" % (
-                row, x, y, w, h, [c.name for c in windows_of(app)]))
+        open_device_row(app, main, table, row, by_keys=row == 0)
     for window in windows_of(app):
         for family, _, device_type in FAMILIES:
             if (window.name or "").startswith(device_type):
@@ -594,16 +605,22 @@ def upload_firmware_by_keyboard(app, window, control):
              "the window shows %s" % (sorted(os.listdir(folder)) if os.path.isdir(folder) else "no folder", shown))
 
 
-def close_by_keyboard(app, window):
-    """Alt+F4, the window manager's close key, on the window in front: the
-    window goes."""
-    name = window.name
-    subprocess.run(["wmctrl", "-a", name], timeout=20, check=False)
+def bring_to_front(window, settle=0.5):
+    """The window in front, as the desktop's switcher makes it, once it is
+    active (or after a while on a busy machine)."""
+    subprocess.run(["wmctrl", "-a", window.name], timeout=20, check=False)
     try:
         wait_for("the window to be active", lambda: state(window, pyatspi.STATE_ACTIVE), 30)
     except TimeoutError:
         pass
-    pump(0.5)
+    pump(settle)
+
+
+def close_by_keyboard(app, window):
+    """Alt+F4, the window manager's close key, on the window in front: the
+    window goes."""
+    name = window.name
+    bring_to_front(window)
     # Alt held down while F4 is pressed, as a user's hand does it.
     xdotool("keydown", "Alt_L")
     xdotool("key", "F4")
@@ -740,6 +757,39 @@ def upload_parameter_by_keyboard(app, window, control):
     answer_box(app, ("上传成功", "Upload Successful"))
 
 
+def start_lab(lab, program, control):
+    """The fake devices of every family and the program among them, with
+    Qt's accessibility on; `control` is the lab's control folder."""
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+    lab_args = [lab, "--devices", "0", "--control", control]
+    for family, ip, _ in FAMILIES:
+        lab_args += ["--window", "%s@%s" % (family, ip)]
+    return subprocess.Popen(lab_args + ["--", program], env=env, start_new_session=True)
+
+
+def end_group(process):
+    """Ends the process group that `process` leads: SIGTERM, then SIGKILL
+    after a while."""
+    try:
+        os.killpg(process.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    try:
+        process.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+
+
+def stop_lab(lab, control):
+    # No key the test used stays held on the X screen.
+    subprocess.run(["xdotool", "keyup", "Shift_L", "Control_L", "Alt_L", "Tab", "space", "Return", "Left",
+                    "Right", "Home", "Control_L", "F2", "F4", "a", "Down"], timeout=20, check=False)
+    # The lab's own process group: the lab, the program and its helpers.
+    end_group(lab)
+    shutil.rmtree(control, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--lab", required=True)
@@ -751,12 +801,8 @@ def main():
     # The accessibility bus starts when its address is asked for.
     subprocess.run(["dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
                     "org.a11y.Bus.GetAddress"], check=True, stdout=subprocess.DEVNULL, timeout=60)
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
     control = tempfile.mkdtemp(prefix="atspi-lab-")
-    lab_args = [args.lab, "--devices", "0", "--control", control]
-    for family, ip, _ in FAMILIES:
-        lab_args += ["--window", "%s@%s" % (family, ip)]
-    lab = subprocess.Popen(lab_args + ["--", args.program], env=env, start_new_session=True)
+    lab = start_lab(args.lab, args.program, control)
     try:
         app = wait_for("rigset on the accessibility bus", lambda: app_named("rigset"), 120)
         main_window = wait_for("the main window", lambda: windows_of(app)[0] if windows_of(app) else None, 60)
@@ -797,20 +843,7 @@ def main():
     except TimeoutError as error:
         fail(str(error))
     finally:
-        # No key the test used stays held on the X screen.
-        subprocess.run(["xdotool", "keyup", "Shift_L", "Control_L", "Alt_L", "Tab", "space", "Return", "Left",
-                        "Right", "Home", "Control_L", "F2", "F4", "a"], timeout=20, check=False)
-        # The lab's own process group: the lab, the program and its helpers.
-        try:
-            os.killpg(lab.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        try:
-            lab.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            os.killpg(lab.pid, signal.SIGKILL)
-            lab.wait()
-        shutil.rmtree(control, ignore_errors=True)
+        stop_lab(lab, control)
     print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0), flush=True)
     return 1 if failures else 0
 

@@ -143,7 +143,11 @@ TEST(DebugWindowAccess, AnLedTellsItsMeaningAndState) {
     ASSERT_NE(led, nullptr);
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(led);
     ASSERT_NE(face, nullptr);
-    EXPECT_EQ(face->role(), QAccessible::Indicator);
+    // A read-only check box, the role a screen reader reads a state of; the
+    // LED takes the focus, where it is read.
+    EXPECT_EQ(face->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(face->state().readOnly);
+    EXPECT_TRUE(face->state().focusable);
     EXPECT_EQ(face->text(QAccessible::Name), QString::fromUtf8("输入DI3状态灯"));
     EXPECT_EQ(face->text(QAccessible::Description), QString::fromUtf8("灭"));
     EXPECT_FALSE(face->state().checked);
