@@ -5,9 +5,11 @@
 #   scripts/test.sh [ctest arguments]                  both presets, as above
 #   scripts/test.sh --build-only dev|tsan              one preset's build
 #   scripts/test.sh --tests-only dev|tsan [ctest args] one preset's tests
-# The tests run in as many parallel jobs as the machine has cores, twice
-# over (most of a test's time is spent waiting for a device or a window),
-# at most eight; "-j N" among the ctest arguments overrides it.
+# Before the tests, a system log is started where none runs
+# (scripts/system-log.sh). The tests run in as many parallel jobs as the
+# machine has cores, twice over (most of a test's time is spent waiting for
+# a device or a window), at most eight; "-j N" among the ctest arguments
+# overrides it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,6 +21,7 @@ build() {
 run_tests() {
   local preset=$1 jobs
   shift
+  scripts/system-log.sh
   jobs=$(($(nproc) * 2))
   [ "$jobs" -le 8 ] || jobs=8
   if [ "$preset" = tsan ]; then
