@@ -5,8 +5,9 @@
 #   scripts/test.sh [ctest arguments]                  both presets, as above
 #   scripts/test.sh --build-only dev|tsan              one preset's build
 #   scripts/test.sh --tests-only dev|tsan [ctest args] one preset's tests
-# Before the tests, a system log is started where none runs
-# (scripts/system-log.sh). The tests run in as many parallel jobs as the
+# Before the tests, what they need of the machine is made where it is
+# missing: a system log and the network helper's lock
+# (scripts/test-machine.sh). The tests run in as many parallel jobs as the
 # machine has cores, twice over (most of a test's time is spent waiting for
 # a device or a window), at most eight; "-j N" among the ctest arguments
 # overrides it.
@@ -21,7 +22,7 @@ build() {
 run_tests() {
   local preset=$1 jobs
   shift
-  scripts/system-log.sh
+  scripts/test-machine.sh
   jobs=$(($(nproc) * 2))
   [ "$jobs" -le 8 ] || jobs=8
   if [ "$preset" = tsan ]; then
