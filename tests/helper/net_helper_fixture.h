@@ -25,6 +25,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -252,6 +253,9 @@ protected:
         if (setgroups(launch.groups.size(), launch.groups.data()) != 0 ||
             setresgid(launch.uid, launch.uid, launch.uid) != 0 || setresuid(launch.uid, launch.uid, launch.uid) != 0)
             _exit(201);
+        // Only the standard streams, as a shell passes them: the test
+        // runner's own descriptors would count against a descriptor limit.
+        (void)syscall(SYS_close_range, 3U, ~0U, 0U);
         execve(texts[0].c_str(), argv.data(), envp.data());
         _exit(202);
     }
