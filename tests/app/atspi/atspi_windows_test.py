@@ -490,8 +490,11 @@ def tab_to(window, predicate, presses=40):
 def export_by_keyboard(app, window, folder):
     """Tab to Export Waveform, Space, the file's path typed into the dialog
     and Return: the file exists and the success box closes on Return."""
+    # From the Record buttons the round runs through the window's own
+    # controls, the motor drivers' status lights among them, before the
+    # page's Export Waveform comes again.
     if not tab_to(window, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name in (
-            "导出波形", "Export Waveform")):
+            "导出波形", "Export Waveform"), 300):
         fail("Tab never reached Export Waveform")
         return
     target = os.path.join(folder, "waveform-by-keys.csv")
