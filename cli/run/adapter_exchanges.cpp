@@ -52,7 +52,7 @@ bool Handle(const ssdp::ExchangeSettings& settings, const ssdp::Message& m, ssdp
             std::string(ssdp::FieldText(m.search_target)), "", "", std::string(ssdp::FieldText(m.sm_id)),
             std::string(ssdp::FieldText(m.device_type)), std::string(ssdp::FieldText(m.firmware_version)),
             std::string(ssdp::FieldText(m.info_1)), std::string(ssdp::FieldText(m.info_2)),
-            std::string(ssdp::FieldText(m.info_3)));
+            std::string(ssdp::FieldText(m.info_3)), std::string(ssdp::FieldText(m.mac)));
         callback(event);
     }
     return table.ApplyAnswer(m, settings.arguments) != ssdp::AnswerOutcome::kContinue;
