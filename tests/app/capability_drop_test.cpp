@@ -17,6 +17,7 @@
 #include <sched.h>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -48,7 +49,16 @@ struct Start {
     uid_t uid = 0;
     bool own_user = true;      // as the test's user; else as `uid`
     bool own_network = false;  // in a network namespace of its own
+    // A folder the program sees at kView, in a mount namespace of its own
+    // whose /tmp is a fresh file system every user may enter: another user
+    // reaches the folder there wherever it lies (a temporary folder only
+    // root may enter, for one). Empty: the program sees the files as they
+    // lie.
+    fs::path view;
 };
+
+// Where a started program sees Start::view.
+const fs::path kView = "/tmp/rigset-view";
 
 // The argument vector of execve: the words, then a null pointer.
 std::vector<char*> Pointers(std::vector<std::string>& words) {
@@ -88,17 +98,30 @@ Outcome RunProgram(const fs::path& program, const Start& start, const fs::path& 
     }
     std::vector<char*> envp = Pointers(vars);
 
+    // The view is opened in the child's own mount namespace, which a bind
+    // mount's source must lie in, at a descriptor number known before.
+    constexpr int kViewFd = 100;
+    const std::string view_source = "/proc/self/fd/" + std::to_string(kViewFd);
+    // The program's folder, as it sees it.
+    const fs::path cwd = start.view.empty() ? dir : kView / dir.lexically_relative(start.view);
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(out_fd, STDOUT_FILENO);
         dup2(err_fd, STDERR_FILENO);
         if (start.own_network && unshare(CLONE_NEWNET) != 0) _exit(120);
+        if (!start.view.empty() &&
+            (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             dup3(open(start.view.c_str(), O_PATH | O_CLOEXEC), kViewFd, O_CLOEXEC) != kViewFd ||
+             mount("tmpfs", "/tmp", "tmpfs", 0, "mode=0755") != 0 || mkdir(kView.c_str(), 0755) != 0 ||
+             mount(view_source.c_str(), kView.c_str(), nullptr, MS_BIND, nullptr) != 0))
+            _exit(124);
+        // The folder is entered with the test's rights.
+        if (chdir(cwd.c_str()) != 0) _exit(122);
         if (!start.own_user) {
             if (setgroups(0, nullptr) != 0 || setresgid(start.uid, start.uid, start.uid) != 0 ||
                 setresuid(start.uid, start.uid, start.uid) != 0)
                 _exit(121);
         }
-        if (chdir(dir.c_str()) != 0) _exit(122);
         execve(argv[0], argv.data(), envp.data());
         _exit(123);
     }
@@ -252,13 +275,18 @@ public:
     fs::path plugins() const { return dir_.path() / "plugins"; }
     fs::path home() const { return dir_.path() / "home"; }
     fs::path probe_file() const { return home() / "probe.txt"; }
+    // `path`, a file of the copy, where a program started with the copy as
+    // its Start::view sees it.
+    fs::path Seen(const fs::path& path) const { return kView / path.lexically_relative(dir_.path()); }
 
     // The environment of a start on Qt's offscreen platform with the probe
-    // plugins on the plugin path.
-    std::map<std::string, std::string> Environment() const {
-        auto env = BareEnvironment(home());
-        env["QT_PLUGIN_PATH"] = plugins().string();
-        env["RIGSET_PROBE_FILE"] = probe_file().string();
+    // plugins on the plugin path; `viewed`: as a program started with the
+    // copy as its Start::view sees them.
+    std::map<std::string, std::string> Environment(bool viewed = false) const {
+        const auto at = [&](const fs::path& path) { return viewed ? Seen(path) : path; };
+        auto env = BareEnvironment(at(home()));
+        env["QT_PLUGIN_PATH"] = at(plugins()).string();
+        env["RIGSET_PROBE_FILE"] = at(probe_file()).string();
         return env;
     }
 
@@ -335,13 +363,14 @@ TEST(FileCapabilities, AnUnprivilegedUserRunsNoPluginWithACapability) {
         ASSERT_TRUE(test_support::RunProgram({"setcap", c.caps, copy.program().string()}))
             << "setcap (libcap2-bin) failed";
         Start start;
-        start.env = copy.Environment();
+        start.env = copy.Environment(true);
         start.env.insert(c.env.begin(), c.env.end());
         start.args = c.args;
         start.own_user = false;
         start.uid = kNobody;
         start.own_network = true;
-        const Outcome run = RunProgram(copy.program(), start, copy.home());
+        start.view = copy.dir();
+        const Outcome run = RunProgram(copy.Seen(copy.program()), start, copy.home());
         EXPECT_EQ(run.status, 0) << run.err;
         // Said once, on standard error.
         const std::size_t said = run.err.find(kDropLine);
