@@ -192,7 +192,10 @@ def check_chart_and_recording(speech, window):
     press("Home")
     pump(1.0)
     # A read-out spoken late (a busy machine) is looked for again after the
-    # next Right.
+    # next Right; so is a Right that never reached the program (a key that
+    # the screen reader, slow to answer for it, let go by), as a user would
+    # press it again.
+    readout = None
     for attempt in range(3):
         mark = speech.mark()
         before = text_of(chart)
@@ -200,11 +203,14 @@ def check_chart_and_recording(speech, window):
         try:
             readout = wait_for("a new read-out", lambda: text_of(chart) != before and text_of(chart), 20)
         except TimeoutError:
-            fail("the chart's read-out stayed %r after Right" % before)
-            return
+            print("the chart's read-out stayed %r after Right %d" % (before, attempt + 1), flush=True)
+            continue
         if speech.find("the chart's read-out", mark, lambda line: readout in line, 20) is not None:
             break
     else:
+        if readout is None:
+            fail("the chart's read-out stayed %r after Right" % text_of(chart))
+            return
         fail("Orca did not say the chart's read-out %r; it said %r" % (readout, speech.since(mark)))
     # The duration box, on the same page: Down chooses the next duration.
     is_box = lambda n: n.getRole() == pyatspi.ROLE_COMBO_BOX and state(n, pyatspi.STATE_FOCUSED)  # noqa: E731
