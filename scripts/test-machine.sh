@@ -18,13 +18,23 @@ if [ ! -e "$lock" ]; then
   $sudo install -o root -g root -m 0640 /dev/null "$lock"
 fi
 
-[ -S /dev/log ] && exit 0
+# A socket at /dev/log is not enough: a log that stopped (a machine whose
+# processes ended, as a container's do) leaves its socket behind, and a send
+# to it is refused. logger tells whether a line is taken.
+log_takes_lines() {
+  logger --socket-errors=on -u /dev/log -t rigset-tests "checking the system log before the tests" 2>/dev/null
+}
+log_takes_lines && exit 0
 command -v rsyslogd >/dev/null || "$(dirname "$0")/deps.sh" test
 echo "Starting rsyslogd: no system log takes lines at /dev/log"
+# An rsyslogd that ended leaves its pid file, which stops a new one while
+# that number names any process (a zombie that nobody reaps included). The
+# log takes no lines, so no rsyslogd serves it.
+$sudo rm -f /run/rsyslogd.pid
 $sudo rsyslogd
 for _ in $(seq 100); do
-  [ -S /dev/log ] && exit 0
+  log_takes_lines && exit 0
   sleep 0.1
 done
-echo "rsyslogd made no /dev/log" >&2
+echo "rsyslogd started but /dev/log takes no lines" >&2
 exit 1
