@@ -95,11 +95,18 @@ def state(acc, s):
     return acc.getState().contains(s)
 
 
-def walk(acc, into_tables=False):
-    """Every object below acc; tables are checked but not entered."""
+def walk(acc, into_tables=False, shown_only=False):
+    """Every object below acc; tables are checked but not entered. With
+    shown_only, objects that are not showing (the pages behind the current
+    one) are passed over with all they hold."""
     stack = [acc]
     while stack:
         node = stack.pop()
+        try:
+            if shown_only and node is not acc and not state(node, pyatspi.STATE_SHOWING):
+                continue
+        except GLib.GError:  # gone while the window changes
+            continue
         yield node
         try:
             role = node.getRole()
@@ -135,7 +142,7 @@ def windows_of(app):
 def check_names(window, label, buttons):
     """Focusable and showing objects have names; buttons' names are unique."""
     window.clear_cache()
-    for node in walk(window):
+    for node in walk(window, shown_only=True):
         try:
             if not state(node, pyatspi.STATE_FOCUSABLE) or not state(node, pyatspi.STATE_SHOWING):
                 continue
@@ -165,7 +172,7 @@ def check_names(window, label, buttons):
 
 def page_tabs(window):
     try:
-        for node in walk(window):
+        for node in walk(window, shown_only=True):
             if node.getRole() == pyatspi.ROLE_PAGE_TAB_LIST:
                 return node
     except GLib.GError:  # gone while the window changes, or no answer in time
@@ -173,10 +180,24 @@ def page_tabs(window):
     return None
 
 
+# The page tabs found in each window, by the window's object path: a window
+# keeps its page tab list while it is open (its tabs are made anew).
+_page_tabs_of = {}
+
+
 def shown_page_tabs(window):
     """The page tabs, waited for: a walk while the window changes (or a busy
     program slow to answer) can miss them for a moment."""
-    return wait_for("the page tabs of " + (window.name or "a window"), lambda: page_tabs(window), 20)
+    known = _page_tabs_of.get(window.path)
+    if known is not None:
+        try:
+            if known.getRole() == pyatspi.ROLE_PAGE_TAB_LIST and state(known, pyatspi.STATE_SHOWING):
+                return known
+        except GLib.GError:  # the window closed, or changed
+            pass
+    tabs = wait_for("the page tabs of " + (window.name or "a window"), lambda: page_tabs(window), 20)
+    _page_tabs_of[window.path] = tabs
+    return tabs
 
 
 def page_tab(window, i):
@@ -193,6 +214,24 @@ def tab_name(window, i):
         return str(i + 1)
 
 
+def focus_page_tabs(window):
+    """The page tabs take the focus, as a click on them would give it."""
+    tabs = shown_page_tabs(window)
+    tabs.queryComponent().grabFocus()
+    wait_for("the focus on the page tabs", lambda: state(tabs, pyatspi.STATE_FOCUSED), 20)
+
+
+def page_count(tabs):
+    """The page tabs in the list (it holds its scroll buttons too)."""
+    return sum(1 for i in range(tabs.childCount) if tabs.getChildAtIndex(i).getRole() == pyatspi.ROLE_PAGE_TAB)
+
+
+def wait_page(window, i):
+    """Waits until page tab i is the chosen one, its page then shown: while
+    the page tabs have the focus, the chosen tab is the focused one."""
+    wait_for("page %d chosen" % (i + 1), lambda: state(page_tab(window, i), pyatspi.STATE_FOCUSED), 20)
+
+
 def check_window_names(window, label, pages=True):
     """Each page in turn, reached by keyboard: the page tabs take the focus
     and Right moves to the next page. A window without pages (pages=False)
@@ -202,35 +241,41 @@ def check_window_names(window, label, pages=True):
     if tabs is None:
         check_names(window, label, buttons)
         return
-    count = tabs.childCount
+    count = page_count(tabs)
     for i in range(count):
         if i > 0:
-            shown_page_tabs(window).queryComponent().grabFocus()
-            pump(0.3)
+            focus_page_tabs(window)
             press("Right")
-        pump(0.8)
+            wait_page(window, i)
         check_names(window, "%s, page %s" % (label, tab_name(window, i)), buttons)
 
 
 def select_page(window, names):
-    """Moves to the page by keyboard from the first one."""
+    """Moves to the page by keyboard, from the page shown, by Left or Right
+    on the page tabs (they take no Home)."""
     tabs = shown_page_tabs(window)
-    count = tabs.childCount
-    tabs.queryComponent().grabFocus()
-    pump(0.3)
-    press("Home")
-    for i in range(count):
-        if tab_name(window, i) in names:
-            pump(0.8)
-            return True
-        press("Right")
-        pump(0.3)
-    return False
+    count = page_count(tabs)
+    target = next((i for i in range(count) if tab_name(window, i) in names), None)
+    if target is None:
+        return False
+    focus_page_tabs(window)
+
+    def chosen():
+        # In a list, as page 0 is a chosen page too.
+        return [i for i in range(count) if state(page_tab(window, i), pyatspi.STATE_FOCUSED)][:1]
+
+    now = wait_for("the chosen page", chosen, 20)[0]
+    while now != target:
+        step = 1 if target > now else -1
+        press("Right" if step > 0 else "Left")
+        now += step
+        wait_page(window, now)
+    return True
 
 
-def find(window, predicate):
+def find(window, predicate, shown_only=False):
     window.clear_cache()
-    for node in walk(window):
+    for node in walk(window, shown_only=shown_only):
         if predicate(node):
             return node
     return None
@@ -433,7 +478,8 @@ def check_chart(window):
 
 
 def focused(window):
-    return find(window, lambda n: state(n, pyatspi.STATE_FOCUSED))
+    # What has the focus is showing.
+    return find(window, lambda n: state(n, pyatspi.STATE_FOCUSED), shown_only=True)
 
 
 def record_by_keyboard(window):
@@ -468,22 +514,82 @@ def object_path(acc):
     return None if acc is None else acc.path
 
 
+_focus_events = None
+
+
+def focus_events():
+    """The focus events of every program, listened to from the first call on
+    (the first waits for the program to learn of the listener)."""
+    global _focus_events
+    if _focus_events is None:
+        _focus_events = Events("object:state-changed:focused")
+    return _focus_events
+
+
+def held_in(acc):
+    """The window that holds acc, and what a search of the window finds for
+    acc: the outermost table or list that holds it (a search does not enter
+    them), else acc. (None, None) where acc is in no window."""
+    found = acc
+    for _ in range(64):
+        if acc is None:
+            return None, None
+        role = acc.getRole()
+        if role in (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW, pyatspi.ROLE_DIALOG):
+            return acc, found
+        if role in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TREE, pyatspi.ROLE_LIST):
+            found = acc
+        acc = acc.parent
+    return None, None
+
+
+def focus_moved(window, events, mark, before):
+    """The object of the window that took the focus since mark, if it is not
+    the one at `before`, or None."""
+    for event in reversed(events.since(mark)):
+        if not event.detail1:
+            continue
+        node = event.source
+        try:
+            if not state(node, pyatspi.STATE_FOCUSED):
+                return None
+            held_by, node = held_in(node)
+            if held_by is None or held_by.path != window.path or object_path(node) == before:
+                return None
+            return node
+        except GLib.GError:  # gone again
+            return None
+    return None
+
+
 def tab_to(window, predicate, presses=40):
     """Tab until the focused object fulfils predicate; False if it never does.
     After each Tab the focus is waited for to move on: a busy program takes
     its time over a key, and a Tab pressed before it has would pass over the
-    object sought."""
+    object sought. The program's focus event tells where it went; the window
+    is searched for the focus where no event comes."""
+    events = focus_events()
+    now = focused(window)
     for _ in range(presses):
-        now = focused(window)
         if now is not None and predicate(now):
             return True
         before = object_path(now)
+        mark = events.mark()
         press("Tab")
+        polls = [0]
+
+        def moved():
+            node = focus_moved(window, events, mark, before)
+            polls[0] += 1
+            if node is None and polls[0] % 10 == 0:
+                found = focused(window)
+                node = found if object_path(found) != before else None
+            return node
+
         try:
-            wait_for("the focus to move on Tab", lambda: object_path(focused(window)) != before, 10)
+            now = wait_for("the focus to move on Tab", moved, 10)
         except TimeoutError:
-            pass
-    now = focused(window)
+            now = focused(window)
     return now is not None and predicate(now)
 
 

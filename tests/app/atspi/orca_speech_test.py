@@ -150,10 +150,11 @@ def open_window(app, main, family):
     return window
 
 
-def check_tabs(speech, window, name):
-    """Tab from where the window opened to the LED `name`: the window's own
-    controls, the LED among them, come before its page tabs."""
-    mark = speech.mark()
+def check_tabs(speech, window, name, mark):
+    """Tab from where the window opened to the LED `name` (the window may
+    open with the focus on it, which Orca then reads as the window shows):
+    the window's own controls, the LED among them, come before its page
+    tabs. `mark`: the speech before the window opened."""
     if not tab_to(window, lambda n: n.name == name, 60):
         fail("Tab never reached %s, one of the window's own controls; Orca said %r" % (name, speech.since(mark)))
         return False
@@ -172,9 +173,11 @@ def check_led(speech, window, control, name, reached_by_tab, mark):
         led = wait_for(name, lambda: find(window, lambda n: n.name == name), 20)
         mark = speech.mark()
         led.queryComponent().grabFocus()
-    # Input DI0 is set on the device: the LED is lit.
+    # Input DI0 is set on the device: the LED is lit, or lights while it has
+    # the focus when the window opened with the focus on it before the
+    # device's first answer; its state in words is said either way.
     said = speech.wait("the LED's name", mark, lambda line: name in line)
-    if said is not None and ("checked" not in said or "not checked" in said):
+    if said is not None and "checked" not in said:
         fail("Orca read the LED as %r, without its state" % said)
     speech.wait("the LED's state in words", mark, lambda line: "亮，绿色" in line)
     mark = speech.mark()
@@ -187,14 +190,20 @@ def check_chart_and_recording(speech, window):
         fail("the encoder window has no recording page")
         return
     chart = wait_for("the chart", lambda: find(window, lambda n: n.getRole() == pyatspi.ROLE_CHART), 20)
+    mark = speech.mark()
     wait_for("the chart to take the focus", lambda: chart.queryComponent().grabFocus() and state(
         chart, pyatspi.STATE_FOCUSED), 20)
+    # Keys once Orca has read the chart, as a user waits to hear where the
+    # focus is: until then it may still be behind with the events of the
+    # pages passed on the way, and a screen reader behind passes over
+    # notifications.
+    speech.wait("the chart's name", mark, lambda line: "Waveform chart" in line or "波形图" in line)
     press("Home")
     pump(1.0)
-    # A read-out spoken late (a busy machine) is looked for again after the
-    # next Right; so is a Right that never reached the program (a key that
-    # the screen reader, slow to answer for it, let go by), as a user would
-    # press it again.
+    # A Right that never reached the program (a key that the screen reader,
+    # slow to answer for it, let go by) is pressed again, as a user would.
+    # The read-out of the first Right that moves the cursor is spoken (the
+    # window's first notification).
     readout = None
     for attempt in range(3):
         mark = speech.mark()
@@ -202,16 +211,13 @@ def check_chart_and_recording(speech, window):
         press("Right")
         try:
             readout = wait_for("a new read-out", lambda: text_of(chart) != before and text_of(chart), 20)
+            break
         except TimeoutError:
             print("the chart's read-out stayed %r after Right %d" % (before, attempt + 1), flush=True)
-            continue
-        if speech.find("the chart's read-out", mark, lambda line: readout in line, 20) is not None:
-            break
-    else:
-        if readout is None:
-            fail("the chart's read-out stayed %r after Right" % text_of(chart))
-            return
-        fail("Orca did not say the chart's read-out %r; it said %r" % (readout, speech.since(mark)))
+    if readout is None:
+        fail("the chart's read-out stayed %r after Right" % text_of(chart))
+        return
+    speech.wait("the chart's read-out %r" % readout, mark, lambda line: readout in line, 30)
     # The duration box, on the same page: Down chooses the next duration.
     is_box = lambda n: n.getRole() == pyatspi.ROLE_COMBO_BOX and state(n, pyatspi.STATE_FOCUSED)  # noqa: E731
     if not tab_to(window, is_box, 40):
@@ -264,11 +270,11 @@ def main():
                 break
             wait_for("the search to end", lambda: state(search_button(main_window), pyatspi.STATE_SENSITIVE), 30)
         check_combo(speech, main_window)
+        mark = speech.mark()
         window = open_window(app, main_window, "io16")
         if window is not None:
             led = "输入DI0状态灯"
-            mark = speech.mark()
-            check_led(speech, window, control, led, check_tabs(speech, window, led), mark)
+            check_led(speech, window, control, led, check_tabs(speech, window, led, mark), mark)
             close_by_keyboard(app, window)
         window = open_window(app, main_window, "encoder")
         if window is not None:

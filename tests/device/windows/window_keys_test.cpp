@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,11 @@ TEST(DebugWindowKeys, EnterPressesTheFocusedPushButtonAndEscapeDoesNothingOnEver
             QApplication::processEvents();
             SCOPED_TRACE("page " + tabs->tabText(page).toStdString());
             const int others = OtherWindowsShown(window);
+            // A push button's press by key ends a short moment later, as a
+            // click does: every button of the page is pressed, each once,
+            // before the presses are waited for.
+            std::vector<std::unique_ptr<QSignalSpy>> clicks;
+            std::vector<QPushButton*> buttons;
             for (QWidget* control : Reachable(*window)) {
                 SCOPED_TRACE(Describe(control));
                 control->setFocus(Qt::TabFocusReason);
@@ -85,11 +91,27 @@ TEST(DebugWindowKeys, EnterPressesTheFocusedPushButtonAndEscapeDoesNothingOnEver
                 // What the button does is its page's test; here only that
                 // Enter presses it, once.
                 QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
-                QSignalSpy clicked(button, &QAbstractButton::clicked);
-                QTest::keyClick(button, Qt::Key_Return);
-                EXPECT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }, 30000));
-                QTest::keyClick(button, Qt::Key_Enter);
-                EXPECT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 2; }, 30000));
+                clicks.push_back(std::make_unique<QSignalSpy>(button, &QAbstractButton::clicked));
+                buttons.push_back(button);
+            }
+            for (int presses = 1; presses <= 2; ++presses) {
+                const Qt::Key key = presses == 1 ? Qt::Key_Return : Qt::Key_Enter;
+                for (QPushButton* button : buttons) {
+                    button->setFocus(Qt::TabFocusReason);
+                    ASSERT_EQ(QApplication::focusWidget(), button);
+                    QTest::keyClick(button, key);
+                }
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        for (const auto& spy : clicks) {
+                            if (spy->count() < presses) return false;
+                        }
+                        return true;
+                    },
+                    30000));
+                for (size_t i = 0; i < buttons.size(); ++i) {
+                    EXPECT_EQ(clicks[i]->count(), presses) << Describe(buttons[i]);
+                }
                 EXPECT_TRUE(window->isVisible());
             }
         }
