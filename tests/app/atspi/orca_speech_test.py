@@ -185,27 +185,34 @@ def check_led(speech, window, control, name, reached_by_tab, mark):
     speech.wait("the LED's new state", mark, lambda line: "灭" in line)
 
 
+def focus_chart(speech, chart):
+    """Gives the chart the focus, and waits until Orca has read it, as a user
+    waits to hear where the focus is before pressing keys: until then Orca
+    may still be behind with the events of the pages passed on the way, and
+    a screen reader that far behind passes over notifications."""
+    mark = speech.mark()
+    wait_for("the chart to take the focus", lambda: chart.queryComponent().grabFocus() and state(
+        chart, pyatspi.STATE_FOCUSED), 20)
+    speech.wait("the chart's name", mark, lambda line: "Waveform chart" in line or "波形图" in line)
+
+
 def check_chart_and_recording(speech, window):
     if not select_page(window, ("波形录制", "Waveform Recording")):
         fail("the encoder window has no recording page")
         return
     chart = wait_for("the chart", lambda: find(window, lambda n: n.getRole() == pyatspi.ROLE_CHART), 20)
-    mark = speech.mark()
-    wait_for("the chart to take the focus", lambda: chart.queryComponent().grabFocus() and state(
-        chart, pyatspi.STATE_FOCUSED), 20)
-    # Keys once Orca has read the chart, as a user waits to hear where the
-    # focus is: until then it may still be behind with the events of the
-    # pages passed on the way, and a screen reader behind passes over
-    # notifications.
-    speech.wait("the chart's name", mark, lambda line: "Waveform chart" in line or "波形图" in line)
+    focus_chart(speech, chart)
     press("Home")
     pump(1.0)
-    # A Right that never reached the program (a key that the screen reader,
-    # slow to answer for it, let go by) is pressed again, as a user would.
-    # The read-out of the first Right that moves the cursor is spoken (the
-    # window's first notification).
+    # A Right that never reached the chart (a key that the screen reader,
+    # slow to answer for it, let go by or handed on late) is pressed again,
+    # on the chart, as a user would. The read-out of the first Right that
+    # moves the cursor is spoken (the window's first notification).
     readout = None
     for attempt in range(3):
+        if not state(chart, pyatspi.STATE_FOCUSED):
+            print("the focus left the chart before Right %d; it is given back" % (attempt + 1), flush=True)
+            focus_chart(speech, chart)
         mark = speech.mark()
         before = text_of(chart)
         press("Right")
