@@ -194,15 +194,31 @@ bool RouteOfOwnAddress(const platform::TableRoute& route, const OwnAddress* own)
     return route.destination == own->address || route.destination == broadcast || route.destination == network;
 }
 
+// Above every prefix length a rule can leave out: no rule.
+constexpr int kNoRule = 33;
+
+// Notes a rule to `table` that leaves routes of `suppress` bits or fewer
+// out (-1: none); a table keeps the least any of its rules leaves out.
+void Narrowest(std::map<unsigned, int>& tables, unsigned table, int suppress) {
+    const auto [it, added] = tables.emplace(table, suppress);
+    if (!added) it->second = std::min(it->second, suppress);
+}
+
 }  // namespace
 
 std::optional<Refusal> CheckNetworkUnreached(Ipv4 address, const platform::Ipv4Routing& routing,
                                              const OwnAddress* own) {
     const Ipv4 network = address & platform::PrefixMask(nh::kPrefixLength);
     // The tables some traffic to the network can be looked up in, each with
-    // the longest prefix all of its rules to it leave out (-1: none).
+    // the longest prefix all of its rules to it leave out (-1: none), and
+    // the same for the rules among them that select the network by its
+    // destination: through those, a default route of the table reaches it
+    // too (a rule without a destination, such as a full-tunnel VPN's, leaves
+    // a table's default route to the traffic it sends elsewhere anyway).
     std::map<unsigned, int> tables;
+    std::map<unsigned, int> selected;
     bool every_table = false;
+    int every_table_selected = kNoRule;
     for (const platform::PolicyRule& rule : routing.rules) {
         // A rule's other selectors (user, mark, interface, type of service,
         // source) match some traffic; only its destination rules it out.
@@ -212,14 +228,24 @@ std::optional<Refusal> CheckNetworkUnreached(Ipv4 address, const platform::Ipv4R
         if (rule.action == FR_ACT_BLACKHOLE || rule.action == FR_ACT_UNREACHABLE || rule.action == FR_ACT_PROHIBIT)
             return Fixed(nh::kNetworkRouted);
         if (rule.action != FR_ACT_TO_TBL) continue;
-        if (rule.l3mdev) every_table = true;
-        const auto [it, added] = tables.emplace(rule.table, rule.suppress_prefix_length);
-        if (!added) it->second = std::min(it->second, rule.suppress_prefix_length);
+        const bool by_destination = !rule.inverted && rule.destination_length > 0;
+        if (rule.l3mdev) {
+            every_table = true;
+            if (by_destination) every_table_selected = std::min(every_table_selected, rule.suppress_prefix_length);
+        }
+        Narrowest(tables, rule.table, rule.suppress_prefix_length);
+        if (by_destination) Narrowest(selected, rule.table, rule.suppress_prefix_length);
     }
     for (const platform::TableRoute& route : routing.routes) {
-        // Default routes, of any table, leave the network free; a throw
-        // route sends the lookup on to the next rule.
-        if (route.destination_length == 0 || route.type == RTN_THROW) continue;
+        // A throw route sends the lookup on to the next rule.
+        if (route.type == RTN_THROW) continue;
+        if (route.destination_length == 0) {
+            // A default route reaches the network only through a rule
+            // that selects it by its destination.
+            const auto it = selected.find(route.table);
+            if (every_table_selected < 0 || (it != selected.end() && it->second < 0)) return Fixed(nh::kNetworkRouted);
+            continue;
+        }
         if (!Overlap(route.destination, route.destination_length, network, nh::kPrefixLength)) continue;
         if (RouteOfOwnAddress(route, own)) continue;
         const auto it = tables.find(route.table);

@@ -78,9 +78,12 @@ struct OwnAddress {
 // such a rule can send traffic to holds a route for some of them other than
 // a default route (rules of any user, mark, interface or type of service,
 // `not` rules and `suppress_prefixlength` as the kernel applies it; a VRF
-// rule reaches every table). A network reached only by default routes, of
-// any table, is free. `own`: an address just added, whose own routes do not
-// count. Else the refusal.
+// rule reaches every table). A rule that selects some of the network by its
+// destination (any prefix length but 0, not inverted) reaches it through
+// whatever its table holds, a default route included; through rules without
+// a destination (a full-tunnel VPN's) a network reached only by default
+// routes, of any table, is free. `own`: an address just added, whose own
+// routes do not count. Else the refusal.
 std::optional<Refusal> CheckNetworkUnreached(Ipv4 address, const platform::Ipv4Routing& routing,
                                              const OwnAddress* own = nullptr);
 

@@ -163,7 +163,9 @@ TEST(NetHelperRequest, AnAddressToAddIsHeldByNoInterfaceAndOnNoNetworkOfOne) {
 // The /24 is reached when some traffic to it, whatever its user, mark,
 // incoming interface or type of service, can meet a refusing rule or a
 // route other than a default route in a table a rule sends it to; a default
-// route of any table leaves it free. The machine: the kernel's three rules
+// route of a table reached by rules without a destination leaves it free,
+// a default route of one a rule for the network reaches does not. The
+// machine: the kernel's three rules
 // (local, main, default), a default route in main, and what each case adds.
 TEST(NetHelperRequest, TheNetworkIsFreeOnlyWhereNoRuleOrTableReachesItButByADefaultRoute) {
     using platform::PolicyRule;
@@ -226,6 +228,56 @@ TEST(NetHelperRequest, TheNetworkIsFreeOnlyWhereNoRuleOrTableReachesItButByADefa
          {to_table_for(100, "10.8.0.0", 16)},
          {route(100, "10.9.9.0", 24)},
          true},
+        // A rule that selects the network by its destination reaches it
+        // through whatever its table holds, a default route included.
+        {"a rule for the network to a table with a default route only",
+         {to_table_for(100, "10.9.9.0", 24)},
+         {route(100, "0.0.0.0", 0)},
+         false},
+        {"a rule for a /8 around it to a table with a default route only",
+         {to_table_for(100, "10.0.0.0", 8)},
+         {route(100, "0.0.0.0", 0)},
+         false},
+        {"a rule for one of its addresses to a table with a default route only",
+         {to_table_for(100, "10.9.9.77", 32)},
+         {route(100, "0.0.0.0", 0)},
+         false},
+        {"a rule for the network to a table with an unreachable default",
+         {to_table_for(100, "10.9.9.0", 24)},
+         {route(100, "0.0.0.0", 0, RTN_UNREACHABLE)},
+         false},
+        {"a rule for another network to a table with a default route only",
+         {to_table_for(100, "10.8.0.0", 16)},
+         {route(100, "0.0.0.0", 0)},
+         true},
+        {"a rule for the network to a table without a route",
+         {to_table_for(100, "10.9.9.0", 24)},
+         {route(101, "0.0.0.0", 0)},
+         true},
+        {"a rule for the network that leaves default routes out",
+         {[&] {
+             PolicyRule r = to_table_for(100, "10.9.9.0", 24);
+             r.suppress_prefix_length = 0;
+             return r;
+         }()},
+         {route(100, "0.0.0.0", 0)},
+         true},
+        {"a not rule for another network to a table with a default route only",
+         {[&] {
+             PolicyRule r = to_table_for(100, "10.8.0.0", 16);
+             r.inverted = true;
+             return r;
+         }()},
+         {route(100, "0.0.0.0", 0)},
+         true},
+        {"a VRF rule for the network reaches every table's default route",
+         {[&] {
+             PolicyRule r = to_table_for(0, "10.9.9.0", 24);
+             r.l3mdev = true;
+             return r;
+         }()},
+         {route(1001, "0.0.0.0", 0)},
+         false},
         {"a not rule for another network",
          {[&] {
              PolicyRule r = to_table_for(100, "10.8.0.0", 16);

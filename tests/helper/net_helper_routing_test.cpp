@@ -1,8 +1,10 @@
 // The helper's judgement of a network against the kernel's rules and tables
 // as iproute2 makes them, in a network namespace of the test's own: a rule
 // for some traffic only (a user's, a mark's, an interface's, a type of
-// service's) counts, a refusing rule counts, and a network reached only by
-// default routes, of any table (a full-tunnel VPN's), is free.
+// service's) counts, a refusing rule counts, a rule for the network counts
+// whatever its table holds, a default route included, and a network reached
+// only by default routes through rules without a destination (a full-tunnel
+// VPN's) is free.
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,38 @@ TEST_F(NetHelperTest, EveryRuleAndTableThatCanReachTheNetworkRefusesIt) {
           {"ip", "route", "add", "default", "via", "192.0.2.2", "table", "100"}},
          {{"ip", "rule", "del", "fwmark", "1", "lookup", "100"}, {"ip", "route", "flush", "table", "100"}},
          nh::kDone},
+        {"a rule for the network to a table with a default route only",
+         {{"ip", "rule", "add", "to", "10.9.9.0/24", "lookup", "100"},
+          {"ip", "route", "add", "default", "via", "192.0.2.2", "table", "100"}},
+         {{"ip", "rule", "del", "to", "10.9.9.0/24", "lookup", "100"}, {"ip", "route", "flush", "table", "100"}},
+         nh::kNetworkRouted},
+        {"a rule for a /16 around it, of a mark, to a table with a default route only",
+         {{"ip", "rule", "add", "to", "10.9.0.0/16", "fwmark", "3", "lookup", "100"},
+          {"ip", "route", "add", "default", "via", "192.0.2.2", "table", "100"}},
+         {{"ip", "rule", "del", "to", "10.9.0.0/16", "fwmark", "3", "lookup", "100"},
+          {"ip", "route", "flush", "table", "100"}},
+         nh::kNetworkRouted},
+        {"a rule for the network that leaves its table's default route out",
+         {{"ip", "rule", "add", "to", "10.9.9.0/24", "lookup", "100", "suppress_prefixlength", "0"},
+          {"ip", "route", "add", "default", "via", "192.0.2.2", "table", "100"}},
+         {{"ip", "rule", "del", "to", "10.9.9.0/24", "lookup", "100", "suppress_prefixlength", "0"},
+          {"ip", "route", "flush", "table", "100"}},
+         nh::kDone},
+        {"a rule for another network to a table with a default route only",
+         {{"ip", "rule", "add", "to", "10.8.0.0/16", "lookup", "100"},
+          {"ip", "route", "add", "default", "via", "192.0.2.2", "table", "100"}},
+         {{"ip", "rule", "del", "to", "10.8.0.0/16", "lookup", "100"}, {"ip", "route", "flush", "table", "100"}},
+         nh::kDone},
+        {"a full-tunnel VPN and a rule for the network to its table",
+         {{"ip", "rule", "add", "not", "fwmark", "51820", "table", "51820"},
+          {"ip", "rule", "add", "table", "main", "suppress_prefixlength", "0"},
+          {"ip", "rule", "add", "to", "10.9.9.0/24", "table", "51820"},
+          {"ip", "route", "add", "default", "via", "192.0.2.2", "table", "51820"}},
+         {{"ip", "rule", "del", "not", "fwmark", "51820", "table", "51820"},
+          {"ip", "rule", "del", "table", "main", "suppress_prefixlength", "0"},
+          {"ip", "rule", "del", "to", "10.9.9.0/24", "table", "51820"},
+          {"ip", "route", "flush", "table", "51820"}},
+         nh::kNetworkRouted},
         {"suppress_prefixlength leaves the main table's /16 out, another rule does not",
          {{"ip", "rule", "add", "table", "main", "suppress_prefixlength", "16", "pref", "100"},
           {"ip", "route", "add", "10.9.0.0/16", "via", "192.0.2.2"}},
