@@ -18,7 +18,7 @@ namespace {
 
 class DumpSocket {
 public:
-    DumpSocket() : fd_(socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE)) {}
+    explicit DumpSocket(int flags = 0) : fd_(socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | flags, NETLINK_ROUTE)) {}
     ~DumpSocket() {
         if (fd_ >= 0) (void)close(fd_);
     }
@@ -109,12 +109,19 @@ int Dump(std::uint16_t type, Read read) {
                   sizeof kernel) < 0) {
         if (errno != EINTR) return errno;
     }
-    alignas(nlmsghdr) std::array<char, 32768> buffer{};
+    // The kernel makes each part of a dump to fit the largest read the
+    // socket has seen, up to 32 KiB: this buffer takes any part whole.
+    alignas(nlmsghdr) std::array<char, 65536> buffer{};
     bool interrupted = false;
     for (;;) {
-        const ssize_t n = recv(fd.get(), buffer.data(), buffer.size(), 0);
+        iovec part{buffer.data(), buffer.size()};
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        const ssize_t n = recvmsg(fd.get(), &message, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return errno == EAGAIN ? ETIMEDOUT : errno;
+        if ((message.msg_flags & MSG_TRUNC) != 0) return EMSGSIZE;
         auto remaining = static_cast<int>(n);
         for (const auto* h = reinterpret_cast<const nlmsghdr*>(buffer.data()); NLMSG_OK(h, remaining);
              h = NLMSG_NEXT(h, remaining)) {
@@ -131,17 +138,41 @@ int Dump(std::uint16_t type, Read read) {
     }
 }
 
+// Whether the kernel announced a change of a rule or route on `monitor`
+// since it was bound (a queue that overflowed counts as one).
+bool Changed(int monitor) {
+    alignas(nlmsghdr) std::array<char, 8192> buffer{};
+    for (;;) {
+        const ssize_t n = recv(monitor, buffer.data(), buffer.size(), MSG_DONTWAIT);
+        if (n >= 0) return true;
+        if (errno == EINTR) continue;
+        return errno != EAGAIN;
+    }
+}
+
 }  // namespace
 
 int ReadIpv4Routing(Ipv4Routing& routing) {
     static_assert(RTM_NEWRULE == RTM_GETRULE - 2 && RTM_NEWROUTE == RTM_GETROUTE - 2);
-    // A dump that the tables' change interrupted is read again.
-    constexpr int kAttempts = 5;
+    // The kernel marks an interrupted dump of routes, not one of rules,
+    // which it continues by position: a rule deleted between two parts
+    // moves an unchanged one into the part already read. So the reading
+    // listens to the kernel's announcements of rules and routes from before
+    // its dumps; a reading that any change met, or that the kernel marked,
+    // is read again.
+    constexpr int kAttempts = 20;
     int error = EAGAIN;
     for (int attempt = 0; attempt < kAttempts && error == EAGAIN; ++attempt) {
         routing = {};
+        const DumpSocket monitor(SOCK_NONBLOCK);
+        if (monitor.get() < 0) return errno;
+        sockaddr_nl groups{};
+        groups.nl_family = AF_NETLINK;
+        groups.nl_groups = RTMGRP_IPV4_RULE | RTMGRP_IPV4_ROUTE;
+        if (bind(monitor.get(), reinterpret_cast<const sockaddr*>(&groups), sizeof groups) != 0) return errno;
         error = Dump(RTM_GETRULE, [&routing](const nlmsghdr* h) { ReadRule(h, routing); });
         if (error == 0) error = Dump(RTM_GETROUTE, [&routing](const nlmsghdr* h) { ReadRoute(h, routing); });
+        if (error == 0 && Changed(monitor.get())) error = EAGAIN;
     }
     return error;
 }

@@ -43,8 +43,11 @@ struct Ipv4Routing {
     std::vector<TableRoute> routes;
 };
 
-// Reads every IPv4 rule and route. Returns 0, or the error number of the
-// dump that failed (`routing` is then incomplete and must not be used).
+// Reads every IPv4 rule and route, every part of each dump, as one
+// reading no change of a rule or route met (one that a change met is read
+// again). Returns 0, or the error number of the dump that failed, EAGAIN
+// when the rules and routes never held still long enough (`routing` is
+// then incomplete and must not be used).
 int ReadIpv4Routing(Ipv4Routing& routing);
 
 }  // namespace platform
