@@ -17,6 +17,7 @@
 // order, and a step that does not pass ends the call.
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -44,6 +45,8 @@ namespace {
 
 namespace nh = platform::net_helper;
 using nethelper::Call;
+
+constexpr unsigned kDescriptorsNeeded = 24;
 
 int Probe(Call& call, const nethelper::Request& request) {
     const nethelper::AdapterVerdict checked = nethelper::CheckProbeRequest(request);
@@ -90,7 +93,7 @@ int Add(Call& call, const nethelper::Request& request) {
 }
 
 int Serve(int argc, char** argv) {
-    const bool prepared = platform::PrepareHelperProcess();
+    const bool prepared = platform::PrepareHelperProcess(nh::kProgramName);
     Call call(argc, argv, RIGSET_NET_HELPER_LOG_COPY);
     if (!prepared) return call.Refuse(nethelper::StartFailed());
     // Nothing is in effect from here until a step raises its right.
@@ -98,6 +101,10 @@ int Serve(int argc, char** argv) {
         return call.Refuse(nethelper::RightUnavailable());
     const platform::NetHelperUser user = platform::CurrentNetHelperUser();
     if (auto refused = nethelper::CheckCaller(user, platform::OwnProgramGroup())) return call.Refuse(*refused);
+    // A call needs a handful of descriptors at once (the log, the lock,
+    // netlink and packet sockets, the administrator's file and its folders):
+    // too few are told as such before anything is done.
+    if (!platform::EnoughDescriptors(kDescriptorsNeeded)) return call.Failed(EMFILE);
 
     std::vector<std::string_view> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);

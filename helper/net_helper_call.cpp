@@ -55,7 +55,8 @@ int Call::Refuse(const Refusal& refusal) {
 
 int Call::Failed(int error) {
     if (error <= 0 || error > 4095) error = EIO;
-    return End(nh::kFailed, 1, nh::ErrorAnswer(error), "failed: " + platform::ErrorNumberText(error));
+    return End(nh::kFailed, 1, nh::ErrorAnswer(error),
+               "failed: " + platform::ErrorNumberText(error) + " (status " + std::to_string(nh::kFailed) + ")");
 }
 
 int Call::Stop(const StepResult& result) {

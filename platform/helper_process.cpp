@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <poll.h>
@@ -68,7 +69,9 @@ bool RestartWithoutEnvironment(char** argv, char** envp) {
     return false;
 }
 
-bool PrepareHelperProcess() {
+bool PrepareHelperProcess(const char* name) {
+    // The kernel keeps 15 bytes of it.
+    (void)prctl(PR_SET_NAME, name, 0, 0, 0);
     // NOLINTNEXTLINE(concurrency-mt-unsafe): the helper has one thread, and this is its first step
     if (clearenv() != 0) return false;
     sigset_t none;
@@ -92,6 +95,17 @@ bool PrepareHelperProcess() {
     }
     (void)umask(077);
     return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0;
+}
+
+bool EnoughDescriptors(unsigned needed) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        (void)setrlimit(RLIMIT_NOFILE, &limit);
+        (void)getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= needed;
 }
 
 std::string HelperCallLine(std::uint32_t uid, std::string_view command, std::string_view adapter,

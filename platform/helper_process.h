@@ -26,10 +26,17 @@ bool RestartWithoutEnvironment(char** argv, char** envp);
 // pipe or past the caller's file size limit fails and is logged instead of
 // ending the program), opens /dev/null on any of the standard streams that
 // is closed, closes every other inherited descriptor, sets the file mode mask
-// to 077 and forbids gaining rights through exec. Call first in main, before
+// to 077, forbids gaining rights through exec and names the process
+// `name` again (ps, pgrep: a restart through /proc/self/exe names it
+// "exe"). Call first in main, before
 // anything else is read. False when one of these steps fails (the program
 // must then end).
-bool PrepareHelperProcess();
+bool PrepareHelperProcess(const char* name);
+
+// Raises the process's soft limit of open descriptors to its hard limit,
+// then whether it allows `needed` descriptors at least (a caller may start
+// the program with hardly any).
+bool EnoughDescriptors(unsigned needed);
 
 // The line of one call of the helper: the calling user, the command, the
 // adapter and the address as asked for, each in double quotes, and the

@@ -32,13 +32,11 @@ bool MayRunNetHelper(const NetHelperUser& user, std::uint32_t group) {
 }
 
 std::optional<std::uint32_t> OwnProgramGroup() {
-    // O_PATH: no right to read the file is needed to learn its owner.
-    const int fd = open("/proc/self/exe", O_PATH | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    // The running file itself, whatever its path says now; no right to read
+    // it and no descriptor (a caller's limit may leave none) is needed to
+    // learn its owner.
     struct stat st {};
-    const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    (void)close(fd);
-    if (!ok) return std::nullopt;
+    if (stat("/proc/self/exe", &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return static_cast<std::uint32_t>(st.st_gid);
 }
 

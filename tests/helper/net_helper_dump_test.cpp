@@ -70,8 +70,7 @@ TEST_F(NetHelperTest, EveryUnchangedRuleIsReadWhileOthersChange) {
     {
         std::ofstream out(batch);
         for (int i = 0; i < kRules; ++i) {
-            out << "rule add pref " << 1000 + i << " to 10." << 60 + i / 256 << "." << i % 256
-                << ".0/24 lookup 300\n";
+            out << "rule add pref " << 1000 + i << " to 10." << 60 + i / 256 << "." << i % 256 << ".0/24 lookup 300\n";
         }
     }
     HostCommand({"ip", "-batch", batch});

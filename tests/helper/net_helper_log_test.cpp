@@ -8,8 +8,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -123,6 +126,65 @@ TEST_F(NetHelperCallTest, ADescriptorLimitDoesNotSilenceTheLog) {
     EXPECT_NE(log.find(logged), std::string::npos) << status;
     EXPECT_NE(log.find("(status " + std::to_string(status) + ")"), std::string::npos) << log;
     EXPECT_FALSE(HostHolds(Ip("10.9.7.5")));
+}
+
+// Under a limit of four descriptors a member is told so ("error 24", too
+// many open files), not that it may not run the helper, and the log has
+// the same.
+TEST_F(NetHelperCallTest, ADescriptorLimitIsToldAsSuch) {
+    std::array<int, 2> out{-1, -1};
+    std::array<int, 2> err{-1, -1};
+    ASSERT_EQ(pipe2(out.data(), O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(err.data(), O_CLOEXEC), 0);
+    Launch launch;
+    launch.uid = net_helper_test::kNobody;
+    launch.groups = {kHelperGroup};
+    launch.descriptors = 4;
+    launch.out = out[1];
+    launch.err = err[1];
+    const pid_t call = Start(copy_->seen(), {"add", "rig0", "10.9.7.5/24"}, launch);
+    (void)close(out[1]);
+    (void)close(err[1]);
+    const auto read_all = [](int fd) {
+        std::string text;
+        std::array<char, 512> buffer{};
+        for (ssize_t n = 0; (n = read(fd, buffer.data(), buffer.size())) > 0;)
+            text.append(buffer.data(), static_cast<std::size_t>(n));
+        (void)close(fd);
+        return text;
+    };
+    const std::string answer = read_all(out[0]);
+    const std::string errors = read_all(err[0]);
+    EXPECT_EQ(Wait(call), nh::kFailed);
+    EXPECT_EQ(answer, "error " + std::to_string(EMFILE) + "\n");
+    EXPECT_EQ(errors, "");
+    const std::string logged = "\"10.9.7.5/24\" on \"rig0\": failed: ";
+    EXPECT_NE(sandbox_->LogUntil(logged, milliseconds(10000)).find(logged), std::string::npos);
+    EXPECT_FALSE(HostHolds(Ip("10.9.7.5")));
+}
+
+// Started with an environment, the helper starts itself again without one,
+// and keeps its name (what pgrep and ps show) across that restart.
+TEST_F(NetHelperCallTest, TheHelperKeepsItsNameAcrossItsRestart) {
+    Launch launch;
+    launch.uid = net_helper_test::kNobody;
+    launch.groups = {kHelperGroup};
+    launch.environment = {"LANG=C.UTF-8"};
+    const pid_t call = Start(copy_->seen(), {"probe", "rig0", "0.0.0.0", "192.0.2.77", "5000", "first"}, launch);
+    const std::string comm = "/proc/" + std::to_string(call) + "/comm";
+    const std::string name = std::string(nh::kProgramName).substr(0, 15) + "\n";
+    // The restart has run once the process is in its probe: it waits in poll.
+    const auto in_probe = [&] {
+        std::ifstream syscall("/proc/" + std::to_string(call) + "/syscall");
+        long number = -1;
+        return static_cast<bool>(syscall >> number) && (number == 7 || number == 271);
+    };
+    EXPECT_TRUE(WaitFor(in_probe, milliseconds(15000)));
+    std::ifstream in(comm);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), name);
+    EXPECT_EQ(Wait(call), nh::kDone);
 }
 
 // A package upgrade replaces the program file while a call holds the lock
