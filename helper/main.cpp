@@ -21,6 +21,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -47,10 +48,20 @@ namespace nh = platform::net_helper;
 using nethelper::Call;
 
 constexpr unsigned kDescriptorsNeeded = 24;
+// What a probe leaves of the call's time for its outcome and answer.
+constexpr std::chrono::milliseconds kAfterProbe{500};
 
-int Probe(Call& call, const nethelper::Request& request) {
+int Probe(Call& call, nethelper::Request request) {
     const nethelper::AdapterVerdict checked = nethelper::CheckProbeRequest(request);
     if (!checked.result.Passed()) return call.Stop(checked.result);
+    // A probe is never left out of the log either.
+    if (!call.Logging()) return call.Refuse(nethelper::NoLog());
+    if (!call.Intend("probing (index " + std::to_string(checked.link.index) + ")"))
+        return call.Refuse(nethelper::NoLog());
+    // It listens no longer than the call may take.
+    const auto left = call.Left() - kAfterProbe;
+    if (left.count() <= 0) return call.Refuse(nethelper::TimedOut());
+    request.timeout = std::min(request.timeout, left);
     const nethelper::ProbeAnswers probed = nethelper::ProbeForCaller(request, checked.link);
     if (!probed.result.Passed()) return call.Stop(probed.result);
     return call.Done(nh::ProbeAnswer(probed.answers), "probed: " + std::to_string(probed.answers.size()) + " answered");
@@ -65,11 +76,12 @@ int Add(Call& call, const nethelper::Request& request) {
     if (!call.Logging()) return call.Refuse(nethelper::NoLog());
 
     const auto wait = std::min(call.Left(), std::chrono::milliseconds(nh::kLockWaitMs));
-    const nethelper::CallLock lock = nethelper::CallLock::Take(nh::kLockPath, wait);
+    nethelper::CallLock lock = nethelper::CallLock::Take(nh::kLockPath, wait);
     if (lock.outcome() == nethelper::CallLock::Outcome::kBusy) return call.Refuse(nethelper::Busy());
     call.Note(lock.why());
     if (lock.outcome() == nethelper::CallLock::Outcome::kUntrusted) return call.Refuse(nethelper::StartFailed());
     if (lock.outcome() != nethelper::CallLock::Outcome::kHeld) return call.Failed(lock.error());
+    call.Hold(std::move(lock));
 
     const nethelper::StepResult probed = nethelper::ProbeBeforeAdd(checked.link, request.address);
     if (!probed.Passed()) return call.Stop(probed);
@@ -80,16 +92,29 @@ int Add(Call& call, const nethelper::Request& request) {
     const std::string index = "(index " + std::to_string(again.link.index) + ")";
     if (!call.Intend("adding " + index)) return call.Refuse(nethelper::NoLog());
     if (call.Left().count() == 0) return call.Refuse(nethelper::TimedOut());
+    const auto added_at = std::chrono::steady_clock::now();
     const nethelper::StepResult added = nethelper::AddAddress(again.link, request.address);
     if (!added.Passed()) return call.Stop(added);
 
     // Whatever changed while the call was held before the add (its caller
     // may stop it) is judged now; an add that would be refused is undone.
+    // Until it is kept, the address lasts only seconds: a caller that kills
+    // its helper here leaves nothing for longer.
     const nethelper::AdapterVerdict after = nethelper::CheckAdded(request, again.link, RIGSET_NET_HELPER_CONFIG);
     if (!after.result.Passed()) return call.Stop(nethelper::TakeBack(again.link, request.address, after.result));
+    const nethelper::StepResult kept = nethelper::KeepAddress(again.link, request.address, added_at);
+    if (!kept.Passed()) return call.Stop(kept);
+    // Should the kernel have added it anew (it was gone after a stop), what
+    // changed meanwhile is judged too.
+    const nethelper::AdapterVerdict last = nethelper::CheckAdded(request, again.link, RIGSET_NET_HELPER_CONFIG);
+    if (!last.result.Passed()) return call.Stop(nethelper::TakeBack(again.link, request.address, last.result));
 
     call.Note(nethelper::Announce(again.link, request.address).note);
-    return call.Done(nh::AddedAnswer(), "added " + index);
+    // An add whose outcome the log did not take is not left behind.
+    if (!call.Record("added " + index))
+        return call.Stop(nethelper::TakeBack(again.link, request.address, nethelper::Refused(nethelper::NoLog())));
+    (void)platform::KeepOnlyNetRights({});
+    return call.Answer(nh::AddedAnswer());
 }
 
 int Serve(int argc, char** argv) {

@@ -1,9 +1,13 @@
 #include "helper/net_helper_call.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 
 #include "platform/helper_process.h"
 #include "platform/udp_socket.h"
@@ -13,6 +17,58 @@ namespace nethelper {
 namespace nh = platform::net_helper;
 
 namespace {
+
+// The least time an answer gets to be written: one write that cannot wait,
+// when the log took the rest of the call's time.
+constexpr std::chrono::milliseconds kLastWrite{20};
+
+void Interrupted(int /*signal*/) {}
+
+// A write that ends by `end`: a timer's signal interrupts it there (the
+// descriptor is the caller's, shared with it, so it is not made
+// non-blocking). -1 with errno as write sets it.
+ssize_t WriteUntil(int fd, const char* data, std::size_t size, std::chrono::steady_clock::time_point end) {
+    const auto left = std::chrono::ceil<std::chrono::microseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+        errno = ETIMEDOUT;
+        return -1;
+    }
+    struct sigaction alarm {};
+    alarm.sa_handler = Interrupted;  // no SA_RESTART: the write ends with EINTR
+    sigemptyset(&alarm.sa_mask);
+    itimerval timer{};
+    timer.it_value.tv_sec = static_cast<time_t>(left.count() / 1000000);
+    timer.it_value.tv_usec = static_cast<suseconds_t>(left.count() % 1000000);
+    if (sigaction(SIGALRM, &alarm, nullptr) != 0 || setitimer(ITIMER_REAL, &timer, nullptr) != 0) return -1;
+    const ssize_t n = write(fd, data, size);
+    const int error = errno;
+    const itimerval off{};
+    (void)setitimer(ITIMER_REAL, &off, nullptr);
+    errno = error;
+    return n;
+}
+
+// 0, or the error number of the write that failed; ETIMEDOUT when the
+// reader took not all of it by `deadline` (or, past it, at once).
+int WriteAllBy(int fd, const std::string& text, std::chrono::steady_clock::time_point deadline) {
+    const auto end = std::max(deadline, std::chrono::steady_clock::now() + kLastWrite);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return ETIMEDOUT;
+        pollfd room{fd, POLLOUT, 0};
+        const int ready = poll(&room, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return errno;
+        if (ready == 0) return ETIMEDOUT;
+        const ssize_t n = WriteUntil(fd, text.data() + done, text.size() - done, end);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
 
 // 0, or the error number of the write that failed.
 int WriteAll(int fd, const std::string& text) {
@@ -66,14 +122,33 @@ int Call::Stop(const StepResult& result) {
 
 bool Call::Intend(const std::string& what) { return Log(what, true); }
 
-int Call::Done(const std::string& answer, const std::string& outcome) { return End(nh::kDone, 1, answer, outcome); }
+void Call::Hold(CallLock lock) { lock_.emplace(std::move(lock)); }
+
+bool Call::Record(const std::string& outcome) {
+    const bool sent = Log(outcome, true);
+    // The outcome is the last line the lock covers.
+    lock_.reset();
+    return sent;
+}
+
+int Call::Answer(const std::string& answer) { return Write(nh::kDone, 1, answer, true); }
+
+int Call::Done(const std::string& answer, const std::string& outcome) {
+    if (!Record(outcome)) return Refuse(NoLog());
+    return Answer(answer);
+}
 
 int Call::End(int status, int fd, const std::string& text, const std::string& outcome) {
     // A busy call ends at once: the call that holds the lock may be the one
     // whose line the log is slow to take.
     const bool wait = status != nh::kBusy;
     (void)Log(outcome, wait);
-    if (const int error = WriteAll(fd, text); error != 0)
+    lock_.reset();
+    return Write(status, fd, text, wait);
+}
+
+int Call::Write(int status, int fd, const std::string& text, bool wait) {
+    if (const int error = WriteAllBy(fd, text, deadline_); error != 0)
         (void)Log("the answer could not be written: " + platform::ErrorNumberText(error), wait);
     return status;
 }

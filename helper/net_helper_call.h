@@ -7,13 +7,16 @@
 // fails is logged too. The call has one deadline over all it does
 // (platform::net_helper::kCallDeadlineMs from its start): no log line and
 // no answer is waited for past it, and a busy refusal does not wait for its
-// line at all.
+// line at all. The machine's lock, once the call holds it, is released
+// when the outcome is logged, before the answer is written: a caller that
+// does not read its answer holds no other call.
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "helper/net_helper_lock.h"
 #include "helper/net_helper_request.h"
 #include "platform/helper_process.h"
 
@@ -53,11 +56,20 @@ public:
     // Logs what is about to be done, before it is done: false when the
     // line did not reach the log by the deadline (it must not be done then).
     bool Intend(const std::string& what);
-    // Logs the outcome, then writes the answer.
+    // Keeps the machine's lock until the call's outcome is logged.
+    void Hold(CallLock lock);
+    // Logs the outcome of what was done: false when the line did not reach
+    // the log by the deadline (the call must then say so: NoLog).
+    bool Record(const std::string& outcome);
+    // After Record: writes the answer. Returns the exit status.
+    int Answer(const std::string& answer);
+    // Record, then Answer; a refusal as NoLog when the outcome was not
+    // logged.
     int Done(const std::string& answer, const std::string& outcome);
 
 private:
     int End(int status, int fd, const std::string& text, const std::string& outcome);
+    int Write(int status, int fd, const std::string& text, bool wait);
     bool Log(std::string outcome, bool wait);
 
     platform::HelperLog log_;
@@ -68,6 +80,7 @@ private:
     std::string adapter_;
     std::string address_;
     std::string note_;
+    std::optional<CallLock> lock_;
 };
 
 }  // namespace nethelper

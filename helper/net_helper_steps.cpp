@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "platform/arp_probe.h"
@@ -104,7 +105,8 @@ StepResult AddAddress(const platform::Ipv4Link& link, Ipv4 address) {
         (void)platform::KeepOnlyNetRights({});
         return StepRefused(RightUnavailable(), "nothing was added");
     }
-    const int error = platform::AddIpv4Address(link.index, address, nh::kPrefixLength);
+    const int error = platform::AddIpv4Address(link.index, address, nh::kPrefixLength,
+                                               static_cast<std::uint32_t>(kTrialLifetime.count()));
     // Both stay permitted: the address may have to be taken back, and it is
     // announced.
     if (!platform::KeepOnlyNetRights({platform::NetRight::kAdmin, platform::NetRight::kRaw})) {
@@ -119,21 +121,38 @@ StepResult AddAddress(const platform::Ipv4Link& link, Ipv4 address) {
     return {};
 }
 
+StepResult KeepAddress(const platform::Ipv4Link& link, Ipv4 address, std::chrono::steady_clock::time_point added) {
+    if (std::chrono::steady_clock::now() - added >= kKeepWithin) return TakeBack(link, address, Refused(TimedOut()));
+    if (!platform::RaiseNetRight(platform::NetRight::kAdmin))
+        return TakeBack(link, address, Refused(RightUnavailable()));
+    const int error = platform::KeepIpv4Address(link.index, address, nh::kPrefixLength);
+    if (!platform::KeepOnlyNetRights({platform::NetRight::kAdmin, platform::NetRight::kRaw}))
+        return TakeBack(link, address, Refused(RightUnavailable()));
+    if (error != 0) return TakeBack(link, address, StepFailed(error));
+    return {};
+}
+
 StepResult TakeBack(const platform::Ipv4Link& link, Ipv4 address, StepResult why) {
     const bool raised = platform::RaiseNetRight(platform::NetRight::kAdmin);
-    const int error = raised ? platform::DeleteIpv4Address(link.index, address, nh::kPrefixLength) : EPERM;
+    bool restored = true;
+    // Only the helper's own: an address of the same network that someone
+    // added meanwhile stays.
+    const int error =
+        raised ? platform::DeleteIpv4AddressAlone(link.index, link.name, address, nh::kPrefixLength, &restored) : EPERM;
     (void)platform::KeepOnlyNetRights({});
-    const std::string taken = error == 0 ? "the address was taken back"
-                                         : "the address could not be taken back: " + platform::ErrorNumberText(error);
+    std::string taken = error == 0 ? "the address was taken back"
+                                   : "the address could not be taken back: " + platform::ErrorNumberText(error);
+    if (!restored) taken += "; promote_secondaries of the adapter left on";
     why.note = why.note.empty() ? taken : why.note + "; " + taken;
     return why;
 }
 
+StepResult Refused(const Refusal& refusal) { return StepRefused(refusal); }
+
 StepResult Announce(const platform::Ipv4Link& link, Ipv4 address) {
-    (void)platform::KeepOnlyNetRights({platform::NetRight::kRaw});
     platform::PacketSocket socket;
     StepResult result;
-    if (OpenProbeSocket(socket, link.index, address, {}).Passed()) {
+    if (OpenProbeSocket(socket, link.index, address, {platform::NetRight::kAdmin}).Passed()) {
         for (int i = 0; i < kAnnouncements; ++i) {
             if (i > 0) std::this_thread::sleep_for(kAnnounceInterval);
             if (const int sent = platform::SendArpAnnouncement(socket, address); sent != 0) {
@@ -142,7 +161,7 @@ StepResult Announce(const platform::Ipv4Link& link, Ipv4 address) {
             }
         }
     } else {
-        (void)platform::KeepOnlyNetRights({});
+        (void)platform::KeepOnlyNetRights({platform::NetRight::kAdmin});
         result.note = "not announced";
     }
     return result;

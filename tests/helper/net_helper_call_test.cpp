@@ -13,11 +13,14 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "helper/net_helper_steps.h"
+#include "platform/netlink_address.h"
 #include "tests/fakes/arp/fake_arp_stations.h"
 #include "tests/helper/net_helper_call_fixture.h"
 
@@ -109,6 +112,35 @@ TEST_F(NetHelperCallTest, TheAddedAddressIsAnnounced) {
     EXPECT_EQ(Wait(StartMember({"add", "a0", "10.9.4.5/24"})), nh::kDone);
     // Three probes, then two announcements: both ask for the address.
     EXPECT_TRUE(listener.WaitForRequests(5, milliseconds(5000))) << listener.Requests();
+}
+
+// Taking its address back, the helper takes only its own: where the kernel
+// would delete the secondaries of the network with a primary
+// (promote_secondaries 0, as Debian has it), an administrator's address added
+// to the same network meanwhile stays, and the adapter's setting is as it
+// was.
+TEST_F(NetHelperCallTest, TakingTheAddressBackLeavesAnAdministratorsAddressOfItsNetwork) {
+    const std::string setting = "/proc/sys/net/ipv4/conf/a0/promote_secondaries";
+    HostCommand({"sh", "-c", "echo 0 >/proc/sys/net/ipv4/conf/all/promote_secondaries && echo 0 >" + setting});
+    const std::string report = InChild(0, {}, [&] {
+        std::vector<platform::Ipv4Link> links;
+        if (platform::ListIpv4Links(links) != 0) return std::string("no links");
+        const auto a0 = std::find_if(links.begin(), links.end(), [](const auto& l) { return l.name == "a0"; });
+        if (a0 == links.end()) return std::string("no a0");
+        const Ipv4 own = net_helper_test::Ip("10.62.1.5");
+        if (platform::AddIpv4Address(a0->index, own, 24) != 0) return std::string("not added");
+        // The administrator's address, added while the call was held.
+        if (net_->Host().RunProgram({"ip", "addr", "add", "10.62.1.7/24", "dev", "a0"}) != 0)
+            return std::string("no administrator's address");
+        const nethelper::StepResult back = nethelper::TakeBack(*a0, own, nethelper::StepResult{});
+        return back.note;
+    });
+    EXPECT_EQ(report, "the address was taken back");
+    EXPECT_FALSE(HostHolds(net_helper_test::Ip("10.62.1.5")));
+    EXPECT_TRUE(HostHolds(net_helper_test::Ip("10.62.1.7")));
+    std::string value;
+    InHost([&] { value = test_support::ReadFile(setting); });
+    EXPECT_EQ(value, "0\n");
 }
 
 // Whatever the caller's environment, libnl prints nothing.

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -59,7 +63,7 @@ bool WaitFor(Condition condition, milliseconds wait) {
 }
 
 // Without a log to write to (none at /dev/log, or a named pipe there) an add
-// is refused with its own status and nothing is added; a probe still runs.
+// is refused with its own status and nothing is added; nor is a probe sent.
 TEST_F(NetHelperCallTest, WithoutASystemLogNothingIsAdded) {
     for (const bool fifo : {false, true}) {
         SCOPED_TRACE(fifo ? "a named pipe at /dev/log" : "no /dev/log");
@@ -83,9 +87,10 @@ TEST_F(NetHelperCallTest, WithoutASystemLogNothingIsAdded) {
         EXPECT_EQ(Wait(call), nh::kNoLog);
         EXPECT_EQ(text, std::string(nh::RefusalMessage(nh::kNoLog)) + "\n");
         EXPECT_FALSE(HostHolds(Ip("10.9.7.5")));
+        // Nor is a probe sent.
         launch.err = -1;
         EXPECT_EQ(Wait(Start(copy_->seen(), {"probe", "rig0", "0.0.0.0", "192.0.2.77", "200", "first"}, launch)),
-                  nh::kDone);
+                  nh::kNoLog);
     }
 }
 
@@ -110,6 +115,176 @@ TEST_F(NetHelperCallTest, ALogThatTakesNoLineHoldsNoCallPastItsDeadline) {
     EXPECT_LT(first_ended, milliseconds(nh::kCallDeadlineMs + 4000));
     EXPECT_LT(second_ended, milliseconds(nh::kCallDeadlineMs));
     EXPECT_EQ(HostHoldsCount({"10.9.7.5", "10.9.7.6"}), 0);
+}
+
+// Whether a message on a netlink socket bound to the address group tells
+// of `address` added; waits up to `wait` for one.
+bool AddressAdded(int monitor, platform::Ipv4 address, milliseconds wait) {
+    const auto deadline = Clock::now() + wait;
+    alignas(nlmsghdr) std::array<char, 16384> buffer{};
+    while (Clock::now() < deadline) {
+        pollfd ready{monitor, POLLIN, 0};
+        if (poll(&ready, 1, 50) <= 0) continue;
+        const ssize_t n = recv(monitor, buffer.data(), buffer.size(), 0);
+        if (n <= 0) continue;
+        auto left = static_cast<int>(n);
+        for (auto* h = reinterpret_cast<const nlmsghdr*>(buffer.data()); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+            if (h->nlmsg_type != RTM_NEWADDR) continue;
+            const auto* a = static_cast<const ifaddrmsg*>(NLMSG_DATA(h));
+            int length = static_cast<int>(IFA_PAYLOAD(h));
+            for (const rtattr* r = IFA_RTA(a); RTA_OK(r, length); r = RTA_NEXT(r, length)) {
+                platform::Ipv4 local = 0;
+                if (r->rta_type != IFA_LOCAL || RTA_PAYLOAD(r) != sizeof local) continue;
+                std::memcpy(&local, RTA_DATA(r), sizeof local);
+                if (local == address) return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A caller that kills its helper as soon as its address appears, while an
+// administrator's change (a route to the /24) makes the add refusable,
+// leaves no address behind: unjudged, it lasts only seconds, and the kernel
+// itself deletes it.
+TEST_F(NetHelperCallTest, AKillRightAfterTheAddLeavesNoAddressBehind) {
+    int killed_with_address = 0;
+    for (int round = 0; round < 5 && killed_with_address == 0; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        sandbox_->Pause(true);
+        ASSERT_TRUE(sandbox_->Fill());
+        const pid_t call = StartMember({"add", "a0", "10.9.6.5/24"});
+        ASSERT_TRUE(WaitFor([&] { return WaitsToWriteItsLog(call); }, milliseconds(15000)));
+        ASSERT_EQ(kill(call, SIGSTOP), 0);
+        HostCommand({"ip", "route", "add", "10.9.6.0/25", "via", "192.0.2.2"});
+        int monitor = -1;
+        InHost([&] { monitor = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE); });
+        ASSERT_GE(monitor, 0);
+        sockaddr_nl groups{};
+        groups.nl_family = AF_NETLINK;
+        groups.nl_groups = RTMGRP_IPV4_IFADDR;
+        ASSERT_EQ(bind(monitor, reinterpret_cast<const sockaddr*>(&groups), sizeof groups), 0);
+        (void)sandbox_->Drain();
+        sandbox_->Pause(false);
+        ASSERT_EQ(kill(call, SIGCONT), 0);
+        const bool added = AddressAdded(monitor, Ip("10.9.6.5"), milliseconds(15000));
+        (void)kill(call, SIGSTOP);
+        (void)close(monitor);
+        // Stopped before it judged its add (else it took it back itself).
+        if (added && HostHolds(Ip("10.9.6.5"))) ++killed_with_address;
+        ASSERT_EQ(kill(call, SIGKILL), 0);
+        EXPECT_EQ(Wait(call), -SIGKILL);
+        EXPECT_TRUE(WaitFor([&] { return !HostHolds(Ip("10.9.6.5")); }, milliseconds(30000)));
+        HostCommand({"ip", "route", "del", "10.9.6.0/25"});
+    }
+    EXPECT_EQ(killed_with_address, 1);
+}
+
+// Held right after its add, the helper meets an administrator's address
+// added to the same network on the adapter: it takes back its own address
+// only, and the administrator's stays.
+TEST_F(NetHelperCallTest, AnAdministratorsAddressAddedDuringAHoldAfterTheAddStays) {
+    HostCommand({"sh", "-c",
+                 "echo 0 >/proc/sys/net/ipv4/conf/all/promote_secondaries && "
+                 "echo 0 >/proc/sys/net/ipv4/conf/a0/promote_secondaries"});
+    int held_after_add = 0;
+    for (int round = 0; round < 5 && held_after_add == 0; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        sandbox_->Pause(true);
+        ASSERT_TRUE(sandbox_->Fill());
+        const pid_t call = StartMember({"add", "a0", "10.62.1.5/24"});
+        ASSERT_TRUE(WaitFor([&] { return WaitsToWriteItsLog(call); }, milliseconds(15000)));
+        int monitor = -1;
+        InHost([&] { monitor = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE); });
+        ASSERT_GE(monitor, 0);
+        sockaddr_nl groups{};
+        groups.nl_family = AF_NETLINK;
+        groups.nl_groups = RTMGRP_IPV4_IFADDR;
+        ASSERT_EQ(bind(monitor, reinterpret_cast<const sockaddr*>(&groups), sizeof groups), 0);
+        (void)sandbox_->Drain();
+        sandbox_->Pause(false);
+        const bool added = AddressAdded(monitor, Ip("10.62.1.5"), milliseconds(15000));
+        (void)kill(call, SIGSTOP);
+        (void)close(monitor);
+        const bool held = added && HostHolds(Ip("10.62.1.5"));
+        if (held) {
+            ++held_after_add;
+            HostCommand({"ip", "addr", "add", "10.62.1.7/24", "dev", "a0"});
+        }
+        ASSERT_EQ(kill(call, SIGCONT), 0);
+        const int status = Wait(call);
+        if (held) {
+            EXPECT_EQ(status, nh::kNetworkOnLink);
+            EXPECT_FALSE(HostHolds(Ip("10.62.1.5")));
+            EXPECT_TRUE(HostHolds(Ip("10.62.1.7")));
+            const std::string log = sandbox_->LogUntil("the address was taken back", milliseconds(10000));
+            EXPECT_NE(log.find("the address was taken back"), std::string::npos) << log;
+        }
+        (void)net_->Host().RunProgram({"ip", "addr", "del", "10.62.1.7/24", "dev", "a0"});
+        (void)net_->Host().RunProgram({"ip", "addr", "del", "10.62.1.5/24", "dev", "a0"});
+    }
+    EXPECT_EQ(held_after_add, 1);
+}
+
+// A log that takes the line before the add but no more within the call's
+// deadline: the outcome is not logged, so the call says so (status 22) and
+// the address is taken back, all within the deadline.
+TEST_F(NetHelperCallTest, AnOutcomeTheLogDoesNotTakeInTimeIsToldAndTheAddUndone) {
+    sandbox_->Pause(true);
+    ASSERT_TRUE(sandbox_->Fill());
+    const auto start = Clock::now();
+    const pid_t call = StartMember({"add", "a0", "10.9.6.5/24"});
+    ASSERT_TRUE(WaitFor([&] { return WaitsToWriteItsLog(call); }, milliseconds(15000)));
+    // Room for the line before the add, none for the outcome.
+    ASSERT_TRUE(sandbox_->TakeOneLine());
+    EXPECT_EQ(Wait(call), nh::kNoLog);
+    EXPECT_LT(Clock::now() - start, milliseconds(nh::kCallDeadlineMs + 1500));
+    EXPECT_FALSE(HostHolds(Ip("10.9.6.5")));
+    const std::string log = sandbox_->Drain();
+    EXPECT_NE(log.find("\"10.9.6.5/24\" on \"a0\": adding"), std::string::npos) << log;
+    sandbox_->Pause(false);
+}
+
+// Each call ends within its deadline, its answer included, and holds the
+// lock no longer than its steps: a caller whose standard output is a full
+// pipe nobody reads keeps no other call waiting, nor its own past the
+// deadline. A probe asked to listen longer than the call may take is cut
+// to it.
+TEST_F(NetHelperCallTest, AnAnswerNobodyReadsHoldsNeitherTheLockNorTheCallPastItsDeadline) {
+    std::array<int, 2> out{-1, -1};
+    ASSERT_EQ(pipe2(out.data(), O_CLOEXEC | O_NONBLOCK), 0);
+    const std::string block(4096, 'x');
+    while (write(out[1], block.data(), block.size()) > 0) {}
+    // Blocking again, as a caller's pipe is.
+    ASSERT_EQ(fcntl(out[1], F_SETFL, 0), 0);
+    Launch launch;
+    launch.uid = net_helper_test::kNobody;
+    launch.groups = {kHelperGroup};
+    launch.out = out[1];
+    const auto start = Clock::now();
+    const pid_t stuck = Start(copy_->seen(), {"add", "rig0", "10.9.3.5/24"}, launch);
+    // Beside it, a probe of the longest time-out, listening for every answer.
+    Launch quiet = launch;
+    quiet.out = -1;
+    const pid_t probe = Start(copy_->seen(), {"probe", "rig0", "0.0.0.0", "192.0.2.77", "30000", "all"}, quiet);
+    ASSERT_TRUE(WaitFor([&] { return HostHolds(Ip("10.9.3.5")); }, milliseconds(15000)));
+    // Another call meanwhile gets the lock.
+    EXPECT_EQ(Wait(StartMember({"add", "a0", "10.9.2.6/24"})), nh::kDone);
+    int status = 0;
+    const bool ended =
+        WaitFor([&] { return waitpid(stuck, &status, WNOHANG) == stuck; }, milliseconds(nh::kCallDeadlineMs + 5000));
+    if (!ended) {
+        (void)kill(stuck, SIGKILL);
+        (void)waitpid(stuck, &status, 0);
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_LT(Clock::now() - start, milliseconds(nh::kCallDeadlineMs + 1500));
+    const std::string unwritten = "\"10.9.3.5/24\" on \"rig0\": the answer could not be written";
+    EXPECT_NE(sandbox_->LogUntil(unwritten, milliseconds(10000)).find(unwritten), std::string::npos);
+    EXPECT_EQ(Wait(probe), nh::kDone);
+    EXPECT_LT(Clock::now() - start, milliseconds(nh::kCallDeadlineMs + 1500));
+    (void)close(out[0]);
+    (void)close(out[1]);
 }
 
 // Under a limit of four descriptors the log was opened first: the call

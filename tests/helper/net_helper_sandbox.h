@@ -112,6 +112,13 @@ public:
         return full;
     }
 
+    // For a log that is not read (or paused): takes the oldest line queued,
+    // which leaves room for one line more. False when none was queued.
+    bool TakeOneLine() {
+        std::array<char, 4096> buffer{};
+        return recv(fd_, buffer.data(), buffer.size(), 0) > 0;
+    }
+
     // For a log that is not read (or paused): takes every line queued now;
     // those of the test's own are left out.
     std::string Drain() {

@@ -141,6 +141,17 @@ TEST_F(NetHelperTest, AddsAFreePrivateAddressWithItsBroadcast) {
     EXPECT_TRUE(HostHolds(Ip("10.200.0.1"), &prefix, &broadcast));
     EXPECT_EQ(prefix, 24);
     EXPECT_EQ(broadcast, Ip("10.200.0.255"));
+    // Kept for good once judged: no lifetime left on it.
+    std::string shown;
+    InHost([&] {
+        FILE* ip = popen("ip -o -4 addr show to 10.200.0.1/32", "r");
+        ASSERT_NE(ip, nullptr);
+        std::array<char, 512> buffer{};
+        while (fgets(buffer.data(), static_cast<int>(buffer.size()), ip) != nullptr) shown += buffer.data();
+        (void)pclose(ip);
+    });
+    EXPECT_NE(shown.find("valid_lft forever preferred_lft forever"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("dynamic"), std::string::npos) << shown;
 
     // By name too: the same address again is held now.
     const platform::NetHelperRun again = Run({"add", "rig0", "10.200.0.1/24"});
@@ -374,7 +385,7 @@ TEST_F(NetHelperTest, ProbeReportsTheStationsThatAnswered) {
 }
 
 // Each call leaves a line in the log: who, what, where, and the outcome;
-// refusals and probes too, and an add one more before the address is added.
+// refusals and probes too, and an add or a probe one more before it acts.
 // Every argument is one quoted field. (Lines of other tests' calls are told
 // apart by their addresses.)
 TEST_F(NetHelperTest, LogsEveryCallRefusedProbedOrDoneWithItsArgumentsQuoted) {
@@ -396,6 +407,7 @@ TEST_F(NetHelperTest, LogsEveryCallRefusedProbedOrDoneWithItsArgumentsQuoted) {
     const std::string index = std::to_string(HostLinkIndex());
     const std::vector<std::string> expected = {
         uid + "\"add\" \"10.209.0.1/16\" on \"rig0\": refused: prefix other than 24 (status 5)",
+        uid + "\"probe\" \"10.209.0.9\" on \"rig0\": probing (index " + index + ")",
         uid + "\"probe\" \"10.209.0.9\" on \"rig0\": probed: 0 answered",
         uid + "\"add\" \"10.209.1.1/24\" on \"rig0\": adding (index " + index + ")",
         uid + "\"add\" \"10.209.1.1/24\" on \"rig0\": added (index " + index + ")",
