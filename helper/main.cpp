@@ -6,12 +6,14 @@
 // cap_net_admin,cap_net_raw+p: nothing is in effect from exec, and the one
 // right a step needs is raised just around the call that needs it and
 // cleared right after. Every call leaves a line in the system log before it
-// answers, and an add one more before the address is added; without a log
-// nothing is added. A call ends within its deadline
-// (net_helper::kCallDeadlineMs); after an add the checks run once more and
-// an address that would now be refused is taken back. Request, answer
-// and exit statuses: platform/net_helper_protocol.h and
-// helper/net_helper_request.h.
+// answers, and an add or a probe one more before it acts; without a log
+// nothing is added or probed, and an outcome the log does not take is said
+// (and an add undone). A call ends within its deadline
+// (net_helper::kCallDeadlineMs), its answer included, written after the
+// lock is released; after an add the checks run once more and an address
+// that would now be refused is taken back, and until then it lasts only
+// seconds. Request, answer and exit statuses: platform/net_helper_protocol.h
+// and helper/net_helper_request.h.
 //
 // This file is the helper's boundary: each step below is one call, in this
 // order, and a step that does not pass ends the call.

@@ -13,7 +13,8 @@
 //   10 caller neither root nor in the helper's group, 11 set-up failed,
 //   12 .. 19 the add request's refusals of the adapter and the address,
 //   20 busy (the lock was not had in time), 21 a kind of adapter not taken,
-//   22 no system log to record an add, 23 the call's deadline passed.
+//   22 no system log to record an add or a probe, or its outcome, 23 the
+//   call's deadline passed.
 // Every refusal has a fixed message, written to standard error with a
 // newline.
 

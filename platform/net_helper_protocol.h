@@ -25,14 +25,17 @@
 // of a kind the main window offers, no port of a bridge or bond, holding an
 // IPv4 address already), only an address no interface holds in a /24 that
 // no interface is on and that no rule or table the kernel may use for any
-// traffic reaches other than by a default route, only a private (RFC
+// traffic reaches (a default route counting only through a rule that
+// selects the network by its destination), only a private (RFC
 // 1918) one unless the administrator allowed its network in kConfigPath, and
 // only after its own probe (RFC 5227) heard no station on it. Calls run one
 // at a time on the machine: checks, probe, the same checks again and the add
 // are one step under a lock (kLockPath), within a deadline over the whole
-// call; after the add the checks run once more, and an address that would
-// now be refused is taken back. An add is never done without its line in
-// the system log.
+// call, answer included; after the add the checks run once more, and an
+// address that would now be refused is taken back (only it, never another
+// address of its network). The address lasts only seconds until those
+// checks pass. An add or a probe is never done without its line in the
+// system log, nor answered as done without its outcome's line.
 
 #include <cstddef>
 #include <string>
@@ -71,7 +74,7 @@ enum Status : int {
     kRightUnavailable = 19,  // the network right could not be raised or cleared
     kBusy = 20,              // another call held the helper's lock for longer than kLockWait
     kAdapterKind = 21,       // a port of a bridge or bond, or a kind of interface not offered (or on one)
-    kNoLog = 22,             // the system log cannot take the call's line, so nothing is added
+    kNoLog = 22,             // the log took no line before the act (none done) or not its outcome (add undone)
     kTimedOut = 23,          // the call did not end within kCallDeadlineMs; nothing was added
 };
 

@@ -151,9 +151,9 @@ if [ $has_helper -eq 1 ]; then
   # A member of the group uses it: in a network namespace of its own, on a
   # veth adapter that holds an address already, an uid outside every group
   # but rigset adds an address in another private network and runs a probe
-  # that nobody answers. The helper adds nothing the system log cannot
-  # record: on a machine without one (no socket at /dev/log) the add is
-  # refused with its own status, 22.
+  # that nobody answers. The helper adds and probes nothing the system log
+  # cannot record: on a machine without one (no socket at /dev/log) the add
+  # and the probe are refused with their own status, 22.
   echo "== the helper for a member of the group"
   gid=$(getent group rigset | cut -d: -f3)
   out=$(cd / && unshare --net -- bash -c '
@@ -171,6 +171,7 @@ if [ $has_helper -eq 1 ]; then
     grep -q 'inet 10.77.1.5/24' <<<"$out" || fail "the helper added no address for a member of the group"
   else
     grep -q 'add status 22' <<<"$out" || fail "without a system log the helper did not refuse the add"
+    grep -q 'probe status 22' <<<"$out" || fail "without a system log the helper did not refuse the probe"
   fi
   [ "$(stat -c '%U:%G %a' /var/lib/rigset/net-helper.lock)" = "root:rigset 640" ] ||
     fail "the helper's lock is not root:rigset 640"
