@@ -126,8 +126,9 @@ void Call::Hold(CallLock lock) { lock_.emplace(std::move(lock)); }
 
 bool Call::Record(const std::string& outcome) {
     const bool sent = Log(outcome, true);
-    // The outcome is the last line the lock covers.
-    lock_.reset();
+    // The outcome is the last line the lock covers; a call whose outcome
+    // the log did not take keeps it until it has undone what it did.
+    if (sent) lock_.reset();
     return sent;
 }
 

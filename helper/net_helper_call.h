@@ -58,8 +58,9 @@ public:
     bool Intend(const std::string& what);
     // Keeps the machine's lock until the call's outcome is logged.
     void Hold(CallLock lock);
-    // Logs the outcome of what was done: false when the line did not reach
-    // the log by the deadline (the call must then say so: NoLog).
+    // Logs the outcome of what was done and releases the lock: false when
+    // the line did not reach the log by the deadline (the lock is then kept
+    // until the call ends; it must say so: NoLog).
     bool Record(const std::string& outcome);
     // After Record: writes the answer. Returns the exit status.
     int Answer(const std::string& answer);

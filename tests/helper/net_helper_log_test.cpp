@@ -149,7 +149,7 @@ bool AddressAdded(int monitor, platform::Ipv4 address, milliseconds wait) {
 // itself deletes it.
 TEST_F(NetHelperCallTest, AKillRightAfterTheAddLeavesNoAddressBehind) {
     int killed_with_address = 0;
-    for (int round = 0; round < 5 && killed_with_address == 0; ++round) {
+    for (int round = 0; round < 10 && killed_with_address == 0; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         sandbox_->Pause(true);
         ASSERT_TRUE(sandbox_->Fill());
@@ -188,7 +188,7 @@ TEST_F(NetHelperCallTest, AnAdministratorsAddressAddedDuringAHoldAfterTheAddStay
                  "echo 0 >/proc/sys/net/ipv4/conf/all/promote_secondaries && "
                  "echo 0 >/proc/sys/net/ipv4/conf/a0/promote_secondaries"});
     int held_after_add = 0;
-    for (int round = 0; round < 5 && held_after_add == 0; ++round) {
+    for (int round = 0; round < 10 && held_after_add == 0; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         sandbox_->Pause(true);
         ASSERT_TRUE(sandbox_->Fill());
@@ -206,18 +206,21 @@ TEST_F(NetHelperCallTest, AnAdministratorsAddressAddedDuringAHoldAfterTheAddStay
         const bool added = AddressAdded(monitor, Ip("10.62.1.5"), milliseconds(15000));
         (void)kill(call, SIGSTOP);
         (void)close(monitor);
-        const bool held = added && HostHolds(Ip("10.62.1.5"));
-        if (held) {
-            ++held_after_add;
-            HostCommand({"ip", "addr", "add", "10.62.1.7/24", "dev", "a0"});
-        }
+        bool held = added && HostHolds(Ip("10.62.1.5"));
+        if (held) HostCommand({"ip", "addr", "add", "10.62.1.7/24", "dev", "a0"});
         ASSERT_EQ(kill(call, SIGCONT), 0);
         const int status = Wait(call);
+        // Stopped after its last check (the address kept): the round does
+        // not count.
+        held = held && status != nh::kDone;
         if (held) {
-            EXPECT_EQ(status, nh::kNetworkOnLink);
+            ++held_after_add;
+            const std::string log = sandbox_->LogUntil("the address was taken back", milliseconds(10000));
+            // Refused by the check after the add, or, on a machine so busy
+            // that the hold took seconds, as too late to keep it.
+            EXPECT_TRUE(status == nh::kNetworkOnLink || status == nh::kTimedOut) << status << "\n" << log;
             EXPECT_FALSE(HostHolds(Ip("10.62.1.5")));
             EXPECT_TRUE(HostHolds(Ip("10.62.1.7")));
-            const std::string log = sandbox_->LogUntil("the address was taken back", milliseconds(10000));
             EXPECT_NE(log.find("the address was taken back"), std::string::npos) << log;
         }
         (void)net_->Host().RunProgram({"ip", "addr", "del", "10.62.1.7/24", "dev", "a0"});
