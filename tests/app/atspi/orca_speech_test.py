@@ -10,6 +10,8 @@ the test acts by keys alone and checks what Orca says:
            the input LEDs, come before its page tabs
   led      a focused input LED is read with its state in words, and its new
            state is spoken when the device's input changes
+  fields   Tab through the encoder's read-only value fields: each value, of
+           4 to 7 characters, is heard whole
   chart    Right on the recording chart: the new read-out is spoken
   choice   Down on the recording's duration box: the new choice is spoken
   record   Space on Record channel 1: the recording's start and end are
@@ -24,11 +26,13 @@ its device, so each window is closed after its checks.
 import argparse
 import logging
 import os
+import re
 import runpy
 import subprocess
 import sys
 import shutil
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_windows_test import (  # noqa: E402
@@ -74,15 +78,62 @@ class Speech:
         return said
 
 
+def own_pid_namespace():
+    """The command prefix that runs a program in a PID namespace of its own
+    (and a /proc of its own), where it may be made; empty otherwise. Orca
+    refuses to start while another Orca of the same user runs, and finds one
+    by the processes it sees: in a namespace of its own it sees none but its
+    own."""
+    prefix = ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child"]
+    try:
+        made = subprocess.run(prefix + ["true"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              timeout=30).returncode == 0
+    except (OSError, subprocess.TimeoutExpired):
+        made = False
+    return prefix if made else []
+
+
 def start_orca(home, log):
-    """Orca with the settings it ships with, in a home of its own; its speech
-    goes to `log`. No speech server: its client is told of none and may
-    start none, and Orca still logs each line it speaks."""
+    """Orca with the settings it ships with, in a home of its own and where
+    no other Orca on the machine can stop it (a PID namespace of its own
+    where one may be made); its speech goes to `log`, what it prints to
+    orca.out in its home. No speech server: its client is told of none and
+    may start none, and Orca still logs each line it speaks."""
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
                XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
                SPEECHD_ADDRESS="unix_socket:" + os.path.join(home, "no-speech-server"), SPEECHD_CMD="/bin/false")
-    return subprocess.Popen([sys.executable, os.path.abspath(__file__), "--orca-log", log], env=env,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    prefix = own_pid_namespace()
+    if not prefix:
+        print("Orca runs among the machine's processes: no PID namespace could be made; another Orca of "
+              "this user would stop it", flush=True)
+    with open(os.path.join(home, "orca.out"), "wb") as out:
+        return subprocess.Popen(prefix + [sys.executable, os.path.abspath(__file__), "--orca-log", log], env=env,
+                                stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+
+
+def start_other_orca(home):
+    """A process named orca of this user, idle, as another Orca on the
+    machine looks to Orca's own check."""
+    os.makedirs(os.path.join(home, "other"), exist_ok=True)
+    decoy = os.path.join(home, "other", "orca")
+    shutil.copy("/bin/sleep", decoy)
+    return subprocess.Popen([decoy, "3600"], start_new_session=True)
+
+
+def wait_orca(orca, speech, home):
+    """Waits for Orca's first words; raises at once, with what Orca printed,
+    when Orca ends before it speaks (it refuses to start beside another
+    Orca of the same user, or finds no desktop)."""
+    end = time.monotonic() + 120
+    while not speech.lines():
+        if orca.poll() is not None:
+            with open(os.path.join(home, "orca.out"), encoding="utf-8", errors="replace") as out:
+                printed = out.read().strip()
+            raise RuntimeError("Orca could not start (exit status %d): %s" % (
+                orca.returncode, printed or "it printed nothing"))
+        if time.monotonic() > end:
+            raise TimeoutError("timed out waiting for Orca to start; it runs, silent")
+        pump(0.1)
 
 
 def run_orca(log):
@@ -185,6 +236,89 @@ def check_led(speech, window, control, name, reached_by_tab, mark):
     speech.wait("the LED's new state", mark, lambda line: "灭" in line)
 
 
+# The encoder's value fields, one after the other in Tab order, and the
+# values the device is given for them: 4 to 7 characters, signed and not.
+# Each is a 32-bit input, high half first (tests/fakes/modbus/maps).
+ENCODER_FIELDS = [("单圈位置PU", 0, 5000), ("多圈位置LU", 2, -123456), ("当前速度LU/S", 4, -1200),
+                  ("单圈原点偏移PU", 6, 123456), ("多圈原点偏移LU", 8, 32767)]
+
+
+def heard_whole(value):
+    """Whether a line says `value` whole: not a digit more or less."""
+    return lambda line: re.search(r"(?<![\d-])%s(?!\d)" % re.escape(value), line) is not None
+
+
+def presentation(said, name):
+    """The line of the field `name` as Orca reads it on focus: the line with
+    its name and the one after it (its text), or None while not all said."""
+    at = next((i for i, line in enumerate(said) if name in line), None)
+    if at is None or at + 1 >= len(said):
+        return None
+    return said[at] + " " + said[at + 1]
+
+
+def check_fields(speech, window, control):
+    """Tab through the encoder's read-only value fields: Orca reads each
+    field's value whole, as the field shows it."""
+    ip = next(ip for f, ip, _ in FAMILIES if f == "encoder")
+    lines = []
+    for _, address, value in ENCODER_FIELDS:
+        word = value & 0xFFFFFFFF
+        lines.append("%s ir %d %d %d" % (ip, address, word >> 16, word & 0xFFFF))
+    set_device_values(control, lines)
+    fields = []
+    for name, _, value in ENCODER_FIELDS:
+        field = wait_for("the field %s" % name, lambda: find(window, lambda n: n.name == name and n.getRole() in (
+            pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)), 20)
+        wait_for("%s to show %d" % (name, value), lambda: text_of(field) == str(value), 30)
+        fields.append(field)
+    # Each field is given the focus as a screen reader's user moves it (Tab
+    # from the one before; the first, and a field whose focus Orca passed
+    # over on Tab, directly): Orca reads its name and role, then its line:
+    # "单圈位置PU read only text." "5000.". The selection's own "5000"
+    # "selected" said on Tab does not count.
+    def grab(k):
+        wait_for("%s's focus" % ENCODER_FIELDS[k][0], lambda: fields[k].queryComponent().grabFocus() and state(
+            fields[k], pyatspi.STATE_FOCUSED), 20)
+
+    for i, (name, _, value) in enumerate(ENCODER_FIELDS):
+        said = None
+        for attempt in range(3):
+            if i > 0 and attempt == 0:
+                mark = speech.mark()
+                if not tab_to(window, lambda n: n.name == name, 3):
+                    fail("Tab from %s never reached %s" % (ENCODER_FIELDS[i - 1][0], name))
+                    return
+            else:
+                # From another field, so that the focus moves (the window
+                # may have opened with the focus on this one).
+                grab((i + 1) % len(fields))
+                pump(1.0)
+                mark = speech.mark()
+                grab(i)
+            try:
+                said = wait_for("the field %s and its line" % name, lambda: presentation(speech.since(mark), name),
+                                15)
+                break
+            except TimeoutError:
+                print("Orca did not read the field %s (attempt %d); it said %r" % (
+                    name, attempt + 1, speech.since(mark)), flush=True)
+        if said is None:
+            fail("Orca did not read the field %s and its line; it said %r" % (name, speech.since(mark)))
+        elif not heard_whole(str(value))(said):
+            fail("Orca read %s as %r, not its value %d whole" % (name, said, value))
+
+
+def check_notifications_alone(speech):
+    """Each notification is spoken alone: no window's name, role and loose
+    labels ("VOR_K Debug Window dialog DC Bus V: ...") said before it."""
+    said = speech.lines()
+    noisy = ["%r before %r" % (said[i - 1], line) for i, line in enumerate(said)
+             if i > 0 and line.startswith("notification") and " dialog" in said[i - 1]]
+    if noisy:
+        fail("Orca said a window's context before its notifications: %s" % "; ".join(noisy))
+
+
 def focus_chart(speech, chart):
     """Gives the chart the focus, and waits until Orca has read it, as a user
     waits to hear where the focus is before pressing keys: until then Orca
@@ -262,11 +396,15 @@ def main():
                     "org.a11y.Bus.GetAddress"], check=True, stdout=subprocess.DEVNULL, timeout=60)
     home = tempfile.mkdtemp(prefix="orca-home-")
     speech = Speech(os.path.join(home, "speech.log"))
+    # Another user's Orca, or a desktop's, may run on the machine: a process
+    # named orca of this user stands for it, which Orca outside a namespace
+    # of its own would take for another Orca and refuse to start.
+    other = start_other_orca(home) if own_pid_namespace() else None
     orca = start_orca(home, speech.path)
     control = tempfile.mkdtemp(prefix="atspi-lab-")
     lab = None
     try:
-        wait_for("Orca to start", lambda: speech.lines(), 120)
+        wait_orca(orca, speech, home)
         lab = start_lab(args.lab, args.program, control)
         app = wait_for("rigset on the accessibility bus", lambda: app_named("rigset"), 120)
         main_window = wait_for("the main window", lambda: windows_of(app)[0] if windows_of(app) else None, 60)
@@ -285,14 +423,18 @@ def main():
             close_by_keyboard(app, window)
         window = open_window(app, main_window, "encoder")
         if window is not None:
+            check_fields(speech, window, control)
             check_chart_and_recording(speech, window)
             close_by_keyboard(app, window)
-    except (TimeoutError, GLib.GError) as error:
+        check_notifications_alone(speech)
+    except (TimeoutError, RuntimeError, GLib.GError) as error:
         fail(str(error))
     finally:
         if lab is not None:
             stop_lab(lab, control)
         end_group(orca)
+        if other is not None:
+            end_group(other)
         if failures:
             print("Orca said:\n  " + "\n  ".join(speech.lines()), flush=True)
         shutil.rmtree(home, ignore_errors=True)
