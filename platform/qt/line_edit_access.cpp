@@ -133,14 +133,19 @@ private:
     QLineEdit* Field() const { return static_cast<QLineEdit*>(widget()); }
 };
 
+constexpr const char* kOwnAccessibleProperty = "rigset_own_accessible";
+
 QAccessibleInterface* LineEditFactory(const QString&, QObject* object) {
     auto* field = qobject_cast<QLineEdit*>(object);
     // A password field keeps the toolkit's reading, which gives no text away.
     if (field == nullptr || field->echoMode() != QLineEdit::Normal) return nullptr;
+    if (field->property(kOwnAccessibleProperty).toBool()) return nullptr;
     return new LineEditAccessible(field);
 }
 
 }  // namespace
+
+void KeepOwnAccessible(QLineEdit* field) { field->setProperty(kOwnAccessibleProperty, true); }
 
 void InstallLineEditAccessibility() {
     static const bool installed = [] {
