@@ -16,6 +16,9 @@ the test acts by keys alone and checks what Orca says:
   choice   Down on the recording's duration box: the new choice is spoken
   record   Space on Record channel 1: the recording's start and end are
            spoken
+  lag      Down and Up on the main window's device list and on the encoder's
+           parameter grid: the median time from key to speech of each, and
+           their ratio (printed, as a benchmark's ratio line)
 
 Orca runs in a home of its own with its settings as shipped (speech on);
 no speech server is started: Orca logs what it would say, and the log is
@@ -58,6 +61,17 @@ class Speech:
 
     def mark(self):
         return len(self.lines())
+
+    def timed(self):
+        """What Orca has said with the time it said it: (seconds since the
+        epoch, line)."""
+        try:
+            with open(self.path + ".times", encoding="utf-8", errors="replace") as log:
+                said = [line.rstrip().split(" ", 1) for line in log]
+        except FileNotFoundError:
+            return []
+        return [(float(t), rest[len(SPOKEN):].rsplit("'", 1)[0]) for t, rest in (
+            pair for pair in said if len(pair) == 2) if rest.startswith(SPOKEN)]
 
     def since(self, mark):
         return self.lines()[mark:]
@@ -143,6 +157,10 @@ def run_orca(log):
     handler = logging.FileHandler(log, encoding="utf-8")
     handler.setFormatter(logging.Formatter("%(message)s"))
     logging.getLogger("speech").addHandler(handler)
+    # The same lines with the time each was said, for the key-to-speech times.
+    timed = logging.FileHandler(log + ".times", encoding="utf-8")
+    timed.setFormatter(logging.Formatter("%(created).6f %(message)s"))
+    logging.getLogger("speech").addHandler(timed)
     sys.argv = ["orca"]
     runpy.run_path("/usr/bin/orca", run_name="__main__")
 
@@ -309,6 +327,56 @@ def check_fields(speech, window, control):
             fail("Orca read %s as %r, not its value %d whole" % (name, said, value))
 
 
+def key_to_speech(speech, what, presses=8):
+    """Down and Up in turn on the focused list: the median time from a key
+    to the first line Orca says for it (its echo of the key aside), in
+    seconds, or None where Orca said nothing for most keys."""
+    times = []
+    for i in range(presses):
+        key = "Down" if i % 2 == 0 else "Up"
+        pump(1.0)  # what the last key started is said and done
+        mark = len(speech.timed())
+
+        def first():
+            for t, line in speech.timed()[mark:]:
+                if line.split(" '")[0].strip().lower() != key.lower():
+                    return t
+            return None
+        start = time.time()
+        press(key)
+        try:
+            times.append(wait_for("Orca's words for %s in %s" % (key, what), first, 10) - start)
+        except TimeoutError:
+            print("Orca said nothing for %s in %s" % (key, what), flush=True)
+    if len(times) < presses // 2:
+        return None
+    times.sort()
+    print("key-to-speech in %s: %s s" % (what, ", ".join("%.3f" % t for t in times)), flush=True)
+    return times[len(times) // 2]
+
+
+def list_speech_time(speech, main):
+    """Key-to-speech on the main window's device list."""
+    focus_window(main)
+    if not tab_to(main, lambda n: n.getRole() == pyatspi.ROLE_TABLE and state(n, pyatspi.STATE_FOCUSED), 40):
+        print("Tab never reached the device list; its key-to-speech time is not measured", flush=True)
+        return None
+    return key_to_speech(speech, "the device list")
+
+
+def grid_speech_time(speech, window):
+    """Key-to-speech on the parameter grid of a debug window."""
+    if not select_page(window, ("参数表", "Parameters")):
+        print("no parameter page; the grid's key-to-speech time is not measured", flush=True)
+        return None
+    roles = (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TREE)
+    is_grid = lambda n: n.getRole() in roles and state(n, pyatspi.STATE_FOCUSED)  # noqa: E731
+    if not tab_to(window, is_grid, 40):
+        print("Tab never reached the parameter grid; its key-to-speech time is not measured", flush=True)
+        return None
+    return key_to_speech(speech, "the parameter grid")
+
+
 def check_notifications_alone(speech):
     """Each notification is spoken alone: no window's name, role and loose
     labels ("VOR_K Debug Window dialog DC Bus V: ...") said before it."""
@@ -415,6 +483,8 @@ def main():
                 break
             wait_for("the search to end", lambda: state(search_button(main_window), pyatspi.STATE_SENSITIVE), 30)
         check_combo(speech, main_window)
+        list_time = list_speech_time(speech, main_window)
+        grid_time = None
         mark = speech.mark()
         window = open_window(app, main_window, "io16")
         if window is not None:
@@ -425,7 +495,13 @@ def main():
         if window is not None:
             check_fields(speech, window, control)
             check_chart_and_recording(speech, window)
+            grid_time = grid_speech_time(speech, window)
             close_by_keyboard(app, window)
+        # Key to speech: the parameter grid against the main window's list,
+        # on the same machine in the same run (a benchmark's ratio line).
+        if list_time and grid_time:
+            print("ratio key-to-speech parameter grid / device list: %.2f (grid %.3f s, list %.3f s)" % (
+                grid_time / list_time, grid_time, list_time), flush=True)
         check_notifications_alone(speech)
     except (TimeoutError, RuntimeError, GLib.GError) as error:
         fail(str(error))
