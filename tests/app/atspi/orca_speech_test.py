@@ -142,7 +142,9 @@ def wait_orca(orca, speech, home):
     while not speech.lines():
         if orca.poll() is not None:
             with open(os.path.join(home, "orca.out"), encoding="utf-8", errors="replace") as out:
-                printed = out.read().strip()
+                # Its reason, without the warnings of the modules it loads.
+                printed = " ".join(line.strip() for line in out if line.strip() and "Warning" not in line and
+                                   not line.startswith("  from "))
             raise RuntimeError("Orca could not start (exit status %d): %s" % (
                 orca.returncode, printed or "it printed nothing"))
         if time.monotonic() > end:
