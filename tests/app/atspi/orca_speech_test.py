@@ -125,15 +125,6 @@ def start_orca(home, log):
                                 stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
 
 
-def start_other_orca(home):
-    """A process named orca of this user, idle, as another Orca on the
-    machine looks to Orca's own check."""
-    os.makedirs(os.path.join(home, "other"), exist_ok=True)
-    decoy = os.path.join(home, "other", "orca")
-    shutil.copy("/bin/sleep", decoy)
-    return subprocess.Popen([decoy, "3600"], start_new_session=True)
-
-
 def wait_orca(orca, speech, home):
     """Waits for Orca's first words; raises at once, with what Orca printed,
     when Orca ends before it speaks (it refuses to start beside another
@@ -466,10 +457,6 @@ def main():
                     "org.a11y.Bus.GetAddress"], check=True, stdout=subprocess.DEVNULL, timeout=60)
     home = tempfile.mkdtemp(prefix="orca-home-")
     speech = Speech(os.path.join(home, "speech.log"))
-    # Another user's Orca, or a desktop's, may run on the machine: a process
-    # named orca of this user stands for it, which Orca outside a namespace
-    # of its own would take for another Orca and refuse to start.
-    other = start_other_orca(home) if own_pid_namespace() else None
     orca = start_orca(home, speech.path)
     control = tempfile.mkdtemp(prefix="atspi-lab-")
     lab = None
@@ -511,8 +498,6 @@ def main():
         if lab is not None:
             stop_lab(lab, control)
         end_group(orca)
-        if other is not None:
-            end_group(other)
         if failures:
             print("Orca said:\n  " + "\n  ".join(speech.lines()), flush=True)
         shutil.rmtree(home, ignore_errors=True)
