@@ -16,6 +16,8 @@ the test acts by keys alone and checks what Orca says:
   choice   Down on the recording's duration box: the new choice is spoken
   record   Space on Record channel 1: the recording's start and end are
            spoken
+  log      Ctrl+Shift+A and Space on 获取日志: the log fetch's result is
+           spoken, the focus stays on the button
   lag      Down and Up on the main window's device list and on the encoder's
            parameter grid: the median time from key to speech of each, and
            their ratio (printed, as a benchmark's ratio line)
@@ -320,6 +322,38 @@ def check_fields(speech, window, control):
             fail("Orca read %s as %r, not its value %d whole" % (name, said, value))
 
 
+def check_device_log(speech, window, control):
+    """Ctrl+Shift+A, then Space on 获取日志 on the firmware page: the fetch's
+    result is spoken and the focus stays on the button (no other control is
+    read in between)."""
+    folder = os.path.join(control, "tftp", "log")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "sys.log"), "w", encoding="ascii") as log:
+        log.write("boot ok\r\nlink up\r\nready\r\n")
+    press("ctrl+shift+a")
+    if not select_page(window, ("固件升级", "Firmware Upgrade")):
+        fail("the encoder window has no firmware page")
+        return
+    is_button = lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "获取日志"  # noqa: E731
+    if not tab_to(window, lambda n: is_button(n) and state(n, pyatspi.STATE_FOCUSED), 40):
+        fail("Tab never reached 获取日志 after Ctrl+Shift+A")
+        return
+    button = focused(window)
+    mark = speech.mark()
+    press("space")
+    said = speech.wait("the log fetch's result", mark, lambda line: "日志获取完成，共3行" in line or
+                       "Log received, 3 lines" in line)
+    if said is None:
+        return
+    if not state(button, pyatspi.STATE_FOCUSED):
+        fail("the focus left 获取日志 during the log fetch; Orca said %r" % speech.since(mark))
+    # The button itself may be read late, after Space.
+    elsewhere = [line for line in speech.since(mark) if "获取日志" not in line and any(role in line for role in (
+        "combo box", "push button", "page tab", "read only text"))]
+    if elsewhere:
+        fail("Orca read other controls during the log fetch: %r" % elsewhere)
+
+
 def key_to_speech(speech, what, presses=8):
     """Down and Up in turn on the focused list: the median time from a key
     to the first line Orca says for it (its echo of the key aside), in
@@ -484,6 +518,7 @@ def main():
         if window is not None:
             check_fields(speech, window, control)
             check_chart_and_recording(speech, window)
+            check_device_log(speech, window, control)
             grid_time = grid_speech_time(speech, window)
             close_by_keyboard(app, window)
         # Key to speech: the parameter grid against the main window's list,
