@@ -2,6 +2,7 @@
 
 #include "app/ip_address_access.h"
 
+#include "platform/qt/line_edit_access.h"
 #include "platform/qt/popup_menu.h"
 
 #include <QAction>
@@ -49,6 +50,8 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QFrame(parent) {
     const int width = fontMetrics().horizontalAdvance(QStringLiteral("0000"));
     for (int i = 0; i < kFieldCount; ++i) {
         auto* field = new QLineEdit(this);
+        // Read as the whole address (ip_address_access), not as a field alone.
+        platform::KeepOwnAccessible(field);
         field->setObjectName(QStringLiteral("field%1").arg(i));
         field->setFrame(false);
         field->setAlignment(Qt::AlignCenter);

@@ -4,6 +4,7 @@
 #include "app/varnel_dlg.h"
 #include "platform/file_jobs.h"
 #include "platform/qt/combo_access.h"
+#include "platform/qt/line_edit_access.h"
 #include "platform/qt/locale.h"
 #include "platform/qt/termination_signals.h"
 
@@ -30,6 +31,8 @@ void CVarnelApp::SetUpApplication(const QLocale& locale) {
     platform::LoadQtTranslations(locale);
     // A screen reader reads a combo box's choice, and hears each new one.
     platform::InstallComboBoxAccessibility();
+    // ... and a field's whole text.
+    platform::InstallLineEditAccessibility();
 }
 
 void CVarnelApp::ShowMainWindow(CVarnelDlg& dlg) {

@@ -3,6 +3,7 @@
 // styles, trait columns).
 
 #include "grid/table_list_ctrl.h"
+#include "grid/table_list_ctrl_access.h"
 
 #include "grid/cell_editor.h"
 #include "grid/column_trait.h"
@@ -57,6 +58,7 @@ CTableListCtrl::CTableListCtrl(QWidget* parent)
       state_images_(std::make_unique<GridImageList>()),
       clock_([] { return std::time(nullptr); }) {
     GRID_UI_THREAD();
+    InstallGridAccessibility();
     setModel(items_);
     setItemDelegate(new GridRowDelegate(this));
     setRootIsDecorated(false);

@@ -257,7 +257,7 @@ TAB_SUB_DIALOG_TFTPCLIENT::RequestState TAB_SUB_DIALOG_TFTPCLIENT::State(Transfe
 
 void TAB_SUB_DIALOG_TFTPCLIENT::OnUploadClicked() {
     Shared& s = *shared_;
-    if (s.log_state.load() != static_cast<int>(RequestState::kIdle)) return;
+    if (showing_log_ || s.log_state.load() != static_cast<int>(RequestState::kIdle)) return;
     int idle = static_cast<int>(RequestState::kIdle);
     {
         std::lock_guard lock(s.wake_mutex);
@@ -356,13 +356,17 @@ void TAB_SUB_DIALOG_TFTPCLIENT::GetLog(Shared& shared, const ConnectionInfo& inf
 }
 
 void TAB_SUB_DIALOG_TFTPCLIENT::SetBusy(bool busy) {
-    upload_button_->setEnabled(!busy);
-    log_button_->setEnabled(!busy);
+    // A button that has the focus stays enabled: disabled, it would hand the
+    // focus to the window's next control (a screen reader's user hears a
+    // control far from the one pressed). Presses are ignored while busy.
+    for (QPushButton* button : {upload_button_, log_button_}) button->setEnabled(!busy || button->hasFocus());
     log_box_->setEnabled(!busy);
     if (busy) {
         // Read-only from the first transfer on: nothing to undo, and no undo
-        // record kept of the lines.
+        // record kept of the lines. Its lines are read by the arrow keys: a
+        // caret that the keys move, which also shows the box's focus.
         log_box_->setReadOnly(true);
+        log_box_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         log_box_->setUndoRedoEnabled(false);
     }
 }
@@ -402,11 +406,15 @@ void TAB_SUB_DIALOG_TFTPCLIENT::RunTransfer(Shared& shared, const ConnectionInfo
     if (stop.stop_requested()) return;
 
     const QString log_file = outcome.log_file.empty() ? QString() : QFile::decodeName(outcome.log_file.c_str());
-    // An upload's end is spoken: its lines in the box are not.
+    // An upload's end is spoken, and a log fetch that failed: their lines in
+    // the box are not. A fetched log is spoken once it is in the box.
     std::string spoken;
     if (kind == TransferKind::kUpload && outcome.result != device::tftp::Result::kStopped) {
         spoken = outcome.result == device::tftp::Result::kDone ? texts::UploadDoneSpoken(setup.language_index)
                                                                : texts::UploadFailedSpoken(setup.language_index);
+    }
+    if (kind == TransferKind::kLog && outcome.result != device::tftp::Result::kStopped && log_file.isEmpty()) {
+        spoken = texts::LogFailedSpoken(setup.language_index);
     }
     platform::RunOnUiThread(stop, [s = &shared, log_file, spoken = QString::fromStdString(spoken)] {
         TAB_SUB_DIALOG_TFTPCLIENT* page = s->page.data();
@@ -468,8 +476,14 @@ void TAB_SUB_DIALOG_TFTPCLIENT::ShowLogFile(const QString& path) {
                 return;
             }
             // A piece per pass of the event loop: a log of megabytes holds
-            // back no window while it goes into the box.
-            log_feed_ = TextBoxFeed::Start(log_box_, std::move(*text), [this] { EndShowingLog(); });
+            // back no window while it goes into the box. Its end is spoken,
+            // with the number of the log's lines.
+            const int lines = static_cast<int>(text->count(QLatin1Char('\n')));
+            log_feed_ = TextBoxFeed::Start(log_box_, std::move(*text), [this, lines] {
+                EndShowingLog();
+                platform::Announce(this,
+                                   QString::fromStdString(texts::LogDoneSpoken(shared_->language_index.load(), lines)));
+            });
         });
 }
 

@@ -36,6 +36,12 @@ inline std::string EmptyFirmwareText(Language l) {
 // What a screen reader speaks at an upload's end.
 inline std::string UploadDoneSpoken(Language l) { return Pick(l, "Firmware upload finished", "固件上传完成"); }
 inline std::string UploadFailedSpoken(Language l) { return Pick(l, "Firmware upload failed", "固件上传失败"); }
+// ... and at a log fetch's end: the lines of the device's log now in the box.
+inline std::string LogDoneSpoken(Language l, int lines) {
+    return Pick(l, "Log received, ", "日志获取完成，共") + std::to_string(lines) +
+           Pick(l, lines == 1 ? " line" : " lines", "行");
+}
+inline std::string LogFailedSpoken(Language l) { return Pick(l, "Log retrieval failed", "日志获取失败"); }
 inline std::string OpenFileFailedText(Language l) { return Pick(l, "Could not open the file.", "无法打开文件"); }
 inline std::string OpenFileFailedCaption(Language l) { return Pick(l, "Failed to Open File", "打开文件失败"); }
 

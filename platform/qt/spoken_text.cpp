@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QWidget>
 
 namespace platform {
@@ -34,10 +35,20 @@ private:
     QString text_;
 };
 
-// A notification: its text as its name, nothing to do.
+// A notification: its text as its name, nothing to do. Its parent, for a
+// screen reader, is the application, not its window: Orca speaks a
+// notification inside a dialog after the dialog's name, role and every label
+// of it that names no control ("VOR_K Debug Window dialog DC Bus V: Driver
+// IC Temp:"), before each announcement; a notification at the top of the
+// application is spoken alone.
 class AnnouncerAccessible : public QAccessibleWidget {
 public:
     explicit AnnouncerAccessible(Announcer* announcer) : QAccessibleWidget(announcer, QAccessible::Notification) {}
+
+    QAccessibleInterface* parent() const override {
+        if (QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp)) return application;
+        return QAccessibleWidget::parent();
+    }
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) return static_cast<const Announcer*>(widget())->Text();

@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QHeaderView>
 #include <QAccessibleTableCellInterface>
+#include <QAccessibleTableInterface>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -98,6 +99,39 @@ protected:
 };
 
 }  // namespace
+
+// A screen reader asks for the cells of the focused row on every key: each
+// cell is one object for as long as it shows, however often it is asked for
+// (by position or as a child), so that the reader's knowledge of it holds and
+// the program keeps no pile of copies; a cell asked for after rows moved is
+// the cell now at that place.
+TEST_F(GridAccessibleTest, ACellAskedForAgainIsTheSameObject) {
+    QAccessible::setActive(true);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&grid());
+    ASSERT_NE(table, nullptr);
+    QAccessibleTableInterface* cells = table->tableInterface();
+    ASSERT_NE(cells, nullptr);
+    const int column = ListColumn(Name);
+    QAccessibleInterface* first = cells->cellAt(kEditedRow, column);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(cells->cellAt(kEditedRow, column), first);
+    const int index = table->indexOfChild(first);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(table->child(index), first);
+    EXPECT_EQ(first->parent(), table);
+    const QString name = first->text(QAccessible::Name);
+    // A row put before it: the cell at the old place is the one now there.
+    grid().InsertItem(0, QStringLiteral("inserted"));
+    Settle();
+    QAccessibleInterface* moved = cells->cellAt(kEditedRow + 1, column);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->text(QAccessible::Name), name);
+    EXPECT_EQ(moved->tableCellInterface()->rowIndex(), kEditedRow + 1);
+    QAccessibleInterface* now = cells->cellAt(kEditedRow, column);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->tableCellInterface()->rowIndex(), kEditedRow);
+    EXPECT_EQ(cells->cellAt(kEditedRow, column), now);
+}
 
 TEST_F(GridAccessibleTest, EveryArrowKeyRaisesTheFocusEventOfTheNewFocusCell) {
     grid().SetFocusCell(ListColumn(Name), true);

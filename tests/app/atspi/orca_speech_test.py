@@ -10,10 +10,17 @@ the test acts by keys alone and checks what Orca says:
            the input LEDs, come before its page tabs
   led      a focused input LED is read with its state in words, and its new
            state is spoken when the device's input changes
+  fields   Tab through the encoder's read-only value fields: each value, of
+           4 to 7 characters, is heard whole
   chart    Right on the recording chart: the new read-out is spoken
   choice   Down on the recording's duration box: the new choice is spoken
   record   Space on Record channel 1: the recording's start and end are
            spoken
+  log      Ctrl+Shift+A and Space on 获取日志: the log fetch's result is
+           spoken, the focus stays on the button
+  lag      Down and Up on the main window's device list and on the encoder's
+           parameter grid: the median time from key to speech of each, and
+           their ratio (printed, as a benchmark's ratio line)
 
 Orca runs in a home of its own with its settings as shipped (speech on);
 no speech server is started: Orca logs what it would say, and the log is
@@ -24,11 +31,13 @@ its device, so each window is closed after its checks.
 import argparse
 import logging
 import os
+import re
 import runpy
 import subprocess
 import sys
 import shutil
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_windows_test import (  # noqa: E402
@@ -55,6 +64,17 @@ class Speech:
     def mark(self):
         return len(self.lines())
 
+    def timed(self):
+        """What Orca has said with the time it said it: (seconds since the
+        epoch, line)."""
+        try:
+            with open(self.path + ".times", encoding="utf-8", errors="replace") as log:
+                said = [line.rstrip().split(" ", 1) for line in log]
+        except FileNotFoundError:
+            return []
+        return [(float(t), rest[len(SPOKEN):].rsplit("'", 1)[0]) for t, rest in (
+            pair for pair in said if len(pair) == 2) if rest.startswith(SPOKEN)]
+
     def since(self, mark):
         return self.lines()[mark:]
 
@@ -74,15 +94,55 @@ class Speech:
         return said
 
 
+def own_pid_namespace():
+    """The command prefix that runs a program in a PID namespace of its own
+    (and a /proc of its own), where it may be made; empty otherwise. Orca
+    refuses to start while another Orca of the same user runs, and finds one
+    by the processes it sees: in a namespace of its own it sees none but its
+    own."""
+    prefix = ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child"]
+    try:
+        made = subprocess.run(prefix + ["true"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              timeout=30).returncode == 0
+    except (OSError, subprocess.TimeoutExpired):
+        made = False
+    return prefix if made else []
+
+
 def start_orca(home, log):
-    """Orca with the settings it ships with, in a home of its own; its speech
-    goes to `log`. No speech server: its client is told of none and may
-    start none, and Orca still logs each line it speaks."""
+    """Orca with the settings it ships with, in a home of its own and where
+    no other Orca on the machine can stop it (a PID namespace of its own
+    where one may be made); its speech goes to `log`, what it prints to
+    orca.out in its home. No speech server: its client is told of none and
+    may start none, and Orca still logs each line it speaks."""
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
                XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
                SPEECHD_ADDRESS="unix_socket:" + os.path.join(home, "no-speech-server"), SPEECHD_CMD="/bin/false")
-    return subprocess.Popen([sys.executable, os.path.abspath(__file__), "--orca-log", log], env=env,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    prefix = own_pid_namespace()
+    if not prefix:
+        print("Orca runs among the machine's processes: no PID namespace could be made; another Orca of "
+              "this user would stop it", flush=True)
+    with open(os.path.join(home, "orca.out"), "wb") as out:
+        return subprocess.Popen(prefix + [sys.executable, os.path.abspath(__file__), "--orca-log", log], env=env,
+                                stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+
+
+def wait_orca(orca, speech, home):
+    """Waits for Orca's first words; raises at once, with what Orca printed,
+    when Orca ends before it speaks (it refuses to start beside another
+    Orca of the same user, or finds no desktop)."""
+    end = time.monotonic() + 120
+    while not speech.lines():
+        if orca.poll() is not None:
+            with open(os.path.join(home, "orca.out"), encoding="utf-8", errors="replace") as out:
+                # Its reason, without the warnings of the modules it loads.
+                printed = " ".join(line.strip() for line in out if line.strip() and "Warning" not in line and
+                                   not line.startswith("  from "))
+            raise RuntimeError("Orca could not start (exit status %d): %s" % (
+                orca.returncode, printed or "it printed nothing"))
+        if time.monotonic() > end:
+            raise TimeoutError("timed out waiting for Orca to start; it runs, silent")
+        pump(0.1)
 
 
 def run_orca(log):
@@ -92,6 +152,10 @@ def run_orca(log):
     handler = logging.FileHandler(log, encoding="utf-8")
     handler.setFormatter(logging.Formatter("%(message)s"))
     logging.getLogger("speech").addHandler(handler)
+    # The same lines with the time each was said, for the key-to-speech times.
+    timed = logging.FileHandler(log + ".times", encoding="utf-8")
+    timed.setFormatter(logging.Formatter("%(created).6f %(message)s"))
+    logging.getLogger("speech").addHandler(timed)
     sys.argv = ["orca"]
     runpy.run_path("/usr/bin/orca", run_name="__main__")
 
@@ -185,6 +249,171 @@ def check_led(speech, window, control, name, reached_by_tab, mark):
     speech.wait("the LED's new state", mark, lambda line: "灭" in line)
 
 
+# The encoder's value fields, one after the other in Tab order, and the
+# values the device is given for them: 4 to 7 characters, signed and not.
+# Each is a 32-bit input, high half first (tests/fakes/modbus/maps).
+ENCODER_FIELDS = [("单圈位置PU", 0, 5000), ("多圈位置LU", 2, -123456), ("当前速度LU/S", 4, -1200),
+                  ("单圈原点偏移PU", 6, 123456), ("多圈原点偏移LU", 8, 32767)]
+
+
+def heard_whole(value):
+    """Whether a line says `value` whole: not a digit more or less."""
+    return lambda line: re.search(r"(?<![\d-])%s(?!\d)" % re.escape(value), line) is not None
+
+
+def presentation(said, name):
+    """The line of the field `name` as Orca reads it on focus: the line with
+    its name and the one after it (its text), or None while not all said."""
+    at = next((i for i, line in enumerate(said) if name in line), None)
+    if at is None or at + 1 >= len(said):
+        return None
+    return said[at] + " " + said[at + 1]
+
+
+def check_fields(speech, window, control):
+    """Tab through the encoder's read-only value fields: Orca reads each
+    field's value whole, as the field shows it."""
+    ip = next(ip for f, ip, _ in FAMILIES if f == "encoder")
+    lines = []
+    for _, address, value in ENCODER_FIELDS:
+        word = value & 0xFFFFFFFF
+        lines.append("%s ir %d %d %d" % (ip, address, word >> 16, word & 0xFFFF))
+    set_device_values(control, lines)
+    fields = []
+    for name, _, value in ENCODER_FIELDS:
+        field = wait_for("the field %s" % name, lambda: find(window, lambda n: n.name == name and n.getRole() in (
+            pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)), 20)
+        wait_for("%s to show %d" % (name, value), lambda: text_of(field) == str(value), 30)
+        fields.append(field)
+    # Each field is given the focus as a screen reader's user moves it (Tab
+    # from the one before; the first, and a field whose focus Orca passed
+    # over on Tab, directly): Orca reads its name and role, then its line:
+    # "单圈位置PU read only text." "5000.". The selection's own "5000"
+    # "selected" said on Tab does not count.
+    def grab(k):
+        wait_for("%s's focus" % ENCODER_FIELDS[k][0], lambda: fields[k].queryComponent().grabFocus() and state(
+            fields[k], pyatspi.STATE_FOCUSED), 20)
+
+    for i, (name, _, value) in enumerate(ENCODER_FIELDS):
+        said = None
+        for attempt in range(3):
+            if i > 0 and attempt == 0:
+                mark = speech.mark()
+                if not tab_to(window, lambda n: n.name == name, 3):
+                    fail("Tab from %s never reached %s" % (ENCODER_FIELDS[i - 1][0], name))
+                    return
+            else:
+                # From another field, so that the focus moves (the window
+                # may have opened with the focus on this one).
+                grab((i + 1) % len(fields))
+                pump(1.0)
+                mark = speech.mark()
+                grab(i)
+            try:
+                said = wait_for("the field %s and its line" % name, lambda: presentation(speech.since(mark), name),
+                                15)
+                break
+            except TimeoutError:
+                print("Orca did not read the field %s (attempt %d); it said %r" % (
+                    name, attempt + 1, speech.since(mark)), flush=True)
+        if said is None:
+            fail("Orca did not read the field %s and its line; it said %r" % (name, speech.since(mark)))
+        elif not heard_whole(str(value))(said):
+            fail("Orca read %s as %r, not its value %d whole" % (name, said, value))
+
+
+def check_device_log(speech, window, control):
+    """Ctrl+Shift+A, then Space on 获取日志 on the firmware page: the fetch's
+    result is spoken and the focus stays on the button (no other control is
+    read in between)."""
+    folder = os.path.join(control, "tftp", "log")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "sys.log"), "w", encoding="ascii") as log:
+        log.write("boot ok\r\nlink up\r\nready\r\n")
+    press("ctrl+shift+a")
+    if not select_page(window, ("固件升级", "Firmware Upgrade")):
+        fail("the encoder window has no firmware page")
+        return
+    is_button = lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "获取日志"  # noqa: E731
+    if not tab_to(window, lambda n: is_button(n) and state(n, pyatspi.STATE_FOCUSED), 40):
+        fail("Tab never reached 获取日志 after Ctrl+Shift+A")
+        return
+    button = focused(window)
+    mark = speech.mark()
+    press("space")
+    said = speech.wait("the log fetch's result", mark, lambda line: "日志获取完成，共3行" in line or
+                       "Log received, 3 lines" in line)
+    if said is None:
+        return
+    if not state(button, pyatspi.STATE_FOCUSED):
+        fail("the focus left 获取日志 during the log fetch; Orca said %r" % speech.since(mark))
+    # The button itself may be read late, after Space.
+    elsewhere = [line for line in speech.since(mark) if "获取日志" not in line and any(role in line for role in (
+        "combo box", "push button", "page tab", "read only text"))]
+    if elsewhere:
+        fail("Orca read other controls during the log fetch: %r" % elsewhere)
+
+
+def key_to_speech(speech, what, presses=8):
+    """Down and Up in turn on the focused list: the median time from a key
+    to the first line Orca says for it (its echo of the key aside), in
+    seconds, or None where Orca said nothing for most keys."""
+    times = []
+    for i in range(presses):
+        key = "Down" if i % 2 == 0 else "Up"
+        pump(1.0)  # what the last key started is said and done
+        mark = len(speech.timed())
+
+        def first():
+            for t, line in speech.timed()[mark:]:
+                if line.split(" '")[0].strip().lower() != key.lower():
+                    return t
+            return None
+        start = time.time()
+        press(key)
+        try:
+            times.append(wait_for("Orca's words for %s in %s" % (key, what), first, 10) - start)
+        except TimeoutError:
+            print("Orca said nothing for %s in %s" % (key, what), flush=True)
+    if len(times) < presses // 2:
+        return None
+    times.sort()
+    print("key-to-speech in %s: %s s" % (what, ", ".join("%.3f" % t for t in times)), flush=True)
+    return times[len(times) // 2]
+
+
+def list_speech_time(speech, main):
+    """Key-to-speech on the main window's device list."""
+    focus_window(main)
+    if not tab_to(main, lambda n: n.getRole() == pyatspi.ROLE_TABLE and state(n, pyatspi.STATE_FOCUSED), 40):
+        print("Tab never reached the device list; its key-to-speech time is not measured", flush=True)
+        return None
+    return key_to_speech(speech, "the device list")
+
+
+def grid_speech_time(speech, window):
+    """Key-to-speech on the parameter grid of a debug window."""
+    if not select_page(window, ("参数表", "Parameters")):
+        print("no parameter page; the grid's key-to-speech time is not measured", flush=True)
+        return None
+    roles = (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TREE)
+    is_grid = lambda n: n.getRole() in roles and state(n, pyatspi.STATE_FOCUSED)  # noqa: E731
+    if not tab_to(window, is_grid, 40):
+        print("Tab never reached the parameter grid; its key-to-speech time is not measured", flush=True)
+        return None
+    return key_to_speech(speech, "the parameter grid")
+
+
+def check_notifications_alone(speech):
+    """Each notification is spoken alone: no window's name, role and loose
+    labels ("VOR_K Debug Window dialog DC Bus V: ...") said before it."""
+    said = speech.lines()
+    noisy = ["%r before %r" % (said[i - 1], line) for i, line in enumerate(said)
+             if i > 0 and line.startswith("notification") and " dialog" in said[i - 1]]
+    if noisy:
+        fail("Orca said a window's context before its notifications: %s" % "; ".join(noisy))
+
+
 def focus_chart(speech, chart):
     """Gives the chart the focus, and waits until Orca has read it, as a user
     waits to hear where the focus is before pressing keys: until then Orca
@@ -266,7 +495,7 @@ def main():
     control = tempfile.mkdtemp(prefix="atspi-lab-")
     lab = None
     try:
-        wait_for("Orca to start", lambda: speech.lines(), 120)
+        wait_orca(orca, speech, home)
         lab = start_lab(args.lab, args.program, control)
         app = wait_for("rigset on the accessibility bus", lambda: app_named("rigset"), 120)
         main_window = wait_for("the main window", lambda: windows_of(app)[0] if windows_of(app) else None, 60)
@@ -277,6 +506,8 @@ def main():
                 break
             wait_for("the search to end", lambda: state(search_button(main_window), pyatspi.STATE_SENSITIVE), 30)
         check_combo(speech, main_window)
+        list_time = list_speech_time(speech, main_window)
+        grid_time = None
         mark = speech.mark()
         window = open_window(app, main_window, "io16")
         if window is not None:
@@ -285,9 +516,18 @@ def main():
             close_by_keyboard(app, window)
         window = open_window(app, main_window, "encoder")
         if window is not None:
+            check_fields(speech, window, control)
             check_chart_and_recording(speech, window)
+            check_device_log(speech, window, control)
+            grid_time = grid_speech_time(speech, window)
             close_by_keyboard(app, window)
-    except (TimeoutError, GLib.GError) as error:
+        # Key to speech: the parameter grid against the main window's list,
+        # on the same machine in the same run (a benchmark's ratio line).
+        if list_time and grid_time:
+            print("ratio key-to-speech parameter grid / device list: %.2f (grid %.3f s, list %.3f s)" % (
+                grid_time / list_time, grid_time, list_time), flush=True)
+        check_notifications_alone(speech)
+    except (TimeoutError, RuntimeError, GLib.GError) as error:
         fail(str(error))
     finally:
         if lab is not None:

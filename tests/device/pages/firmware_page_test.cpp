@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFileDialog>
 #include <QPlainTextEdit>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <algorithm>
 #include <QTextCursor>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <atomic>
 #include <chrono>
@@ -201,6 +203,67 @@ TEST_F(FirmwarePageTest, FailedLogReadKeepsThePreviousLogAndSaysSo) {
     EXPECT_TRUE(Button("1028")->isEnabled());
 }
 
+// The notification's text that the page's window speaks last (empty when it
+// spoke none).
+QString Spoken(QWidget* window) {
+    for (QWidget* child : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(child);
+        if (face != nullptr && face->role() == QAccessible::Notification) return face->text(QAccessible::Name);
+    }
+    return {};
+}
+
+// Space on Get Log, by keys alone: the focus stays on the button (a control
+// after the page must not catch it while the page is busy), the result is
+// spoken, and the log is read by the arrow keys from its first line.
+TEST_F(FirmwarePageTest, TheLogFetchKeepsTheFocusOnItsButtonSaysItsResultAndIsReadByKeys) {
+    StartTftpd();
+    test_support::WriteFile(root_.path() / "log" / "sys.log", "boot ok\r\nlink up\n");
+    auto* after = new QPushButton(QStringLiteral("Motion Mode"), window_.get());
+    after->show();
+    page_->EnableAdminMode();
+    ASSERT_TRUE(WaitUntil([&] { return !Button("1029")->isHidden(); }));
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    QPushButton* button = Button("1029");
+    button->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(WaitUntil([&] { return button->hasFocus(); }));
+    QTest::keyClick(button, Qt::Key_Space);
+    bool kept = true;
+    ASSERT_TRUE(WaitUntil([&] {
+        kept = kept && button->hasFocus();
+        return Idle() && !page_->ShowingLog() && Box().contains(QStringLiteral("link up"));
+    }));
+    EXPECT_TRUE(kept) << "the focus left the button for "
+                      << (QApplication::focusWidget() == after ? "the next control" : "another");
+    EXPECT_TRUE(button->hasFocus());
+    EXPECT_EQ(Spoken(window_.get()), QStringLiteral("日志获取完成，共2行"));
+    // The log, read-only, takes the caret from the keys.
+    QPlainTextEdit* log = page_->LogBox();
+    EXPECT_TRUE(log->isReadOnly());
+    EXPECT_TRUE(log->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    log->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(WaitUntil([&] { return log->hasFocus(); }));
+    QTest::keyClick(log, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(log->textCursor().blockNumber(), 0);
+    const int last = log->document()->blockCount() - 1;
+    QTest::keyClick(log, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(log->textCursor().blockNumber(), last);
+    QTest::keyClick(log, Qt::Key_Up);
+    EXPECT_EQ(log->textCursor().blockNumber(), last - 1);
+    EXPECT_EQ(log->textCursor().block().text(), QStringLiteral("link up"));
+}
+
+TEST_F(FirmwarePageTest, AFailedLogFetchIsSpoken) {
+    StartTftpd();  // serves no log
+    page_->EnableAdminMode();
+    ASSERT_TRUE(WaitUntil([&] { return !Button("1029")->isHidden(); }));
+    QTest::mouseClick(Button("1029"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return Idle() && Box().contains(QStringLiteral("日志获取失败")); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Spoken(window_.get()).isEmpty(); }));
+    EXPECT_EQ(Spoken(window_.get()), QStringLiteral("日志获取失败"));
+}
+
 TEST_F(FirmwarePageTest, EnglishTextsOnlyAfterApplyPageTexts) {
     info_.language_index = Language::English;
     StartPeer({});
@@ -228,7 +291,9 @@ TEST_F(FirmwarePageTest, ButtonsAreIgnoredWhileARequestIsPending) {
     page_->EnableAdminMode();
     ClickUpload(files_.path() / "fw.rbl");
     ASSERT_TRUE(WaitUntil([&] { return !peer_.Received().empty(); }));
-    EXPECT_FALSE(Button("1028")->isEnabled());
+    // Busy: the log box is disabled (the clicked button, which has the
+    // focus, stays enabled and keeps it).
+    EXPECT_FALSE(page_->LogBox()->isEnabled());
     page_->OnGetLogClicked();
     page_->OnUploadClicked();
     EXPECT_EQ(page_->State(Transfer::Log), Page::RequestState::kIdle);
@@ -476,7 +541,7 @@ TEST_F(FirmwarePageTest, ManyBlocksHandTheLogBoxOverAFewTimesWithEveryLine) {
         return std::filesystem::file_size(arrived, ec) == content.size();
     };
     ClickUpload(files_.path() / "big.rbl");
-    ASSERT_TRUE(WaitUntil([&] { return !Button("1028")->isEnabled(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !page_->LogBox()->isEnabled(); }));
     const int hand_offs_before = page_->BoxHandOffs();
     // The user-interface thread takes no event until the device has every
     // block.

@@ -1,0 +1,176 @@
+#include "grid/table_list_ctrl_access.h"
+
+#include "grid/table_list_ctrl.h"
+
+#include <QAccessible>
+#include <QAccessibleTableCellInterface>
+#include <QAccessibleTableInterface>
+#include <QHash>
+#include <QPair>
+#include <QPointer>
+
+#include <optional>
+#include <utility>
+
+namespace grid {
+
+namespace {
+
+// While set, the factory below declines, so that the toolkit makes its own
+// reading of the grid, which the factory's reading then wraps.
+thread_local bool toolkit_reading = false;
+
+// The toolkit's reading of the grid, with each cell kept: a cell asked for
+// by position or as a child is the object given the last time, while that
+// object still stands at that place.
+class GridAccessible : public QAccessibleInterface, public QAccessibleTableInterface {
+public:
+    GridAccessible(CTableListCtrl* grid, QAccessibleInterface* toolkit) : grid_(grid), toolkit_(toolkit) {}
+    ~GridAccessible() override {
+        Forget();
+        // The toolkit's reading goes with its grid (the cache forgot the
+        // grid when it went).
+        if (QAccessible::Id id = QAccessible::uniqueId(toolkit_)) QAccessible::deleteAccessibleInterface(id);
+    }
+
+    // QAccessibleInterface: the toolkit's, with the cells kept.
+    bool isValid() const override { return !grid_.isNull() && toolkit_->isValid(); }
+    QObject* object() const override { return grid_.data(); }
+    QWindow* window() const override { return toolkit_->window(); }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override {
+        return toolkit_->relations(match);
+    }
+    QAccessibleInterface* focusChild() const override { return Kept(toolkit_->focusChild()); }
+    QAccessibleInterface* childAt(int x, int y) const override { return Kept(toolkit_->childAt(x, y)); }
+    QAccessibleInterface* parent() const override { return toolkit_->parent(); }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= toolkit_->childCount()) return nullptr;
+        if (QAccessibleInterface* kept = Lookup(Key{-1, index});
+            kept != nullptr && toolkit_->indexOfChild(kept) == index)
+            return kept;
+        return Kept(toolkit_->child(index), Key{-1, index});
+    }
+    int childCount() const override { return toolkit_->childCount(); }
+    int indexOfChild(const QAccessibleInterface* child) const override { return toolkit_->indexOfChild(child); }
+    QString text(QAccessible::Text t) const override { return toolkit_->text(t); }
+    void setText(QAccessible::Text t, const QString& text) override { toolkit_->setText(t, text); }
+    QRect rect() const override { return toolkit_->rect(); }
+    QAccessible::Role role() const override { return toolkit_->role(); }
+    QAccessible::State state() const override { return toolkit_->state(); }
+    QColor foregroundColor() const override { return toolkit_->foregroundColor(); }
+    QColor backgroundColor() const override { return toolkit_->backgroundColor(); }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TableInterface) return static_cast<QAccessibleTableInterface*>(this);
+        return toolkit_->interface_cast(type);
+    }
+    void virtual_hook(int id, void* data) override { toolkit_->virtual_hook(id, data); }
+
+    // QAccessibleTableInterface: the toolkit's, with the cells kept.
+    QAccessibleInterface* caption() const override { return Table()->caption(); }
+    QAccessibleInterface* summary() const override { return Table()->summary(); }
+    QAccessibleInterface* cellAt(int row, int column) const override {
+        if (QAccessibleInterface* kept = Lookup(Key{row, column})) {
+            QAccessibleTableCellInterface* cell = kept->tableCellInterface();
+            if (cell != nullptr && cell->rowIndex() == row && cell->columnIndex() == column) return kept;
+        }
+        return Kept(Table()->cellAt(row, column), Key{row, column});
+    }
+    int selectedCellCount() const override { return Table()->selectedCellCount(); }
+    QList<QAccessibleInterface*> selectedCells() const override {
+        QList<QAccessibleInterface*> cells = Table()->selectedCells();
+        for (QAccessibleInterface*& cell : cells) cell = Kept(cell);
+        return cells;
+    }
+    QString columnDescription(int column) const override { return Table()->columnDescription(column); }
+    QString rowDescription(int row) const override { return Table()->rowDescription(row); }
+    int selectedColumnCount() const override { return Table()->selectedColumnCount(); }
+    int selectedRowCount() const override { return Table()->selectedRowCount(); }
+    int columnCount() const override { return Table()->columnCount(); }
+    int rowCount() const override { return Table()->rowCount(); }
+    QList<int> selectedColumns() const override { return Table()->selectedColumns(); }
+    QList<int> selectedRows() const override { return Table()->selectedRows(); }
+    bool isColumnSelected(int column) const override { return Table()->isColumnSelected(column); }
+    bool isRowSelected(int row) const override { return Table()->isRowSelected(row); }
+    bool selectRow(int row) override { return Table()->selectRow(row); }
+    bool selectColumn(int column) override { return Table()->selectColumn(column); }
+    bool unselectRow(int row) override { return Table()->unselectRow(row); }
+    bool unselectColumn(int column) override { return Table()->unselectColumn(column); }
+    void modelChange(QAccessibleTableModelChangeEvent* event) override {
+        Table()->modelChange(event);
+        // Rows came, went or moved: the cells are asked for anew.
+        if (event->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged) Forget();
+    }
+
+private:
+    using Key = QPair<int, int>;  // (row, column) of a cell; (-1, index) of another child
+
+    QAccessibleTableInterface* Table() const { return toolkit_->tableInterface(); }
+
+    QAccessibleInterface* Lookup(Key key) const {
+        const auto found = kept_.constFind(key);
+        if (found == kept_.constEnd()) return nullptr;
+        QAccessibleInterface* kept = QAccessible::accessibleInterface(*found);
+        return kept != nullptr && kept->isValid() ? kept : nullptr;
+    }
+
+    // `made`, a cell the toolkit just made, or the one kept for its place
+    // (the toolkit's new one then dropped).
+    QAccessibleInterface* Kept(QAccessibleInterface* made, std::optional<Key> asked = std::nullopt) const {
+        if (made == nullptr) return nullptr;
+        Key key;
+        if (QAccessibleTableCellInterface* cell = made->tableCellInterface()) {
+            key = Key{cell->rowIndex(), cell->columnIndex()};
+        } else if (asked) {
+            key = *asked;
+        } else {
+            return made;
+        }
+        const QAccessible::Id made_id = QAccessible::uniqueId(made);
+        if (QAccessibleInterface* kept = Lookup(key); kept != nullptr && kept != made) {
+            QAccessibleTableCellInterface* cell = kept->tableCellInterface();
+            const bool same_place =
+                cell == nullptr || (cell->rowIndex() == key.first && cell->columnIndex() == key.second);
+            if (same_place) {
+                if (made_id != 0) QAccessible::deleteAccessibleInterface(made_id);
+                return kept;
+            }
+        }
+        if (made_id != 0) kept_.insert(key, made_id);
+        return made;
+    }
+
+    // Drops every kept cell: a screen reader that still holds one finds it
+    // gone, as it finds a removed row.
+    void Forget() {
+        const QHash<Key, QAccessible::Id> kept = std::exchange(kept_, {});
+        for (QAccessible::Id id : kept) {
+            if (QAccessible::accessibleInterface(id) != nullptr) QAccessible::deleteAccessibleInterface(id);
+        }
+    }
+
+    QPointer<CTableListCtrl> grid_;
+    QAccessibleInterface* toolkit_;
+    mutable QHash<Key, QAccessible::Id> kept_;
+};
+
+QAccessibleInterface* GridFactory(const QString&, QObject* object) {
+    auto* grid = qobject_cast<CTableListCtrl*>(object);
+    if (grid == nullptr || toolkit_reading) return nullptr;
+    toolkit_reading = true;
+    QAccessibleInterface* toolkit = QAccessible::queryAccessibleInterface(grid);
+    toolkit_reading = false;
+    if (toolkit == nullptr || toolkit->tableInterface() == nullptr) return nullptr;
+    return new GridAccessible(grid, toolkit);
+}
+
+}  // namespace
+
+void InstallGridAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(GridFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+}  // namespace grid
