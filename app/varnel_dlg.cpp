@@ -286,7 +286,9 @@ int CVarnelDlg::AccessLanguageFile(bool write, int language) {
     // Written in order, each whole or not at all; the window closes without
     // waiting, and the program's end waits for the write for a while.
     ++language_writes_;
-    language_combo_->setEnabled(false);
+    // The combo is off while the file is written: the focus waits on the
+    // next control and comes back to the combo afterwards.
+    language_focus_.TurnOff(language_combo_, [this] { language_combo_->setEnabled(false); });
     platform::RunFileTask<bool>(
         this, "language.cfg",
         [where = env_.language_file, language](platform::StopToken) {
@@ -294,7 +296,7 @@ int CVarnelDlg::AccessLanguageFile(bool write, int language) {
             return true;
         },
         [this](bool) {
-            if (--language_writes_ == 0) language_combo_->setEnabled(true);
+            if (--language_writes_ == 0) language_focus_.TurnOn([this] { language_combo_->setEnabled(true); });
         });
     return language;
 }

@@ -9,6 +9,7 @@
 #include "discovery/arp_check.h"
 #include "discovery/discovery_exchange.h"
 #include "platform/language.h"
+#include "platform/qt/focus_return.h"
 #include "platform/firewall_zones.h"
 #include "platform/worker.h"
 #include "platform/stop.h"
@@ -245,6 +246,7 @@ private:
     Language applied_language_ = Language::Chinese;
     bool closing_ = false;
     int language_writes_ = 0;                    // language file writes not yet ended
+    platform::FocusReturn language_focus_;       // the combo's focus while it is off
     platform::ScreenFit* screen_fit_ = nullptr;  // owned by the window
     QWidget* content_ = nullptr;                 // every control, in a box that scrolls
     bool controls_owed_ = false;                 // command thread only

@@ -356,9 +356,18 @@ void TAB_SUB_DIALOG_TFTPCLIENT::GetLog(Shared& shared, const ConnectionInfo& inf
 }
 
 void TAB_SUB_DIALOG_TFTPCLIENT::SetBusy(bool busy) {
-    upload_button_->setEnabled(!busy);
-    log_button_->setEnabled(!busy);
-    log_box_->setEnabled(!busy);
+    // The button that started the transfer is off while it runs: the focus
+    // waits on the next control and comes back to it afterwards.
+    const auto enable = [this, busy] {
+        upload_button_->setEnabled(!busy);
+        log_button_->setEnabled(!busy);
+        log_box_->setEnabled(!busy);
+    };
+    if (busy) {
+        busy_focus_.TurnOff(this, enable);
+    } else {
+        busy_focus_.TurnOn(enable);
+    }
     if (busy) {
         // Read-only from the first transfer on: nothing to undo, and no undo
         // record kept of the lines.
@@ -412,8 +421,13 @@ void TAB_SUB_DIALOG_TFTPCLIENT::RunTransfer(Shared& shared, const ConnectionInfo
         TAB_SUB_DIALOG_TFTPCLIENT* page = s->page.data();
         if (page == nullptr) return;
         page->FlushBox();
-        page->SetBusy(false);
-        if (!log_file.isEmpty()) page->ShowLogFile(log_file);
+        // A log to show keeps the page busy until it is in the box, so the
+        // focus comes back once, at the end.
+        if (log_file.isEmpty()) {
+            page->SetBusy(false);
+        } else {
+            page->ShowLogFile(log_file);
+        }
         platform::Announce(page, spoken);
     });
 }

@@ -26,6 +26,7 @@
 #include "device/frame/page_hooks.h"
 #include "device/tftp/firmware_transfer.h"
 #include "platform/language.h"
+#include "platform/qt/focus_return.h"
 #include "platform/worker.h"
 #include "platform/stop.h"
 
@@ -113,4 +114,5 @@ private:
     bool cancelled_ = false;
     bool showing_log_ = false;
     TextBoxFeed* log_feed_ = nullptr;  // a child of the log box while it runs
+    platform::FocusReturn busy_focus_;
 };

@@ -169,6 +169,25 @@ TEST_F(MainWindowTest, LanguageSwitchWritesOnlyOnChangeAndAlwaysEmptiesTheList) 
     dlg.OnCancel();
 }
 
+// The language combo is off while its choice is written; the focus comes
+// back to it afterwards, not left on the emptied device list.
+TEST_F(MainWindowTest, TheFocusIsBackOnTheLanguageComboAfterASwitch) {
+    WriteFile(LanguageFile(), "zh");
+    CVarnelDlg dlg(Env());
+    ShowActive(dlg);
+    auto* combo = Find<QComboBox>(dlg, 1411);
+    combo->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(dlg.focusWidget(), combo);
+    QTest::keyClick(combo, Qt::Key_Down);
+    ASSERT_EQ(combo->currentIndex(), 1);
+    ASSERT_TRUE(test_support::WaitForFileTasks());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->isEnabled(); }, 30000));
+    EXPECT_EQ(ReadFile(LanguageFile()), "en");
+    EXPECT_EQ(dlg.focusWidget(), combo);
+    EXPECT_TRUE(combo->hasFocus());
+    dlg.OnCancel();
+}
+
 // Named pipes where the program keeps its language choice and its column
 // layouts hold nothing up: the main window appears in the locale's language
 // and both pipes stay as they were. (Each pipe lets a waiting opener go

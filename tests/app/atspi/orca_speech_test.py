@@ -13,7 +13,7 @@ the test acts by keys alone and checks what Orca says:
   chart    Right on the recording chart: the new read-out is spoken
   choice   Down on the recording's duration box: the new choice is spoken
   record   Space on Record channel 1: the recording's start and end are
-           spoken
+           spoken, and the focus is back on the button at the end
 
 Orca runs in a home of its own with its settings as shipped (speech on);
 no speech server is started: Orca logs what it would say, and the log is
@@ -243,10 +243,16 @@ def check_chart_and_recording(speech, window):
     if not tab_to(window, lambda n: n.name in names, 40):
         fail("Tab never reached channel 1's Record button")
         return
+    record = focused(window)
     mark = speech.mark()
     press("space")
     speech.wait("the recording's start", mark, lambda line: "Recording channel 1" in line or "正在录制通道1" in line)
     speech.wait("the recording's end", mark, lambda line: "Channel 1 recorded" in line or "通道1录制完成" in line, 90)
+    # The button is off while its channel records; the focus is back on it
+    # at the end, and Orca reads it there.
+    wait_for("the focus back on Record channel 1", lambda: state(record, pyatspi.STATE_FOCUSED), 30)
+    speech.wait("Record channel 1 read again", mark,
+                lambda line: any(n in line for n in names) and "正在录制通道1" not in line, 30)
 
 
 def main():
