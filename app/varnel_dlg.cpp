@@ -107,7 +107,7 @@ void CVarnelDlg::BuildControls() {
     language_label_ = Named(new QLabel(U(main_texts::kLanguageLabel), this), 1407);
     language_combo_ = Named(new QComboBox(this), 1411);
 
-    device_list_ = Named(new QTableWidget(0, 8, this), 1000);
+    device_list_ = Named(new DeviceList(0, 8, this), 1000);
     device_list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     device_list_->setSelectionMode(QAbstractItemView::SingleSelection);
     device_list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -493,13 +493,7 @@ void CVarnelDlg::PrepareNetworkCommand(int command) {
     state.Store(CommandStateCell::kApply);
 }
 
-int CVarnelDlg::GetSelectedDeviceRow() const {
-    const QItemSelectionModel* selection = device_list_->selectionModel();
-    for (int row = device_list_->rowCount() - 1; row >= 0; --row) {
-        if (selection->isRowSelected(row, QModelIndex())) return row;
-    }
-    return -1;
-}
+int CVarnelDlg::GetSelectedDeviceRow() const { return device_list_->SelectedDeviceRow(); }
 
 namespace {
 

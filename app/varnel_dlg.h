@@ -4,6 +4,7 @@
 // selected device, LED blink, language, and the start and end of the
 // network set-up thread and the command thread.
 
+#include "app/device_list.h"
 #include "app/language_file.h"
 #include "app/window_opening.h"
 #include "discovery/arp_check.h"
@@ -162,7 +163,7 @@ public:
 
     // Controls; each has its numeric control id as object name.
     QComboBox* adapter_combo_ = nullptr;     // 1008
-    QTableWidget* device_list_ = nullptr;    // 1000
+    DeviceList* device_list_ = nullptr;      // 1000
     QPushButton* apply_button_ = nullptr;    // 1005
     QPushButton* reset_button_ = nullptr;    // 1006
     IpAddressEdit* ip_edit_ = nullptr;       // 1002
