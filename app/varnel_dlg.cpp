@@ -647,12 +647,8 @@ bool CVarnelDlg::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             // The Menu key and Shift+F10 open the menu of the control that
-            // has the focus; a control without one hands the request on to
-            // the window, whose menu holds About.
-            if (event->type() == QEvent::KeyPress && platform::IsContextMenuKey(*key)) {
-                if (!key->isAutoRepeat()) platform::RequestContextMenuByKey(widget);
-                return true;
-            }
+            // has the focus (platform/qt/popup_menu.h); a control without
+            // one hands the request on to the window, whose menu holds About.
         }
     }
     return QDialog::eventFilter(watched, event);

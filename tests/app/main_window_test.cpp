@@ -201,10 +201,12 @@ TEST_F(MainWindowTest, CtrlAAndCtrlCCopyTheDeviceListWhole) {
         for (int c = 0; c < 8; ++c) list->setItem(r, c, new QTableWidgetItem(QStringLiteral("r%1c%2").arg(r).arg(c)));
     }
     QString headings;
-    for (int c = 0; c < 8; ++c) headings += (c ? QStringLiteral("\t") : QString()) + list->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < 8; ++c)
+        headings += (c ? QStringLiteral("\t") : QString()) + list->horizontalHeaderItem(c)->text();
     auto line = [](int r) {
         QString text;
-        for (int c = 0; c < 8; ++c) text += (c ? QStringLiteral("\t") : QString()) + QStringLiteral("r%1c%2").arg(r).arg(c);
+        for (int c = 0; c < 8; ++c)
+            text += (c ? QStringLiteral("\t") : QString()) + QStringLiteral("r%1c%2").arg(r).arg(c);
         return text;
     };
     list->setFocus(Qt::TabFocusReason);
@@ -382,6 +384,9 @@ TEST_F(MainWindowTest, TheMenuKeyAndShiftF10OpenTheMenuWithAbout) {
             ASSERT_NE(menu, nullptr);
             ASSERT_EQ(menu->actions().size(), 1);
             EXPECT_EQ(menu->actions()[0]->text().toStdString(), "关于 诺维设备调试工具(&A)...");
+            // Opened by a key, the menu shows its first item active, and a
+            // screen reader speaks it.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return menu->activeAction() == menu->actions()[0]; }, 30000));
             QTest::keyClick(menu, Qt::Key_A);
             QPointer<QDialog> about;
             ASSERT_TRUE(QTest::qWaitFor(
@@ -395,6 +400,9 @@ TEST_F(MainWindowTest, TheMenuKeyAndShiftF10OpenTheMenuWithAbout) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !about || !about->isVisible(); }, 30000));
             delete about.data();
         }
+        // The window's idle pass turns the address fields off while no
+        // device is chosen: on again just before the keys.
+        dlg.ip_edit_->setEnabled(true);
         QLineEdit* field = dlg.ip_edit_->Field(0);
         field->setFocus();
         ASSERT_EQ(QApplication::focusWidget(), field);
@@ -406,6 +414,13 @@ TEST_F(MainWindowTest, TheMenuKeyAndShiftF10OpenTheMenuWithAbout) {
             paste = paste || action->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste"));
         }
         EXPECT_TRUE(paste);
+        // The first item that can be chosen is active.
+        QAction* first = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (first == nullptr && !action->isSeparator() && action->isEnabled()) first = action;
+        }
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->activeAction() == first; }, 30000));
         menu->close();
         ASSERT_TRUE(QTest::qWaitFor([&] { return popup_menu() == nullptr; }, 30000));
     }

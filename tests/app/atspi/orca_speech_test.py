@@ -6,6 +6,8 @@ the test acts by keys alone and checks what Orca says:
 
   search   Space on Search Devices: the search's result is spoken
   combo    Tab to the Language box: its choice is read with its name
+  menu     Shift+F10 there: the window's menu opens with its first item
+           spoken
   tabs     Tab through the 16/16 I/O window: its own controls, among them
            the input LEDs, come before its page tabs
   led      a focused input LED is read with its state in words, and its new
@@ -129,6 +131,17 @@ def check_combo(speech, main):
         return
     speech.wait("the Language box's name", mark, lambda line: "Language combo box" in line)
     speech.wait("the Language box's choice %r" % choice, mark, lambda line: choice in line)
+
+
+def check_menu(speech, main):
+    """Shift+F10 on the Language box opens the window's menu, and Orca speaks
+    its first item as it opens, before any Down."""
+    box = focused(main)
+    mark = speech.mark()
+    press("shift+F10")
+    speech.wait("the menu's first item", mark, lambda line: "关于 诺维设备调试工具" in line, 30)
+    press("Escape")
+    wait_for("the focus back on the Language box", lambda: box is not None and state(box, pyatspi.STATE_FOCUSED), 30)
 
 
 def open_window(app, main, family):
@@ -283,6 +296,7 @@ def main():
                 break
             wait_for("the search to end", lambda: state(search_button(main_window), pyatspi.STATE_SENSITIVE), 30)
         check_combo(speech, main_window)
+        check_menu(speech, main_window)
         mark = speech.mark()
         window = open_window(app, main_window, "io16")
         if window is not None:
