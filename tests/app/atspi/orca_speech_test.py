@@ -16,6 +16,9 @@ the test acts by keys alone and checks what Orca says:
   choice   Down on the recording's duration box: the new choice is spoken
   record   Space on Record channel 1: the recording's start and end are
            spoken, and the focus is back on the button at the end
+  grid     the motor driver's parameter grid: a cell is read on entering,
+           the editor by its column and parameter, a limit put in place of
+           the number typed is spoken
 
 Orca runs in a home of its own with its settings as shipped (speech on);
 no speech server is started: Orca logs what it would say, and the log is
@@ -34,9 +37,9 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_windows_test import (  # noqa: E402
-    FAMILIES, GLib, app_named, bring_to_front, close_by_keyboard, device_table, end_group, fail, failures, find,
+    FAMILIES, Events, GLib, app_named, bring_to_front, close_by_keyboard, device_table, end_group, fail, failures, find,
     focused, open_device_row, pump, press, pyatspi, search_button, select_page, set_device_values, start_lab, state,
-    stop_lab, tab_to, text_of, wait_connected, wait_for, windows_of)
+    stop_lab, tab_to, text_of, wait_connected, wait_for, windows_of, xdotool)
 
 SPOKEN = "SPEECH OUTPUT: '"
 
@@ -268,6 +271,59 @@ def check_chart_and_recording(speech, window):
                 lambda line: any(n in line for n in names) and "正在录制通道1" not in line, 30)
 
 
+def check_grid_editing(speech, window):
+    """The motor driver's parameter grid: entering it, Orca reads a cell
+    after the grid's name; F2 on the first set value names the editor by its
+    column and parameter (PN 10, 1 to 100); 999 and Return are written as the
+    limit, and Orca says so."""
+    if not select_page(window, ("参数表", "Parameters")):
+        fail("the motor window has no parameter page")
+        return
+    is_grid = lambda n: n.getRole() == pyatspi.ROLE_TREE and state(n, pyatspi.STATE_FOCUSED)  # noqa: E731
+    mark = speech.mark()
+    if not tab_to(window, is_grid):
+        fail("Tab from the page tabs never reached the parameter grid")
+        return
+    grid = find(window, is_grid)
+    said = speech.wait("the grid's name", mark, lambda line: "Parameter table" in line or "参数表" in line, 30)
+    if said is not None:
+        # The focus cell after the grid's name, not the name alone.
+        after = lambda: speech.since(mark)[speech.since(mark).index(said) + 1:]  # noqa: E731
+        try:
+            wait_for("a cell read after the grid's name", lambda: any(line.strip() for line in after()), 30)
+        except TimeoutError:
+            fail("Orca said only %r on entering the grid" % said)
+    events = Events("object:state-changed:focused")
+    press("Home")
+    for _ in range(15):
+        press("Left")
+    table = grid.queryTable()
+    try:
+        for _ in range(15):
+            mark = events.mark()
+            press("Right")
+            cell = wait_for("a focus event on Right", lambda: next(
+                e.source for e in events.since(mark) if e.detail1 == 1 and e.source is not None and
+                e.source.getRole() in (pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM)), 30)
+            header = table.getColumnHeader(table.getColumnAtIndex(cell.getIndexInParent()))
+            if header is not None and header.name in ("设置值", "Set Value"):
+                break
+        else:
+            fail("Right never reached the set value")
+            return
+    finally:
+        events.close()
+    mark = speech.mark()
+    press("F2")
+    speech.wait("the editor's name", mark, lambda line: "Set Value, 10" in line or "设置值，10" in line, 30)
+    pump(0.5)
+    press("ctrl+a")
+    xdotool("type", "--delay", "50", "999")
+    mark = speech.mark()
+    press("Return")
+    speech.wait("the limit written", mark, lambda line: "set to the limit 100" in line or "已设为限值100" in line, 30)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--lab")
@@ -306,6 +362,10 @@ def main():
         window = open_window(app, main_window, "encoder")
         if window is not None:
             check_chart_and_recording(speech, window)
+            close_by_keyboard(app, window)
+        window = open_window(app, main_window, "motor")
+        if window is not None:
+            check_grid_editing(speech, window)
             close_by_keyboard(app, window)
     except (TimeoutError, GLib.GError) as error:
         fail(str(error))
