@@ -28,10 +28,4 @@ void FocusReturn::TurnOn(const std::function<void()>& turn_on) {
     if (focus == nullptr || focus == stand_in || focus == starter) starter->setFocus(Qt::OtherFocusReason);
 }
 
-void FocusReturn::Forget() {
-    noted_ = false;
-    starter_.clear();
-    stand_in_.clear();
-}
-
 }  // namespace platform

@@ -31,12 +31,6 @@ public:
     // it, or nowhere.
     void TurnOn(const std::function<void()>& turn_on);
 
-    // Gives up the note (the work ended without turning the controls on).
-    void Forget();
-
-    // The control whose focus is kept, or nullptr.
-    QWidget* Starter() const { return starter_.data(); }
-
 private:
     QPointer<QWidget> starter_;
     QPointer<QWidget> stand_in_;
