@@ -159,7 +159,7 @@ QString CTableListCtrl::RowNameForReader(int row) const {
 
 QString CTableListCtrl::CellEditorName(int row, int column) const {
     const bool chinese = model_.GetLanguage() == Language::Chinese;
-    const QString heading = GetColumnHeading(column).trimmed();
+    QString heading = GetColumnHeading(column).trimmed();
     const QString row_name = RowNameForReader(row);
     if (row_name.isEmpty()) return heading;
     return heading + (chinese ? QStringLiteral("，") : QStringLiteral(", ")) + row_name;
