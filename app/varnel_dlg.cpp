@@ -107,7 +107,7 @@ void CVarnelDlg::BuildControls() {
     language_label_ = Named(new QLabel(U(main_texts::kLanguageLabel), this), 1407);
     language_combo_ = Named(new QComboBox(this), 1411);
 
-    device_list_ = Named(new QTableWidget(0, 8, this), 1000);
+    device_list_ = Named(new DeviceList(0, 8, this), 1000);
     device_list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     device_list_->setSelectionMode(QAbstractItemView::SingleSelection);
     device_list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -286,7 +286,9 @@ int CVarnelDlg::AccessLanguageFile(bool write, int language) {
     // Written in order, each whole or not at all; the window closes without
     // waiting, and the program's end waits for the write for a while.
     ++language_writes_;
-    language_combo_->setEnabled(false);
+    // The combo is off while the file is written: the focus waits on the
+    // next control and comes back to the combo afterwards.
+    language_focus_.TurnOff(language_combo_, [this] { language_combo_->setEnabled(false); });
     platform::RunFileTask<bool>(
         this, "language.cfg",
         [where = env_.language_file, language](platform::StopToken) {
@@ -294,7 +296,7 @@ int CVarnelDlg::AccessLanguageFile(bool write, int language) {
             return true;
         },
         [this](bool) {
-            if (--language_writes_ == 0) language_combo_->setEnabled(true);
+            if (--language_writes_ == 0) language_focus_.TurnOn([this] { language_combo_->setEnabled(true); });
         });
     return language;
 }
@@ -491,13 +493,7 @@ void CVarnelDlg::PrepareNetworkCommand(int command) {
     state.Store(CommandStateCell::kApply);
 }
 
-int CVarnelDlg::GetSelectedDeviceRow() const {
-    const QItemSelectionModel* selection = device_list_->selectionModel();
-    for (int row = device_list_->rowCount() - 1; row >= 0; --row) {
-        if (selection->isRowSelected(row, QModelIndex())) return row;
-    }
-    return -1;
-}
+int CVarnelDlg::GetSelectedDeviceRow() const { return device_list_->SelectedDeviceRow(); }
 
 namespace {
 
@@ -651,12 +647,8 @@ bool CVarnelDlg::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             // The Menu key and Shift+F10 open the menu of the control that
-            // has the focus; a control without one hands the request on to
-            // the window, whose menu holds About.
-            if (event->type() == QEvent::KeyPress && platform::IsContextMenuKey(*key)) {
-                if (!key->isAutoRepeat()) platform::RequestContextMenuByKey(widget);
-                return true;
-            }
+            // has the focus (platform/qt/popup_menu.h); a control without
+            // one hands the request on to the window, whose menu holds About.
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -4,11 +4,13 @@
 // selected device, LED blink, language, and the start and end of the
 // network set-up thread and the command thread.
 
+#include "app/device_list.h"
 #include "app/language_file.h"
 #include "app/window_opening.h"
 #include "discovery/arp_check.h"
 #include "discovery/discovery_exchange.h"
 #include "platform/language.h"
+#include "platform/qt/focus_return.h"
 #include "platform/firewall_zones.h"
 #include "platform/worker.h"
 #include "platform/stop.h"
@@ -161,7 +163,7 @@ public:
 
     // Controls; each has its numeric control id as object name.
     QComboBox* adapter_combo_ = nullptr;     // 1008
-    QTableWidget* device_list_ = nullptr;    // 1000
+    DeviceList* device_list_ = nullptr;      // 1000
     QPushButton* apply_button_ = nullptr;    // 1005
     QPushButton* reset_button_ = nullptr;    // 1006
     IpAddressEdit* ip_edit_ = nullptr;       // 1002
@@ -245,6 +247,7 @@ private:
     Language applied_language_ = Language::Chinese;
     bool closing_ = false;
     int language_writes_ = 0;                    // language file writes not yet ended
+    platform::FocusReturn language_focus_;       // the combo's focus while it is off
     platform::ScreenFit* screen_fit_ = nullptr;  // owned by the window
     QWidget* content_ = nullptr;                 // every control, in a box that scrolls
     bool controls_owed_ = false;                 // command thread only

@@ -207,10 +207,13 @@ void CCellEditorComboBox::Finish(bool success, bool destroying) {
         }
         // 64-bit values that saturate: a long digit string cannot wrap past the limits.
         const std::int64_t value = ParseDecimal(text);
-        if (value >= ParseDecimal(max_text_))
+        const std::int64_t max = ParseDecimal(max_text_);
+        const std::int64_t min = ParseDecimal(min_text_);
+        if (value >= max)
             text = max_text_;
-        else if (value <= ParseDecimal(min_text_))
+        else if (value <= min)
             text = min_text_;
+        clamped_ = value > max || value < min;
         setEditText(text);
         if (edit_part_) edit_part_->setCursorPosition(static_cast<int>(text.size()));
     }

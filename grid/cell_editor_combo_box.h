@@ -42,6 +42,9 @@ public:
     int FindStringPrefix(const QString& text) const;
     void SetRightAligned();
     bool IsRightAligned() const { return right_aligned_; }
+    // Whether the number typed lay beyond the row's limits and the edit
+    // ended with the limit instead.
+    bool ClampedToLimit() const { return clamped_; }
     int GetDroppedWidth() const { return dropped_width_; }
     CCellEditorComboBoxEdit* GetEditPart() const { return edit_part_; }
 
@@ -52,6 +55,7 @@ public:
     QString min_text_;
     QString initial_text_;  // the text when the list first dropped down
     bool completed_ = false;
+    bool clamped_ = false;
     bool modified_ = false;
     int row_;
     int column_;

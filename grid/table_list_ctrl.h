@@ -381,6 +381,17 @@ protected:
     // Tells the accessibility interface that the focus is on the cell (row,
     // column) when the grid has the keyboard focus (table_list_ctrl_accessible.cpp).
     void AnnounceFocusCell(int row, int column);
+    // The same once the events of the focus change that is under way are
+    // out: Qt tells a screen reader of the grid's own focus after its focus
+    // handler, and the reader speaks the last focus it heard.
+    void AnnounceFocusCellSoon();
+    // What names an open cell editor to a screen reader: the column's heading
+    // and the row's name (table_list_ctrl_edit.cpp).
+    QString CellEditorName(int row, int column) const;
+    QString RowNameForReader(int row) const;
+    // Speaks the value that an edit left in the cell, and whether the editor
+    // put the row's limit in place of the number typed.
+    void AnnounceEditResult(int row, int column, bool clamped);
 
     GridItemStore& Items() const { return *items_; }
     // The view's index of a cell (invalid when its row is not shown) and the

@@ -34,6 +34,11 @@ bool CTableListCtrl::focusNextPrevChild(bool next) {
     return QTreeView::focusNextPrevChild(next);
 }
 
+void CTableListCtrl::AnnounceFocusCellSoon() {
+    QMetaObject::invokeMethod(
+        this, [this] { AnnounceFocusCell(GetFocusRow(), focus_cell_); }, Qt::QueuedConnection);
+}
+
 void CTableListCtrl::AnnounceFocusCell(int row, int column) {
 #if QT_CONFIG(accessibility)
     if (!QAccessible::isActive() || !hasFocus() || row < 0) return;

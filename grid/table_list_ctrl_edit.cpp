@@ -7,7 +7,12 @@
 #include "grid/grid_item_store.h"
 #include "grid/table_list_ctrl_internal.h"
 
+#include "grid/cell_editor_combo_box.h"
+#include "platform/qt/spoken_text.h"
+
 #include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
 
 using namespace grid;
 using namespace grid::detail;
@@ -54,6 +59,10 @@ QWidget* CTableListCtrl::EditCell(int row, int column, QPoint point) {
         cell_editor_ = nullptr;
         return nullptr;
     }
+    // Named by its cell, so that a screen reader says what is edited.
+    const QString name = CellEditorName(row, column);
+    editor->setAccessibleName(name);
+    for (QLineEdit* field : editor->findChildren<QLineEdit*>()) field->setAccessibleName(name);
     editor->show();
     editor->setFocus(Qt::OtherFocusReason);
     return editor;
@@ -87,6 +96,8 @@ bool CTableListCtrl::OnEndCellEdit(ListDisplayInfo& info, int& result) {
                 model_.SetRowState(static_cast<unsigned>(row), changed ? "highlight" : "");
             }
             SetItemText(row, column, *item.pszText);
+            auto* combo = qobject_cast<CCellEditorComboBox*>(editor);
+            AnnounceEditResult(row, column, combo != nullptr && combo->ClampedToLimit());
         }
         if ((item.mask & LVIF_IMAGE) && item.iImage != -1 && !(style_ & LVS_OWNERDATA) &&
             GetCellImage(row, column) != -1)
@@ -117,4 +128,55 @@ bool CTableListCtrl::NotifyParent(ListDisplayInfo& info) {
         return result != 0;
     }
     return false;
+}
+
+// ---- what a screen reader hears of an edit --------------------------------------------
+
+namespace {
+
+QString JoinedWords(const QStringList& words) {
+    QStringList kept;
+    for (const QString& word : words) {
+        if (!word.trimmed().isEmpty()) kept << word.trimmed();
+    }
+    return kept.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+QString CTableListCtrl::RowNameForReader(int row) const {
+    // A parameter by its number and name, a trace by its series name; any
+    // other row by its first shown cell.
+    switch (model_.GetModelMode()) {
+        case 1:
+            return JoinedWords({GetItemText(row, PN + 1), GetItemText(row, Name + 1)});
+        case 2:
+            return GetItemText(row, SeriesName + 1).trimmed();
+        default:
+            return GetItemText(row, header()->logicalIndex(0)).trimmed();
+    }
+}
+
+QString CTableListCtrl::CellEditorName(int row, int column) const {
+    const bool chinese = model_.GetLanguage() == Language::Chinese;
+    QString heading = GetColumnHeading(column).trimmed();
+    const QString row_name = RowNameForReader(row);
+    if (row_name.isEmpty()) return heading;
+    return heading + (chinese ? QStringLiteral("，") : QStringLiteral(", ")) + row_name;
+}
+
+void CTableListCtrl::AnnounceEditResult(int row, int column, bool clamped) {
+    const bool chinese = model_.GetLanguage() == Language::Chinese;
+    const QString heading = GetColumnHeading(column).trimmed();
+    const QString value = GetItemText(row, column).trimmed();
+    QString text;
+    if (clamped) {
+        text = chinese ? heading + QStringLiteral("已设为限值") + value
+                       : heading + QStringLiteral(" set to the limit ") + value;
+    } else {
+        text = JoinedWords({heading, value});
+    }
+    // After the focus cell, which the grid's focus speaks first.
+    QMetaObject::invokeMethod(
+        this, [this, text] { platform::Announce(this, text); }, Qt::QueuedConnection);
 }

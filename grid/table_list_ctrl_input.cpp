@@ -269,7 +269,7 @@ void CTableListCtrl::OnSetFocus(QFocusEvent* event) {
     QTreeView::focusInEvent(event);
     if (!(ex_style_ & LVS_EX_FULLROWSELECT)) viewport()->update();
     // A screen reader lands on the focus cell, also when an edit ends.
-    AnnounceFocusCell(GetFocusRow(), focus_cell_);
+    AnnounceFocusCellSoon();
 }
 
 void CTableListCtrl::focusOutEvent(QFocusEvent* event) {

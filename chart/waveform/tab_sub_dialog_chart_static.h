@@ -29,6 +29,7 @@
 #include "chart/waveform/feed/telegram_feed.h"
 #include "device/frame/page_hooks.h"
 #include "platform/language.h"
+#include "platform/qt/focus_return.h"
 #include "platform/worker.h"
 
 #include <QWidget>
@@ -219,6 +220,7 @@ private:
     void ApplyTimeScale();
     void ShowChannelStatus(int channel);
     void EnableRecordingControls(bool enable);
+    void SetRecordingControlsEnabled(bool enable);
     TraceSetting Setting(int row) const;
 
     const ConnectionInfo* connection_info_ = nullptr;
@@ -260,6 +262,10 @@ private:
     std::array<ChannelControls, waveform::kChannelCount> channel_controls_{};
     QPushButton* export_button_ = nullptr;
     bool exporting_ = false;
+    // The focus of the export button, and of the Record button pressed,
+    // while they are off.
+    platform::FocusReturn export_focus_;
+    platform::FocusReturn record_focus_;
     std::array<QLabel*, 4> captions_{};
     std::array<QLabel*, waveform::kTraceCount> trace_captions_{};
     QLineEdit* cursor_x_edit_ = nullptr;

@@ -13,14 +13,14 @@
 void TAB_SUB_DIALOG_CHART_STATIC::ExportWaveformCsv() {
     if (exporting_) return;
     exporting_ = true;
-    export_button_->setEnabled(false);
+    export_focus_.TurnOff(this, [this] { export_button_->setEnabled(false); });
     const QString filter = Text("Norvik Device Waveform Files (*.csv)", "诺维设备波形文件(*.csv)");
     // A typed name without an extension becomes a .csv file.
     platform::OpenSaveFileDialog(this, filter, QStringLiteral("parameter1"), QStringLiteral("csv"),
                                  [this](const QString& path) {
                                      if (path.isEmpty()) {
                                          exporting_ = false;
-                                         export_button_->setEnabled(true);
+                                         export_focus_.TurnOn([this] { export_button_->setEnabled(true); });
                                      } else {
                                          ExportWaveformCsvTo(path);
                                      }
@@ -29,7 +29,7 @@ void TAB_SUB_DIALOG_CHART_STATIC::ExportWaveformCsv() {
 
 void TAB_SUB_DIALOG_CHART_STATIC::ExportWaveformCsvTo(const QString& path) {
     exporting_ = true;
-    export_button_->setEnabled(false);
+    export_focus_.TurnOff(this, [this] { export_button_->setEnabled(false); });
     // The samples as they are now; the job formats and writes them.
     platform::RunFileTask<bool>(
         this, {},
@@ -49,7 +49,9 @@ void TAB_SUB_DIALOG_CHART_STATIC::ExportWaveformCsvTo(const QString& path) {
         },
         [this](bool ok) {
             exporting_ = false;
-            export_button_->setEnabled(true);
+            // Back on the button before the box: the box gives the focus
+            // back to it when it closes.
+            export_focus_.TurnOn([this] { export_button_->setEnabled(true); });
             platform::BoxRequest box;
             box.caption =
                 (ok ? Text("Export Successful", "导出成功") : Text("Export Failed", "导出失败")).toStdString();

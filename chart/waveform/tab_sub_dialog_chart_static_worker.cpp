@@ -333,6 +333,16 @@ void TAB_SUB_DIALOG_CHART_STATIC::EndTimedOutRecording(platform::StopToken stop)
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::EnableRecordingControls(bool enable) {
+    // The Record button pressed is off while its channel records: the focus
+    // waits on the next control and comes back when the recording ends.
+    if (enable) {
+        record_focus_.TurnOn([this] { SetRecordingControlsEnabled(true); });
+    } else {
+        record_focus_.TurnOff(this, [this] { SetRecordingControlsEnabled(false); });
+    }
+}
+
+void TAB_SUB_DIALOG_CHART_STATIC::SetRecordingControlsEnabled(bool enable) {
     duration_combo_->setEnabled(enable);
     for (int c = 0; c < kChannelCount; ++c) {
         const ChannelControls& controls = channel_controls_[static_cast<std::size_t>(c)];

@@ -44,7 +44,8 @@ DIALOG_SET_VALUE::DIALOG_SET_VALUE(const QString& min_text, const QString& max_t
     cancel_ = new QPushButton(QStringLiteral("取消"), this);
     cancel_->setObjectName(QStringLiteral("2"));
     set_value_label_ = MakeLabel("1452", QStringLiteral("设定值"), this);
-    set_value_label_->setBuddy(edit_);
+    // No buddy: a screen reader speaks the text of a field's label in place
+    // of its name, and the name holds the range as well.
     range_label_ = MakeLabel("1392", QStringLiteral("设定范围: "), this);
     range_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     min_label_ = MakeLabel("1389", QStringLiteral("0"), this);

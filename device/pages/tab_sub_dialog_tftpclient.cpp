@@ -420,8 +420,13 @@ void TAB_SUB_DIALOG_TFTPCLIENT::RunTransfer(Shared& shared, const ConnectionInfo
         TAB_SUB_DIALOG_TFTPCLIENT* page = s->page.data();
         if (page == nullptr) return;
         page->FlushBox();
-        page->SetBusy(false);
-        if (!log_file.isEmpty()) page->ShowLogFile(log_file);
+        // A log to show keeps the page busy until it is in the box, so the
+        // focus comes back once, at the end.
+        if (log_file.isEmpty()) {
+            page->SetBusy(false);
+        } else {
+            page->ShowLogFile(log_file);
+        }
         platform::Announce(page, spoken);
     });
 }

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 #include <vector>
 
 namespace platform {
@@ -23,7 +24,71 @@ bool Within(const QWidget* widget, const QWidget* ancestor) {
     return false;
 }
 
+// The first item that can be chosen, or null.
+QAction* FirstItem(const QMenu& menu) {
+    for (QAction* action : menu.actions()) {
+        if (!action->isSeparator() && action->isVisible() && action->isEnabled()) return action;
+    }
+    return nullptr;
+}
+
+// The keys that ask for a menu, in every window: the Menu key and Shift+F10
+// open the menu of the control that has the focus, whatever the control (a
+// desktop turns only the Menu key into a menu request, and only on some
+// platforms). A menu that the keyboard opened pops up with its first item
+// active, so that a screen reader speaks it at once, as it does for every
+// item that Up and Down reach.
+class ContextMenuKeys final : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+            case QEvent::KeyPress: {
+                const auto* key = static_cast<const QKeyEvent*>(event);
+                // An open popup handles its own keys.
+                if (!IsContextMenuKey(*key) || widget->window()->windowType() == Qt::Popup) return false;
+                if (!key->isAutoRepeat()) RequestContextMenuByKey(widget);
+                return true;
+            }
+            case QEvent::ContextMenu:
+                if (static_cast<const QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard &&
+                    !keyboard_request_) {
+                    // Until the request has been handled.
+                    keyboard_request_ = true;
+                    QTimer::singleShot(0, this, [this] { keyboard_request_ = false; });
+                }
+                return false;
+            case QEvent::Show:
+                if (auto* menu = qobject_cast<QMenu*>(widget); menu != nullptr && keyboard_request_) {
+                    // Once the menu has set itself up for showing.
+                    QTimer::singleShot(0, menu, [menu] {
+                        if (!menu->isVisible() || menu->activeAction() != nullptr) return;
+                        if (QAction* first = FirstItem(*menu)) menu->setActiveAction(first);
+                    });
+                }
+                return false;
+            default:
+                return false;
+        }
+    }
+
+private:
+    bool keyboard_request_ = false;
+};
+
+void InstallContextMenuKeys() {
+    static ContextMenuKeys* filter = nullptr;
+    QCoreApplication* const app = QCoreApplication::instance();
+    if (filter == nullptr && app != nullptr) {
+        filter = new ContextMenuKeys;
+        app->installEventFilter(filter);
+    }
+}
+
 }  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(InstallContextMenuKeys)
 
 void OpenPopupMenu(QMenu* menu, QPoint global, std::function<void(QAction* chosen)> then) {
     if (menu == nullptr) return;

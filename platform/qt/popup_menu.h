@@ -29,6 +29,10 @@ namespace platform {
 void OpenPopupMenu(QMenu* menu, QPoint global, std::function<void(QAction* chosen)> then = {});
 
 // Whether a key press asks for a context menu: the Menu key, or Shift+F10.
+// Every window of the program answers both keys alike with
+// RequestContextMenuByKey (an application-wide filter, installed at start),
+// and a menu that the keyboard opened, ours or Qt's own (a field's Copy /
+// Paste menu), pops up with its first item active.
 bool IsContextMenuKey(const QKeyEvent& key);
 
 // Asks `widget` for its context menu as the keyboard does, at its text

@@ -169,6 +169,93 @@ TEST_F(MainWindowTest, LanguageSwitchWritesOnlyOnChangeAndAlwaysEmptiesTheList) 
     dlg.OnCancel();
 }
 
+// The language combo is off while its choice is written; the focus comes
+// back to it afterwards, not left on the emptied device list.
+TEST_F(MainWindowTest, TheFocusIsBackOnTheLanguageComboAfterASwitch) {
+    WriteFile(LanguageFile(), "zh");
+    CVarnelDlg dlg(Env());
+    ShowActive(dlg);
+    auto* combo = Find<QComboBox>(dlg, 1411);
+    combo->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(dlg.focusWidget(), combo);
+    QTest::keyClick(combo, Qt::Key_Down);
+    ASSERT_EQ(combo->currentIndex(), 1);
+    ASSERT_TRUE(test_support::WaitForFileTasks());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->isEnabled(); }, 30000));
+    EXPECT_EQ(ReadFile(LanguageFile()), "en");
+    EXPECT_EQ(dlg.focusWidget(), combo);
+    EXPECT_TRUE(combo->hasFocus());
+    dlg.OnCancel();
+}
+
+// The device list by keys: Ctrl+A selects every row and Ctrl+C copies the
+// selected rows whole, under the column headings, a tab between cells and
+// CR LF between lines.
+TEST_F(MainWindowTest, CtrlAAndCtrlCCopyTheDeviceListWhole) {
+    WriteFile(LanguageFile(), "en");
+    CVarnelDlg dlg(Env());
+    ShowActive(dlg);
+    auto* list = Find<QTableWidget>(dlg, 1000);
+    list->setRowCount(3);
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 8; ++c) list->setItem(r, c, new QTableWidgetItem(QStringLiteral("r%1c%2").arg(r).arg(c)));
+    }
+    QString headings;
+    for (int c = 0; c < 8; ++c)
+        headings += (c ? QStringLiteral("\t") : QString()) + list->horizontalHeaderItem(c)->text();
+    auto line = [](int r) {
+        QString text;
+        for (int c = 0; c < 8; ++c)
+            text += (c ? QStringLiteral("\t") : QString()) + QStringLiteral("r%1c%2").arg(r).arg(c);
+        return text;
+    };
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list->hasFocus());
+
+    // One row chosen by Down: that row.
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->selectionModel()->selectedRows().size(), 1);
+    const int chosen = list->selectionModel()->selectedRows().front().row();
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), headings + QStringLiteral("\r\n") + line(chosen));
+
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 3);
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), headings + QStringLiteral("\r\n") + line(0) + QStringLiteral("\r\n") +
+                                                     line(1) + QStringLiteral("\r\n") + line(2));
+    // The device the window works on stays the row that had the focus.
+    EXPECT_EQ(list->currentRow(), chosen);
+    // An arrow key chooses one row again.
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
+    dlg.OnCancel();
+}
+
+// The focused device list shows its focus with no row chosen, empty or not.
+TEST_F(MainWindowTest, TheDeviceListShowsItsFocusWithNoRowSelected) {
+    WriteFile(LanguageFile(), "en");
+    CVarnelDlg dlg(Env());
+    ShowActive(dlg);
+    auto* list = Find<QTableWidget>(dlg, 1000);
+    for (const int rows : {0, 2}) {
+        SCOPED_TRACE(rows);
+        list->setRowCount(rows);
+        for (int r = 0; r < rows; ++r) list->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
+        list->clearSelection();
+        list->setCurrentIndex(QModelIndex());
+        dlg.language_combo_->setFocus(Qt::TabFocusReason);
+        ASSERT_FALSE(list->hasFocus());
+        const QImage unfocused = list->grab().toImage();
+        list->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(list->hasFocus());
+        const QImage focused = list->grab().toImage();
+        EXPECT_NE(focused, unfocused);
+    }
+    dlg.OnCancel();
+}
+
 // Named pipes where the program keeps its language choice and its column
 // layouts hold nothing up: the main window appears in the locale's language
 // and both pipes stay as they were. (Each pipe lets a waiting opener go
@@ -297,6 +384,9 @@ TEST_F(MainWindowTest, TheMenuKeyAndShiftF10OpenTheMenuWithAbout) {
             ASSERT_NE(menu, nullptr);
             ASSERT_EQ(menu->actions().size(), 1);
             EXPECT_EQ(menu->actions()[0]->text().toStdString(), "关于 诺维设备调试工具(&A)...");
+            // Opened by a key, the menu shows its first item active, and a
+            // screen reader speaks it.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return menu->activeAction() == menu->actions()[0]; }, 30000));
             QTest::keyClick(menu, Qt::Key_A);
             QPointer<QDialog> about;
             ASSERT_TRUE(QTest::qWaitFor(
@@ -310,6 +400,9 @@ TEST_F(MainWindowTest, TheMenuKeyAndShiftF10OpenTheMenuWithAbout) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !about || !about->isVisible(); }, 30000));
             delete about.data();
         }
+        // The window's idle pass turns the address fields off while no
+        // device is chosen: on again just before the keys.
+        dlg.ip_edit_->setEnabled(true);
         QLineEdit* field = dlg.ip_edit_->Field(0);
         field->setFocus();
         ASSERT_EQ(QApplication::focusWidget(), field);
@@ -321,6 +414,13 @@ TEST_F(MainWindowTest, TheMenuKeyAndShiftF10OpenTheMenuWithAbout) {
             paste = paste || action->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste"));
         }
         EXPECT_TRUE(paste);
+        // The first item that can be chosen is active.
+        QAction* first = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (first == nullptr && !action->isSeparator() && action->isEnabled()) first = action;
+        }
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->activeAction() == first; }, 30000));
         menu->close();
         ASSERT_TRUE(QTest::qWaitFor([&] { return popup_menu() == nullptr; }, 30000));
     }

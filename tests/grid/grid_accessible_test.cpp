@@ -197,3 +197,58 @@ TEST_F(GridAccessibleTest, TabLeavesTheGridAndShiftTabComesBack) {
     EXPECT_EQ(QApplication::focusWidget(), &grid());
     EXPECT_EQ(Focused(), (FocusedCell{kEditedRow, ListColumn(Name)}));
 }
+
+namespace {
+
+// Every focus event of one object, in order: the object's own as {-1, -1},
+// a cell's as that cell.
+class AllFocusEvents {
+public:
+    explicit AllFocusEvents(QObject* object) {
+        object_ = object;
+        seen_.clear();
+        QAccessible::setActive(true);
+        previous_ = QAccessible::installUpdateHandler(&AllFocusEvents::Record);
+    }
+    ~AllFocusEvents() {
+        QAccessible::installUpdateHandler(previous_);
+        object_ = nullptr;
+    }
+    AllFocusEvents(const AllFocusEvents&) = delete;
+    AllFocusEvents& operator=(const AllFocusEvents&) = delete;
+    static const std::vector<FocusedCell>& Seen() { return seen_; }
+
+private:
+    static void Record(QAccessibleEvent* event) {
+        if (event->type() != QAccessible::Focus || event->object() != object_) return;
+        if (event->child() < 0) {
+            seen_.push_back({-1, -1});
+            return;
+        }
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(object_);
+        QAccessibleInterface* cell = table ? table->child(event->child()) : nullptr;
+        QAccessibleTableCellInterface* cell_interface = cell ? cell->tableCellInterface() : nullptr;
+        if (cell_interface) seen_.push_back({cell_interface->rowIndex(), cell_interface->columnIndex()});
+    }
+
+    static inline QObject* object_ = nullptr;
+    static inline std::vector<FocusedCell> seen_;
+    QAccessible::UpdateHandler previous_ = nullptr;
+};
+
+}  // namespace
+
+// Tab into the grid: a screen reader hears the grid's focus, then its focus
+// cell last, which it speaks, not the grid's name alone.
+TEST_F(GridAccessibleTest, EnteringTheGridEndsOnItsFocusCell) {
+    grid().SetFocusCell(ListColumn(Name), true);
+    w.elsewhere->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.elsewhere->hasFocus(); }, 30000));
+    Settle();
+    AllFocusEvents events(&grid());
+    QTest::keyClick(grid_test::KeyTarget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), &grid());
+    Settle();
+    ASSERT_FALSE(AllFocusEvents::Seen().empty());
+    EXPECT_EQ(AllFocusEvents::Seen().back(), (FocusedCell{kEditedRow, ListColumn(Name)}));
+}

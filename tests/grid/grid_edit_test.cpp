@@ -1,10 +1,12 @@
 #include "grid/cell_editor_combo_box.h"
 #include "grid/column_trait_combo.h"
 #include "grid/table_list_ctrl.h"
+#include "platform/qt/combo_access.h"
 #include "tests/grid/grid_fixture.h"
 #include "tests/support/qt_app.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -59,6 +61,15 @@ protected:
         editor->lineEdit()->selectAll();
         QTest::keyClick(editor->lineEdit(), Qt::Key_Backspace);
         if (!text.isEmpty()) QTest::keyClicks(editor->lineEdit(), text);
+    }
+
+    // The last announcement of the grid's window, as a screen reader gets it.
+    QString Announced() const {
+        for (QWidget* child : w.grid->window()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(child);
+            if (face != nullptr && face->role() == QAccessible::Notification) return face->text(QAccessible::Name);
+        }
+        return {};
     }
 
     std::string RowState(int row) { return grid().GetModel().GetRowState(static_cast<unsigned>(row)); }
@@ -345,22 +356,25 @@ TEST_F(GridEditTest, ClicksWithCtrlOrShiftAndDoubleClicksOpenNoEditor) {
 
 TEST_F(GridEditTest, FreeNumberIsClampedToTheRowsLimits) {
     // Minimum 0, maximum 255; the cell held "4" when the editor opened.
+    // What a screen reader hears after Enter: the value written, and a
+    // limit put in place of the number typed.
     struct Case {
         const char* typed;
         const char* written;
+        const char* spoken;
     } cases[] = {
-        {"300", "255"},
-        {"-5", "0"},
-        {"12a", "4"},
-        {"0", "0"},
-        {"-", "4"},
-        {"", "4"},
-        {"255", "255"},
-        {"254", "254"},
-        {"1", "1"},
-        {"99999999999999999999", "255"},
-        {"-99999999999999999999", "0"},
-        {"4294967297", "255"},  // would wrap to 1 in 32 bits
+        {"300", "255", "Set Value set to the limit 255"},
+        {"-5", "0", "Set Value set to the limit 0"},
+        {"12a", "4", "Set Value 4"},
+        {"0", "0", "Set Value 0"},
+        {"-", "4", "Set Value 4"},
+        {"", "4", "Set Value 4"},
+        {"255", "255", "Set Value 255"},
+        {"254", "254", "Set Value 254"},
+        {"1", "1", "Set Value 1"},
+        {"99999999999999999999", "255", "Set Value set to the limit 255"},
+        {"-99999999999999999999", "0", "Set Value set to the limit 0"},
+        {"4294967297", "255", "Set Value set to the limit 255"},  // would wrap to 1 in 32 bits
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -371,7 +385,51 @@ TEST_F(GridEditTest, FreeNumberIsClampedToTheRowsLimits) {
         QTest::keyClick(grid_test::KeyTarget(), Qt::Key_Return);
         Settle();
         EXPECT_EQ(SetValueText(kFreeNumberRow), QString::fromUtf8(c.written));
+        EXPECT_EQ(Announced(), QString::fromUtf8(c.spoken));
     }
+}
+
+// The open editor is named by its column and its row (the parameter's number
+// and name), in the grid's language; a limit is announced in Chinese too.
+TEST_F(GridEditTest, TheEditorIsNamedByItsCellAndAChineseLimitIsSpoken) {
+    // Combo boxes read as the program reads them.
+    platform::InstallComboBoxAccessibility();
+    const QString row_name = grid().GetItemText(kFreeNumberRow, ListColumn(PN)).trimmed() + QLatin1Char(' ') +
+                             grid().GetItemText(kFreeNumberRow, ListColumn(Name)).trimmed();
+    CCellEditorComboBox* editor = ClickEditor(kFreeNumberRow);
+    ASSERT_NE(editor, nullptr);
+    const QString name = QStringLiteral("Set Value, ") + row_name;
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(editor)->text(QAccessible::Name), name);
+    ASSERT_NE(editor->lineEdit(), nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(editor->lineEdit())->text(QAccessible::Name), name);
+    QTest::keyClick(grid_test::KeyTarget(), Qt::Key_Escape);
+    Settle();
+
+    // A Chinese grid: its heading, its words.
+    GridWindow chinese;
+    grid_test::BuildParamGrid(*chinese.grid, 1, -1, 0);
+    CTableListCtrl& g = *chinese.grid;
+    g.SetItemText(kFreeNumberRow, ListColumn(SetValue), QStringLiteral("4"));
+    chinese.Show();
+    const QString heading = g.GetColumnHeading(ListColumn(SetValue));
+    ASSERT_EQ(heading, QStringLiteral("设置值"));
+    g.SetFocusRow(kFreeNumberRow);
+    g.SetFocusCell(ListColumn(SetValue));
+    auto* chinese_editor = qobject_cast<CCellEditorComboBox*>(g.EditCell(kFreeNumberRow, ListColumn(SetValue)));
+    ASSERT_NE(chinese_editor, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(chinese_editor)->text(QAccessible::Name),
+              heading + QStringLiteral("，") + g.GetItemText(kFreeNumberRow, ListColumn(PN)).trimmed() +
+                  QLatin1Char(' ') + g.GetItemText(kFreeNumberRow, ListColumn(Name)).trimmed());
+    TypeFreeNumber(chinese_editor, QStringLiteral("999"));
+    QTest::keyClick(grid_test::KeyTarget(), Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(g.GetItemText(kFreeNumberRow, ListColumn(SetValue)), QStringLiteral("255"));
+    QString spoken;
+    for (QWidget* child : chinese.window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(child);
+        if (face != nullptr && face->role() == QAccessible::Notification) spoken = face->text(QAccessible::Name);
+    }
+    EXPECT_EQ(spoken, QStringLiteral("设置值已设为限值255"));
 }
 
 TEST_F(GridEditTest, ParentCanRefuseAnEdit) {

@@ -6,6 +6,8 @@ the test acts by keys alone and checks what Orca says:
 
   search   Space on Search Devices: the search's result is spoken
   combo    Tab to the Language box: its choice is read with its name
+  menu     Shift+F10 there: the window's menu opens with its first item
+           spoken
   tabs     Tab through the 16/16 I/O window: its own controls, among them
            the input LEDs, come before its page tabs
   led      a focused input LED is read with its state in words, and its new
@@ -15,12 +17,15 @@ the test acts by keys alone and checks what Orca says:
   chart    Right on the recording chart: the new read-out is spoken
   choice   Down on the recording's duration box: the new choice is spoken
   record   Space on Record channel 1: the recording's start and end are
-           spoken
+           spoken, and the focus is back on the button at the end
   log      Ctrl+Shift+A and Space on 获取日志: the log fetch's result is
            spoken, the focus stays on the button
   lag      Down and Up on the main window's device list and on the encoder's
            parameter grid: the median time from key to speech of each, and
            their ratio (printed, as a benchmark's ratio line)
+  grid     the motor driver's parameter grid: a cell is read on entering,
+           the editor by its column and parameter, a limit put in place of
+           the number typed is spoken
 
 Orca runs in a home of its own with its settings as shipped (speech on);
 no speech server is started: Orca logs what it would say, and the log is
@@ -41,9 +46,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_windows_test import (  # noqa: E402
-    FAMILIES, GLib, app_named, bring_to_front, close_by_keyboard, device_table, end_group, fail, failures, find,
+    FAMILIES, Events, GLib, app_named, bring_to_front, close_by_keyboard, device_table, end_group, fail, failures, find,
     focused, open_device_row, pump, press, pyatspi, search_button, select_page, set_device_values, start_lab, state,
-    stop_lab, tab_to, text_of, wait_connected, wait_for, windows_of)
+    stop_lab, tab_to, text_of, wait_connected, wait_for, windows_of, xdotool)
 
 SPOKEN = "SPEECH OUTPUT: '"
 
@@ -193,6 +198,17 @@ def check_combo(speech, main):
         return
     speech.wait("the Language box's name", mark, lambda line: "Language combo box" in line)
     speech.wait("the Language box's choice %r" % choice, mark, lambda line: choice in line)
+
+
+def check_menu(speech, main):
+    """Shift+F10 on the Language box opens the window's menu, and Orca speaks
+    its first item as it opens, before any Down."""
+    box = focused(main)
+    mark = speech.mark()
+    press("shift+F10")
+    speech.wait("the menu's first item", mark, lambda line: "关于 诺维设备调试工具" in line, 30)
+    press("Escape")
+    wait_for("the focus back on the Language box", lambda: box is not None and state(box, pyatspi.STATE_FOCUSED), 30)
 
 
 def open_window(app, main, family):
@@ -472,10 +488,69 @@ def check_chart_and_recording(speech, window):
     if not tab_to(window, lambda n: n.name in names, 40):
         fail("Tab never reached channel 1's Record button")
         return
+    record = focused(window)
     mark = speech.mark()
     press("space")
     speech.wait("the recording's start", mark, lambda line: "Recording channel 1" in line or "正在录制通道1" in line)
     speech.wait("the recording's end", mark, lambda line: "Channel 1 recorded" in line or "通道1录制完成" in line, 90)
+    # The button is off while its channel records; the focus is back on it
+    # at the end, and Orca reads it there.
+    wait_for("the focus back on Record channel 1", lambda: state(record, pyatspi.STATE_FOCUSED), 30)
+    speech.wait("Record channel 1 read again", mark,
+                lambda line: any(n in line for n in names) and "正在录制通道1" not in line, 30)
+
+
+def check_grid_editing(speech, window):
+    """The motor driver's parameter grid: entering it, Orca reads a cell
+    after the grid's name; F2 on the first set value names the editor by its
+    column and parameter (PN 10, 1 to 100); 999 and Return are written as the
+    limit, and Orca says so."""
+    if not select_page(window, ("参数表", "Parameters")):
+        fail("the motor window has no parameter page")
+        return
+    is_grid = lambda n: n.getRole() == pyatspi.ROLE_TREE and state(n, pyatspi.STATE_FOCUSED)  # noqa: E731
+    mark = speech.mark()
+    if not tab_to(window, is_grid):
+        fail("Tab from the page tabs never reached the parameter grid")
+        return
+    grid = find(window, is_grid)
+    said = speech.wait("the grid's name", mark, lambda line: "Parameter table" in line or "参数表" in line, 30)
+    if said is not None:
+        # The focus cell after the grid's name, not the name alone.
+        after = lambda: speech.since(mark)[speech.since(mark).index(said) + 1:]  # noqa: E731
+        try:
+            wait_for("a cell read after the grid's name", lambda: any(line.strip() for line in after()), 30)
+        except TimeoutError:
+            fail("Orca said only %r on entering the grid" % said)
+    events = Events("object:state-changed:focused")
+    press("Home")
+    for _ in range(15):
+        press("Left")
+    table = grid.queryTable()
+    try:
+        for _ in range(15):
+            mark = events.mark()
+            press("Right")
+            cell = wait_for("a focus event on Right", lambda: next(
+                e.source for e in events.since(mark) if e.detail1 == 1 and e.source is not None and
+                e.source.getRole() in (pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM)), 30)
+            header = table.getColumnHeader(table.getColumnAtIndex(cell.getIndexInParent()))
+            if header is not None and header.name in ("设置值", "Set Value"):
+                break
+        else:
+            fail("Right never reached the set value")
+            return
+    finally:
+        events.close()
+    mark = speech.mark()
+    press("F2")
+    speech.wait("the editor's name", mark, lambda line: "Set Value, 10" in line or "设置值，10" in line, 30)
+    pump(0.5)
+    press("ctrl+a")
+    xdotool("type", "--delay", "50", "999")
+    mark = speech.mark()
+    press("Return")
+    speech.wait("the limit written", mark, lambda line: "set to the limit 100" in line or "已设为限值100" in line, 30)
 
 
 def main():
@@ -506,6 +581,7 @@ def main():
                 break
             wait_for("the search to end", lambda: state(search_button(main_window), pyatspi.STATE_SENSITIVE), 30)
         check_combo(speech, main_window)
+        check_menu(speech, main_window)
         list_time = list_speech_time(speech, main_window)
         grid_time = None
         mark = speech.mark()
@@ -520,6 +596,10 @@ def main():
             check_chart_and_recording(speech, window)
             check_device_log(speech, window, control)
             grid_time = grid_speech_time(speech, window)
+            close_by_keyboard(app, window)
+        window = open_window(app, main_window, "motor")
+        if window is not None:
+            check_grid_editing(speech, window)
             close_by_keyboard(app, window)
         # Key to speech: the parameter grid against the main window's list,
         # on the same machine in the same run (a benchmark's ratio line).

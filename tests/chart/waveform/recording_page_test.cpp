@@ -542,3 +542,51 @@ TEST_F(RecordingPageTest, ClosingWhileABoxIsOpenReturnsPromptly) {
     EXPECT_TRUE(box_was_open);
     EXPECT_LT(took, std::chrono::seconds(1));
 }
+
+// A button turned off while its work runs hands the focus on (Qt keeps none
+// on a control that is off); the focus comes back to it when the work ends,
+// unless the user moved it meanwhile.
+TEST_F(RecordingPageTest, TheFocusComesBackToRecordWhenTheRecordingEnds) {
+    MakePage(4);
+    ChooseDuration(1);
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "the user moved the focus" : "the focus left alone");
+        QPushButton* record = page_->RecordButton(1);
+        record->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(page_->focusWidget(), record);
+        record->click();
+        ASSERT_TRUE(WaitUntil([&] { return page_->RecordingState() == Page::State::kRecording; }));
+        EXPECT_NE(page_->focusWidget(), record);
+        if (moved) {
+            page_->Chart().setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(page_->focusWidget(), &page_->Chart());
+        }
+        for (int i = 0; i < 42; ++i) FeedTelegram(5000 + 25u * static_cast<unsigned>(i));
+        ASSERT_TRUE(WaitUntil([&] { return page_->ChannelStatus(1) == Page::kRecorded; }));
+        ASSERT_TRUE(Settle());
+        if (moved) {
+            EXPECT_EQ(page_->focusWidget(), &page_->Chart());
+        } else {
+            EXPECT_EQ(page_->focusWidget(), record);
+        }
+    }
+}
+
+TEST_F(RecordingPageTest, TheFocusIsBackOnExportAfterTheExportAndAfterACancel) {
+    MakePage(4);
+    ASSERT_TRUE(Record(1, 1));
+    test_support::TempDir dir;
+    const QString cases[] = {QString::fromStdString((dir.path() / "waveform.csv").string()), QString()};
+    for (const QString& path : cases) {
+        SCOPED_TRACE(path.toStdString());
+        platform::SetFileDialogSeam(
+            [&](QWidget*, platform::FileDialogKind, const QString&, const QString&) { return path; });
+        page_->ExportButton()->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(page_->focusWidget(), page_->ExportButton());
+        page_->ExportButton()->click();
+        ASSERT_TRUE(test_support::WaitForFileTasks());
+        ASSERT_TRUE(WaitUntil([&] { return page_->ExportButton()->isEnabled(); }));
+        platform::SetFileDialogSeam({});
+        EXPECT_EQ(page_->focusWidget(), page_->ExportButton());
+    }
+}

@@ -49,6 +49,17 @@ void TypeInto(CEditEx* edit, const QString& text) {
         QTest::keyClicks(edit, text);
 }
 
+// What Orca speaks for a focused field before its role: the text of the
+// labels the field says it is labelled by, and only without any, its name.
+std::string SpokenCaption(QAccessibleInterface* face) {
+    QString spoken;
+    for (const auto& [label, relation] : face->relations(QAccessible::Label)) {
+        if (!spoken.isEmpty()) spoken += QLatin1Char(' ');
+        spoken += label->text(QAccessible::Name);
+    }
+    return (spoken.isEmpty() ? face->text(QAccessible::Name) : spoken).toStdString();
+}
+
 struct ParseCase {
     const char* typed;
     int expected;
@@ -78,6 +89,7 @@ TEST(SetValueDialog, TheFieldIsNamedWithItsCaptionAndRange) {
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(dialog.ValueEdit());
         ASSERT_NE(face, nullptr);
         EXPECT_EQ(face->text(QAccessible::Name).toStdString(), c.name);
+        EXPECT_EQ(SpokenCaption(face), c.name);
         EXPECT_EQ(face->text(QAccessible::Value).toStdString(), "5");
         dialog.reject();
     }

@@ -128,6 +128,27 @@ TEST_F(FirmwareWindow, EnterPressesAPageButtonAndEscapeDoesNothing) {
     EXPECT_TRUE(window_->SessionRunning());
 }
 
+// The upload button is off while its upload runs; the focus comes back to
+// it when the upload ends, not to the window's first control.
+TEST_F(FirmwareWindow, TheFocusIsBackOnUploadWhenTheUploadEnds) {
+    ASSERT_TRUE(peer_.Start(platform::MakeIpv4(127, 0, 0, 1), 69, {}));
+    test_support::WriteFile(files_.path() / "io.rbl", std::string(3000, 'i'));
+    Open();
+    ASSERT_TRUE(WaitUntil([&] { return window_->State() == LinkState::Poll; }));
+    auto* upload = FirmwarePage()->findChild<QPushButton*>(QStringLiteral("1028"));
+    ASSERT_NE(upload, nullptr);
+    window_->Tabs()->setCurrentWidget(FirmwarePage());
+    upload->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(window_->focusWidget(), upload);
+    ClickUpload(files_.path() / "io.rbl");
+    ASSERT_TRUE(WaitUntil([&] { return peer_.WriteComplete(); }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return FirmwarePage()->State(Page::Transfer::Upload) == Page::RequestState::kIdle && upload->isEnabled();
+    }));
+    frame_test::Spin(50ms);
+    EXPECT_EQ(window_->focusWidget(), upload);
+}
+
 TEST_F(FirmwareWindow, ClosingDuringAnUploadReturnsInUnderOneSecond) {
     fakes::TftpScript silent;
     silent.silent = true;

@@ -6,6 +6,7 @@
 // back to their button once they end, whatever the outcome.
 
 #include <QApplication>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -167,6 +168,32 @@ TEST_F(ParamPageKeyboard, ImportAndExportGiveTheFocusBackToTheirButtonWhateverTh
         }
     }
     platform::SetFileDialogSeam({});
+}
+
+// The Menu key and Shift+F10 open the same menu in the grid: the focus
+// cell's, with its first item active so that a screen reader speaks it.
+TEST_F(ParamPageKeyboard, TheMenuKeyAndShiftF10OpenTheCellsMenuWithItsFirstItemActive) {
+    ASSERT_NO_FATAL_FAILURE(GoToFirstSetValue());
+    const QString cell = page_->Grid().GetItemText(0, kSetValueColumn).trimmed();
+    ASSERT_FALSE(cell.isEmpty());
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {{"Menu", Qt::Key_Menu, Qt::NoModifier}, {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Focus(), &page_->Grid());
+        Key(c.key, c.modifiers);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_FALSE(menu->actions().isEmpty());
+        EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Filter by '") + cell + QLatin1Char('\''));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->activeAction() == menu->actions()[0]; }, 30000));
+        Key(Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 30000));
+        Settle();
+    }
 }
 
 }  // namespace
