@@ -109,6 +109,14 @@ void DebugWindowFrame::OnInitDialog() {
     // goes on to the window, which presses the focused push button (a page
     // may take the key first).
     for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
+    // The keys that turn the pages reach the window before the window's own
+    // controls (a drop-down list would take Ctrl+Tab as a letter to search
+    // for); on a page the tab control turns them itself.
+    for (QWidget* control : model_area_->findChildren<QWidget*>()) {
+        if (control->focusPolicy() != Qt::NoFocus && control != tabs_ && !tabs_->isAncestorOf(control)) {
+            control->installEventFilter(this);
+        }
+    }
     PlaceOnScreen();
 }
 
@@ -567,7 +575,49 @@ void DebugWindowFrame::closeEvent(QCloseEvent* event) {
 
 void DebugWindowFrame::reject() { close(); }
 
+bool DebugWindowFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && TurnPageByKey(*static_cast<QKeyEvent*>(event))) return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+bool DebugWindowFrame::TurnPageByKey(const QKeyEvent& key) {
+    // Ctrl+Tab and Ctrl+PageDown show the next page, Ctrl+Shift+Tab and
+    // Ctrl+PageUp the one before, round the ends, as the page tabs do with
+    // the focus on a page; here from the window's own controls, whose focus
+    // stays where it is.
+    if ((key.modifiers() & Qt::ControlModifier) == 0 || (key.modifiers() & Qt::AltModifier) != 0) return false;
+    int step = 0;
+    switch (key.key()) {
+        case Qt::Key_Tab:
+            step = (key.modifiers() & Qt::ShiftModifier) != 0 ? -1 : 1;
+            break;
+        case Qt::Key_Backtab:
+        case Qt::Key_PageUp:
+            step = -1;
+            break;
+        case Qt::Key_PageDown:
+            step = 1;
+            break;
+        default:
+            return false;
+    }
+    const int count = tabs_ ? tabs_->count() : 0;
+    if (count < 2) return false;
+    for (int page = tabs_->currentIndex(), pass = 0; pass < count; ++pass) {
+        page = (page + step + count) % count;
+        if (tabs_->isTabEnabled(page) && tabs_->isTabVisible(page)) {
+            tabs_->setCurrentIndex(page);
+            break;
+        }
+    }
+    return true;
+}
+
 void DebugWindowFrame::keyPressEvent(QKeyEvent* event) {
+    if (TurnPageByKey(*event)) {
+        event->accept();
+        return;
+    }
     // Neither Enter nor Escape closes the window; Enter presses the push
     // button that has the focus, Escape does nothing.
     switch (event->key()) {

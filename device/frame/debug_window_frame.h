@@ -196,6 +196,7 @@ protected:
     // thread never runs a step of a half-destroyed window.
     void Teardown();
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -206,6 +207,9 @@ private:
     friend class MachineHost;
 
     void OnInitDialog();
+    // The keys that turn the pages from anywhere in the window; false for
+    // any other key.
+    bool TurnPageByKey(const QKeyEvent& key);
     // Fits the window, with its frame, into its screen's available area, at
     // its top-left.
     void PlaceOnScreen();
