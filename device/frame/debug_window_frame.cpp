@@ -155,17 +155,33 @@ void DebugWindowFrame::BuildFrameControls() {
     auto* root = new QVBoxLayout(content);
     root_ = root;
 
-    auto* info = new QGridLayout;
     QLabel** statics[5] = {&mac_static_, &ip_static_, &status_static_, &temperature_static_, &power_on_static_};
     const int ids[5] = {kMacStaticId, kIpStaticId, kStatusStaticId, kTemperatureStaticId, kPowerOnStaticId};
+    QLabel* captions[5] = {};
     for (int i = 0; i < 5; ++i) {
         const std::string label =
             static_cast<size_t>(i) < profile_.info_labels.size() ? profile_.info_labels[static_cast<size_t>(i)] : "";
-        info->addWidget(new QLabel(U(label), this), i < 3 ? 0 : 1, (i < 3 ? i : i - 3) * 2);
+        captions[i] = new QLabel(U(label), this);
         *statics[i] = Named(new QLabel(this), ids[i]);
-        info->addWidget(*statics[i], i < 3 ? 0 : 1, (i < 3 ? i : i - 3) * 2 + 1);
     }
-    info->setColumnStretch(5, 1);
+    // Either MAC, IP and status in a row with temperature and power-on
+    // count under it, above the window's own controls; or all five in one
+    // line along the bottom: MAC, IP, temperature, power-on count, status.
+    QGridLayout* info = nullptr;
+    if (profile_.status_line_at_bottom) {
+        status_line_ = new QHBoxLayout;
+        for (int i : {0, 1, 3, 4, 2}) {
+            status_line_->addWidget(captions[i]);
+            status_line_->addWidget(*statics[i], i == 2 ? 1 : 0);
+        }
+    } else {
+        info = new QGridLayout;
+        for (int i = 0; i < 5; ++i) {
+            info->addWidget(captions[i], i < 3 ? 0 : 1, (i < 3 ? i : i - 3) * 2);
+            info->addWidget(*statics[i], i < 3 ? 0 : 1, (i < 3 ? i : i - 3) * 2 + 1);
+        }
+        info->setColumnStretch(5, 1);
+    }
     // The number statics keep their size whatever they show, so that a new
     // value repaints the static alone instead of laying out the window.
     for (QLabel* number : {temperature_static_, power_on_static_}) {
@@ -190,7 +206,7 @@ void DebugWindowFrame::BuildFrameControls() {
         top->addStretch(1);
         root->addLayout(top);
     }
-    root->addLayout(info);
+    if (info) root->addLayout(info);
 
     model_area_ = new QWidget(this);
     root->addWidget(model_area_);
@@ -201,6 +217,7 @@ void DebugWindowFrame::BuildFrameControls() {
     tabs_slot_ = root->count();
     connect(tabs_, &QTabWidget::currentChanged, this, &DebugWindowFrame::OnTabSelChange);
 
+    if (status_line_) root->addLayout(status_line_);
     if (!profile_.admin_static_top_left) {
         auto* bottom = new QHBoxLayout;
         bottom->addStretch(1);
@@ -214,6 +231,12 @@ void DebugWindowFrame::BuildFrameControls() {
     connect(timer1_, &QTimer::timeout, this, [this] { OnTimer(1); });
     timer2_ = new QTimer(this);
     connect(timer2_, &QTimer::timeout, this, [this] { OnTimer(2); });
+}
+
+void DebugWindowFrame::AddToStatusLine(QWidget* caption, QWidget* value) {
+    if (!status_line_) return;
+    status_line_->addWidget(caption);
+    status_line_->addWidget(value);
 }
 
 QWidget* DebugWindowFrame::PageWidget(PageSlot slot) const {

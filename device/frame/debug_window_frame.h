@@ -164,6 +164,10 @@ protected:
     // The layout of the window's content: the information rows, the model's
     // area and the tab control.
     QBoxLayout* RootLayout() const { return root_; }
+    // A value of the window's own at the end of the status line along the
+    // window's bottom, after its caption (a window whose profile puts the
+    // line there).
+    void AddToStatusLine(QWidget* caption, QWidget* value);
     modbus_base& LinkRef() const { return *link_; }
     // Communication thread: pauses through the injected sleeper.
     bool Pause(platform::StopToken stop, std::chrono::milliseconds duration);
@@ -243,6 +247,7 @@ private:
     QBoxLayout* root_ = nullptr;
     int tabs_slot_ = 0;  // the tab control's place in root_
     QWidget* scroll_box_ = nullptr;
+    QBoxLayout* status_line_ = nullptr;
     QWidget* model_area_ = nullptr;
     QLabel* mac_static_ = nullptr;
     QLabel* ip_static_ = nullptr;

@@ -115,9 +115,11 @@ void MotorStatusView::Build() {
     dc_bus_static_ = Named(new QLabel(QStringLiteral("0.0"), this), kDcBusStatic);
     driver_temperature_static_ = Named(new QLabel(QStringLiteral("0"), this), kDriverTemperatureStatic);
     driver_temperature_.SetControl(driver_temperature_static_);
-    grid->addWidget(label(Text::DcBusLabel, 1421), row, 0);
+    dc_bus_caption_ = label(Text::DcBusLabel, 1421);
+    driver_temperature_caption_ = label(Text::DriverTemperatureLabel, 1422);
+    grid->addWidget(dc_bus_caption_, row, 0);
     grid->addWidget(dc_bus_static_, row, 1);
-    grid->addWidget(label(Text::DriverTemperatureLabel, 1422), row, 2);
+    grid->addWidget(driver_temperature_caption_, row, 2);
     grid->addWidget(driver_temperature_static_, row, 3);
 }
 
