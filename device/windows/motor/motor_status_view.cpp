@@ -90,7 +90,10 @@ void MotorStatusView::Build() {
         // state there, and not as loose text when the window comes up.
         caption->setBuddy(led);
         grid->addWidget(led, row, column * 2);
-        grid->addWidget(caption, row, column * 2 + 1);
+        // A light alone in its row: its caption takes the rest of the row,
+        // and the column beside the lights above stays narrow.
+        const bool alone = s.bit >= 16;
+        grid->addWidget(caption, row, column * 2 + 1, 1, alone ? 3 : 1);
         if (s.bit < 16 && column == 0) {
             column = 1;
         } else {

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -279,6 +280,77 @@ TEST(DebugWindowLayout, TheMotorDriversStatusLineRunsAlongTheBottomAndTheOthersK
                     ASSERT_NE(caption, nullptr);
                     EXPECT_TRUE(caption->text().endsWith(QLatin1Char(':')) || caption->text().endsWith(QChar(0xFF1A)))
                         << caption->text().toStdString();
+                }
+            }
+        }
+    }
+}
+
+// The room a window gets on a screen whose desktop has a panel that the
+// platform does not report (Wayland), less a window frame.
+struct Room {
+    ScreenSize screen;
+    QSize window;
+};
+
+// The scroll area nearest round `widget`, below the window's own one.
+QScrollArea* InnerScroll(QWidget* widget, const QScrollArea* outer) {
+    for (QWidget* w = widget->parentWidget(); w != nullptr; w = w->parentWidget()) {
+        auto* scroll = qobject_cast<QScrollArea*>(w);
+        if (scroll != nullptr) return scroll == outer ? nullptr : scroll;
+    }
+    return nullptr;
+}
+
+// On 1366x768 and 1280x720 with a panel taken off, every window shows its
+// own controls and the buttons of each page without being scrolled: where
+// a page is larger than its tab, the page scrolls inside the tab, downwards
+// only.
+TEST(DebugWindowLayout, EveryButtonShowsWithoutScrollingTheWindowOnSmallScreensWithAPanel) {
+    AppWithScreens();
+    const Room rooms[] = {{kScreens[1], QSize(1366 - 8, 768 - 48 - 41)}, {kScreens[2], QSize(1280 - 8, 720 - 48 - 41)}};
+    for (const Room& room : rooms) {
+        for (const Kind& kind : kKinds) {
+            for (int language : {0, 1}) {
+                SCOPED_TRACE(std::string(kind.name) + " language " + std::to_string(language) + " in " +
+                             std::to_string(room.window.width()) + "x" + std::to_string(room.window.height()));
+                OpenWindow open(kind, language, ScreenOf(room.screen));
+                device::DebugWindowFrame* w = open.window;
+                w->resize(room.window);
+                QApplication::processEvents();
+                auto* outer = w->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+                ASSERT_NE(outer, nullptr);
+                QTabWidget* tabs = w->Tabs();
+                for (int page = 0; page < tabs->count(); ++page) {
+                    tabs->setCurrentIndex(page);
+                    QApplication::processEvents();
+                    SCOPED_TRACE("page " + tabs->tabText(page).toStdString());
+                    const QSize least = outer->widget()->minimumSizeHint();
+                    const QSize view = outer->viewport()->size();
+                    EXPECT_LE(least.width(), view.width());
+                    EXPECT_LE(least.height(), view.height());
+                    EXPECT_EQ(outer->horizontalScrollBar()->value(), 0);
+                    EXPECT_EQ(outer->verticalScrollBar()->value(), 0);
+                    const QRect shown(QPoint(0, 0), view);
+                    for (QPushButton* button : w->findChildren<QPushButton*>()) {
+                        if (!button->isVisible()) continue;
+                        if (QScrollArea* inner = InnerScroll(button, outer)) {
+                            // On a page that scrolls: the page may move down to it.
+                            EXPECT_LE(inner->widget()->minimumSizeHint().width(), inner->viewport()->width())
+                                << button->text().toStdString();
+                            continue;
+                        }
+                        const QRect at(button->mapTo(outer->viewport(), QPoint(0, 0)), button->size());
+                        EXPECT_TRUE(shown.contains(at)) << button->text().toStdString() << " at " << at.x() << ","
+                                                        << at.y() << " in " << view.width() << "x" << view.height();
+                    }
+                    // No page scrolls sideways.
+                    for (QScrollArea* inner : tabs->currentWidget()->findChildren<QScrollArea*>()) {
+                        if (!inner->isVisible() || inner->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+                            continue;
+                        QApplication::processEvents();
+                        EXPECT_LE(inner->widget()->minimumSizeHint().width(), inner->viewport()->width());
+                    }
                 }
             }
         }
