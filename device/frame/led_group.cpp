@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QObject>
 #include <algorithm>
+#include <optional>
 
 namespace device {
 
@@ -36,30 +37,32 @@ public:
         if (event->type() != QEvent::KeyPress) return false;
         const auto* key = static_cast<const QKeyEvent*>(event);
         if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) return false;
-        std::size_t to = index;
-        switch (key->key()) {
-            case Qt::Key_Right:
-            case Qt::Key_Down:
-                to = Step(index, +1);
-                break;
-            case Qt::Key_Left:
-            case Qt::Key_Up:
-                to = Step(index, -1);
-                break;
-            case Qt::Key_Home:
-                to = Step(lights_.size(), -1, true);
-                break;
-            case Qt::Key_End:
-                to = Step(static_cast<std::size_t>(-1), +1, true);
-                break;
-            default:
-                return false;
-        }
-        if (to < lights_.size() && to != index) lights_[to]->setFocus(Qt::OtherFocusReason);
+        const std::optional<std::size_t> to = Target(index, key->key());
+        if (!to) return false;
+        if (*to < lights_.size() && *to != index) lights_[*to]->setFocus(Qt::OtherFocusReason);
         return true;
     }
 
 private:
+    // The light a key moves the focus to from `index`; none for a key that
+    // is not the group's.
+    std::optional<std::size_t> Target(std::size_t index, int key) const {
+        switch (key) {
+            case Qt::Key_Right:
+            case Qt::Key_Down:
+                return Step(index, +1);
+            case Qt::Key_Left:
+            case Qt::Key_Up:
+                return Step(index, -1);
+            case Qt::Key_Home:
+                return Step(lights_.size(), -1, true);
+            case Qt::Key_End:
+                return Step(static_cast<std::size_t>(-1), +1, true);
+            default:
+                return std::nullopt;
+        }
+    }
+
     bool Usable(std::size_t i) const { return !lights_[i]->isHidden() && lights_[i]->isEnabled(); }
 
     // The usable light after (step +1) or before (-1) `from`, or with
