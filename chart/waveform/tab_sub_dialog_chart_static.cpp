@@ -5,6 +5,7 @@
 #include "platform/qt/accessible_names.h"
 #include "device/frame/led_images.h"
 #include "device/frame/page_keys.h"
+#include "device/frame/scroll_box.h"
 #include "device/frame/edit_ex.h"
 #include "device/link/modbus_base.h"
 #include "discovery/connection_info.h"
@@ -186,7 +187,14 @@ void TAB_SUB_DIALOG_CHART_STATIC::BuildControls() {
     }
     channels->setColumnStretch(10, 1);
 
-    auto* layout = new QVBoxLayout(this);
+    // The page scrolls inside its tab where the tab is lower or narrower than
+    // the page's least size, so that the window around it keeps its own
+    // controls and the other pages' buttons in view.
+    auto* body = new QWidget(this);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(new device::ScrollBox(body, Qt::Horizontal | Qt::Vertical, this));
+    auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addLayout(top, 1);
     layout->addLayout(settings);

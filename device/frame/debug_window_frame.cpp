@@ -109,6 +109,14 @@ void DebugWindowFrame::OnInitDialog() {
     // goes on to the window, which presses the focused push button (a page
     // may take the key first).
     for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
+    // The keys that turn the pages reach the window before the window's own
+    // controls (a drop-down list would take Ctrl+Tab as a letter to search
+    // for); on a page the tab control turns them itself.
+    for (QWidget* control : model_area_->findChildren<QWidget*>()) {
+        if (control->focusPolicy() != Qt::NoFocus && control != tabs_ && !tabs_->isAncestorOf(control)) {
+            control->installEventFilter(this);
+        }
+    }
     PlaceOnScreen();
 }
 
@@ -147,17 +155,33 @@ void DebugWindowFrame::BuildFrameControls() {
     auto* root = new QVBoxLayout(content);
     root_ = root;
 
-    auto* info = new QGridLayout;
     QLabel** statics[5] = {&mac_static_, &ip_static_, &status_static_, &temperature_static_, &power_on_static_};
     const int ids[5] = {kMacStaticId, kIpStaticId, kStatusStaticId, kTemperatureStaticId, kPowerOnStaticId};
+    QLabel* captions[5] = {};
     for (int i = 0; i < 5; ++i) {
         const std::string label =
             static_cast<size_t>(i) < profile_.info_labels.size() ? profile_.info_labels[static_cast<size_t>(i)] : "";
-        info->addWidget(new QLabel(U(label), this), i < 3 ? 0 : 1, (i < 3 ? i : i - 3) * 2);
+        captions[i] = new QLabel(U(label), this);
         *statics[i] = Named(new QLabel(this), ids[i]);
-        info->addWidget(*statics[i], i < 3 ? 0 : 1, (i < 3 ? i : i - 3) * 2 + 1);
     }
-    info->setColumnStretch(5, 1);
+    // Either MAC, IP and status in a row with temperature and power-on
+    // count under it, above the window's own controls; or all five in one
+    // line along the bottom: MAC, IP, temperature, power-on count, status.
+    QGridLayout* info = nullptr;
+    if (profile_.status_line_at_bottom) {
+        status_line_ = new QHBoxLayout;
+        for (int i : {0, 1, 3, 4, 2}) {
+            status_line_->addWidget(captions[i]);
+            status_line_->addWidget(*statics[i], i == 2 ? 1 : 0);
+        }
+    } else {
+        info = new QGridLayout;
+        for (int i = 0; i < 5; ++i) {
+            info->addWidget(captions[i], i < 3 ? 0 : 1, (i < 3 ? i : i - 3) * 2);
+            info->addWidget(*statics[i], i < 3 ? 0 : 1, (i < 3 ? i : i - 3) * 2 + 1);
+        }
+        info->setColumnStretch(5, 1);
+    }
     // The number statics keep their size whatever they show, so that a new
     // value repaints the static alone instead of laying out the window.
     for (QLabel* number : {temperature_static_, power_on_static_}) {
@@ -182,7 +206,7 @@ void DebugWindowFrame::BuildFrameControls() {
         top->addStretch(1);
         root->addLayout(top);
     }
-    root->addLayout(info);
+    if (info) root->addLayout(info);
 
     model_area_ = new QWidget(this);
     root->addWidget(model_area_);
@@ -193,6 +217,7 @@ void DebugWindowFrame::BuildFrameControls() {
     tabs_slot_ = root->count();
     connect(tabs_, &QTabWidget::currentChanged, this, &DebugWindowFrame::OnTabSelChange);
 
+    if (status_line_) root->addLayout(status_line_);
     if (!profile_.admin_static_top_left) {
         auto* bottom = new QHBoxLayout;
         bottom->addStretch(1);
@@ -206,6 +231,12 @@ void DebugWindowFrame::BuildFrameControls() {
     connect(timer1_, &QTimer::timeout, this, [this] { OnTimer(1); });
     timer2_ = new QTimer(this);
     connect(timer2_, &QTimer::timeout, this, [this] { OnTimer(2); });
+}
+
+void DebugWindowFrame::AddToStatusLine(QWidget* caption, QWidget* value) {
+    if (!status_line_) return;
+    status_line_->addWidget(caption);
+    status_line_->addWidget(value);
 }
 
 QWidget* DebugWindowFrame::PageWidget(PageSlot slot) const {
@@ -567,7 +598,49 @@ void DebugWindowFrame::closeEvent(QCloseEvent* event) {
 
 void DebugWindowFrame::reject() { close(); }
 
+bool DebugWindowFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && TurnPageByKey(*static_cast<QKeyEvent*>(event))) return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+bool DebugWindowFrame::TurnPageByKey(const QKeyEvent& key) {
+    // Ctrl+Tab and Ctrl+PageDown show the next page, Ctrl+Shift+Tab and
+    // Ctrl+PageUp the one before, round the ends, as the page tabs do with
+    // the focus on a page; here from the window's own controls, whose focus
+    // stays where it is.
+    if ((key.modifiers() & Qt::ControlModifier) == 0 || (key.modifiers() & Qt::AltModifier) != 0) return false;
+    int step = 0;
+    switch (key.key()) {
+        case Qt::Key_Tab:
+            step = (key.modifiers() & Qt::ShiftModifier) != 0 ? -1 : 1;
+            break;
+        case Qt::Key_Backtab:
+        case Qt::Key_PageUp:
+            step = -1;
+            break;
+        case Qt::Key_PageDown:
+            step = 1;
+            break;
+        default:
+            return false;
+    }
+    const int count = tabs_ ? tabs_->count() : 0;
+    if (count < 2) return false;
+    for (int page = tabs_->currentIndex(), pass = 0; pass < count; ++pass) {
+        page = (page + step + count) % count;
+        if (tabs_->isTabEnabled(page) && tabs_->isTabVisible(page)) {
+            tabs_->setCurrentIndex(page);
+            break;
+        }
+    }
+    return true;
+}
+
 void DebugWindowFrame::keyPressEvent(QKeyEvent* event) {
+    if (TurnPageByKey(*event)) {
+        event->accept();
+        return;
+    }
     // Neither Enter nor Escape closes the window; Enter presses the push
     // button that has the focus, Escape does nothing.
     switch (event->key()) {

@@ -164,6 +164,10 @@ protected:
     // The layout of the window's content: the information rows, the model's
     // area and the tab control.
     QBoxLayout* RootLayout() const { return root_; }
+    // A value of the window's own at the end of the status line along the
+    // window's bottom, after its caption (a window whose profile puts the
+    // line there).
+    void AddToStatusLine(QWidget* caption, QWidget* value);
     modbus_base& LinkRef() const { return *link_; }
     // Communication thread: pauses through the injected sleeper.
     bool Pause(platform::StopToken stop, std::chrono::milliseconds duration);
@@ -196,6 +200,7 @@ protected:
     // thread never runs a step of a half-destroyed window.
     void Teardown();
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -206,6 +211,9 @@ private:
     friend class MachineHost;
 
     void OnInitDialog();
+    // The keys that turn the pages from anywhere in the window; false for
+    // any other key.
+    bool TurnPageByKey(const QKeyEvent& key);
     // Fits the window, with its frame, into its screen's available area, at
     // its top-left.
     void PlaceOnScreen();
@@ -239,6 +247,7 @@ private:
     QBoxLayout* root_ = nullptr;
     int tabs_slot_ = 0;  // the tab control's place in root_
     QWidget* scroll_box_ = nullptr;
+    QBoxLayout* status_line_ = nullptr;
     QWidget* model_area_ = nullptr;
     QLabel* mac_static_ = nullptr;
     QLabel* ip_static_ = nullptr;

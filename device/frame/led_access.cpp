@@ -1,12 +1,16 @@
 #include "device/frame/led_access.h"
 
+#include "device/frame/led_group.h"
 #include "platform/qt/spoken_text.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QVariantMap>
 
 namespace device {
@@ -15,7 +19,6 @@ namespace {
 
 constexpr const char* kLanguageProperty = "rigset_led_language";
 constexpr const char* kStatesProperty = "rigset_led_states";
-constexpr const char* kFilledProperty = "rigset_led_filled";
 
 bool IsDescribedLed(const QObject* object) { return object->property(kLanguageProperty).isValid(); }
 
@@ -59,25 +62,43 @@ private:
     const QLabel* Label() const { return static_cast<const QLabel*>(widget()); }
 };
 
-// The focus mark of an LED: the highlight colour behind its round image
-// while it has the focus.
+// The focus mark of an LED: the style's focus frame around its round image
+// while it has the focus, drawn over what the label paints, as other
+// controls show theirs.
 class LedFocusMark : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut) return false;
         auto* led = qobject_cast<QLabel*>(watched);
         if (led == nullptr) return false;  // going
-        if (event->type() == QEvent::FocusIn) {
-            led->setProperty(kFilledProperty, led->autoFillBackground());
-            QPalette marked = led->palette();
-            marked.setColor(QPalette::Window, marked.color(QPalette::Highlight));
-            led->setPalette(marked);
-            led->setAutoFillBackground(true);
-        } else {
-            led->setPalette(QPalette());
-            led->setAutoFillBackground(led->property(kFilledProperty).toBool());
+        switch (event->type()) {
+            case QEvent::FocusIn:
+            case QEvent::FocusOut:
+                led->update();
+                return false;
+            case QEvent::Paint:
+                if (!led->hasFocus()) return false;
+                // The label's own painting first (its event handler is not
+                // filtered again), then the frame over it.
+                static_cast<QObject*>(led)->event(event);
+                PaintFrame(*led);
+                return true;
+            default:
+                return false;
         }
-        return false;
+    }
+
+private:
+    static void PaintFrame(QLabel& led) {
+        QStyleOptionFocusRect option;
+        option.initFrom(&led);
+        const QSize image = led.pixmap().deviceIndependentSize().toSize();
+        const QRect shown =
+            QStyle::alignedRect(led.layoutDirection(), QStyle::visualAlignment(led.layoutDirection(), led.alignment()),
+                                image, led.contentsRect());
+        option.rect = shown.adjusted(-2, -2, 2, 2).intersected(led.rect());
+        option.backgroundColor = led.palette().color(led.backgroundRole());
+        QPainter painter(&led);
+        led.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, &led);
     }
 };
 
@@ -95,8 +116,9 @@ void DescribeLed(QLabel* led, const QString& meaning, Language language, std::in
     }();
     (void)installed;
     static LedFocusMark focus_mark;
-    // Tab reaches each LED, and a screen reader reads its state there.
-    led->setFocusPolicy(Qt::StrongFocus);
+    // Tab reaches each LED (a group of them as one stop), and a screen
+    // reader reads its state there.
+    if (!IsGroupedLed(led)) led->setFocusPolicy(Qt::StrongFocus);
     led->installEventFilter(&focus_mark);
     led->setProperty(kLanguageProperty, LanguageIndexOf(language));
     QVariantMap texts;

@@ -4,9 +4,9 @@
 // as its name, the meaning of the colour it shows as its description, "on"
 // (any colour but grey) as its checked state, and a change of either
 // announced as it happens. SetLed announces through AnnounceLed. A
-// described LED takes the focus (Tab reaches it, the highlight colour marks
-// it), where a screen reader reads its name and state and speaks each new
-// state.
+// described LED takes the focus (Tab reaches it, or its group as one stop,
+// see led_group.h; the style's focus frame marks it), where a screen reader
+// reads its name and state and speaks each new state.
 
 #include "device/frame/led_images.h"
 #include "platform/language.h"

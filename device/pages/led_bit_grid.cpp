@@ -1,6 +1,7 @@
 #include "device/pages/led_bit_grid.h"
 
 #include "device/frame/led_access.h"
+#include "device/frame/led_group.h"
 #include "device/frame/led_images.h"
 
 #include <QGridLayout>
@@ -45,6 +46,13 @@ void LedBitGrid::Describe(const QString& word, Language language) {
     for (int bit = 0; bit < 32; ++bit) {
         const QString name = QString::fromUtf8(Pick(language, "%1, bit %2", "%1 位%2")).arg(word).arg(bit);
         DescribeLed(leds_[static_cast<std::size_t>(bit)], name, language);
+    }
+    // The 32 lights are one stop of Tab, read row by row as shown.
+    if (!IsGroupedLed(leds_[0])) {
+        std::vector<QLabel*> group;
+        for (int bit = 15; bit >= 0; --bit) group.push_back(leds_[static_cast<std::size_t>(bit)]);
+        for (int bit = 31; bit >= 16; --bit) group.push_back(leds_[static_cast<std::size_t>(bit)]);
+        GroupLeds(group);
     }
 }
 

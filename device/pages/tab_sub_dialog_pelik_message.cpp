@@ -1,6 +1,7 @@
 #include "device/pages/tab_sub_dialog_pelik_message.h"
 
 #include "device/frame/led_access.h"
+#include "device/frame/led_group.h"
 #include "device/frame/led_images.h"
 #include "device/frame/scroll_box.h"
 #include "device/frame/value_box_width.h"
@@ -35,6 +36,8 @@ void AddLampRow(QGridLayout* grid, int row, QWidget* parent, std::array<QLabel*,
         lamps[static_cast<size_t>(bit)] = lamp;
         grid->addWidget(lamp, row + 1, column);
     }
+    // The row is one stop of Tab, read from the left (bit 31) as shown.
+    device::GroupLeds({lamps.rbegin(), lamps.rend()});
 }
 
 int StatusId(int bit) { return pm::StatusLampId(bit); }

@@ -8,6 +8,7 @@
 #include "platform/qt/ui_call.h"
 #include "platform/qt/qt_helpers.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +23,31 @@ namespace {
 
 constexpr auto kPassPeriod = std::chrono::milliseconds(100);
 
+// Lays the input and the output telegram side by side where the page is wide
+// enough for both, and the output under the input where it is not, so that
+// the page scrolls down rather than sideways in a narrow window.
+class SidesByWidth : public QObject {
+public:
+    SidesByWidth(QBoxLayout* columns, QWidget* view) : QObject(view), columns_(columns) {
+        view->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Resize) return false;
+        const int width = static_cast<QWidget*>(watched)->width();
+        int both = columns_->spacing() + columns_->contentsMargins().left() + columns_->contentsMargins().right();
+        for (int i = 0; i < columns_->count(); ++i) {
+            if (QLayout* side = columns_->itemAt(i)->layout()) both += side->minimumSize().width();
+        }
+        const auto direction = width >= both ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (columns_->direction() != direction) columns_->setDirection(direction);
+        return false;
+    }
+
+private:
+    QBoxLayout* columns_;
+};
+
 }  // namespace
 
 TAB_SUB_DIALOG_VOR_MESSAGE::TAB_SUB_DIALOG_VOR_MESSAGE(QWidget* parent) : QWidget(parent) {
@@ -30,8 +56,10 @@ TAB_SUB_DIALOG_VOR_MESSAGE::TAB_SUB_DIALOG_VOR_MESSAGE(QWidget* parent) : QWidge
     auto* body = new QWidget;
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
-    page->addWidget(new device::ScrollBox(body, Qt::Horizontal | Qt::Vertical, this));
+    auto* scroll = new device::ScrollBox(body, Qt::Horizontal | Qt::Vertical, this);
+    page->addWidget(scroll);
     auto* columns = new QHBoxLayout(body);
+    new SidesByWidth(columns, scroll->viewport());
     QGridLayout* sides[2] = {new QGridLayout, new QGridLayout};
     columns->addLayout(sides[0], 1);
     columns->addLayout(sides[1], 1);

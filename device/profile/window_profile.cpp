@@ -76,6 +76,7 @@ WindowProfile WindowProfile::MotorDriver(int table_type, int port) {
     p.caption = CaptionMode::DeviceTypeLanguage;
     p.admin_double_click = true;
     p.admin_static_top_left = true;
+    p.status_line_at_bottom = true;
     p.cursor_readout_on_timer1 = false;
     p.apply_process_and_firmware_texts = true;
     p.poll_pages = {PageStep::Upload, PageStep::Save, PageStep::UploadAndSave, PageStep::FactoryReset,

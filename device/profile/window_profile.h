@@ -69,6 +69,10 @@ struct WindowProfile {
     bool admin_double_click = false;
     int admin_tab_index = 2;
     bool admin_static_top_left = false;
+    // MAC, IP, temperature, power-on count and status in one line along the
+    // bottom of the window, to which the window adds values of its own;
+    // otherwise in two rows above the window's own controls.
+    bool status_line_at_bottom = false;
     bool unlock_log_button = false;  // firmware page's admin mode when revealed
     bool reset_admin_on_disconnect = false;
     bool disable_commands_before_reconnect = false;

@@ -1,7 +1,7 @@
 // On Wayland, under the weston compositor with its desktop shell
 // (tests/support/wayland_display.sh): the main window and every kind of
 // debug window lie wholly inside the output less the shell's panel, as the
-// compositor has them; a box of a debug window is that window's own and
+// compositor has them, and show every button without being scrolled; a box of a debug window is that window's own and
 // has room for its caption in the title bar that Qt draws there; a file
 // dialog of a debug window opens there and returns the file chosen in it. The
 // program itself, started in a Wayland session, runs on Wayland without a
@@ -9,6 +9,7 @@
 // The places and sizes are the compositor's, read from its scene graph.
 
 #include "tests/app/real_display_windows.h"
+#include "tests/app/window_buttons.h"
 #include "device/frame/debug_window_frame.h"
 #include "platform/qt/file_dialog.h"
 #include "platform/qt/message_box.h"
@@ -155,6 +156,42 @@ TEST_F(WaylandFitTest, TheMainWindowAndEveryDebugWindowLieInsideTheOutputLessThe
             ASSERT_NE(window, nullptr);
             EXPECT_TRUE(WaitFor([&] { return window->isVisible() && ShownInside(window->windowTitle(), seen); }))
                 << seen;
+            window->close();
+            EXPECT_TRUE(WaitFor([&] { return !window->isVisible(); }));
+        }
+        dlg_->OnCancel();
+        dlg_.reset();
+    }
+}
+
+// Every debug window shows its own buttons and those of each of its pages
+// without being scrolled, inside the output less the panel.
+TEST_F(WaylandFitTest, EveryDebugWindowShowsItsButtonsWithoutScrolling) {
+    struct Kind {
+        const char* device_type;
+        fakes::FakeModel model;
+        int table_type;
+    };
+    constexpr Kind kinds[] = {{"TALOS_GRA_ONE", fakes::FakeModel::Io16, 1},
+                              {"TALOS_MIV_ONE", fakes::FakeModel::MixedIo, 2},
+                              {"PELIK_RUNAR", fakes::FakeModel::Encoder, 3},
+                              {"VOR_K42_MBTCP", fakes::FakeModel::MotorDriver, 4}};
+    for (const char* language : {"zh", "en"}) {
+        SCOPED_TRACE(language);
+        OpenMainWindow(language);
+        int n = 0;
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(kind.device_type);
+            device_->SetRegisterMap(fakes::WithParamTable(fakes::ModelRegisterMap(kind.model), kind.table_type));
+            device::DebugWindowFrame* window = OpenDebugWindow(kind.device_type, ++n);
+            ASSERT_NE(window, nullptr);
+            std::string seen;
+            EXPECT_TRUE(WaitFor([&] { return window->isVisible() && ShownInside(window->windowTitle(), seen); }))
+                << seen;
+            EXPECT_EQ(window_buttons::FirstHiddenButtonOnAnyPage(
+                          window, window->Tabs(), QRect(),
+                          [](const std::function<bool()>& done) { return WaitFor(done, 10000); }),
+                      "");
             window->close();
             EXPECT_TRUE(WaitFor([&] { return !window->isVisible(); }));
         }

@@ -3,9 +3,12 @@
 // their frames inside the screen's available area, and what the user needs
 // of them can be reached there: the main window's "Config Devices" button,
 // every debug window's administrator dot, the mixed I/O window's scroll bar
-// and its set buttons. The frames are taken from the X server itself.
+// and its set buttons; beside a panel on 1366x768 and 1280x720, every
+// button of every debug window and its pages without scrolling the window.
+// The frames are taken from the X server itself.
 
 #include "tests/app/real_display_windows.h"
+#include "tests/app/window_buttons.h"
 #include "app/varnel_app.h"
 #include "app/varnel_dlg.h"
 #include "device/frame/debug_window_frame.h"
@@ -28,6 +31,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -208,6 +212,70 @@ TEST_F(WindowFitTest, EveryDebugWindowLiesInsideTheAreaAndItsControlsCanBeReache
                     EXPECT_TRUE(Reachable(window, button, seen)) << "set button " << id << " " << seen;
                 }
             }
+            window->close();
+            EXPECT_TRUE(WaitFor([&] { return !window->isVisible(); }));
+        }
+        dlg_->OnCancel();
+        dlg_.reset();
+    }
+}
+
+// A panel along the top of the screen, as a desktop has one: a dock window
+// that reserves its height, so that the window manager takes it off the
+// area it gives to windows.
+class Panel {
+public:
+    explicit Panel(int height) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        widget_.setAttribute(Qt::WA_X11NetWmWindowTypeDock);
+        widget_.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        widget_.setGeometry(screen.x(), screen.y(), screen.width(), height);
+        // The reservation is set before the window manager sees the window.
+        const QString id = x_server::Id(widget_.winId());
+        const QString strut = QStringLiteral("0,0,%1,0").arg(height);
+        const QString partial =
+            QStringLiteral("0,0,%1,0,0,0,0,0,%2,%3,0,0").arg(height).arg(screen.x()).arg(screen.right());
+        set_ = x_server::RunTool(
+                   QStringLiteral("xprop"),
+                   {QStringLiteral("-id"), id, QStringLiteral("-f"), QStringLiteral("_NET_WM_STRUT"),
+                    QStringLiteral("32c"), QStringLiteral("-set"), QStringLiteral("_NET_WM_STRUT"), strut}) &&
+               x_server::RunTool(
+                   QStringLiteral("xprop"),
+                   {QStringLiteral("-id"), id, QStringLiteral("-f"), QStringLiteral("_NET_WM_STRUT_PARTIAL"),
+                    QStringLiteral("32c"), QStringLiteral("-set"), QStringLiteral("_NET_WM_STRUT_PARTIAL"), partial});
+        widget_.show();
+    }
+    bool Set() const { return set_; }
+
+private:
+    QWidget widget_;
+    bool set_ = false;
+};
+
+// Beside a panel, on 1366x768 and 1280x720, every debug window shows its
+// own buttons and those of each of its pages without being scrolled.
+TEST_F(WindowFitTest, EveryDebugWindowShowsItsButtonsWithoutScrollingBesideAPanel) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    if (screen.width() < 1280) GTEST_SKIP() << "the windows are wider than a screen " << screen.width() << " wide";
+    constexpr int kPanel = 48;
+    Panel panel(kPanel);
+    ASSERT_TRUE(panel.Set());
+    ASSERT_TRUE(WaitFor([&] { return Area().top() >= screen.top() + kPanel; })) << "area " << Text(Area());
+    for (const char* language : {"zh", "en"}) {
+        OpenMainWindow(language);
+        std::string seen;
+        ASSERT_TRUE(WaitFor([&] { return FramedInside(dlg_.get(), false, seen); })) << seen;
+        int n = 0;
+        for (const Kind& kind : kKinds) {
+            SCOPED_TRACE(std::string(kind.name) + " " + language);
+            device_->SetRegisterMap(fakes::WithParamTable(fakes::ModelRegisterMap(kind.model), kind.table_type));
+            device::DebugWindowFrame* window = OpenDebugWindow(kind.device_type, ++n);
+            ASSERT_NE(window, nullptr);
+            ASSERT_TRUE(WaitFor([&] { return FramedInside(window, true, seen); })) << seen;
+            EXPECT_EQ(window_buttons::FirstHiddenButtonOnAnyPage(
+                          window, window->Tabs(), Area(),
+                          [](const std::function<bool()>& done) { return WaitFor(done, 10000); }),
+                      "");
             window->close();
             EXPECT_TRUE(WaitFor([&] { return !window->isVisible(); }));
         }

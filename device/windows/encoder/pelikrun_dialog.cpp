@@ -1,6 +1,7 @@
 #include "device/windows/encoder/pelikrun_dialog.h"
 
 #include "device/frame/led_access.h"
+#include "device/frame/led_group.h"
 #include "device/frame/value_box_width.h"
 
 #include "device/link/device_registers.h"
@@ -112,16 +113,21 @@ void PELIKRUN_DIALOG::BuildModelControls() {
     platform::SetAccessibleName(leds, U("状态灯"));
     auto* led_grid = new QGridLayout(leds);
     int n = 0;
+    std::vector<QLabel*> group;
     for (const enc::StatusLed& entry : enc::StatusLeds()) {
         auto* led = new QLabel(leds);
         led->setObjectName(QString::number(entry.id));
         device::DescribeLed(led, U(entry.label) + U("状态灯"), Language::Chinese);
         device::SetLed(led, device::Led::Grey);
         status_leds_[static_cast<size_t>(entry.bit)] = led;
+        group.push_back(led);
         led_grid->addWidget(led, n % 9, (n / 9) * 2);
         led_grid->addWidget(new QLabel(U(entry.label), leds), n % 9, (n / 9) * 2 + 1);
         ++n;
     }
+
+    // The lights are one stop of Tab, read down each column.
+    device::GroupLeds(group);
 
     row->addWidget(values, 2);
     row->addWidget(commands, 1);

@@ -1,6 +1,7 @@
 #include "device/windows/io16/talos_gra_one_dialog.h"
 
 #include "device/frame/led_access.h"
+#include "device/frame/led_group.h"
 #include "device/frame/led_images.h"
 #include "device/link/device_registers.h"
 #include "device/windows/io16/io16_registers.h"
@@ -92,6 +93,9 @@ void TALOSGRAONE_DIALOG::BuildModelControls() {
         output_checks_[i] = check;
         check_grid->addWidget(check, k % 8, k / 8);
     }
+    // The inputs and the outputs are a stop of Tab each.
+    device::GroupLeds({input_leds_.begin(), input_leds_.end()});
+    device::GroupLeds({output_leds_.begin(), output_leds_.end()});
     row->addWidget(leds, 2);
     row->addWidget(checks, 1);
 }

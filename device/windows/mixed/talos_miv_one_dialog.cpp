@@ -3,6 +3,7 @@
 #include "device/frame/value_box_width.h"
 
 #include "device/frame/led_access.h"
+#include "device/frame/led_group.h"
 #include "device/frame/led_images.h"
 #include "device/frame/dialog_set_value.h"
 #include "device/link/device_registers.h"
@@ -139,6 +140,9 @@ void TALOSMIVONE_DIALOG::BuildModelControls() {
         output_grid->addWidget(set, k, 2);
     }
 
+    // The inputs and the outputs are a stop of Tab each.
+    device::GroupLeds({input_leds_.begin(), input_leds_.end()});
+    device::GroupLeds({output_leds_.begin(), output_leds_.end()});
     row->addWidget(leds, 3);
     row->addWidget(checks, 1);
     row->addWidget(inputs, 1);

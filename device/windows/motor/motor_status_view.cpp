@@ -1,6 +1,7 @@
 #include "device/windows/motor/motor_status_view.h"
 
 #include "device/frame/led_access.h"
+#include "device/frame/led_group.h"
 #include "device/frame/led_images.h"
 #include "device/windows/motor/motor_texts.h"
 #include "platform/qt/qt_helpers.h"
@@ -73,6 +74,7 @@ void MotorStatusView::Build() {
 
     // The LEDs, two per row for bits 0 to 12, one per row from bit 16 on.
     int column = 0;
+    std::vector<QLabel*> group;
     for (const StatusLed& s : StatusLeds()) {
         if (s.bit >= 16 && column != 0) {
             column = 0;
@@ -82,12 +84,16 @@ void MotorStatusView::Build() {
         DescribeLed(led, QString::fromUtf8(Pick(language_, s.en, s.zh)), language_);
         SetLed(led, Led::Grey);
         leds_[static_cast<std::size_t>(s.bit)] = led;
+        group.push_back(led);
         auto* caption = Named(new QLabel(QString::fromUtf8(Pick(language_, s.en, s.zh)), this), s.caption_id);
         // The caption labels its LED: a screen reader reads it with the LED's
         // state there, and not as loose text when the window comes up.
         caption->setBuddy(led);
         grid->addWidget(led, row, column * 2);
-        grid->addWidget(caption, row, column * 2 + 1);
+        // A light alone in its row: its caption takes the rest of the row,
+        // and the column beside the lights above stays narrow.
+        const bool alone = s.bit >= 16;
+        grid->addWidget(caption, row, column * 2 + 1, 1, alone ? 3 : 1);
         if (s.bit < 16 && column == 0) {
             column = 1;
         } else {
@@ -96,6 +102,8 @@ void MotorStatusView::Build() {
         }
     }
     if (column != 0) ++row;
+    // The lights are one stop of Tab.
+    GroupLeds(group);
     // Two captions whose LEDs the driver does not report; they stay hidden.
     label(Text::Di1Active, 1240)->hide();
     label(Text::Do1Active, 1241)->hide();
@@ -110,9 +118,11 @@ void MotorStatusView::Build() {
     dc_bus_static_ = Named(new QLabel(QStringLiteral("0.0"), this), kDcBusStatic);
     driver_temperature_static_ = Named(new QLabel(QStringLiteral("0"), this), kDriverTemperatureStatic);
     driver_temperature_.SetControl(driver_temperature_static_);
-    grid->addWidget(label(Text::DcBusLabel, 1421), row, 0);
+    dc_bus_caption_ = label(Text::DcBusLabel, 1421);
+    driver_temperature_caption_ = label(Text::DriverTemperatureLabel, 1422);
+    grid->addWidget(dc_bus_caption_, row, 0);
     grid->addWidget(dc_bus_static_, row, 1);
-    grid->addWidget(label(Text::DriverTemperatureLabel, 1422), row, 2);
+    grid->addWidget(driver_temperature_caption_, row, 2);
     grid->addWidget(driver_temperature_static_, row, 3);
 }
 

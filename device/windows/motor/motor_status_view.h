@@ -3,8 +3,9 @@
 // The motor-driver window's status display: actual position, velocity, load
 // and following error, the 26 status LEDs with their captions, the homing
 // state in a coloured edit, the DC bus voltage and the driver IC
-// temperature. User-interface thread only; it shows one MotorStatus at a
-// time.
+// temperature (the last two under the rest until the window moves them into
+// its status line). User-interface thread only; it shows one MotorStatus at
+// a time.
 
 #include "device/frame/edit_field.h"
 #include "device/windows/motor/motor_status.h"
@@ -41,6 +42,10 @@ public:
     HomingColour HomingColourShown() const { return blinker_.Colour(); }
     QLabel* DcBusStatic() const { return dc_bus_static_; }
     QLabel* DriverTemperatureStatic() const { return driver_temperature_static_; }
+    // The captions of the two statics above; the window puts the four into
+    // its status line.
+    QLabel* DcBusCaption() const { return dc_bus_caption_; }
+    QLabel* DriverTemperatureCaption() const { return driver_temperature_caption_; }
 
 private:
     void Build();
@@ -63,6 +68,8 @@ private:
     QLineEdit* homing_edit_ = nullptr;
     QLabel* dc_bus_static_ = nullptr;
     QLabel* driver_temperature_static_ = nullptr;
+    QLabel* dc_bus_caption_ = nullptr;
+    QLabel* driver_temperature_caption_ = nullptr;
 };
 
 }  // namespace device::motor

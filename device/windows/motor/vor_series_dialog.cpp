@@ -13,6 +13,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -90,6 +91,10 @@ void VOR_SERIES_DIALOG::BuildModelControls() {
     status_view_ = new device::motor::MotorStatusView(language, column);
     left->addWidget(panel_);
     left->addWidget(status_view_);
+    // The DC bus voltage and the driver's temperature end the status line
+    // along the window's bottom.
+    AddToStatusLine(status_view_->DcBusCaption(), status_view_->DcBusStatic());
+    AddToStatusLine(status_view_->DriverTemperatureCaption(), status_view_->DriverTemperatureStatic());
     left->addStretch(1);
     row->addWidget(new device::ScrollBox(column, Qt::Vertical, area));
     // The tab control fills the right side.

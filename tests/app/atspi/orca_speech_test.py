@@ -11,7 +11,9 @@ the test acts by keys alone and checks what Orca says:
   tabs     Tab through the 16/16 I/O window: its own controls, among them
            the input LEDs, come before its page tabs
   led      a focused input LED is read with its state in words, and its new
-           state is spoken when the device's input changes
+           state is spoken when the device's input changes; the input LEDs
+           are one stop of Tab: Right reads the next one, Tab goes on to the
+           outputs' LED
   fields   Tab through the encoder's read-only value fields: each value, of
            4 to 7 characters, is heard whole
   chart    Right on the recording chart: the new read-out is spoken
@@ -430,6 +432,29 @@ def check_notifications_alone(speech):
         fail("Orca said a window's context before its notifications: %s" % "; ".join(noisy))
 
 
+def check_led_group(speech, window, name, next_name, next_group):
+    """The input lights are one stop of Tab with the arrow keys inside: Right
+    moves from the focused light `name` to `next_name`, which Orca reads with
+    its state; the next Tab leaves the group for the outputs' light
+    `next_group`."""
+    led = wait_for(name, lambda: find(window, lambda n: n.name == name), 20)
+    if not state(led, pyatspi.STATE_FOCUSED):
+        led.queryComponent().grabFocus()
+        wait_for("the light to take the focus", lambda: state(led, pyatspi.STATE_FOCUSED), 20)
+    mark = speech.mark()
+    press("Right")
+    said = speech.wait("the next light's name", mark, lambda line: next_name in line)
+    if said is not None and "checked" not in said:
+        fail("Orca read the next light as %r, without its state" % said)
+    press("Tab")
+    try:
+        wait_for("Tab to leave the input lights", lambda: (lambda f: f is not None and f.name == next_group)(
+            focused(window)), 20)
+    except TimeoutError:
+        now = focused(window)
+        fail("Tab from %s went to %r, not to the outputs' light %s" % (next_name, now and now.name, next_group))
+
+
 def focus_chart(speech, chart):
     """Gives the chart the focus, and waits until Orca has read it, as a user
     waits to hear where the focus is before pressing keys: until then Orca
@@ -589,6 +614,7 @@ def main():
         if window is not None:
             led = "输入DI0状态灯"
             check_led(speech, window, control, led, check_tabs(speech, window, led, mark), mark)
+            check_led_group(speech, window, led, "输入DI1状态灯", "输出DQ0状态灯")
             close_by_keyboard(app, window)
         window = open_window(app, main_window, "encoder")
         if window is not None:

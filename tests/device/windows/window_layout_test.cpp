@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -31,6 +32,7 @@
 #include <string>
 #include <vector>
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -210,6 +212,145 @@ TEST(DebugWindowLayout, WindowValueBoxesShowTheWidestValueWhole) {
                     const auto* box = open.window->findChild<QLineEdit*>(QString::number(id));
                     ASSERT_NE(box, nullptr) << id;
                     EXPECT_GE(TextRoom(box), WidestValueWidth(box->fontMetrics()) + 1) << id;
+                }
+            }
+        }
+    }
+}
+
+// Where a control lies in its window.
+QRect InWindow(const QWidget* widget) { return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size()); }
+
+// The motor driver's status line runs along the bottom of its window, under
+// the commands and the tab control: MAC, IP, device temperature, power-on
+// count, connection status, DC bus voltage and driver IC temperature, in
+// this order from the left. The other windows show MAC, IP and status in a
+// row above their own controls, and temperature and power-on count under it.
+TEST(DebugWindowLayout, TheMotorDriversStatusLineRunsAlongTheBottomAndTheOthersKeepTheirRowsAtTheTop) {
+    AppWithScreens();
+    using F = device::DebugWindowFrame;
+    for (const ScreenSize& size : {kScreens[0], kScreens[1]}) {
+        for (const Kind& kind : kKinds) {
+            for (int language : {0, 1}) {
+                SCOPED_TRACE(std::string(kind.name) + " language " + std::to_string(language) + " on " +
+                             std::to_string(size.width));
+                OpenWindow open(kind, language, ScreenOf(size));
+                device::DebugWindowFrame* w = open.window;
+                auto statics = [w](std::initializer_list<int> ids) {
+                    std::vector<QLabel*> found;
+                    for (int id : ids) {
+                        auto* label = w->findChild<QLabel*>(QString::number(id));
+                        EXPECT_NE(label, nullptr) << id;
+                        if (label != nullptr) found.push_back(label);
+                    }
+                    return found;
+                };
+                const QRect tabs = InWindow(w->Tabs());
+                if (kind.family != WindowFamily::MotorDriver) {
+                    const std::vector<QLabel*> top = statics({F::kMacStaticId, F::kIpStaticId, F::kStatusStaticId});
+                    const std::vector<QLabel*> under = statics({F::kTemperatureStaticId, F::kPowerOnStaticId});
+                    ASSERT_EQ(top.size() + under.size(), 5u);
+                    for (QLabel* label : top) EXPECT_LT(InWindow(label).bottom(), InWindow(under[0]).top());
+                    for (QLabel* label : under) EXPECT_LT(InWindow(label).bottom(), tabs.top());
+                    continue;
+                }
+                const std::vector<QLabel*> line =
+                    statics({F::kMacStaticId, F::kIpStaticId, F::kTemperatureStaticId, F::kPowerOnStaticId,
+                             F::kStatusStaticId, 1127 /* DC bus */, 1128 /* driver IC temperature */});
+                ASSERT_EQ(line.size(), 7u);
+                int left = -1;
+                for (QLabel* label : line) {
+                    SCOPED_TRACE(label->objectName().toStdString());
+                    EXPECT_TRUE(label->isVisible());
+                    const QRect at = InWindow(label);
+                    EXPECT_GT(at.top(), tabs.bottom());
+                    EXPECT_NEAR(at.center().y(), InWindow(line[0]).center().y(), 2);
+                    EXPECT_GT(at.left(), left);
+                    left = at.right();
+                    // Each value has its caption on its left, in the same line.
+                    const QLabel* caption = nullptr;
+                    for (QLabel* other : w->findChildren<QLabel*>()) {
+                        const QRect o = InWindow(other);
+                        if (other != label && other->isVisible() && !other->text().isEmpty() && o.right() < at.left() &&
+                            std::abs(o.center().y() - at.center().y()) <= 2 &&
+                            (caption == nullptr || o.right() > InWindow(caption).right())) {
+                            caption = other;
+                        }
+                    }
+                    ASSERT_NE(caption, nullptr);
+                    EXPECT_TRUE(caption->text().endsWith(QLatin1Char(':')) || caption->text().endsWith(QChar(0xFF1A)))
+                        << caption->text().toStdString();
+                }
+            }
+        }
+    }
+}
+
+// The room a window gets on a screen whose desktop has a panel that the
+// platform does not report (Wayland), less a window frame.
+struct Room {
+    ScreenSize screen;
+    QSize window;
+};
+
+// The scroll area nearest round `widget`, below the window's own one.
+QScrollArea* InnerScroll(QWidget* widget, const QScrollArea* outer) {
+    for (QWidget* w = widget->parentWidget(); w != nullptr; w = w->parentWidget()) {
+        auto* scroll = qobject_cast<QScrollArea*>(w);
+        if (scroll != nullptr) return scroll == outer ? nullptr : scroll;
+    }
+    return nullptr;
+}
+
+// On 1366x768 and 1280x720 with a panel taken off, every window shows its
+// own controls and the buttons of each page without being scrolled: where
+// a page is larger than its tab, the page scrolls inside the tab, downwards
+// only.
+TEST(DebugWindowLayout, EveryButtonShowsWithoutScrollingTheWindowOnSmallScreensWithAPanel) {
+    AppWithScreens();
+    const Room rooms[] = {{kScreens[1], QSize(1366 - 8, 768 - 48 - 41)}, {kScreens[2], QSize(1280 - 8, 720 - 48 - 41)}};
+    for (const Room& room : rooms) {
+        for (const Kind& kind : kKinds) {
+            for (int language : {0, 1}) {
+                SCOPED_TRACE(std::string(kind.name) + " language " + std::to_string(language) + " in " +
+                             std::to_string(room.window.width()) + "x" + std::to_string(room.window.height()));
+                OpenWindow open(kind, language, ScreenOf(room.screen));
+                device::DebugWindowFrame* w = open.window;
+                w->resize(room.window);
+                QApplication::processEvents();
+                auto* outer = w->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+                ASSERT_NE(outer, nullptr);
+                QTabWidget* tabs = w->Tabs();
+                for (int page = 0; page < tabs->count(); ++page) {
+                    tabs->setCurrentIndex(page);
+                    QApplication::processEvents();
+                    SCOPED_TRACE("page " + tabs->tabText(page).toStdString());
+                    const QSize least = outer->widget()->minimumSizeHint();
+                    const QSize view = outer->viewport()->size();
+                    EXPECT_LE(least.width(), view.width());
+                    EXPECT_LE(least.height(), view.height());
+                    EXPECT_EQ(outer->horizontalScrollBar()->value(), 0);
+                    EXPECT_EQ(outer->verticalScrollBar()->value(), 0);
+                    const QRect shown(QPoint(0, 0), view);
+                    for (QPushButton* button : w->findChildren<QPushButton*>()) {
+                        if (!button->isVisible()) continue;
+                        if (QScrollArea* inner = InnerScroll(button, outer)) {
+                            // On a page that scrolls: the page may move down to it.
+                            EXPECT_LE(inner->widget()->minimumSizeHint().width(), inner->viewport()->width())
+                                << button->text().toStdString();
+                            continue;
+                        }
+                        const QRect at(button->mapTo(outer->viewport(), QPoint(0, 0)), button->size());
+                        EXPECT_TRUE(shown.contains(at)) << button->text().toStdString() << " at " << at.x() << ","
+                                                        << at.y() << " in " << view.width() << "x" << view.height();
+                    }
+                    // No page scrolls sideways.
+                    for (QScrollArea* inner : tabs->currentWidget()->findChildren<QScrollArea*>()) {
+                        if (!inner->isVisible() || inner->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+                            continue;
+                        QApplication::processEvents();
+                        EXPECT_LE(inner->widget()->minimumSizeHint().width(), inner->viewport()->width());
+                    }
                 }
             }
         }
