@@ -596,10 +596,13 @@ bool CVarnelDlg::AddSecondaryAddress(platform::StopToken stop, int adapter_index
             this);
         return false;
     }
-    platform::ShowMessageBoxFromWorker(stop,
-                                       {main_texts::SecondaryAddressText(l), main_texts::SecondaryAddressCaption(l),
-                                        platform::BoxButtons::Ok, platform::BoxIcon::None, 0},
-                                       this);
+    // The box tells the user that the window follows by itself: the opening
+    // goes on without waiting for its OK.
+    platform::RunOnUiThread(stop, [this, l] {
+        platform::OpenMessageBox({main_texts::SecondaryAddressText(l), main_texts::SecondaryAddressCaption(l),
+                                  platform::BoxButtons::Ok, platform::BoxIcon::None, 0},
+                                 this);
+    });
     return true;
 }
 

@@ -148,7 +148,9 @@ public:
     // kernel, so they run on a worker thread; their boxes are shown on the
     // user-interface thread.
     // Adds `candidate` (prefix 24) to the adapter and appends it to its
-    // addresses; false (with a box) when the kernel refuses it.
+    // addresses, then opens the box that says the window follows by itself,
+    // without waiting for its answer; false (with a box) when the kernel
+    // refuses it.
     bool AddSecondaryAddress(platform::StopToken stop, int adapter_index, platform::Ipv4 candidate);
     // False (with a box) when the ARP table cannot be read or another station
     // answers for the device's address.

@@ -16,7 +16,10 @@
 #include "tests/app/network_test_environment.h"
 #include "tests/support/temp_dir.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -379,6 +382,34 @@ TEST_F(WindowOpeningTest, AnotherNetworkYesAddsAFreeHostNumberAndTheWindowConnec
     EXPECT_EQ(record->addresses[1], Ip("172.31.100.11"));
     device::DebugWindowFrame* window = WindowAt(CVarnelDlg::kDigitalIoWindows, 0);
     ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->State() == LinkState::Poll; }, 30000));
+}
+
+// The box says that the window opens by itself once the address is added:
+// it does, while the box still waits for its OK.
+TEST_F(WindowOpeningTest, AnotherNetworkOpensTheWindowWithoutWaitingForTheAddingBox) {
+    AddDevice("00:11:22:33:44:01", "172.31.100.20");
+    ASSERT_NO_FATAL_FAILURE(OpenMainWindow());
+    ASSERT_TRUE(Select("00:11:22:33:44:01"));
+    // Real boxes from here on, answered only where this test clicks.
+    box_script_.reset();
+    const auto visible_box = [](const char* caption) -> QMessageBox* {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box && box->isVisible() && box->windowTitle() == QString::fromUtf8(caption)) return box;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->debug_button_->isEnabled(); }, 30000));
+    dlg_->debug_button_->click();
+    QMessageBox* question = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (question = visible_box("Subnet Mismatch")) != nullptr; }, 30000));
+    question->button(QMessageBox::Yes)->click();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WindowAt(CVarnelDlg::kDigitalIoWindows, 0) != nullptr; }, 30000));
+    EXPECT_NE(visible_box("Adding Secondary IP Address"), nullptr);
+    EXPECT_EQ(hostnet::ProcessAdapterTable().LastAddress(0), Ip("172.31.100.1"));
+    device::DebugWindowFrame* window = WindowAt(CVarnelDlg::kDigitalIoWindows, 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->State() == LinkState::Poll; }, 30000));
 }
 
