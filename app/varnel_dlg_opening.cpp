@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
+#include <iostream>
 #include <optional>
 
 namespace {
@@ -90,6 +91,10 @@ void CVarnelDlg::OpenDebugWindow() {
     }
     request.adapter_index = adapter;
     request.adapter = *record;
+    // The window works on the adapter it was opened on, found again by its
+    // interface while the adapter list changes.
+    request.info.adapter_index = adapter;
+    request.info.interface_index = record->interface_index;
 
     // A device address that no station can have.
     const opening::Ipv4Bytes device = request.info.device_ipv4;
@@ -165,6 +170,13 @@ QWidget* CVarnelDlg::CreateDebugWindow(ConnectionInfo info) {
                                QString::fromUtf8(opening_texts::DebugWindowSuffix(language_index_)));
         window->show();
         window->SetAdapterTable(&hostnet::ProcessAdapterTable());
+        // A reconnect first adds again the addresses this program added to
+        // the window's adapter that went since.
+        window->SetAddressRestorer([](platform::StopToken stop, int interface_index) {
+            int error = 0;
+            hostnet::RestoreAddedAddresses(hostnet::ProcessAdapterTable(), interface_index, stop, &error);
+            if (error != 0) std::cerr << "add the address again: " << platform::ErrorNumberText(error) << std::endl;
+        });
         if (modbus_base* link = window->Link()) {
             link->SetAddressTexts(info.mac, info.device_ip);
             link->SetDeviceTypeText(info.device_type);
