@@ -75,6 +75,32 @@ TEST_F(MainWindowAdaptersTest, AnAddedAddressThatWentIsAddedAgainByTheNextSearch
     EXPECT_EQ(dlg_->adapter_combo_->itemText(0), "192.0.2.1 | veth");
 }
 
+// The address that went cannot be added again (another station took it
+// meanwhile): the search listens on the adapter's own address and finds the
+// devices of its own network, instead of failing on an address that is gone.
+TEST_F(MainWindowAdaptersTest, AnAddedAddressThatCannotBeAddedAgainLeavesTheSearchOnTheOwnAddress) {
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
+    Open();
+    std::atomic<int> added{-1};
+    platform::Worker worker;
+    worker.Start(
+        [&](platform::StopToken stop) { added = dlg_->AddSecondaryAddress(stop, 0, Address("172.31.100.1")); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return added.load() != -1; }, 30000));
+    worker.Join();
+    ASSERT_EQ(added.load(), 1);
+    ASSERT_TRUE(Search());
+
+    Ip({"address", "del", "172.31.100.1/24", "dev", "rig0"});
+    std::string error;
+    ASSERT_TRUE(net_->AddDeviceAddress("172.31.100.1/24", &error)) << error;
+    boxes_.clear();
+    ASSERT_TRUE(Search());
+    EXPECT_EQ(Captions(), std::vector<std::string>{});
+    EXPECT_EQ(LocalSocketAddress().load(), Address("192.0.2.1"));
+    EXPECT_EQ(dlg_->device_list_->rowCount(), 1);
+    EXPECT_EQ(platform::InterfaceIndexOfAddress(Address("172.31.100.1")), 0);
+}
+
 // A DHCP server hands the adapter another address: the list shows it and the
 // next search listens there.
 TEST_F(MainWindowAdaptersTest, AChangedAddressIsShownAndSearchedOn) {
