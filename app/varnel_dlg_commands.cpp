@@ -11,6 +11,7 @@
 #include "discovery/adapter_table.h"
 #include "discovery/connection_info.h"
 #include "discovery/model_names.h"
+#include "discovery/net_helper_texts.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/spoken_text.h"
 #include "platform/qt/ui_call.h"
@@ -261,7 +262,12 @@ void CVarnelDlg::TakeCurrentAddress(platform::StopToken stop) {
     int error = 0;
     const std::optional<hostnet::AdapterRecord> record =
         hostnet::RestoreAddedAddresses(hostnet::ProcessAdapterTable(), interface_index, stop, &error);
-    if (error != 0) std::cerr << "add the address again: " << platform::ErrorNumberText(error) << std::endl;
+    if (error != 0) {
+        // The network helper's problem in words where it is one.
+        const char* words = net_helper_texts::ProblemText(language_index_, error);
+        std::cerr << "add the address again: " << (words ? std::string(words) : platform::ErrorNumberText(error))
+                  << std::endl;
+    }
     // An adapter that went, or has no address any more, leaves the address
     // the search took: the exchange then says that it failed.
     const std::optional<platform::Ipv4> local = record ? record->LastAddress() : std::nullopt;

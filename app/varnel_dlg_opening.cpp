@@ -12,6 +12,7 @@
 #include "discovery/connection_info.h"
 #include "discovery/device_table.h"
 #include "discovery/model_names.h"
+#include "discovery/net_helper_texts.h"
 #include "platform/qt/message_box.h"
 
 #include <QComboBox>
@@ -172,10 +173,13 @@ QWidget* CVarnelDlg::CreateDebugWindow(ConnectionInfo info) {
         window->SetAdapterTable(&hostnet::ProcessAdapterTable());
         // A reconnect first adds again the addresses this program added to
         // the window's adapter that went since.
-        window->SetAddressRestorer([](platform::StopToken stop, int interface_index) {
+        window->SetAddressRestorer([l = language_index_.load()](platform::StopToken stop, int interface_index) {
             int error = 0;
             hostnet::RestoreAddedAddresses(hostnet::ProcessAdapterTable(), interface_index, stop, &error);
-            if (error != 0) std::cerr << "add the address again: " << platform::ErrorNumberText(error) << std::endl;
+            if (error == 0) return;
+            const char* words = net_helper_texts::ProblemText(l, error);
+            std::cerr << "add the address again: " << (words ? std::string(words) : platform::ErrorNumberText(error))
+                      << std::endl;
         });
         if (modbus_base* link = window->Link()) {
             link->SetAddressTexts(info.mac, info.device_ip);
