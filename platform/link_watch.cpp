@@ -56,8 +56,12 @@ bool LinkWatch::WaitForChange(const StopToken& stop, std::chrono::milliseconds s
     const int fds[2] = {fd_, wake_.Fd()};
     std::uint8_t ready[2] = {0, 0};
     bool changed = false;
+    // A link that never settles (flapping) is read again at least this often.
+    const auto longest = settle * 10;
+    std::chrono::steady_clock::time_point first{};
     for (;;) {
         if (stop.stop_requested()) return false;
+        if (changed && std::chrono::steady_clock::now() - first >= longest) return true;
         const int timeout = changed   ? static_cast<int>(settle.count())
                             : fd_ < 0 ? static_cast<int>(fallback_period_.count())
                                       : -1;
@@ -72,7 +76,10 @@ bool LinkWatch::WaitForChange(const StopToken& stop, std::chrono::milliseconds s
             if (changed || fd_ < 0) return true;
             continue;
         }
-        if (ready[0] != 0 && Drain()) changed = true;
+        if (ready[0] != 0 && Drain() && !changed) {
+            changed = true;
+            first = std::chrono::steady_clock::now();
+        }
     }
 }
 

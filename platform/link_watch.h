@@ -28,8 +28,9 @@ public:
     int Error() const { return error_; }
 
     // Waits for a change. Once one is announced it waits on until no other
-    // came for `settle`, so that a burst (an address removed and added again,
-    // a link and its addresses) is one change. True for a change, or for
+    // came for `settle` (at most ten times `settle` in all), so that a burst
+    // (an address removed and added again, a link and its addresses) is one
+    // change. True for a change, or for
     // announcements the kernel had to drop; false once the stop is requested.
     bool WaitForChange(const StopToken& stop, std::chrono::milliseconds settle = std::chrono::milliseconds(100));
 
