@@ -14,6 +14,7 @@
 #include "discovery/firewall_rule.h"
 #include "discovery/model_names.h"
 #include "platform/ipv4_interfaces.h"
+#include "platform/link_watch.h"
 #include "platform/net_helper.h"
 #include "platform/net_helper_access.h"
 #include "platform/paths.h"
@@ -417,7 +418,9 @@ void CVarnelDlg::StartSearch() {
         std::lock_guard lock(search_interface_mutex_);
         const auto record = hostnet::ProcessAdapterTable().Record(index);
         search_interface_ = record ? record->friendly_name : std::string();
+        search_interface_index_ = record ? record->interface_index : 0;
     }
+    const auto chosen = hostnet::ProcessAdapterTable().Record(index);
 
     ssdp::ProcessDeviceTable().Clear();
     device_list_->setRowCount(0);
@@ -428,6 +431,7 @@ void CVarnelDlg::StartSearch() {
         info.mac.clear();
         info.local_address = platform::FormatIpv4(*local);
         info.adapter_index = index;
+        info.interface_index = chosen ? chosen->interface_index : 0;
         info.USER_ARGUMENT5 = ssdp::DiscoveryCommand::kSearch;
     });
     state.Store(CommandStateCell::kSearch);
@@ -545,11 +549,12 @@ void CVarnelDlg::AnnounceCommandEnd(int served) {
     owed_announcement_ = QString::fromStdString(main_texts::FillNumbers(pattern, {count}));
 }
 
-void CVarnelDlg::EnumerateAdapters(platform::StopToken stop) {
+void CVarnelDlg::EnumerateAdapters(platform::StopToken stop, bool first) {
     std::vector<hostnet::AdapterRecord> records;
     const int error = hostnet::ReadAdapters(records);
     if (error != 0) {
         std::cerr << "adapter list: " << platform::NetlinkErrorText(error) << std::endl;
+        if (!first) return;
         platform::ShowMessageBoxFromWorker(
             stop,
             {main_texts::FillNumbers(main_texts::kAdapterListFailedPattern, {error < 0 ? -error : error}), "",
@@ -557,15 +562,40 @@ void CVarnelDlg::EnumerateAdapters(platform::StopToken stop) {
             this);
         return;
     }
+    // The window's start: this program has added no address yet.
+    if (first) hostnet::ProcessAdapterTable().ForgetAdded();
+    platform::RunOnUiThread(stop, [this, records = std::move(records)]() mutable { ShowAdapters(std::move(records)); });
+}
+
+void CVarnelDlg::ShowAdapters(std::vector<hostnet::AdapterRecord> records) {
+    const int chosen = adapter_combo_->currentIndex();
+    const int chosen_interface = chosen >= 0 && chosen < static_cast<int>(shown_interfaces_.size())
+                                     ? shown_interfaces_[static_cast<size_t>(chosen)]
+                                     : 0;
+    hostnet::AdapterTable& table = hostnet::ProcessAdapterTable();
+    table.Assign(std::move(records));
+    const int count = table.Count();
+    adapter_count_ = count;
     QStringList lines;
-    for (const hostnet::AdapterRecord& r : records) lines << QString::fromStdString(r.ComboLine());
-    hostnet::ProcessAdapterTable().Assign(std::move(records));
-    adapter_count_ = hostnet::ProcessAdapterTable().Count();
-    platform::RunOnUiThread(stop, [this, lines] {
+    std::vector<int> interfaces;
+    for (int i = 0; i < count; ++i) {
+        const std::optional<hostnet::AdapterRecord> r = table.Record(i);
+        lines << QString::fromStdString(r ? r->ComboLine() : std::string());
+        interfaces.push_back(r ? r->interface_index : 0);
+    }
+    int select = count > 0 ? 0 : -1;
+    for (size_t i = 0; i < interfaces.size(); ++i)
+        if (chosen_interface != 0 && interfaces[i] == chosen_interface) select = static_cast<int>(i);
+    if (interfaces == shown_interfaces_ && adapter_combo_->count() == lines.size()) {
+        // The same adapters: only a line whose address changed is written.
+        for (int i = 0; i < count; ++i)
+            if (adapter_combo_->itemText(i) != lines[i]) adapter_combo_->setItemText(i, lines[i]);
+    } else {
         adapter_combo_->clear();
         adapter_combo_->addItems(lines);
-        adapter_combo_->setCurrentIndex(lines.isEmpty() ? -1 : 0);
-    });
+    }
+    shown_interfaces_ = std::move(interfaces);
+    if (adapter_combo_->currentIndex() != select) adapter_combo_->setCurrentIndex(select);
 }
 
 bool CVarnelDlg::EnsureFirewallRule(platform::StopToken stop, const std::string& interface_name) {
@@ -592,10 +622,13 @@ bool CVarnelDlg::AddSecondaryAddress(platform::StopToken stop, int adapter_index
             this);
         return false;
     }
-    platform::ShowMessageBoxFromWorker(stop,
-                                       {main_texts::SecondaryAddressText(l), main_texts::SecondaryAddressCaption(l),
-                                        platform::BoxButtons::Ok, platform::BoxIcon::None, 0},
-                                       this);
+    // The box tells the user that the window follows by itself: the opening
+    // goes on without waiting for its OK.
+    platform::RunOnUiThread(stop, [this, l] {
+        platform::OpenMessageBox({main_texts::SecondaryAddressText(l), main_texts::SecondaryAddressCaption(l),
+                                  platform::BoxButtons::Ok, platform::BoxIcon::None, 0},
+                                 this);
+    });
     return true;
 }
 
@@ -687,13 +720,21 @@ void CVarnelDlg::contextMenuEvent(QContextMenuEvent* event) {
 
 void CVarnelDlg::NetworkInitThread(platform::StopToken stop, CVarnelDlg* dlg) {
     models::GetAllModelNames();
-    // Sockets need no start-up here.
-    dlg->EnumerateAdapters(stop);
+    // Sockets need no start-up here. The watch is made before the first
+    // reading, so that no change after it goes unheard.
+    platform::LinkWatch watch;
+    if (watch.Error() != 0)
+        std::cerr << "adapter changes: " << platform::ErrorNumberText(watch.Error()) << ", read every 2 s instead"
+                  << std::endl;
+    dlg->EnumerateAdapters(stop, true);
     platform::RunOnUiThread(stop, [dlg] {
         dlg->SetupDeviceListColumns();
         dlg->SetDefaultNetworkTexts();
     });
-    while (platform::SleepFor(stop, std::chrono::milliseconds(100000))) {}
+    // From then on the adapter list follows the system: adapters added and
+    // removed, links, addresses added, removed or changed (NetworkManager,
+    // DHCP, the user's own commands).
+    while (watch.WaitForChange(stop)) dlg->EnumerateAdapters(stop, false);
 }
 
 // The meta-object code of this file's classes, compiled with it.

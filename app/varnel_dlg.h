@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -137,9 +138,16 @@ public:
     void AnnounceCommandEnd(int served);
 
     // The PC's adapters and firewall.
-    // Reads the adapters on the calling (worker) thread, then fills the
-    // adapter list on the user-interface thread.
-    void EnumerateAdapters(platform::StopToken stop);
+    // Reads the adapters on the calling (worker) thread, then shows them on
+    // the user-interface thread (ShowAdapters). A failure of the start-up's
+    // reading (`first`) is shown in a box, a later one only written to
+    // standard error.
+    void EnumerateAdapters(platform::StopToken stop, bool first = true);
+    // User-interface thread: the adapters as the kernel lists them now
+    // become the adapter table and the adapter list. The list keeps the
+    // chosen adapter chosen while it exists (the first one otherwise), and
+    // is changed only where a line changed.
+    void ShowAdapters(std::vector<hostnet::AdapterRecord> records);
     // Opens the discovery port in the firewall zone of the interface. It waits
     // for the firewall manager, so it runs on the command thread (one thread
     // at a time); false when there is no firewall manager to ask.
@@ -150,7 +158,9 @@ public:
     // kernel, so they run on a worker thread; their boxes are shown on the
     // user-interface thread.
     // Adds `candidate` (prefix 24) to the adapter and appends it to its
-    // addresses; false (with a box) when the kernel refuses it.
+    // addresses, then opens the box that says the window follows by itself,
+    // without waiting for its answer; false (with a box) when the kernel
+    // refuses it.
     bool AddSecondaryAddress(platform::StopToken stop, int adapter_index, platform::Ipv4 candidate);
     // False (with a box) when the ARP table cannot be read or another station
     // answers for the device's address.
@@ -219,6 +229,10 @@ private:
     void ServeSetting(platform::StopToken stop, int state);
     bool CheckApply(platform::StopToken stop);
     ssdp::ExchangeResult RunDiscovery(platform::StopToken stop, int timeout_ms, const char* command);
+    // Before an exchange: the addresses the program added to the searched
+    // adapter that went are added again, and the exchange listens on the
+    // adapter's last address as the kernel holds it now.
+    void TakeCurrentAddress(platform::StopToken stop);
     // Returns the state to idle when it still is `served`, and gives the
     // controls back once the thread is idle.
     void FinishCommand(platform::StopToken stop, int served);
@@ -258,6 +272,9 @@ private:
     bool firewall_made_ = false;
     std::mutex search_interface_mutex_;
     std::string search_interface_;  // interface of the requested search
+    int search_interface_index_ = 0;
+    // The interface of each line of the adapter list (user-interface thread).
+    std::vector<int> shown_interfaces_;
     // Last, so that it stops before anything it uses goes.
     std::unique_ptr<opening::WindowOpening> opening_;
 };

@@ -11,6 +11,7 @@
 #include "discovery/adapter_table.h"
 #include "discovery/connection_info.h"
 #include "discovery/model_names.h"
+#include "discovery/net_helper_texts.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/spoken_text.h"
 #include "platform/qt/ui_call.h"
@@ -251,7 +252,34 @@ bool CVarnelDlg::CheckApply(platform::StopToken stop) {
         [this, stop](const platform::BoxRequest& box) { platform::ShowMessageBoxFromWorker(stop, box, this); }, stop);
 }
 
+void CVarnelDlg::TakeCurrentAddress(platform::StopToken stop) {
+    int interface_index = 0;
+    {
+        std::lock_guard lock(search_interface_mutex_);
+        interface_index = search_interface_index_;
+    }
+    if (interface_index <= 0) return;
+    int error = 0;
+    const std::optional<hostnet::AdapterRecord> record =
+        hostnet::RestoreAddedAddresses(hostnet::ProcessAdapterTable(), interface_index, stop, &error);
+    if (error != 0) {
+        // The network helper's problem in words where it is one.
+        const char* words = net_helper_texts::ProblemText(language_index_, error);
+        std::cerr << "add the address again: " << (words ? std::string(words) : platform::ErrorNumberText(error))
+                  << std::endl;
+    }
+    // An adapter that went, or has no address any more, leaves the address
+    // the search took: the exchange then says that it failed.
+    const std::optional<platform::Ipv4> local = record ? record->LastAddress() : std::nullopt;
+    if (!local) return;
+    LocalSocketAddress() = *local;
+    ProcessConnectionInfo().Update([&](ConnectionInfo& info) { info.local_address = platform::FormatIpv4(*local); });
+}
+
 ssdp::ExchangeResult CVarnelDlg::RunDiscovery(platform::StopToken stop, int timeout_ms, const char* command) {
+    // The address may have gone or changed since the search took it.
+    TakeCurrentAddress(stop);
+    if (stop.stop_requested()) return {};
     const ConnectionInfo info = ProcessConnectionInfo().Get();
     const ssdp::ExchangeSettings settings =
         ssdp::CommandExchange(LocalSocketAddress(), info.Arguments(), command, timeout_ms, stop);

@@ -12,11 +12,13 @@
 #include "discovery/connection_info.h"
 #include "discovery/device_table.h"
 #include "discovery/model_names.h"
+#include "discovery/net_helper_texts.h"
 #include "platform/qt/message_box.h"
 
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
+#include <iostream>
 #include <optional>
 
 namespace {
@@ -90,6 +92,10 @@ void CVarnelDlg::OpenDebugWindow() {
     }
     request.adapter_index = adapter;
     request.adapter = *record;
+    // The window works on the adapter it was opened on, found again by its
+    // interface while the adapter list changes.
+    request.info.adapter_index = adapter;
+    request.info.interface_index = record->interface_index;
 
     // A device address that no station can have.
     const opening::Ipv4Bytes device = request.info.device_ipv4;
@@ -165,6 +171,16 @@ QWidget* CVarnelDlg::CreateDebugWindow(ConnectionInfo info) {
                                QString::fromUtf8(opening_texts::DebugWindowSuffix(language_index_)));
         window->show();
         window->SetAdapterTable(&hostnet::ProcessAdapterTable());
+        // A reconnect first adds again the addresses this program added to
+        // the window's adapter that went since.
+        window->SetAddressRestorer([l = language_index_.load()](platform::StopToken stop, int interface_index) {
+            int error = 0;
+            hostnet::RestoreAddedAddresses(hostnet::ProcessAdapterTable(), interface_index, stop, &error);
+            if (error == 0) return;
+            const char* words = net_helper_texts::ProblemText(l, error);
+            std::cerr << "add the address again: " << (words ? std::string(words) : platform::ErrorNumberText(error))
+                      << std::endl;
+        });
         if (modbus_base* link = window->Link()) {
             link->SetAddressTexts(info.mac, info.device_ip);
             link->SetDeviceTypeText(info.device_type);

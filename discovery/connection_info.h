@@ -19,6 +19,7 @@
 struct ConnectionInfo {
     std::string local_address;  // the chosen adapter's last listed address, "a.b.c.d"
     int adapter_index = 0;      // SelectedAdapterIndex at the last search
+    int interface_index = 0;    // that adapter's interface; 0 for none
     std::string device_ip;
     std::string gateway;
     std::string mask;

@@ -47,6 +47,10 @@ public:
         const QString text = U(frame_.link_->StatusText());
         frame_.RunOnUi(stop, [f = &frame_, text] { f->status_static_->setText(text); });
     }
+    void BeforeConnect(platform::StopToken stop) override {
+        if (frame_.address_restorer_ && frame_.info_.interface_index > 0)
+            frame_.address_restorer_(stop, frame_.info_.interface_index);
+    }
     ReconnectAnswer AskReconnect(platform::StopToken stop) override {
         const StatusTexts& t = frame_.Texts();
         const platform::BoxRequest request{t.box_text, t.box_caption, platform::BoxButtons::YesNo,

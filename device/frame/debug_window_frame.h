@@ -28,6 +28,7 @@
 
 #include <QDialog>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QBoxLayout;
@@ -91,6 +92,11 @@ public:
     // desktop) and runs OnInitDialog. Whoever opens it deletes it.
     void Create();
     void SetAdapterTable(const hostnet::AdapterTable* adapters) { adapters_ = adapters; }
+    // Communication thread, before a connect or reconnect: adds again the
+    // addresses the program added to the window's adapter (its interface
+    // index) that went. Set before StartSession.
+    using AddressRestorer = std::function<void(platform::StopToken stop, int interface_index)>;
+    void SetAddressRestorer(AddressRestorer restorer) { address_restorer_ = std::move(restorer); }
     // The link exists from Create on.
     modbus_base* Link() const { return link_.get(); }
     void StartSession();
@@ -237,6 +243,7 @@ private:
     platform::Worker comm_thread_;
     Timing timing_;
     const hostnet::AdapterTable* adapters_ = nullptr;
+    AddressRestorer address_restorer_;
     Language language_index_ = Language::Chinese;
     bool initialised_ = false;
     bool placed_ = false;  // fitted again once shown

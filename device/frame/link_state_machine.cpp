@@ -40,6 +40,8 @@ void LinkStateMachine::SetStatus(platform::StopToken stop, const std::string& te
 
 void LinkStateMachine::StepConnect(platform::StopToken stop) {
     int result = -1;
+    host_.BeforeConnect(stop);
+    if (stop.stop_requested()) return;
     if (link_.Connect(link_.Port()) == 1) result = host_.ProbeRead(link_) == -1 ? -1 : 1;
     link_.SetConnectResult(result);
     if (stop.stop_requested()) return;
@@ -88,6 +90,7 @@ void LinkStateMachine::StepPoll(platform::StopToken stop) {
 void LinkStateMachine::StepReconnect(platform::StopToken stop) {
     if (config_.disable_commands_before_reconnect) host_.DisableCommandControls(stop);
     if (!Pause(stop, LinkStateMachineConfig::kSettlePause)) return;
+    host_.BeforeConnect(stop);
     for (int attempt = 1; attempt <= LinkStateMachineConfig::kReconnectAttempts; ++attempt) {
         if (stop.stop_requested()) return;
         if (link_.Reconnect() == 0 && host_.ProbeRead(link_) != -1) {

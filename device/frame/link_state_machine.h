@@ -39,6 +39,10 @@ public:
     // Shows the link's status text in the window.
     virtual void ShowStatus(platform::StopToken stop) = 0;
     virtual ReconnectAnswer AskReconnect(platform::StopToken stop) = 0;
+    // Before a connect and before the attempts of a reconnect: makes the
+    // device reachable again where the PC lost the way (an address of the
+    // PC's that went is added again). Nothing by default.
+    virtual void BeforeConnect(platform::StopToken /*stop*/) {}
 };
 
 struct LinkStateMachineConfig {

@@ -391,7 +391,8 @@ void TAB_SUB_DIALOG_TFTPCLIENT::RunTransfer(Shared& shared, const ConnectionInfo
     setup.kind = kind;
     setup.device_ipv4 = info.device_ipv4;
     if (const hostnet::AdapterTable* adapters = shared.adapters.load()) {
-        setup.adapter = adapters->Record(info.adapter_index);
+        setup.adapter =
+            info.interface_index > 0 ? adapters->RecordOf(info.interface_index) : adapters->Record(info.adapter_index);
     }
     setup.language_index = shared.language_index.load();
     setup.firmware_path = firmware;

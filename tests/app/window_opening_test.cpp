@@ -8,6 +8,7 @@
 #include "device/frame/debug_window_frame.h"
 #include "discovery/adapter_table.h"
 #include "discovery/connection_info.h"
+#include "platform/ipv4_interfaces.h"
 #include "platform/qt/message_box.h"
 #include "tests/fakes/discovery/fake_discovery_device.h"
 #include "tests/fakes/modbus/fake_modbus_device.h"
@@ -16,7 +17,10 @@
 #include "tests/app/network_test_environment.h"
 #include "tests/support/temp_dir.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -380,6 +384,58 @@ TEST_F(WindowOpeningTest, AnotherNetworkYesAddsAFreeHostNumberAndTheWindowConnec
     device::DebugWindowFrame* window = WindowAt(CVarnelDlg::kDigitalIoWindows, 0);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->State() == LinkState::Poll; }, 30000));
+}
+
+// The box says that the window opens by itself once the address is added:
+// it does, while the box still waits for its OK.
+TEST_F(WindowOpeningTest, AnotherNetworkOpensTheWindowWithoutWaitingForTheAddingBox) {
+    AddDevice("00:11:22:33:44:01", "172.31.100.20");
+    ASSERT_NO_FATAL_FAILURE(OpenMainWindow());
+    ASSERT_TRUE(Select("00:11:22:33:44:01"));
+    // Real boxes from here on, answered only where this test clicks.
+    box_script_.reset();
+    const auto visible_box = [](const char* caption) -> QMessageBox* {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box && box->isVisible() && box->windowTitle() == QString::fromUtf8(caption)) return box;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg_->debug_button_->isEnabled(); }, 30000));
+    dlg_->debug_button_->click();
+    QMessageBox* question = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (question = visible_box("Subnet Mismatch")) != nullptr; }, 30000));
+    question->button(QMessageBox::Yes)->click();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WindowAt(CVarnelDlg::kDigitalIoWindows, 0) != nullptr; }, 30000));
+    EXPECT_NE(visible_box("Adding Secondary IP Address"), nullptr);
+    EXPECT_EQ(hostnet::ProcessAdapterTable().LastAddress(0), Ip("172.31.100.1"));
+    device::DebugWindowFrame* window = WindowAt(CVarnelDlg::kDigitalIoWindows, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->State() == LinkState::Poll; }, 30000));
+}
+
+// The address added for a device in another network goes while its window
+// is open (NetworkManager, or the user): the window's reconnect adds it
+// again through the network helper and connects.
+TEST_F(WindowOpeningTest, AReconnectAddsAgainTheAddressThatWent) {
+    AddDevice("00:11:22:33:44:01", "172.31.100.20");
+    ASSERT_NO_FATAL_FAILURE(OpenMainWindow());
+    ASSERT_TRUE(Select("00:11:22:33:44:01"));
+    ASSERT_TRUE(ClickDebug());
+    device::DebugWindowFrame* window = WindowAt(CVarnelDlg::kDigitalIoWindows, 0);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->State() == LinkState::Poll; }, 30000));
+    const platform::Ipv4 added = Ip("172.31.100.1");
+    ASSERT_NE(platform::InterfaceIndexOfAddress(added), 0);
+
+    ASSERT_EQ(net_->Host().RunProgram({"ip", "address", "del", "172.31.100.1/24", "dev", "rig0"}), 0);
+    ASSERT_EQ(platform::InterfaceIndexOfAddress(added), 0);
+    boxes_.clear();
+    modbus_[0]->DropConnections();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->State() != LinkState::Poll; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window->State() == LinkState::Poll && platform::InterfaceIndexOfAddress(added) != 0; }, 30000));
+    EXPECT_EQ(Captions(), std::vector<std::string>{});
 }
 
 // Where the network helper refuses or cannot be run, the box says why in

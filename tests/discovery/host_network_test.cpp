@@ -150,7 +150,9 @@ TEST_F(HostNetworkTest, SecondaryAddressIsAppendedOnlyOnceTheKernelHasIt) {
     ASSERT_EQ(rig->address_count, 2);
     EXPECT_EQ(rig->LastAddress(), HostIp("172.31.100.1"));
     EXPECT_EQ(rig->address_texts[1], "");  // an added address gets no text
-    EXPECT_EQ(rig->ComboLine(), " | veth");
+    // The list's line stays the adapter's own address when the list is made
+    // again from the record.
+    EXPECT_EQ(rig->ComboLine(), "192.0.2.1 | veth");
 
     // The new address reaches a device in that network.
     std::string error;
@@ -423,6 +425,53 @@ TEST_F(HostNetworkTest, UpdateArpEntryReplacesTheHardwareAddressOfAnExistingEntr
 }
 
 // The decision of one neighbour row, and the order in which rows decide.
+// The adapters read again after a change: the addresses this program added
+// that an adapter still holds go last, in the order added, whatever order
+// the kernel lists them in (a DHCP renewal lists the own address anew); the
+// list's line keeps showing the adapter's own last address.
+TEST(AdapterTableReadAgain, AddedAddressesGoLastAndTheLineKeepsTheOwnAddress) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> kernel;  // as the kernel lists them
+        std::vector<const char*> listed;  // as the table lists them
+        const char* line;
+    };
+    const Case cases[] = {
+        {"nothing added held", {"10.1.0.5", "10.2.0.5"}, {"10.1.0.5", "10.2.0.5"}, "10.2.0.5 | eth"},
+        {"the own address listed after the added one",
+         {"172.31.100.1", "10.1.0.5"},
+         {"10.1.0.5", "172.31.100.1"},
+         "10.1.0.5 | eth"},
+        {"two added, listed the other way round",
+         {"172.31.101.1", "10.1.0.5", "172.31.100.1"},
+         {"10.1.0.5", "172.31.100.1", "172.31.101.1"},
+         "10.1.0.5 | eth"},
+        {"one added went", {"10.1.0.5", "172.31.101.1"}, {"10.1.0.5", "172.31.101.1"}, "10.1.0.5 | eth"},
+        {"only added addresses", {"172.31.100.1"}, {"172.31.100.1"}, " | eth"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hostnet::AdapterTable table;
+        table.NoteAdded(7, HostIp("172.31.100.1"));
+        table.NoteAdded(7, HostIp("172.31.101.1"));
+        table.NoteAdded(8, HostIp("10.1.0.5"));  // another adapter's
+        hostnet::AdapterRecord r;
+        r.interface_index = 7;
+        r.description = "eth";
+        for (const char* a : c.kernel) r.addresses[r.address_count++] = HostIp(a);
+        r.address_texts[r.address_count - 1u] = c.kernel.back();
+        table.Assign({r});
+        const auto got = table.Record(0);
+        ASSERT_TRUE(got);
+        std::vector<std::string> listed;
+        for (std::size_t i = 0; i < got->address_count; ++i) listed.push_back(platform::FormatIpv4(got->addresses[i]));
+        EXPECT_EQ(listed, std::vector<std::string>(c.listed.begin(), c.listed.end()));
+        EXPECT_EQ(got->ComboLine(), c.line);
+        EXPECT_EQ(table.IndexOf(7), 0);
+        EXPECT_EQ(table.IndexOf(8), -1);
+    }
+}
+
 TEST(ArpTableRows, CompareArpEntry) {
     platform::Ipv4Neighbour row;
     row.address = HostIp("192.0.2.10");
