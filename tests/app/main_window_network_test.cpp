@@ -575,11 +575,62 @@ TEST_F(MainWindowNetworkTest, SearchOnAnAdapterWithoutAddressIsRefused) {
     EXPECT_EQ(CommandState().Load(), CommandStateCell::kIdle);
     EXPECT_TRUE(dlg_->search_button_->isEnabled());
     EXPECT_TRUE(dlg_->ip_edit_->isEnabled());
-    QTest::qWait(200);
+    // Nothing is sent; the box says why.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 30000));
     EXPECT_FALSE(sent);
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Search Failed"});
+    // The first listed of the pair, named by its interface.
+    EXPECT_NE(boxes_[0].text.find("The adapter spare"), std::string::npos) << boxes_[0].text;
+    EXPECT_NE(boxes_[0].text.find(" has no IPv4 address"), std::string::npos) << boxes_[0].text;
     dlg_->OnCancel();
     dlg_.reset();
+}
+
+// A search that heard nothing says why where the cause is known: a send the
+// system refused, an adapter without link, a firewall that runs. Each is a
+// box of its own after the search; a search that heard a device says nothing.
+TEST_F(MainWindowNetworkTest, AnEmptySearchSaysWhyNothingWasHeard) {
+    bool ufw = false;
+    env_.firewall_files = [&ufw] {
+        platform::FirewallFiles files;
+        files.ufw = ufw;
+        return files;
+    };
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
+    Open();
+    ufw = true;
+    ASSERT_TRUE(Search());
+    EXPECT_EQ(dlg_->device_list_->rowCount(), 1);
+    EXPECT_TRUE(boxes_.empty());
+
+    // Dropped answers: ufw is named with its allowance.
+    fake_->Stop();
+    ASSERT_TRUE(Search());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 30000));
+    EXPECT_EQ(Captions(), std::vector<std::string>{"No Device Answered"});
+    EXPECT_NE(boxes_[0].text.find("ufw allow rigset"), std::string::npos) << boxes_[0].text;
+    EXPECT_EQ(boxes_[0].icon, platform::BoxIcon::Information);
+
+    // The peer's end goes down: no link.
+    boxes_.clear();
+    ASSERT_EQ(net_->Devices().RunProgram({"ip", "link", "set", netns_fixture::kDeviceLink, "down"}), 0);
+    ASSERT_TRUE(Search());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 30000));
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Search Failed"});
+    EXPECT_NE(boxes_[0].text.find("rig0 has no link"), std::string::npos) << boxes_[0].text;
+
+    // Every send refused (firewalld's panic mode does this): a failed search
+    // named by its cause.
+    boxes_.clear();
+    ASSERT_EQ(net_->Devices().RunProgram({"ip", "link", "set", netns_fixture::kDeviceLink, "up"}), 0);
+    ASSERT_EQ(net_->Host().RunProgram({"nft", "add", "table", "ip", "panic"}), 0);
+    ASSERT_EQ(net_->Host().RunProgram({"nft", "add", "chain", "ip", "panic", "out",
+                                       "{ type filter hook output priority 0 ; policy drop ; }"}),
+              0);
+    ASSERT_TRUE(Search());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 30000));
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Search Failed"});
+    EXPECT_NE(boxes_[0].text.find("a firewall refuses what rigset sends"), std::string::npos) << boxes_[0].text;
 }
 
 TEST_F(MainWindowNetworkTest, SearchOpensTheDiscoveryPortInTheAdaptersFirewallZone) {
@@ -598,11 +649,11 @@ TEST_F(MainWindowNetworkTest, SearchOpensTheDiscoveryPortInTheAdaptersFirewallZo
     ASSERT_TRUE(Search());
     EXPECT_EQ(firewalld.Calls().filter("addPort"), QStringList{"addPort(work,1901,udp,0)"});
     EXPECT_EQ(dlg_->device_list_->rowCount(), 1);
-    bool ensured = false;
+    hostnet::FirewallRuleOutcome ensured = hostnet::FirewallRuleOutcome::kNoFirewall;
     platform::Worker ensure;
     ensure.Start([&](platform::StopToken stop) { ensured = dlg_->EnsureFirewallRule(stop, "rig0"); });
     ensure.Join();
-    EXPECT_TRUE(ensured);
+    EXPECT_EQ(ensured, hostnet::FirewallRuleOutcome::kOpen);
     dlg_->OnCancel();
     dlg_.reset();
 }

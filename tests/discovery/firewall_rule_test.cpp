@@ -36,24 +36,24 @@ protected:
 
 TEST_F(FirewallRuleTest, AbsentPortIsAddedToTheInterfacesZoneOnce) {
     StartFirewalld({"--interface", "rig0=work"});
-    EXPECT_TRUE(hostnet::EnsureFirewallRule(client_.get(), "rig0"));
+    EXPECT_EQ(hostnet::FirewallRuleOutcome::kOpen, hostnet::EnsureFirewallRule(client_.get(), "rig0"));
     EXPECT_EQ(client_->QueryPort("work", "1901", "udp"), std::optional<bool>(true));
     // A second search finds the port open and leaves it.
-    EXPECT_TRUE(hostnet::EnsureFirewallRule(client_.get(), "rig0"));
+    EXPECT_EQ(hostnet::FirewallRuleOutcome::kOpen, hostnet::EnsureFirewallRule(client_.get(), "rig0"));
     EXPECT_EQ(AddPortCalls(), QStringList{"addPort(work,1901,udp,0)"});
     EXPECT_EQ(client_->QueryPort("public", "1901", "udp"), std::optional<bool>(false));
 }
 
 TEST_F(FirewallRuleTest, OpenPortIsLeftAlone) {
     StartFirewalld({"--interface", "rig0=work", "--port", "work=1901/udp"});
-    EXPECT_TRUE(hostnet::EnsureFirewallRule(client_.get(), "rig0"));
+    EXPECT_EQ(hostnet::FirewallRuleOutcome::kOpen, hostnet::EnsureFirewallRule(client_.get(), "rig0"));
     EXPECT_TRUE(AddPortCalls().isEmpty());
     EXPECT_TRUE(firewalld_.Calls().contains("queryPort(work,1901,udp)"));
 }
 
 TEST_F(FirewallRuleTest, InterfaceInNoZoneUsesTheDefaultZone) {
     StartFirewalld({"--default-zone", "home", "--interface", "eth9=dmz"});
-    EXPECT_TRUE(hostnet::EnsureFirewallRule(client_.get(), "rig0"));
+    EXPECT_EQ(hostnet::FirewallRuleOutcome::kOpen, hostnet::EnsureFirewallRule(client_.get(), "rig0"));
     EXPECT_EQ(AddPortCalls(), QStringList{"addPort(home,1901,udp,0)"});
 }
 
@@ -65,12 +65,12 @@ TEST_F(FirewallRuleTest, UnknownZoneIsReportedAsNotFoundAndNothingIsAdded) {
     EXPECT_FALSE(client_->AddPort("nosuchzone", "1901", "udp"));
 }
 
-TEST_F(FirewallRuleTest, NoFirewalldOnTheBusGivesFalse) {
+TEST_F(FirewallRuleTest, NoFirewalldOnTheBusIsNoFirewall) {
     // The bus runs, but nothing owns firewalld's name.
     auto client = platform::FirewalldClient::OnBus(bus_.Address());
     EXPECT_FALSE(client->Available());
-    EXPECT_FALSE(hostnet::EnsureFirewallRule(client.get(), "rig0"));
-    EXPECT_FALSE(hostnet::EnsureFirewallRule(nullptr, "rig0"));
+    EXPECT_EQ(hostnet::FirewallRuleOutcome::kNoFirewall, hostnet::EnsureFirewallRule(client.get(), "rig0"));
+    EXPECT_EQ(hostnet::FirewallRuleOutcome::kNoFirewall, hostnet::EnsureFirewallRule(nullptr, "rig0"));
 }
 
 // A stalled bus or firewalld costs each call its short time-out at most,
@@ -111,7 +111,7 @@ TEST(FirewalldClient, UnreachableBusIsUnavailable) {
     auto client = platform::FirewalldClient::OnBus("unix:path=/nonexistent/rigset-test-bus");
     EXPECT_FALSE(client->Available());
     EXPECT_EQ(client->ZoneOfInterface("rig0"), std::nullopt);
-    EXPECT_FALSE(hostnet::EnsureFirewallRule(client.get(), "rig0"));
+    EXPECT_EQ(hostnet::FirewallRuleOutcome::kNoFirewall, hostnet::EnsureFirewallRule(client.get(), "rig0"));
 }
 
 }  // namespace
