@@ -71,8 +71,16 @@ TEST(JudgeSearch, NamesTheFirstKnownCause) {
     };
     const Case cases[] = {
         {"quiet, no firewall", base, false, nullptr},
-        {"heard", with([](auto& f) { f.heard = true; f.files.ufw = true; }), false, nullptr},
-        {"refused send", with([](auto& f) { f.send_error = EPERM; f.heard = true; }), true, "a firewall refuses"},
+        {"heard", with([](auto& f) {
+             f.heard = true;
+             f.files.ufw = true;
+         }),
+         false, nullptr},
+        {"refused send", with([](auto& f) {
+             f.send_error = EPERM;
+             f.heard = true;
+         }),
+         true, "a firewall refuses"},
         {"other send error", with([](auto& f) { f.send_error = ENETUNREACH; }), true, "could not be sent"},
         {"no carrier", with([](auto& f) { f.link.carrier = false; }), true, "has no link"},
         {"down", with([](auto& f) { f.link.up = false; }), true, "has no link"},
