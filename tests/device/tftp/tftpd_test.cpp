@@ -9,9 +9,11 @@
 #include <string>
 
 #include "device/tftp/firmware_transfer.h"
+#include "tests/fakes/firewalld/real_firewalld.h"
 #include "tests/fakes/netns/netns_gtest.h"
 #include "tests/fakes/tftp/scripted_tftp_peer.h"
 #include "tests/fakes/tftp/tftpd_process.h"
+#include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -180,6 +182,37 @@ TEST_F(TftpdTest, TransfersPassAFirewallThatAllowsRigsetAsTheGuideSays) {
     ServerCapture log;
     ASSERT_EQ(Run(Setup(TransferKind::kLog), log).result, Result::kDone) << log.box;
     EXPECT_EQ(test_support::ReadFile(state_.path() / "sys.log"), FilePattern(1300));
+}
+
+// Behind Debian's firewalld (default zone public: what was not asked for is
+// rejected), a transfer whose answers come from a new port fails and names
+// the likely cause; once an administrator allowed rigset as the guide says,
+// uploads and log reads pass.
+TEST_F(TftpdTest, TransfersPassFirewalldOnceRigsetIsAllowed) {
+    test_support::App();  // the bus is watched through QtDBus
+    std::string error;
+    test_bus::RealFirewalld firewalld;
+    ASSERT_TRUE(firewalld.Start(&error, net_->Host().Handle())) << error;
+    test_support::WriteFile(files_.path() / "refused.rbl", FilePattern(700));
+    TransferSetup setup = Setup(TransferKind::kUpload);
+    setup.firmware_path = files_.path() / "refused.rbl";
+    setup.timings.ack_wait = std::chrono::milliseconds(1000);
+    ServerCapture refused;
+    EXPECT_EQ(Run(setup, refused).result, Result::kFailed) << refused.box;
+    EXPECT_NE(refused.box.find("firewall-cmd --permanent --add-service=rigset"), std::string::npos) << refused.box;
+
+    ASSERT_TRUE(firewalld.FirewallCmd({"--permanent", "--add-service=rigset"}));
+    ASSERT_TRUE(firewalld.FirewallCmd({"--reload"}));
+    test_support::WriteFile(files_.path() / "allowed.rbl", FilePattern(3000));
+    setup.firmware_path = files_.path() / "allowed.rbl";
+    setup.timings = Timings{};
+    ServerCapture allowed;
+    ASSERT_EQ(Run(setup, allowed).result, Result::kDone) << allowed.box;
+    EXPECT_EQ(test_support::ReadFile(root_.path() / "allowed.rbl"), FilePattern(3000));
+    test_support::WriteFile(root_.path() / "log" / "sys.log", FilePattern(1500));
+    ServerCapture log;
+    ASSERT_EQ(Run(Setup(TransferKind::kLog), log).result, Result::kDone) << log.box;
+    EXPECT_EQ(test_support::ReadFile(state_.path() / "sys.log"), FilePattern(1500));
 }
 
 }  // namespace

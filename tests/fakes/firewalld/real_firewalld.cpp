@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <cerrno>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace test_bus {
 
@@ -32,7 +35,7 @@ RealFirewalld::~RealFirewalld() {
     }
 }
 
-bool RealFirewalld::Start(std::string* error) {
+bool RealFirewalld::Start(std::string* error, int network_namespace_fd) {
     // Under /tmp, whose folders every user may pass, whatever TMPDIR says:
     // the member's program reaches the bus's socket by its path.
     char pattern[] = "/tmp/rigset-firewalld-XXXXXX";
@@ -43,8 +46,10 @@ bool RealFirewalld::Start(std::string* error) {
     dir_ = pattern;
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec, ec);
+    fs::permissions(dir_,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec,
+                    ec);
     const std::string socket = dir_ + "/bus";
     {
         std::ofstream config(dir_ + "/bus.conf");
@@ -89,15 +94,55 @@ bool RealFirewalld::Start(std::string* error) {
         SetRealError(error, "cannot copy /etc/firewalld (package firewalld): " + ec.message());
         return false;
     }
+    fs::create_directories(dir_ + "/etc-firewalld/services", ec);
+    fs::copy_file(RIGSET_FIREWALLD_SERVICE, dir_ + "/etc-firewalld/services/rigset.xml", ec);
+    if (ec) {
+        SetRealError(error, "cannot copy rigset's firewalld service: " + ec.message());
+        return false;
+    }
     fs::create_directories(dir_ + "/log", ec);
     const std::string script = "mount --bind '" + dir_ + "/etc-firewalld' /etc/firewalld && mount --bind '" + dir_ +
                                "/log' /var/log && exec firewalld --nofork --nopid";
-    if (!firewalld_.Start({"env", bus_variable, "unshare", "--net", "--mount", "--propagation", "private", "--", "sh",
-                           "-c", script},
-                          false, error)) {
-        return false;
+    std::vector<std::string> words = {"env", bus_variable};
+    if (network_namespace_fd >= 0) {
+        words.insert(
+            words.end(),
+            {"nsenter", "--net=/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(network_namespace_fd),
+             "unshare", "--mount"});
+    } else {
+        words.insert(words.end(), {"unshare", "--net", "--mount"});
     }
-    return WaitForName("org.fedoraproject.FirewallD1", firewalld_, error);
+    words.insert(words.end(), {"--propagation", "private", "--", "sh", "-c", script});
+    if (!firewalld_.Start(words, false, error)) return false;
+    if (!WaitForName("org.fedoraproject.FirewallD1", firewalld_, error)) return false;
+    // It takes its name before its rules are in place: it says "running"
+    // once they are.
+    QDeadlineTimer deadline(kRealStartMs);
+    while (!FirewallCmd({"--state"})) {
+        if (deadline.hasExpired() || !firewalld_.Running()) {
+            SetRealError(error, "firewalld did not reach its running state");
+            return false;
+        }
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+bool RealFirewalld::FirewallCmd(const std::vector<std::string>& words) const {
+    std::vector<std::string> all = {"env", "DBUS_SYSTEM_BUS_ADDRESS=" + address_.toStdString(), "firewall-cmd"};
+    all.insert(all.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (std::string& word : all) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    if (pid < 0) return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool RealFirewalld::WaitForName(const char* name, ChildProcess& owner, std::string* error) {

@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <string>
+#include <vector>
 
 #include "tests/fakes/firewalld/child_process.h"
 
@@ -27,9 +28,14 @@ public:
     RealFirewalld& operator=(const RealFirewalld&) = delete;
 
     // Starts the bus, polkitd and firewalld, and waits until both own their
-    // names; false with a reason otherwise.
-    bool Start(std::string* error);
+    // names; false with a reason otherwise. firewalld runs in a network
+    // namespace of its own, or in the one whose handle is given (it then
+    // guards that namespace's traffic, as on a desktop).
+    bool Start(std::string* error, int network_namespace_fd = -1);
     QString Address() const { return address_; }
+    // Runs firewall-cmd with the words given, as root on this bus; true when
+    // it ended with 0. firewalld knows rigset's service from the package.
+    bool FirewallCmd(const std::vector<std::string>& words) const;
 
 private:
     bool WaitForName(const char* name, ChildProcess& owner, std::string* error);
