@@ -13,6 +13,7 @@
 #include "tests/fakes/netns/netns_gtest.h"
 #include "tests/fakes/tftp/scripted_tftp_peer.h"
 #include "tests/fakes/tftp/tftpd_process.h"
+#include "rigset_test_paths.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
 
@@ -203,6 +204,49 @@ TEST_F(TftpdTest, TransfersPassFirewalldOnceRigsetIsAllowed) {
 
     ASSERT_TRUE(firewalld.FirewallCmd({"--permanent", "--add-service=rigset"}));
     ASSERT_TRUE(firewalld.FirewallCmd({"--reload"}));
+    test_support::WriteFile(files_.path() / "allowed.rbl", FilePattern(3000));
+    setup.firmware_path = files_.path() / "allowed.rbl";
+    setup.timings = Timings{};
+    ServerCapture allowed;
+    ASSERT_EQ(Run(setup, allowed).result, Result::kDone) << allowed.box;
+    EXPECT_EQ(test_support::ReadFile(root_.path() / "allowed.rbl"), FilePattern(3000));
+    test_support::WriteFile(root_.path() / "log" / "sys.log", FilePattern(1500));
+    ServerCapture log;
+    ASSERT_EQ(Run(Setup(TransferKind::kLog), log).result, Result::kDone) << log.box;
+    EXPECT_EQ(test_support::ReadFile(state_.path() / "sys.log"), FilePattern(1500));
+}
+
+// Behind ufw, enabled with its defaults (incoming denied) in the host's
+// namespace, with its configuration a copy of its own in a mount namespace
+// (no module is loaded, no system setting written): a transfer fails with its
+// likely cause, and passes once `ufw allow rigset` took the package's
+// application profile.
+TEST_F(TftpdTest, TransfersPassUfwOnceRigsetIsAllowed) {
+    const std::filesystem::path conf = files_.path() / "ufw";
+    std::filesystem::create_directories(conf);
+    // Each step runs in a mount namespace of its own over the same copies.
+    auto ufw = [&](const std::string& command) {
+        const std::string script =
+            "set -e; c='" + conf.string() +
+            "'; if [ ! -d \"$c/etc-ufw\" ]; then cp -a /etc/ufw \"$c/etc-ufw\"; cp /etc/default/ufw \"$c/default\"; "
+            "sed -i 's/^IPT_MODULES=.*/IPT_MODULES=\"\"/' \"$c/default\"; : > \"$c/etc-ufw/sysctl.conf\"; "
+            "cp '" RIGSET_SOURCE_DIR
+            "/packaging/firewall/rigset.ufw' \"$c/etc-ufw/applications.d/rigset\"; fi; "
+            "mount --bind \"$c/etc-ufw\" /etc/ufw; mount --bind \"$c/default\" /etc/default/ufw; "
+            "mount -t tmpfs tmpfs /run; " +
+            command;
+        return net_->Host().RunProgram({"unshare", "--mount", "--propagation", "private", "--", "sh", "-c", script});
+    };
+    ASSERT_EQ(ufw("ufw --force enable"), 0);
+    test_support::WriteFile(files_.path() / "refused.rbl", FilePattern(700));
+    TransferSetup setup = Setup(TransferKind::kUpload);
+    setup.firmware_path = files_.path() / "refused.rbl";
+    setup.timings.ack_wait = std::chrono::milliseconds(1000);
+    ServerCapture refused;
+    EXPECT_EQ(Run(setup, refused).result, Result::kFailed) << refused.box;
+    EXPECT_NE(refused.box.find("ufw allow rigset"), std::string::npos) << refused.box;
+
+    ASSERT_EQ(ufw("ufw allow rigset"), 0);
     test_support::WriteFile(files_.path() / "allowed.rbl", FilePattern(3000));
     setup.firmware_path = files_.path() / "allowed.rbl";
     setup.timings = Timings{};

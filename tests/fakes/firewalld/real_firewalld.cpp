@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "rigset_test_paths.h"
+
 namespace test_bus {
 
 namespace {
@@ -95,7 +97,7 @@ bool RealFirewalld::Start(std::string* error, int network_namespace_fd) {
         return false;
     }
     fs::create_directories(dir_ + "/etc-firewalld/services", ec);
-    fs::copy_file(RIGSET_FIREWALLD_SERVICE, dir_ + "/etc-firewalld/services/rigset.xml", ec);
+    fs::copy_file(RIGSET_SOURCE_DIR "/packaging/firewall/rigset.xml", dir_ + "/etc-firewalld/services/rigset.xml", ec);
     if (ec) {
         SetRealError(error, "cannot copy rigset's firewalld service: " + ec.message());
         return false;
