@@ -695,6 +695,40 @@ private:
     platform::StopToken stop_;
 };
 
+// firewalld as Debian's policy answers a member without a password agent:
+// every question about the zone's services and ports is refused.
+class RefusingFirewall : public platform::FirewallZones {
+public:
+    bool Available() override { return true; }
+    std::optional<std::string> ZoneOfInterface(const std::string&) override { return std::string("public"); }
+    std::optional<bool> QueryService(const std::string&, const std::string&) override { return std::nullopt; }
+    std::optional<bool> QueryPort(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    bool AddPort(const std::string&, const std::string&, const std::string&) override { return false; }
+    platform::FirewallCallError LastError() const override { return platform::FirewallCallError::kNotAuthorized; }
+};
+
+// A search that firewalld would not let through and that heard nothing says
+// so in a box, naming firewalld and the one-time allowance; one that heard a
+// device does not.
+TEST_F(MainWindowNetworkTest, FirewalldsRefusalIsToldAfterASearchThatHeardNothing) {
+    env_.firewall = []() -> std::unique_ptr<platform::FirewallZones> { return std::make_unique<RefusingFirewall>(); };
+    StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
+    Open();
+    ASSERT_TRUE(Search());
+    EXPECT_EQ(dlg_->device_list_->rowCount(), 1);
+    EXPECT_TRUE(boxes_.empty());
+    fake_->Stop();
+    ASSERT_TRUE(Search());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 30000));
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Search Failed"});
+    EXPECT_NE(boxes_[0].text.find("firewalld did not let rigset open UDP port 1901 (NotAuthorized)"), std::string::npos)
+        << boxes_[0].text;
+    EXPECT_NE(boxes_[0].text.find("firewall-cmd --permanent --add-service=rigset"), std::string::npos)
+        << boxes_[0].text;
+}
+
 // The firewall is asked on the command thread before the exchange; the window
 // keeps handling its events meanwhile, and closing does not wait for it.
 TEST_F(MainWindowNetworkTest, FirewallCheckRunsOnTheCommandThreadBeforeTheExchange) {
