@@ -46,9 +46,11 @@ FirewallRuleOutcome EnsureFirewallRule(platform::FirewallZones* firewall, const 
     }
     const std::optional<bool> allowed = firewall->QueryService(*zone, kServiceName);
     if (allowed.value_or(false)) return FirewallRuleOutcome::kOpen;
-    if (!allowed && firewall->LastError() == platform::FirewallCallError::kNotAuthorized) {
+    if (!allowed && (firewall->LastError() == platform::FirewallCallError::kNotAuthorized ||
+                     firewall->LastError() == platform::FirewallCallError::kNoReply)) {
+        // Asking again would wait for the same password.
         std::cout << "未能找到规则。" << std::endl;
-        return FirewallRuleOutcome::kRefused;
+        return FailureOf(*firewall);
     }
     const FirewallRuleState state = FindFirewallRule(*firewall, *zone);
     if (!state.found) {
