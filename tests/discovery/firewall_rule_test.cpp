@@ -106,6 +106,32 @@ TEST_F(FirewallRuleTest, StalledPeersCostEachCallItsTimeOutAtMost) {
     bus_.Resume();
 }
 
+// A question that may need a password waits as long as a person needs to
+// type one, far beyond the bus time-out (a password typed after 5 s once
+// failed the search): firewalld answers after a pause of several bus
+// time-outs, and the answer counts. The zone question, which needs none,
+// keeps the short time-out.
+TEST_F(FirewallRuleTest, QuestionsThatMayNeedAPasswordWaitForThePerson) {
+    using Clock = std::chrono::steady_clock;
+    StartFirewalld({"--interface", "rig0=work", "--port", "work=1901/udp"});
+    auto client = platform::FirewalldClient::OnBus(bus_.Address(), 300, 60000);
+    ASSERT_TRUE(client->Available());
+    firewalld_.Pause();
+    auto t0 = Clock::now();
+    EXPECT_EQ(client->ZoneOfInterface("rig0"), std::nullopt);
+    EXPECT_EQ(client->LastError(), platform::FirewallCallError::kNoReply);
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(1500));
+
+    std::jthread person([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        firewalld_.Resume();
+    });
+    t0 = Clock::now();
+    EXPECT_EQ(client->QueryPort("work", "1901", "udp"), std::optional<bool>(true));
+    EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(1000));
+    EXPECT_EQ(client->LastError(), platform::FirewallCallError::kNone);
+}
+
 TEST(FirewalldClient, UnreachableBusIsUnavailable) {
     test_support::App();
     auto client = platform::FirewalldClient::OnBus("unix:path=/nonexistent/rigset-test-bus");
