@@ -70,6 +70,8 @@ inline const char* ResetEndedPattern(Language l) {
     return Pick(l, "Network reset: %d devices in the list", "网络参数已重置：列表中有%d台设备");
 }
 inline const char* SearchFailedCaption(Language l) { return Pick(l, "Search Failed", "搜索失败"); }
+// An empty search with a firewall known to run.
+inline const char* NothingHeardCaption(Language l) { return Pick(l, "No Device Answered", "没有设备响应"); }
 inline const char* SecondaryAddressCaption(Language l) {
     return Pick(l, "Adding Secondary IP Address", "添加辅助IP地址");
 }

@@ -13,6 +13,7 @@
 #include "discovery/device_name_codec.h"
 #include "discovery/firewall_rule.h"
 #include "discovery/model_names.h"
+#include "discovery/search_texts.h"
 #include "platform/ipv4_interfaces.h"
 #include "platform/link_watch.h"
 #include "platform/net_helper.h"
@@ -411,6 +412,13 @@ void CVarnelDlg::StartSearch() {
         state.Store(CommandStateCell::kIdle);
         SetSearchControlsEnabled(true);
         UpdateDebugButtonForSelection();
+        if (const auto record = hostnet::ProcessAdapterTable().Record(index)) {
+            const Language l = language_index_;
+            platform::OpenMessageBox(
+                {search_texts::NoAddressText(record->friendly_name, l), main_texts::SearchFailedCaption(l),
+                 platform::BoxButtons::Ok, platform::BoxIcon::Warning, 0},
+                this, [](platform::BoxResult) {});
+        }
         return;
     }
     LocalSocketAddress() = *local;
@@ -598,7 +606,8 @@ void CVarnelDlg::ShowAdapters(std::vector<hostnet::AdapterRecord> records) {
     if (adapter_combo_->currentIndex() != select) adapter_combo_->setCurrentIndex(select);
 }
 
-bool CVarnelDlg::EnsureFirewallRule(platform::StopToken stop, const std::string& interface_name) {
+hostnet::FirewallRuleOutcome CVarnelDlg::EnsureFirewallRule(platform::StopToken stop,
+                                                            const std::string& interface_name) {
     if (!firewall_made_) {
         firewall_made_ = true;
         if (env_.firewall) firewall_ = env_.firewall();

@@ -9,6 +9,8 @@
 #include "app/window_opening.h"
 #include "discovery/arp_check.h"
 #include "discovery/discovery_exchange.h"
+#include "discovery/firewall_rule.h"
+#include "platform/host_firewalls.h"
 #include "platform/language.h"
 #include "platform/qt/focus_return.h"
 #include "platform/firewall_zones.h"
@@ -67,6 +69,8 @@ struct MainWindowEnvironment {
     std::function<void()> raise_priority;
     // The host firewall; none when empty (or when the factory gives none).
     std::function<std::unique_ptr<platform::FirewallZones>()> firewall;
+    // The firewalls that can be seen without rights (ufw, nftables).
+    std::function<platform::FirewallFiles()> firewall_files = [] { return platform::ReadFirewallFiles(); };
     hostnet::ArpProbe arp_probe = hostnet::SystemArpProbe();
     hostnet::NeighbourReader neighbours = hostnet::SystemNeighbourReader();
     ExchangeRunner run_exchange = ssdp::RunDiscoveryExchange;
@@ -149,9 +153,9 @@ public:
     // is changed only where a line changed.
     void ShowAdapters(std::vector<hostnet::AdapterRecord> records);
     // Opens the discovery port in the firewall zone of the interface. It waits
-    // for the firewall manager, so it runs on the command thread (one thread
-    // at a time); false when there is no firewall manager to ask.
-    bool EnsureFirewallRule(platform::StopToken stop, const std::string& interface_name);
+    // for the firewall manager, and for a person asked for a password, so it
+    // runs on the command thread (one thread at a time); a stop ends it.
+    hostnet::FirewallRuleOutcome EnsureFirewallRule(platform::StopToken stop, const std::string& interface_name);
     int AdapterCount() const { return adapter_count_.load(); }
 
     // Steps of opening a debug window. They wait for ARP answers or for the
@@ -225,6 +229,10 @@ private:
     void IdlePass(platform::StopToken stop, int& last_row, BlinkTimer& blink);
     int TrackSelection(int last_row);  // user-interface thread
     void ServeSearch(platform::StopToken stop);
+    // After a search that did not fail: why nothing was heard, in a box,
+    // where the cause is known.
+    void SayWhyNothingWasHeard(platform::StopToken stop, const std::string& interface_name,
+                               hostnet::FirewallRuleOutcome firewall);
     void ServeBlink(platform::StopToken stop);
     void ServeSetting(platform::StopToken stop, int state);
     bool CheckApply(platform::StopToken stop);

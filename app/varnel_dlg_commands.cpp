@@ -12,6 +12,8 @@
 #include "discovery/connection_info.h"
 #include "discovery/model_names.h"
 #include "discovery/net_helper_texts.h"
+#include "discovery/search_diagnosis.h"
+#include "discovery/search_texts.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/spoken_text.h"
 #include "platform/qt/ui_call.h"
@@ -182,7 +184,7 @@ void CVarnelDlg::ServeSearch(platform::StopToken stop) {
         std::lock_guard lock(search_interface_mutex_);
         interface_name = search_interface_;
     }
-    EnsureFirewallRule(stop, interface_name);
+    const hostnet::FirewallRuleOutcome firewall = EnsureFirewallRule(stop, interface_name);
     if (stop.stop_requested()) return;
     const ssdp::ExchangeResult result = RunDiscovery(stop, env_.timings.search_ms, ssdp::DiscoveryCommand::kSearch);
     if (stop.stop_requested()) return;
@@ -191,7 +193,28 @@ void CVarnelDlg::ServeSearch(platform::StopToken stop) {
         FillDeviceList();
         if (!failed) AnnounceCommandEnd(CommandStateCell::kSearch);
     });
+    if (!result.Failed()) SayWhyNothingWasHeard(stop, interface_name, firewall);
     FinishCommand(stop, CommandStateCell::kSearch);
+}
+
+void CVarnelDlg::SayWhyNothingWasHeard(platform::StopToken stop, const std::string& interface_name,
+                                       hostnet::FirewallRuleOutcome firewall) {
+    hostnet::SearchFacts facts;
+    facts.heard = ssdp::ProcessDeviceTable().UsedCount() > 0;
+    if (facts.heard) return;
+    facts.adapter = interface_name;
+    facts.link = hostnet::ReadLinkCondition(interface_name);
+    facts.firewalld = firewall;
+    if (env_.firewall_files) facts.files = env_.firewall_files();
+    const Language l = language_index_;
+    const hostnet::SearchVerdict verdict = hostnet::JudgeSearch(facts, l);
+    if (verdict.text.empty() || stop.stop_requested()) return;
+    std::cerr << "search: " << verdict.text << std::endl;
+    platform::ShowMessageBoxFromWorker(
+        stop,
+        {verdict.text, verdict.failed ? main_texts::SearchFailedCaption(l) : main_texts::NothingHeardCaption(l),
+         platform::BoxButtons::Ok, verdict.failed ? platform::BoxIcon::Warning : platform::BoxIcon::Information, 0},
+        this);
 }
 
 void CVarnelDlg::ServeBlink(platform::StopToken stop) {
@@ -297,10 +320,20 @@ ssdp::ExchangeResult CVarnelDlg::RunDiscovery(platform::StopToken stop, int time
     // A blink waits for one pass only and reports nothing.
     if (result.Failed() && settings.arguments.Command() != 2) {
         const Language l = language_index_;
-        platform::ShowMessageBoxFromWorker(stop,
-                                           {main_texts::SearchFailedText(l), main_texts::SearchFailedCaption(l),
-                                            platform::BoxButtons::Ok, platform::BoxIcon::Warning, 0},
-                                           this);
+        // A send the system refused is named by its cause.
+        std::string text = main_texts::SearchFailedText(l);
+        if (result.send_error != 0) {
+            hostnet::SearchFacts facts;
+            facts.adapter = hostnet::ProcessAdapterTable()
+                                .Record(SelectedAdapterIndex())
+                                .value_or(hostnet::AdapterRecord{})
+                                .friendly_name;
+            facts.send_error = result.send_error;
+            text = hostnet::JudgeSearch(facts, l).text;
+        }
+        platform::ShowMessageBoxFromWorker(
+            stop, {text, main_texts::SearchFailedCaption(l), platform::BoxButtons::Ok, platform::BoxIcon::Warning, 0},
+            this);
     }
     return result;
 }

@@ -18,6 +18,7 @@
 #include "discovery/arp_check.h"
 #include "discovery/ssdp_constants.h"
 #include "platform/firewall_zones.h"
+#include "platform/host_firewalls.h"
 #include "platform/stop.h"
 
 namespace cli {
@@ -59,6 +60,8 @@ struct Environment {
     std::chrono::milliseconds version_pause{1000};
     // The host firewall; none when empty.
     std::function<std::unique_ptr<platform::FirewallZones>()> firewall;
+    // The firewalls that can be seen without rights (ufw, nftables).
+    std::function<platform::FirewallFiles()> firewall_files = [] { return platform::ReadFirewallFiles(); };
     // Where the transfer log (tp.log) goes.
     std::filesystem::path state_dir;
     device::tftp::Timings tftp_timings;

@@ -39,6 +39,15 @@ if(TARGET rigset-net-helper)
   ]])
 endif()
 
+# What an administrator allows rigset with, once: a firewalld service and a
+# ufw application profile (both read from where their firewall looks,
+# whatever the prefix), and the rule for a plain nftables set-up. Nothing
+# here changes a firewall.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/firewall/rigset.xml DESTINATION /usr/lib/firewalld/services)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/firewall/rigset.ufw DESTINATION /etc/ufw/applications.d
+  RENAME rigset)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/firewall/rigset.nft
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${RIGSET_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${RIGSET_APP_ID}.metainfo.xml

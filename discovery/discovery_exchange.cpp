@@ -34,6 +34,13 @@ ExchangeResult RunDiscoveryExchange(const ExchangeSettings& settings, DeviceTabl
             const long dropped_before = finder.DroppedDatagrams();
             finder.SendSearchRequest();
             std::cout << "Send MSearch\n" << kConsolePrompt << std::flush;
+            r.send_error = finder.LocalSendError();
+            if (r.send_error != 0) {
+                // Nothing left for the adapter: no answer can come.
+                r.result = 0;
+                ++r.rounds;
+                break;
+            }
             finder.RefreshInterfaces();
             r.result = finder.CollectAnswers(callback, settings.duration_ms);
             const long dropped_after = finder.DroppedDatagrams();

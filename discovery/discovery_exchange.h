@@ -53,6 +53,10 @@ struct ExchangeResult {
     // would report for the size asked (see MulticastSocket).
     int receive_buffer = 0;
     int receive_buffer_wanted = 0;
+    // The system refused to send the request from the adapter's address
+    // (its error number; EPERM: a firewall refuses it): no device heard it,
+    // and the exchange failed (result 0).
+    int send_error = 0;
     bool Failed() const { return result != 1; }
 };
 

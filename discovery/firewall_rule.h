@@ -19,12 +19,24 @@ struct FirewallRuleState {
 
 FirewallRuleState FindFirewallRule(platform::FirewallZones& firewall, const std::string& zone);
 
-// Opens the port in the zone; writes one diagnostic line.
-void EnableFirewallRule(platform::FirewallZones& firewall, const std::string& zone);
+// Opens the port in the zone; writes one diagnostic line. False on failure.
+bool EnableFirewallRule(platform::FirewallZones& firewall, const std::string& zone);
 
-// false when there is no firewall manager to ask (nothing to do); true
-// otherwise, whether or not the port could be opened. An open port is left
-// alone, so it is never added twice.
-bool EnsureFirewallRule(platform::FirewallZones* firewall, const std::string& interface_name);
+// What came of making sure of the rule.
+enum class FirewallRuleOutcome {
+    kNoFirewall,  // no firewall manager to ask: nothing to do
+    kOpen,        // rigset's service or the port is open in the zone (now)
+    kRefused,     // the manager refused the caller (NotAuthorized)
+    kNoAnswer,    // no answer in time (no password typed)
+    kFailed,      // any other failure
+};
+
+// A zone that allows rigset's service (the package's definition, which an
+// administrator enables once) or has the port open is left alone, so the
+// port is never added twice; otherwise the port is opened.
+FirewallRuleOutcome EnsureFirewallRule(platform::FirewallZones* firewall, const std::string& interface_name);
+
+// The name of rigset's service definition.
+inline constexpr const char* kServiceName = "rigset";
 
 }  // namespace hostnet

@@ -84,8 +84,13 @@ bool ServiceFinder::Impl::SendSearchRequest() {
         return false;
     }
     if (setup_.destination != 0) {
+        endpoint_.local_send_error = 0;
         try {
             endpoint_.listener.SendFromTo(request_, setup_.local_address, setup_.destination, endpoint_.url.port);
+        } catch (const SendFailure& e) {
+            endpoint_.errors[platform::FormatIpv4(setup_.local_address)] = e.what();
+            endpoint_.local_send_error = e.ErrorNumber();
+            return false;
         } catch (const std::runtime_error& e) {
             endpoint_.errors[platform::FormatIpv4(setup_.local_address)] = e.what();
             return false;
@@ -176,6 +181,7 @@ std::int32_t ServiceFinder::CollectAnswers(const Callback& callback, int duratio
 long ServiceFinder::DroppedDatagrams() { return impl_->endpoint_.listener.Dropped(); }
 int ServiceFinder::ReceiveBufferBytes() const { return impl_->endpoint_.listener.ReceiveBufferBytes(); }
 int ServiceFinder::ReceiveBufferWanted() const { return impl_->endpoint_.listener.ReceiveBufferWanted(); }
+int ServiceFinder::LocalSendError() const { return impl_->endpoint_.local_send_error; }
 std::string ServiceFinder::GetUrl() const { return impl_->endpoint_.url_text; }
 std::string ServiceFinder::TakeErrors() { return TakeErrorTexts(impl_->endpoint_.errors); }
 std::string ServiceFinder::RequestText() const { return impl_->request_; }

@@ -120,6 +120,9 @@ public:
     // The listener's receive buffer, as MulticastSocket reports it.
     int ReceiveBufferBytes() const;
     int ReceiveBufferWanted() const;
+    // The error number of the last request's send from the local address
+    // when the system refused it (EPERM: a firewall refuses it), else 0.
+    int LocalSendError() const;
     std::string GetUrl() const;
     // Every error text in key order, joined; the errors are emptied.
     std::string TakeErrors();

@@ -71,9 +71,14 @@ void GroupEndpoint::RefreshInterfaces() {
 
 bool GroupEndpoint::SendFromEveryInterface(const std::string& text) {
     bool ok = true;
+    local_send_error = 0;
     for (const NetworkInterface& i : interfaces) {
         try {
             listener.SendFrom(text, i.Address(), url.port);
+        } catch (const SendFailure& e) {
+            errors[i.AddressText()] = e.what();
+            if (i.Address() == local_address) local_send_error = e.ErrorNumber();
+            ok = false;
         } catch (const std::runtime_error& e) {
             errors[i.AddressText()] = e.what();
             ok = false;

@@ -63,6 +63,9 @@ struct GroupEndpoint {
     int listener_result = -1;
     std::string listener_failure;
     ErrorMap errors;
+    // The error number of the last send from the local address that the
+    // system refused; 0 when it went out (or was not tried).
+    int local_send_error = 0;
 };
 
 }  // namespace ssdp

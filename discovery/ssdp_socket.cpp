@@ -168,11 +168,12 @@ void MulticastSocket::SendFromTo(const std::string& data, Ipv4 local_address, Ip
     if (group_address_ == 0 || port_ == 0 || to == 0) throw std::runtime_error("invalid state of multicast port");
     platform::UdpSocket s;
     if (!s.Open()) {
-        throw std::runtime_error("create socket failed, errno = " + SocketErrorText(s.LastError()));
+        throw SendFailure("create socket failed, errno = " + SocketErrorText(s.LastError()), s.LastError());
     }
     if (!s.Bind(local_address, 0)) {
-        throw std::runtime_error("bind to address " + platform::FormatIpv4(local_address) +
-                                 " failed, errno =  " + SocketErrorText(s.LastError()));
+        throw SendFailure("bind to address " + platform::FormatIpv4(local_address) +
+                              " failed, errno =  " + SocketErrorText(s.LastError()),
+                          s.LastError());
     }
     if (!s.SetMulticastLoop(true)) {
         throw std::runtime_error("setsockopt IP_MULTICAST_LOOP failed, errno = " + SocketErrorText(s.LastError()));
@@ -192,9 +193,10 @@ void MulticastSocket::SendFromTo(const std::string& data, Ipv4 local_address, Ip
         }
     }
     if (!s.SendTo(data.c_str(), size, to, port)) {
-        throw std::runtime_error("sendto " + platform::FormatIpv4(local_address) + ":" + std::to_string(port) +
-                                 " for multicast address " + platform::FormatIpv4(to) + ":" + std::to_string(port) +
-                                 " failed, errno = " + SocketErrorText(s.LastError()));
+        throw SendFailure("sendto " + platform::FormatIpv4(local_address) + ":" + std::to_string(port) +
+                              " for multicast address " + platform::FormatIpv4(to) + ":" + std::to_string(port) +
+                              " failed, errno = " + SocketErrorText(s.LastError()),
+                          s.LastError());
     }
 }
 

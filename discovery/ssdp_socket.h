@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,17 @@ std::string SocketErrorText(int error);
 // "major.minor" of the running kernel.
 std::pair<std::string, std::string> GetOsVersion();
 
+// A send the system refused, with its error number (EPERM: a firewall
+// refuses what this host sends).
+class SendFailure : public std::runtime_error {
+public:
+    SendFailure(const std::string& text, int error_number) : std::runtime_error(text), error_number_(error_number) {}
+    int ErrorNumber() const { return error_number_; }
+
+private:
+    int error_number_;
+};
+
 // A UDP socket that has joined the discovery group on one local address.
 // Closed (all zero) after construction and after Close.
 class MulticastSocket {
@@ -121,7 +133,8 @@ public:
 
     // Sends the text as one datagram from the local address (a fresh socket,
     // multicast loop-back on, outgoing interface = that address) to the
-    // group address and the given port. Throws std::runtime_error on failure.
+    // group address and the given port. Throws std::runtime_error on failure,
+    // SendFailure where the system refused the socket or the datagram.
     void SendFrom(const char* data, Ipv4 local_address, std::uint16_t port) const;
     void SendFrom(const std::string& data, Ipv4 local_address, std::uint16_t port) const {
         SendFrom(data.c_str(), local_address, port);

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package (scripts/package.sh) and checks it as CI does:
 #   - it recommends bash-completion and a font with Chinese characters;
+#   - it brings the firewalld service and the ufw application profile that
+#     allow rigset, and its maintainer scripts change no firewall;
 #   - lintian finds neither an error nor a warning that is not overridden,
 #     and the desktop entry and AppStream metainfo inside it are valid (the
 #     metainfo without any pedantic note);
@@ -57,7 +59,7 @@ fail() {
 
 # The places the package writes to or might leave something in.
 watched=(/etc /usr/bin /usr/libexec /usr/share/applications /usr/share/icons/hicolor /usr/share/metainfo
-  /usr/share/man/man1 /usr/share/doc /usr/share/lintian/overrides)
+  /usr/share/man/man1 /usr/share/doc /usr/share/lintian/overrides /usr/lib/firewalld)
 snapshot() {
   find "${watched[@]}" -xdev 2>/dev/null | sort
   echo "== statoverride"
@@ -98,6 +100,14 @@ desktops=("$work"/tree/usr/share/applications/*.desktop)
 metainfos=("$work"/tree/usr/share/metainfo/*.metainfo.xml)
 [ -f "${desktops[0]}" ] || fail "no desktop entry in the package"
 [ -f "${metainfos[0]}" ] || fail "no metainfo in the package"
+# What an administrator allows rigset with: the package brings it and runs
+# no firewall command (its maintainer scripts name none).
+[ -f "$work/tree/usr/lib/firewalld/services/rigset.xml" ] || fail "no firewalld service in the package"
+grep -q '^ports=1901/udp|1902:1965/udp$' "$work/tree/etc/ufw/applications.d/rigset" ||
+  fail "no ufw application profile for 1901/udp and 1902:1965/udp in the package"
+if grep -Eq 'firewall-cmd|ufw |nft ' packaging/debian/postinst packaging/debian/postrm; then
+  fail "a maintainer script changes a firewall"
+fi
 desktop-file-validate "${desktops[@]}"
 # Pedantic: every hint counts.
 appstreamcli validate --pedantic --no-net --format yaml "${metainfos[@]}" >"$work/appstream.yaml" ||

@@ -1,6 +1,7 @@
 #include "cli/run/search.h"
 
 #include "cli/cli_texts.h"
+#include "discovery/search_diagnosis.h"
 
 namespace cli {
 
@@ -11,7 +12,8 @@ bool AnnouncedSearch(const Options& o, const Environment& env, const Adapter& ad
     Say(env, SearchingOnText(name, o.language));
     std::string error;
     ssdp::ExchangeResult outcome;
-    const bool searched = SearchDevices(adapter, env, env.interrupt, found, o.language, error, &outcome);
+    hostnet::FirewallRuleOutcome firewall = hostnet::FirewallRuleOutcome::kNoFirewall;
+    const bool searched = SearchDevices(adapter, env, env.interrupt, found, o.language, error, &outcome, &firewall);
     if (outcome.receive_buffer > 0 && outcome.receive_buffer < outcome.receive_buffer_wanted) {
         Say(env, CappedReceiveBufferText(outcome.receive_buffer / 1024, outcome.receive_buffer_wanted / 1024,
                                          ssdp::MulticastSocket::kAnswerBurst, o.language));
@@ -28,7 +30,19 @@ bool AnnouncedSearch(const Options& o, const Environment& env, const Adapter& ad
         Say(env, LostAnswersText(outcome.lost, outcome.rounds, o.language));
         lost = true;
     }
-    if (found.empty()) Say(env, NothingAnsweredOnText(name, o.language));
+    if (found.empty()) {
+        Say(env, NothingAnsweredOnText(name, o.language));
+        // Why, where it is known: a search that could not have been heard
+        // fails.
+        hostnet::SearchFacts facts;
+        facts.adapter = adapter.record.friendly_name;
+        facts.link = hostnet::ReadLinkCondition(adapter.record.friendly_name);
+        facts.firewalld = firewall;
+        if (env.firewall_files) facts.files = env.firewall_files();
+        const hostnet::SearchVerdict verdict = hostnet::JudgeSearch(facts, o.language);
+        if (!verdict.text.empty()) Say(env, verdict.text);
+        if (verdict.failed) return false;
+    }
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "discovery/device_key.h"
 #include "discovery/discovery_exchange.h"
 #include "discovery/firewall_rule.h"
+#include "discovery/search_diagnosis.h"
 
 namespace cli {
 
@@ -54,17 +55,19 @@ std::optional<Adapter> ChooseAdapter(const std::string& name, Language l, std::s
     return Adapter{index, *record, *local};
 }
 
-void OpenDiscoveryPort(const Adapter& adapter, const Environment& env, platform::StopToken stop) {
-    if (!env.firewall) return;
+hostnet::FirewallRuleOutcome OpenDiscoveryPort(const Adapter& adapter, const Environment& env,
+                                               platform::StopToken stop) {
+    if (!env.firewall) return hostnet::FirewallRuleOutcome::kNoFirewall;
     const auto firewall = env.firewall();
     if (firewall) firewall->SetStopToken(stop);
-    hostnet::EnsureFirewallRule(firewall.get(), adapter.record.friendly_name);
+    return hostnet::EnsureFirewallRule(firewall.get(), adapter.record.friendly_name);
 }
 
 bool SearchDevices(const Adapter& adapter, const Environment& env, platform::StopToken stop,
-                   std::vector<ssdp::DeviceSlot>& found, Language l, std::string& error,
-                   ssdp::ExchangeResult* outcome) {
-    OpenDiscoveryPort(adapter, env, stop);
+                   std::vector<ssdp::DeviceSlot>& found, Language l, std::string& error, ssdp::ExchangeResult* outcome,
+                   hostnet::FirewallRuleOutcome* firewall) {
+    const hostnet::FirewallRuleOutcome rule = OpenDiscoveryPort(adapter, env, stop);
+    if (firewall != nullptr) *firewall = rule;
     ssdp::ExchangeSettings settings;
     settings.local_address = adapter.local;
     settings.arguments.USER_ARGUMENT5 = ssdp::DiscoveryCommand::kSearch;
@@ -84,7 +87,14 @@ bool SearchDevices(const Adapter& adapter, const Environment& env, platform::Sto
     }
     if (outcome != nullptr) *outcome = result;
     if (result.Failed()) {
-        error = main_texts::SearchFailedText(l);
+        if (result.send_error != 0) {
+            hostnet::SearchFacts facts;
+            facts.adapter = adapter.record.friendly_name;
+            facts.send_error = result.send_error;
+            error = hostnet::JudgeSearch(facts, l).text;
+        } else {
+            error = main_texts::SearchFailedText(l);
+        }
         if (!result.errors.empty()) error += " (" + result.errors + ")";
         return false;
     }

@@ -15,6 +15,7 @@
 #include "discovery/adapter_table.h"
 #include "discovery/device_table.h"
 #include "discovery/discovery_exchange.h"
+#include "discovery/firewall_rule.h"
 #include "platform/stop.h"
 
 namespace cli {
@@ -31,18 +32,21 @@ std::optional<Adapter> ChooseAdapter(const std::string& name, Language language,
 
 // The firewall rule that lets the discovery answers in on the adapter, made
 // sure of (a search does it first; a run without one before it asks).
-void OpenDiscoveryPort(const Adapter& adapter, const Environment& env, platform::StopToken stop);
+hostnet::FirewallRuleOutcome OpenDiscoveryPort(const Adapter& adapter, const Environment& env,
+                                               platform::StopToken stop);
 
 // The rounds of a search whose answers were dropped (ssdp::ExchangeSettings).
 inline constexpr int kSearchRounds = 4;
 
 // One search on the adapter (with the firewall rule made sure of first),
 // sent again while answers are lost (kSearchRounds); the found slots in
-// table order. False with the windows' text when the search failed.
-// `outcome`, when given, takes the exchange's result (what was lost).
+// table order. False with the windows' text when the search failed (a send
+// the system refused named by its cause). `outcome`, when given, takes the
+// exchange's result (what was lost); `firewall`, what came of the firewall
+// rule.
 bool SearchDevices(const Adapter& adapter, const Environment& env, platform::StopToken stop,
                    std::vector<ssdp::DeviceSlot>& found, Language language, std::string& error,
-                   ssdp::ExchangeResult* outcome = nullptr);
+                   ssdp::ExchangeResult* outcome = nullptr, hostnet::FirewallRuleOutcome* firewall = nullptr);
 
 // One device of the run.
 struct Target {

@@ -1,6 +1,8 @@
 #include "device/tftp/firmware_transfer.h"
 
+#include <atomic>
 #include <cstring>
+#include <random>
 #include <system_error>
 
 #include "device/tftp/transfer_texts.h"
@@ -8,6 +10,14 @@
 namespace device::tftp {
 
 namespace {
+
+// The next transfer's first port to try. Each transfer starts one further
+// on, from a random place, so that a device still answering an ended
+// transfer does not reach the next one on the same port.
+std::uint32_t NextClientPortOffset() {
+    static std::atomic<std::uint32_t> next{std::random_device{}()};
+    return next.fetch_add(1);
+}
 
 platform::Ipv4 ToIpv4(const std::array<std::uint8_t, 4>& a) { return platform::MakeIpv4(a[0], a[1], a[2], a[3]); }
 
@@ -99,7 +109,15 @@ TransferOutcome RunTransfer(const TransferSetup& setup, TransferReport& report, 
         return fail("Client create socket error!\r\n", "Client create socket error!");
     }
     report.Box("Client socket create OK!\r\n");
-    if (!socket.Bind(*local, 0)) return fail("Client socket bind error!\r\n", "Client socket bind error!");
+    bool bound = false;
+    constexpr std::uint32_t kClientPorts = kClientPortLast - kClientPortFirst + 1u;
+    const std::uint32_t offset = NextClientPortOffset();
+    for (std::uint32_t i = 0; i < kClientPorts && !bound; ++i) {
+        bound = socket.Bind(*local, static_cast<std::uint16_t>(kClientPortFirst + (offset + i) % kClientPorts));
+    }
+    if (!bound && !socket.Bind(*local, 0)) {
+        return fail("Client socket bind error!\r\n", "Client socket bind error!");
+    }
     report.Box("Client socket bind OK!\r\n");
 
     Client client(socket, ToIpv4(setup.device_ipv4), setup.server_port, report, log);
@@ -124,6 +142,8 @@ TransferOutcome RunTransfer(const TransferSetup& setup, TransferReport& report, 
             report.Box(texts::LogFailed(lang));
         }
     }
+    // Not one answer came to the request: the likely cause.
+    if (outcome.result == Result::kFailed && client.HeardNothing()) report.Box(texts::NoAnswerCause(lang) + "\r\n");
     return outcome;
 }
 

@@ -24,6 +24,14 @@ inline constexpr std::string_view kDeviceLogName = "/log/sys.log";
 inline constexpr std::string_view kLocalLogName = "sys.log";
 inline constexpr std::string_view kTransferLogName = "tp.log";
 
+// The ports a transfer is received on, first free first. The device answers
+// from a new port of its own, which no connection tracking relates to the
+// request: a host firewall lets the answer in by these ports (the package's
+// firewalld service, ufw profile and the guide's nftables rule). Where all
+// are taken, the system picks one.
+inline constexpr std::uint16_t kClientPortFirst = 1902;
+inline constexpr std::uint16_t kClientPortLast = 1965;
+
 enum class TransferKind { kUpload, kLog };
 
 struct TransferSetup {

@@ -172,6 +172,7 @@ void Client::BeginTransfer(bool upload, std::string log_prefix) {
     byte_count_ = 0;
     elapsed_seconds_ = 0;
     locked_ = false;
+    heard_nothing_ = false;
     peer_port_ = 0;
     has_last_ack_ = false;
 }
@@ -202,6 +203,7 @@ Result Client::FailWait(Wait wait, const std::string& timeout) {
     switch (wait) {
         case Wait::kTimeout:
             TellPeerEnded("Timed out");
+            heard_nothing_ = !locked_;
             return Fail(timeout, upload_);
         case Wait::kPeerError:
             return Fail(Format("Error from server: %u %s", unsigned{peer_error_code_}, peer_error_message_.c_str()),

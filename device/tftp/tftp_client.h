@@ -77,6 +77,10 @@ public:
     // The language of the lines that the page has in both (Chinese until set).
     void SetLanguage(Language language) { language_ = language; }
     void SetMaxReadBytes(std::uint64_t bytes) { max_read_bytes_ = bytes; }
+    // The last transfer failed as its request's time ran out without one
+    // answer from the device (a firewall that drops the answer, which comes
+    // from a new port, is the likely cause).
+    bool HeardNothing() const { return heard_nothing_; }
 
     // Uploads the local file under `remote_name`. The file is opened before
     // the write request goes out: a file that cannot be read sends nothing.
@@ -147,6 +151,7 @@ private:
     bool upload_ = false;
     std::string log_prefix_;
     bool locked_ = false;
+    bool heard_nothing_ = false;
     std::uint16_t peer_port_ = 0;
     Clock::time_point request_sent_{};
     // Of a read: the last acknowledgement, sent again for a repeated block.

@@ -28,6 +28,16 @@ inline std::string NoLocalAddress(Language l) {
 inline std::string FileChanged(Language l) {
     return Pick(l, "The file changed during the upload.", "上传期间文件已更改。");
 }
+// No answer at all came to the request: the likely cause.
+inline std::string NoAnswerCause(Language l) {
+    return Pick(l,
+                "No answer came from the device. A firewall on this computer may drop its answer, which comes from a "
+                "new port: an administrator allows rigset once (firewall-cmd --permanent --add-service=rigset; ufw "
+                "allow rigset; for nftables, the rule of rigset's guide).",
+                "设备没有应答。本机的防火墙可能丢弃了它从新端口发出的应答：管理员只需允许 rigset 一次"
+                "（firewall-cmd --permanent --add-service=rigset；ufw allow rigset；nftables 则使用 rigset "
+                "指南中的规则）。");
+}
 inline std::string InvalidServer(Language l) { return Pick(l, "Invalid server IP: ", "无效的服务器IP："); }
 inline std::string EmptyFirmwareText(Language l) {
     return Pick(l, "The firmware file is empty. Nothing was sent to the device.",

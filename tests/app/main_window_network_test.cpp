@@ -575,9 +575,13 @@ TEST_F(MainWindowNetworkTest, SearchOnAnAdapterWithoutAddressIsRefused) {
     EXPECT_EQ(CommandState().Load(), CommandStateCell::kIdle);
     EXPECT_TRUE(dlg_->search_button_->isEnabled());
     EXPECT_TRUE(dlg_->ip_edit_->isEnabled());
-    QTest::qWait(200);
+    // Nothing is sent; the box says why.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 30000));
     EXPECT_FALSE(sent);
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Search Failed"});
+    // The first listed of the pair, named by its interface.
+    EXPECT_NE(boxes_[0].text.find("The adapter spare"), std::string::npos) << boxes_[0].text;
+    EXPECT_NE(boxes_[0].text.find(" has no IPv4 address"), std::string::npos) << boxes_[0].text;
     dlg_->OnCancel();
     dlg_.reset();
 }
@@ -598,11 +602,11 @@ TEST_F(MainWindowNetworkTest, SearchOpensTheDiscoveryPortInTheAdaptersFirewallZo
     ASSERT_TRUE(Search());
     EXPECT_EQ(firewalld.Calls().filter("addPort"), QStringList{"addPort(work,1901,udp,0)"});
     EXPECT_EQ(dlg_->device_list_->rowCount(), 1);
-    bool ensured = false;
+    hostnet::FirewallRuleOutcome ensured = hostnet::FirewallRuleOutcome::kNoFirewall;
     platform::Worker ensure;
     ensure.Start([&](platform::StopToken stop) { ensured = dlg_->EnsureFirewallRule(stop, "rig0"); });
     ensure.Join();
-    EXPECT_TRUE(ensured);
+    EXPECT_EQ(ensured, hostnet::FirewallRuleOutcome::kOpen);
     dlg_->OnCancel();
     dlg_.reset();
 }

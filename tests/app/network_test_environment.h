@@ -22,6 +22,9 @@ inline MainWindowEnvironment NetworkTestEnvironment(const std::filesystem::path&
     env.language_file = {dir / "bin", dir / "config", [] { return std::string("en-US"); }};
     env.exit_process = [](int) {};
     env.raise_priority = [] {};
+    // No firewall is seen unless a test says so: the machine's own files
+    // leave the tests alone.
+    env.firewall_files = [] { return platform::FirewallFiles{}; };
     env.timings.search_ms = 300;
     env.timings.idle_pass = milliseconds(20);
     env.timings.arp_timeout = milliseconds(300);

@@ -105,6 +105,8 @@ void CliLab::SetUp() {
     // The question of who answers at an address: the fakes answer at once.
     env_.confirm_ms = 400;
     env_.state_dir = dir_.path() / "state";
+    // No firewall is seen unless a test says so.
+    env_.firewall_files = [] { return platform::FirewallFiles{}; };
     env_.param_sleeper = [](platform::StopToken stop, std::chrono::milliseconds) { return !stop.stop_requested(); };
 }
 

@@ -208,6 +208,36 @@ TEST_F(CliNetworkTest, TheAdapterOfTheSearchIsNamedAndAFirstOneWithoutAnAddressI
         << other.err;
 }
 
+// A search that could not have been heard fails with its cause: an adapter
+// without link, a send the system refused; one whose answers a running
+// firewall may drop names it and the allowance, and its status stays 0.
+TEST_F(CliNetworkTest, AnEmptySearchSaysWhyNothingWasHeard) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE"));
+    const platform::NetNamespace& host = net_->Host();
+    env_.firewall_files = [] {
+        platform::FirewallFiles files;
+        files.nftables = true;
+        return files;
+    };
+    const CliRun quiet = Run({"find"});
+    EXPECT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_NE(quiet.err.find("No device answered. nftables runs on this computer"), std::string::npos) << quiet.err;
+
+    ASSERT_TRUE(RunInNamespace(net_->Devices(), {"ip", "link", "set", netns_fixture::kDeviceLink, "down"}));
+    const CliRun no_link = Run({"find"});
+    EXPECT_EQ(no_link.status, cli::kExitFailed);
+    EXPECT_NE(no_link.err.find("The adapter rig0 has no link"), std::string::npos) << no_link.err;
+
+    ASSERT_TRUE(RunInNamespace(net_->Devices(), {"ip", "link", "set", netns_fixture::kDeviceLink, "up"}));
+    ASSERT_TRUE(RunInNamespace(host, {"nft", "add", "table", "ip", "panic"}));
+    ASSERT_TRUE(RunInNamespace(
+        host, {"nft", "add", "chain", "ip", "panic", "out", "{ type filter hook output priority 0 ; policy drop ; }"}));
+    const CliRun refused = Run({"find"});
+    EXPECT_EQ(refused.status, cli::kExitFailed);
+    EXPECT_NE(refused.err.find("a firewall refuses what rigset sends"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out, "");
+}
+
 TEST_F(CliNetworkTest, BadInputIsRefusedWithStatusTwoAndNothingSent) {
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE", 1));
     ASSERT_NO_FATAL_FAILURE(AddTftpd(0));

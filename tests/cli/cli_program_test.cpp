@@ -29,6 +29,8 @@
 #include "rigset_test_paths.h"
 #include "tests/cli/cli_lab.h"
 #include "tests/support/run_program.h"
+#include "tests/fakes/firewalld/real_firewalld.h"
+#include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
 
 namespace cli_test {
@@ -49,6 +51,7 @@ struct Launch {
     int out_fd = -1;             // its standard output (a pipe); else `out`
     fs::path out;                // its standard output; else a file of the test's
     bool close_out = false;      // started with standard output closed
+    std::string system_bus;      // its system bus's address; else none it can reach
 };
 
 // A started program: its pid, a descriptor that becomes readable when it
@@ -61,11 +64,14 @@ public:
         const int err_fd = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         std::vector<std::string> words{launch.program.string()};
         words.insert(words.end(), launch.args.begin(), launch.args.end());
-        // Its own folders; no system bus (its firewall manager stays out of
-        // reach); the sanitizers' settings of the test run.
+        // Its own folders; no system bus unless the test gives one (its
+        // firewall manager stays out of reach); the sanitizers' settings of
+        // the test run.
         std::vector<std::string> vars = WithSanitizerOptions(
             {"PATH=/usr/bin:/bin", "HOME=" + dir.string(), "XDG_STATE_HOME=" + dir.string(),
-             "XDG_CONFIG_HOME=" + dir.string(), "LANG=C.UTF-8", "DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/bus"});
+             "XDG_CONFIG_HOME=" + dir.string(), "LANG=C.UTF-8",
+             "DBUS_SYSTEM_BUS_ADDRESS=" +
+                 (launch.system_bus.empty() ? std::string("unix:path=/nonexistent/bus") : launch.system_bus)});
         const std::vector<char*> argv = ExecList(words);
         const std::vector<char*> envp = ExecList(vars);
         // The program and the folder are opened while the test's rights
@@ -396,6 +402,45 @@ TEST_F(CliProgramTest, StartedWithFileCapabilitiesByAnotherUserItHoldsNoneWhileI
     EXPECT_NE(child->Err().find("rigset-cli: gave up the capabilities it was started with"), std::string::npos)
         << child->Err();
     EXPECT_NE(child->Out().find(MacOf(0)), std::string::npos) << child->Out();
+}
+
+// A member of `rigset` on a desktop with Debian's firewalld and polkit and no
+// password agent: firewalld refuses even the question about the port
+// (NotAuthorized). A search that then hears nothing fails and says so,
+// naming firewalld and the one-time allowance. Root's search opens the port,
+// and one that hears nothing names the firewall that runs.
+TEST_F(CliProgramTest, AMembersSearchWithFirewalldAndNoPasswordAgentIsToldWhy) {
+    test_support::App();  // the bus is watched through QtDBus
+    std::string error;
+    test_bus::RealFirewalld firewalld;
+    ASSERT_TRUE(firewalld.Start(&error)) << error;
+    ASSERT_EQ(::chown(dir_.path().c_str(), kNobody, kNobody), 0);
+
+    Launch member;
+    member.args = {"find"};
+    member.uid = kNobody;
+    member.system_bus = firewalld.Address().toStdString();
+    const auto refused = Start(member);
+    ASSERT_TRUE(refused);
+    const auto refused_status = refused->WaitEnd(120000ms);
+    ASSERT_TRUE(refused_status);
+    EXPECT_EQ(*refused_status, 1) << refused->Err();
+    EXPECT_NE(refused->Err().find("firewalld did not let rigset open UDP port 1901 (NotAuthorized)"), std::string::npos)
+        << refused->Err();
+    EXPECT_NE(refused->Err().find("firewall-cmd --permanent --add-service=rigset && firewall-cmd --reload"),
+              std::string::npos)
+        << refused->Err();
+
+    Launch root;
+    root.args = {"find"};
+    root.system_bus = member.system_bus;
+    const auto opened = Start(root);
+    ASSERT_TRUE(opened);
+    const auto opened_status = opened->WaitEnd(120000ms);
+    ASSERT_TRUE(opened_status);
+    EXPECT_EQ(*opened_status, 0) << opened->Err();
+    EXPECT_NE(opened->Err().find("No device answered. firewalld runs on this computer"), std::string::npos)
+        << opened->Err();
 }
 
 }  // namespace

@@ -36,24 +36,24 @@ protected:
 
 TEST_F(FirewallRuleTest, AbsentPortIsAddedToTheInterfacesZoneOnce) {
     StartFirewalld({"--interface", "rig0=work"});
-    EXPECT_TRUE(hostnet::EnsureFirewallRule(client_.get(), "rig0"));
+    EXPECT_EQ(hostnet::FirewallRuleOutcome::kOpen, hostnet::EnsureFirewallRule(client_.get(), "rig0"));
     EXPECT_EQ(client_->QueryPort("work", "1901", "udp"), std::optional<bool>(true));
     // A second search finds the port open and leaves it.
-    EXPECT_TRUE(hostnet::EnsureFirewallRule(client_.get(), "rig0"));
+    EXPECT_EQ(hostnet::FirewallRuleOutcome::kOpen, hostnet::EnsureFirewallRule(client_.get(), "rig0"));
     EXPECT_EQ(AddPortCalls(), QStringList{"addPort(work,1901,udp,0)"});
     EXPECT_EQ(client_->QueryPort("public", "1901", "udp"), std::optional<bool>(false));
 }
 
 TEST_F(FirewallRuleTest, OpenPortIsLeftAlone) {
     StartFirewalld({"--interface", "rig0=work", "--port", "work=1901/udp"});
-    EXPECT_TRUE(hostnet::EnsureFirewallRule(client_.get(), "rig0"));
+    EXPECT_EQ(hostnet::FirewallRuleOutcome::kOpen, hostnet::EnsureFirewallRule(client_.get(), "rig0"));
     EXPECT_TRUE(AddPortCalls().isEmpty());
     EXPECT_TRUE(firewalld_.Calls().contains("queryPort(work,1901,udp)"));
 }
 
 TEST_F(FirewallRuleTest, InterfaceInNoZoneUsesTheDefaultZone) {
     StartFirewalld({"--default-zone", "home", "--interface", "eth9=dmz"});
-    EXPECT_TRUE(hostnet::EnsureFirewallRule(client_.get(), "rig0"));
+    EXPECT_EQ(hostnet::FirewallRuleOutcome::kOpen, hostnet::EnsureFirewallRule(client_.get(), "rig0"));
     EXPECT_EQ(AddPortCalls(), QStringList{"addPort(home,1901,udp,0)"});
 }
 
@@ -65,12 +65,12 @@ TEST_F(FirewallRuleTest, UnknownZoneIsReportedAsNotFoundAndNothingIsAdded) {
     EXPECT_FALSE(client_->AddPort("nosuchzone", "1901", "udp"));
 }
 
-TEST_F(FirewallRuleTest, NoFirewalldOnTheBusGivesFalse) {
+TEST_F(FirewallRuleTest, NoFirewalldOnTheBusIsNoFirewall) {
     // The bus runs, but nothing owns firewalld's name.
     auto client = platform::FirewalldClient::OnBus(bus_.Address());
     EXPECT_FALSE(client->Available());
-    EXPECT_FALSE(hostnet::EnsureFirewallRule(client.get(), "rig0"));
-    EXPECT_FALSE(hostnet::EnsureFirewallRule(nullptr, "rig0"));
+    EXPECT_EQ(hostnet::FirewallRuleOutcome::kNoFirewall, hostnet::EnsureFirewallRule(client.get(), "rig0"));
+    EXPECT_EQ(hostnet::FirewallRuleOutcome::kNoFirewall, hostnet::EnsureFirewallRule(nullptr, "rig0"));
 }
 
 // A stalled bus or firewalld costs each call its short time-out at most,
@@ -106,12 +106,38 @@ TEST_F(FirewallRuleTest, StalledPeersCostEachCallItsTimeOutAtMost) {
     bus_.Resume();
 }
 
+// A question that may need a password waits as long as a person needs to
+// type one, far beyond the bus time-out (a password typed after 5 s once
+// failed the search): firewalld answers after a pause of several bus
+// time-outs, and the answer counts. The zone question, which needs none,
+// keeps the short time-out.
+TEST_F(FirewallRuleTest, QuestionsThatMayNeedAPasswordWaitForThePerson) {
+    using Clock = std::chrono::steady_clock;
+    StartFirewalld({"--interface", "rig0=work", "--port", "work=1901/udp"});
+    auto client = platform::FirewalldClient::OnBus(bus_.Address(), 300, 60000);
+    ASSERT_TRUE(client->Available());
+    firewalld_.Pause();
+    auto t0 = Clock::now();
+    EXPECT_EQ(client->ZoneOfInterface("rig0"), std::nullopt);
+    EXPECT_EQ(client->LastError(), platform::FirewallCallError::kNoReply);
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(1500));
+
+    std::jthread person([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        firewalld_.Resume();
+    });
+    t0 = Clock::now();
+    EXPECT_EQ(client->QueryPort("work", "1901", "udp"), std::optional<bool>(true));
+    EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(1000));
+    EXPECT_EQ(client->LastError(), platform::FirewallCallError::kNone);
+}
+
 TEST(FirewalldClient, UnreachableBusIsUnavailable) {
     test_support::App();
     auto client = platform::FirewalldClient::OnBus("unix:path=/nonexistent/rigset-test-bus");
     EXPECT_FALSE(client->Available());
     EXPECT_EQ(client->ZoneOfInterface("rig0"), std::nullopt);
-    EXPECT_FALSE(hostnet::EnsureFirewallRule(client.get(), "rig0"));
+    EXPECT_EQ(hostnet::FirewallRuleOutcome::kNoFirewall, hostnet::EnsureFirewallRule(client.get(), "rig0"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -504,6 +505,23 @@ TEST_F(FinderTest, ControlBytesInArgumentsSendNothing) {
     EXPECT_TRUE(r.Failed());
     EXPECT_NE(r.errors.find("USER_ARGUMENT1 holds a control character"), std::string::npos) << r.errors;
     EXPECT_FALSE(fake_->WaitForRequests(1, std::chrono::milliseconds(300)));
+}
+
+// A firewall that refuses what this host sends (firewalld's panic mode, an
+// output chain that drops) fails the send with EPERM: the search fails and
+// names the cause rather than ending as an empty search.
+TEST_F(FinderTest, ARefusedSendFailsTheSearchWithItsCause) {
+    fake_->AddDevices(1);
+    Start();
+    ASSERT_EQ(net_->Host().RunProgram({"nft", "add", "table", "ip", "refuse"}), 0);
+    ASSERT_EQ(net_->Host().RunProgram({"nft", "add", "chain", "ip", "refuse", "out",
+                                       "{ type filter hook output priority 0 ; policy drop ; }"}),
+              0);
+    const ssdp::ExchangeResult r = Exchange(Search(), kSearchMs);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.send_error, EPERM);
+    EXPECT_NE(r.errors.find("sendto"), std::string::npos) << r.errors;
+    EXPECT_EQ(table_.UsedCount(), 0);
 }
 
 // A listener that cannot be opened makes the search fail visibly.

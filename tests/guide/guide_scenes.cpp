@@ -226,6 +226,8 @@ MainWindowEnvironment Scenes::Environment(bool elevated) {
     env.language_file = {bin, work_ / "config", [] { return std::string("en-US"); }};
     env.exit_process = [](int) {};
     env.raise_priority = [] {};
+    // The pictures show no firewall of the machine that makes them.
+    env.firewall_files = [] { return platform::FirewallFiles{}; };
     env.timings.search_ms = 500;
     env.timings.setting_ms = 500;
     env.timings.arp_timeout = 300ms;

@@ -9,8 +9,12 @@
 #include <string>
 
 #include "device/tftp/firmware_transfer.h"
+#include "tests/fakes/firewalld/real_firewalld.h"
 #include "tests/fakes/netns/netns_gtest.h"
+#include "tests/fakes/tftp/scripted_tftp_peer.h"
 #include "tests/fakes/tftp/tftpd_process.h"
+#include "rigset_test_paths.h"
+#include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -112,6 +116,147 @@ TEST_F(TftpdTest, MissingLogEndsAtOnceWithTheServersError) {
     EXPECT_NE(report.box.find("Error from server: 1 "), std::string::npos) << report.box;
     EXPECT_NE(report.box.find("****日志获取失败****"), std::string::npos);
     EXPECT_EQ(test_support::ReadFile(state_.path() / "sys.log"), "kept\n");
+}
+
+// A host behind a firewall that drops what it did not ask for (input policy
+// drop, answers of tracked connections accepted): in.tftpd answers from a
+// new port, which no connection tracking relates to the request. Allowed as
+// the guide says (the discovery port and the transfers' own ports), uploads
+// and log reads pass; without the allowance, the first answer never comes.
+TEST_F(TftpdTest, TransfersPassAFirewallThatAllowsRigsetAsTheGuideSays) {
+    const std::string drop_rest =
+        "table inet host {\n"
+        "  chain input {\n"
+        "    type filter hook input priority 0; policy drop;\n"
+        "    ct state established,related accept\n"
+        "    iif lo accept\n"
+        "  }\n"
+        "}\n";
+    test_support::WriteFile(files_.path() / "host.nft", drop_rest);
+    ASSERT_EQ(net_->Host().RunProgram({"nft", "-f", (files_.path() / "host.nft").string()}), 0);
+    test_support::WriteFile(files_.path() / "fw.rbl", FilePattern(2000));
+    TransferSetup setup = Setup(TransferKind::kUpload);
+    setup.firmware_path = files_.path() / "fw.rbl";
+    setup.timings.ack_wait = std::chrono::milliseconds(500);
+    ServerCapture dropped;
+    EXPECT_EQ(Run(setup, dropped).result, Result::kFailed) << dropped.box;
+    EXPECT_NE(dropped.box.find("Could not receive from server."), std::string::npos) << dropped.box;
+    // The likely cause is named in the page's language (Chinese until set).
+    EXPECT_NE(dropped.box.find("ufw allow rigset"), std::string::npos) << dropped.box;
+    TransferSetup log_setup = Setup(TransferKind::kLog);
+    log_setup.timings.data_wait = std::chrono::milliseconds(500);
+    log_setup.timings.ack_resend = std::chrono::milliseconds(200);
+    test_support::WriteFile(root_.path() / "log" / "sys.log", FilePattern(1300));
+    ServerCapture log_dropped;
+    EXPECT_EQ(Run(log_setup, log_dropped).result, Result::kFailed) << log_dropped.box;
+    EXPECT_NE(log_dropped.box.find("ufw allow rigset"), std::string::npos) << log_dropped.box;
+
+    // A device whose server answers from port 69 is answered as the request's
+    // own connection: it passes with or without the allowance.
+    std::string error;
+    ASSERT_TRUE(net_->AddDeviceAddress("192.0.2.3/24", &error)) << error;
+    fakes::ScriptedTftpPeer port69;
+    fakes::TftpScript script;
+    script.answer_from_listener = true;
+    bool started = false;
+    ASSERT_TRUE(net_->Devices().Run([&] { started = port69.Start(platform::MakeIpv4(192, 0, 2, 3), 69, script); }));
+    ASSERT_TRUE(started);
+    TransferSetup to_port69 = setup;
+    to_port69.device_ipv4 = {192, 0, 2, 3};
+    ServerCapture from_port69;
+    ASSERT_EQ(Run(to_port69, from_port69).result, Result::kDone) << from_port69.box;
+    EXPECT_EQ(port69.Written(), FilePattern(2000));
+
+    // The guide's rule for a plain nftables set-up.
+    test_support::WriteFile(files_.path() / "rigset.nft",
+                            "table inet host {\n"
+                            "  chain input {\n"
+                            "    udp dport { 1901, 1902-1965 } accept\n"
+                            "  }\n"
+                            "}\n");
+    ASSERT_EQ(net_->Host().RunProgram({"nft", "-f", (files_.path() / "rigset.nft").string()}), 0);
+    ServerCapture allowed;
+    test_support::WriteFile(files_.path() / "fw2.rbl", FilePattern(2000));
+    setup.firmware_path = files_.path() / "fw2.rbl";
+    ASSERT_EQ(Run(setup, allowed).result, Result::kDone) << allowed.box;
+    EXPECT_EQ(test_support::ReadFile(root_.path() / "fw2.rbl"), FilePattern(2000));
+    ServerCapture log;
+    ASSERT_EQ(Run(Setup(TransferKind::kLog), log).result, Result::kDone) << log.box;
+    EXPECT_EQ(test_support::ReadFile(state_.path() / "sys.log"), FilePattern(1300));
+}
+
+// Behind Debian's firewalld (default zone public: what was not asked for is
+// rejected), a transfer whose answers come from a new port fails and names
+// the likely cause; once an administrator allowed rigset as the guide says,
+// uploads and log reads pass.
+TEST_F(TftpdTest, TransfersPassFirewalldOnceRigsetIsAllowed) {
+    test_support::App();  // the bus is watched through QtDBus
+    std::string error;
+    test_bus::RealFirewalld firewalld;
+    ASSERT_TRUE(firewalld.Start(&error, net_->Host().Handle())) << error;
+    test_support::WriteFile(files_.path() / "refused.rbl", FilePattern(700));
+    TransferSetup setup = Setup(TransferKind::kUpload);
+    setup.firmware_path = files_.path() / "refused.rbl";
+    setup.timings.ack_wait = std::chrono::milliseconds(1000);
+    ServerCapture refused;
+    EXPECT_EQ(Run(setup, refused).result, Result::kFailed) << refused.box;
+    EXPECT_NE(refused.box.find("firewall-cmd --permanent --add-service=rigset"), std::string::npos) << refused.box;
+
+    ASSERT_TRUE(firewalld.FirewallCmd({"--permanent", "--add-service=rigset"}));
+    ASSERT_TRUE(firewalld.FirewallCmd({"--reload"}));
+    test_support::WriteFile(files_.path() / "allowed.rbl", FilePattern(3000));
+    setup.firmware_path = files_.path() / "allowed.rbl";
+    setup.timings = Timings{};
+    ServerCapture allowed;
+    ASSERT_EQ(Run(setup, allowed).result, Result::kDone) << allowed.box;
+    EXPECT_EQ(test_support::ReadFile(root_.path() / "allowed.rbl"), FilePattern(3000));
+    test_support::WriteFile(root_.path() / "log" / "sys.log", FilePattern(1500));
+    ServerCapture log;
+    ASSERT_EQ(Run(Setup(TransferKind::kLog), log).result, Result::kDone) << log.box;
+    EXPECT_EQ(test_support::ReadFile(state_.path() / "sys.log"), FilePattern(1500));
+}
+
+// Behind ufw, enabled with its defaults (incoming denied) in the host's
+// namespace, with its configuration a copy of its own in a mount namespace
+// (no module is loaded, no system setting written): a transfer fails with its
+// likely cause, and passes once `ufw allow rigset` took the package's
+// application profile.
+TEST_F(TftpdTest, TransfersPassUfwOnceRigsetIsAllowed) {
+    const std::filesystem::path conf = files_.path() / "ufw";
+    std::filesystem::create_directories(conf);
+    // Each step runs in a mount namespace of its own over the same copies.
+    auto ufw = [&](const std::string& command) {
+        const std::string script =
+            "set -e; c='" + conf.string() +
+            "'; if [ ! -d \"$c/etc-ufw\" ]; then cp -a /etc/ufw \"$c/etc-ufw\"; cp /etc/default/ufw \"$c/default\"; "
+            "sed -i 's/^IPT_MODULES=.*/IPT_MODULES=\"\"/' \"$c/default\"; : > \"$c/etc-ufw/sysctl.conf\"; "
+            "cp '" RIGSET_SOURCE_DIR
+            "/packaging/firewall/rigset.ufw' \"$c/etc-ufw/applications.d/rigset\"; fi; "
+            "mount --bind \"$c/etc-ufw\" /etc/ufw; mount --bind \"$c/default\" /etc/default/ufw; "
+            "mount -t tmpfs tmpfs /run; " +
+            command;
+        return net_->Host().RunProgram({"unshare", "--mount", "--propagation", "private", "--", "sh", "-c", script});
+    };
+    ASSERT_EQ(ufw("ufw --force enable"), 0);
+    test_support::WriteFile(files_.path() / "refused.rbl", FilePattern(700));
+    TransferSetup setup = Setup(TransferKind::kUpload);
+    setup.firmware_path = files_.path() / "refused.rbl";
+    setup.timings.ack_wait = std::chrono::milliseconds(1000);
+    ServerCapture refused;
+    EXPECT_EQ(Run(setup, refused).result, Result::kFailed) << refused.box;
+    EXPECT_NE(refused.box.find("ufw allow rigset"), std::string::npos) << refused.box;
+
+    ASSERT_EQ(ufw("ufw allow rigset"), 0);
+    test_support::WriteFile(files_.path() / "allowed.rbl", FilePattern(3000));
+    setup.firmware_path = files_.path() / "allowed.rbl";
+    setup.timings = Timings{};
+    ServerCapture allowed;
+    ASSERT_EQ(Run(setup, allowed).result, Result::kDone) << allowed.box;
+    EXPECT_EQ(test_support::ReadFile(root_.path() / "allowed.rbl"), FilePattern(3000));
+    test_support::WriteFile(root_.path() / "log" / "sys.log", FilePattern(1500));
+    ServerCapture log;
+    ASSERT_EQ(Run(Setup(TransferKind::kLog), log).result, Result::kDone) << log.box;
+    EXPECT_EQ(test_support::ReadFile(state_.path() / "sys.log"), FilePattern(1500));
 }
 
 }  // namespace
