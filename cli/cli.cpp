@@ -18,13 +18,10 @@ namespace cli {
 
 namespace {
 
-// The devices of the run in the run's table (a table without a limit), the
-// same device's other names said.
+// The same device's other names said.
 void TakeTargets(CommandContext& context) {
     const Language l = context.options.language;
     for (const Target& t : context.targets) {
-        // A known device's acknowledgements count as a found one's.
-        if (t.slot) RunDeviceTable().Keep(*t.slot);
         if (t.also_named.empty()) continue;
         std::vector<std::string> names{t.label};
         names.insert(names.end(), t.also_named.begin(), t.also_named.end());
@@ -70,7 +67,9 @@ int RunCommand(const std::vector<std::string>& args, const Environment& env, Lan
 
     std::string error;
     bool bad_input = false;
-    const auto adapter = ChooseAdapter(o.adapter, l, error, bad_input);
+    // The run's own tables: its adapters, who answered where.
+    RunTables run;
+    const auto adapter = ChooseAdapter(o.adapter, run, l, error, bad_input);
     if (!adapter) {
         Say(env, error);
         return bad_input ? kExitBadInput : kExitFailed;
@@ -79,17 +78,15 @@ int RunCommand(const std::vector<std::string>& args, const Environment& env, Lan
     // The search and the run stop on an interrupt.
     if (o.command == Command::kFind) return RunFind(o, env, *adapter);
 
+    // Who is at which address is learned once for the run, from one search
+    // of the group, which every device answers with its address and MAC: a
+    // datagram to one address reaches one device only.
     std::vector<ssdp::DeviceSlot> found;
-    const bool search = o.NeedsSearch();
     bool lost = false;
-    if (search && !AnnouncedSearch(o, env, *adapter, found, lost)) return kExitFailed;
-    // The run's table holds this run's devices only; the answers to the
-    // questions at the devices' addresses come in as a search's do.
-    if (!search) {
-        RunDeviceTable().Clear();
-        OpenDiscoveryPort(*adapter, env, env.interrupt);
-    }
-    CommandContext context{o, env, *adapter, ResolveTargets(o, found, search)};
+    if (!AnnouncedSearch(o, env, *adapter, found, lost)) return kExitFailed;
+    std::vector<std::string> notes;
+    CommandContext context{o, env, *adapter, ResolveTargets(o, found, &notes)};
+    for (const std::string& note : notes) Say(env, note);
     if (context.targets.empty()) {
         Say(env, NoneSelectedText(l));
         return kExitFailed;

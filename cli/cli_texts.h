@@ -185,10 +185,19 @@ inline std::string OtherDeviceAtText(const std::string& ip, const std::string& t
            Pick(l, " as the list says: nothing sent", "：未发送任何内容");
 }
 // Several devices answer for one address: refused, with the conflict text,
-// every MAC there and how to reach each.
-inline std::string SharedAddressText(const std::string& ip, const std::string& macs, Language l) {
-    return std::string(main_texts::ArpConflictText(l)) + Pick(l, " (", "（") + ip + Pick(l, " answers as ", " 对应 ") +
-           macs + Pick(l, "; nothing sent; name each device by its MAC)", "；未发送任何内容；请按MAC指定各设备）");
+// the address, how many answer there and the way out: a write by address
+// names each device by its MAC; a command that needs the address itself
+// waits until each device has an address of its own.
+inline std::string SharedAddressText(const std::string& ip, std::size_t count, bool needs_address, Language l) {
+    const std::string n = std::to_string(count);
+    return std::string(main_texts::ArpConflictText(l)) + Pick(l, " (", "（") + ip + Pick(l, " answers for ", " 对应 ") +
+           n + Pick(l, " devices; nothing sent; ", " 台设备；未发送任何内容；") +
+           (needs_address ? Pick(l, "give each device its own address first)", "请先为每台设备设置各自的地址）")
+                          : Pick(l, "name each device by its MAC)", "请按MAC指定各设备）"));
+}
+// The devices at a shared address that the run does not name, each once.
+inline std::string AlsoAtAddressText(const std::string& ip, const std::string& macs, Language l) {
+    return Pick(l, "also at ", "同在 ") + ip + Pick(l, ": ", " 的设备：") + macs;
 }
 inline std::string CannotWriteOutputText(const std::string& reason, Language l) {
     return Pick(l, "the results could not be written to standard output: ", "无法将结果写入标准输出：") + reason;

@@ -52,8 +52,6 @@ struct Environment {
     int search_receive_buffer = 0;
     int setting_ms = ssdp::kSettingDurationMs;
     int blink_ms = ssdp::kBlinkDurationMs;
-    // The longest wait for a listed device's answer at its address.
-    int confirm_ms = 1000;
     // After a reboot: the pause between two searches that ask a device for
     // the version it announces.
     std::chrono::milliseconds version_pause{1000};

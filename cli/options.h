@@ -97,10 +97,6 @@ struct Options {
     // Whether the command talks to the device at its address (parameters,
     // firmware, reboot, factory reset), not by its MAC through discovery.
     bool ReachesByAddress() const;
-    // Whether the command needs the devices found by a search (a MAC, --all,
-    // the device type for the parameter table, or the MAC for a discovery
-    // request).
-    bool NeedsSearch() const;
 };
 
 // "aa:bb:cc:dd:ee:ff" or with '-' between the bytes.

@@ -125,7 +125,7 @@ DeviceTask TransferTask(const CommandContext& c) {
         device::tftp::TransferSetup setup;
         setup.kind = upload ? device::tftp::TransferKind::kUpload : device::tftp::TransferKind::kLog;
         std::memcpy(setup.device_ipv4.data(), &target.ip, 4);
-        setup.adapter = hostnet::ProcessAdapterTable().Record(c.adapter.index);
+        setup.adapter = c.adapter.run->adapters.Record(c.adapter.index);
         setup.language_index = l;
         if (upload) setup.firmware_path = c.options.file;
         setup.state_dir = c.env.state_dir;

@@ -27,7 +27,7 @@ DeviceOutcome SendCommand(const CommandContext& c, const ConnectionInfo& info, c
         ssdp::CommandExchange(c.adapter.local, info.Arguments(), command, duration_ms, stop);
     ssdp::ExchangeResult result;
     try {
-        result = RunSharedExchange(c.exchanges, settings, RunDeviceTable(), [](const auto&) {});
+        result = RunSharedExchange(c.exchanges, settings, c.adapter.run->devices, [](const auto&) {});
     } catch (const std::exception& e) {
         result.result = 0;
         result.errors = e.what();
@@ -70,7 +70,7 @@ DeviceTask NetworkTask(const CommandContext& c) {
                 ApplyCheckInput input;
                 input.new_ip = info.USER_ARGUMENT2;
                 input.device_ip = info.device_ip;
-                input.adapter_addresses = hostnet::ProcessAdapterTable().AllAddresses();
+                input.adapter_addresses = c.adapter.run->adapters.AllAddresses();
                 input.interface_index = c.adapter.record.interface_index;
                 input.source = c.adapter.local;
                 input.language = l;

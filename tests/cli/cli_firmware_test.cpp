@@ -465,6 +465,7 @@ TEST_F(CliFirmwareTest, TheDeviceLogGoesToAFileOrToStandardOutputByteForByte) {
     // A log is passed on as the device wrote it, control bytes and all.
     const std::string log = "boot\r\nline two\r\n\x1b[1mbold\x1b[0m\xff" + std::string(1, '\0') + "end";
     test_support::WriteFile(TftpRoot(0) / "log" / "sys.log", log);
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
 
     const auto file = dir_.path() / "device.log";
     const CliRun to_file = Run({"firmware", "log", file.string(), IpOf(0)});
@@ -488,6 +489,7 @@ TEST_F(CliFirmwareTest, TheLogsOfSeveralDevicesStandUnderHeadersOrInJsonObjects)
         std::filesystem::create_directories(TftpRoot(n) / "log");
         test_support::WriteFile(TftpRoot(n) / "log" / "sys.log", logs[static_cast<std::size_t>(n)]);
     }
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
     const CliRun text = Run({"firmware", "log", IpOf(0), IpOf(1)});
     ASSERT_EQ(text.status, 0) << text.out << text.err;
     EXPECT_NE(text.out.find("== " + IpOf(0) + " ==\n" + logs[0]), std::string::npos) << text.out;

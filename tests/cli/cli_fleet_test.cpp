@@ -228,7 +228,7 @@ TEST_F(CliFleetTest, DevicesComeFromAFileOrStandardInputEachOnceAndAMalformedLin
     }
 }
 
-TEST_F(CliFleetTest, DevicesGivenAsFindLinesAreReachedWithoutASearch) {
+TEST_F(CliFleetTest, DevicesGivenAsFindLinesAreConfirmedByOneSearchPerRun) {
     for (int n = 0; n < 3; ++n) ASSERT_NO_FATAL_FAILURE(AddDevice(n, kType, kTableType));
     ASSERT_NO_FATAL_FAILURE(StartDiscovery());
     const std::vector<std::string> found = FindLines();
@@ -239,7 +239,10 @@ TEST_F(CliFleetTest, DevicesGivenAsFindLinesAreReachedWithoutASearch) {
     test_support::WriteFile(file, list);
     const std::string export_file = ExportOf(0);
 
-    const std::size_t searches = SearchesSeen();
+    // Each run learns who is where from one search of the group, and asks
+    // no address alone.
+    std::size_t searches = SearchesSeen();
+    const std::size_t asked = AddressedSearchesSeen();
     const CliRun shown = Run({"params", "show", "--devices-from", file.string()});
     EXPECT_EQ(shown.status, 0) << shown.out << shown.err;
     EXPECT_NE(shown.out.find("DI0_filter"), std::string::npos) << shown.out;
@@ -250,7 +253,8 @@ TEST_F(CliFleetTest, DevicesGivenAsFindLinesAreReachedWithoutASearch) {
     EXPECT_EQ(blink.status, 0) << blink.out << blink.err;
     // The blinks may reach the devices after the run has ended.
     EXPECT_TRUE(discovery_->WaitForRequests(requests + 3, 10s));
-    EXPECT_EQ(SearchesSeen(), searches) << "a search for devices given as find lines";
+    EXPECT_EQ(SearchesSeen(), searches + 3) << "one search per run";
+    searches = SearchesSeen();
     for (int n = 0; n < 3; ++n) EXPECT_EQ(discovery_->Device(n).blinks, 1) << n;
 
     // The ARP check still runs for each of them.
@@ -266,19 +270,20 @@ TEST_F(CliFleetTest, DevicesGivenAsFindLinesAreReachedWithoutASearch) {
             EXPECT_NE(std::find(probed_.begin(), probed_.end(), *platform::ParseIpv4(IpOf(n))), probed_.end()) << n;
         }
     }
-    EXPECT_EQ(SearchesSeen(), searches);
+    EXPECT_EQ(SearchesSeen(), searches + 1);
 
     // An address on the command line that a find line of the list names is
-    // that known device; an address alone is searched for, as before.
+    // that device, served once.
     const CliRun with_ip = Run({"params", "show", "--devices-from", file.string(), IpOf(0)});
     EXPECT_NE(with_ip.out.find("3 device(s): 3 OK"), std::string::npos) << with_ip.out;
-    EXPECT_EQ(SearchesSeen(), searches);
+    EXPECT_EQ(SearchesSeen(), searches + 2);
     const CliRun by_ip = Run({"params", "show", IpOf(0)});
     EXPECT_EQ(by_ip.status, 0) << by_ip.out;
-    EXPECT_GT(SearchesSeen(), searches);
+    EXPECT_EQ(SearchesSeen(), searches + 3);
+    EXPECT_EQ(AddressedSearchesSeen(), asked);
 }
 
-TEST_F(CliFleetTest, AKnownDeviceTakesNewSettingsWithoutASearchAndItsChecks) {
+TEST_F(CliFleetTest, AKnownDeviceTakesNewSettingsAfterOneSearchAndItsChecks) {
     for (int n = 0; n < 2; ++n) ASSERT_NO_FATAL_FAILURE(AddDevice(n, kType));
     ASSERT_NO_FATAL_FAILURE(StartDiscovery());
     const std::vector<std::string> found = FindLines();
@@ -304,7 +309,8 @@ TEST_F(CliFleetTest, AKnownDeviceTakesNewSettingsWithoutASearchAndItsChecks) {
     env_.read_input = nullptr;
     EXPECT_EQ(refused.status, cli::kExitFailed);
     EXPECT_NE(refused.out.find("cannot be in the 127.x.x.x range"), std::string::npos) << refused.out;
-    EXPECT_EQ(SearchesSeen(), searches);
+    // A search for each run that went out; none for the one refused.
+    EXPECT_EQ(SearchesSeen(), searches + 2);
 }
 
 // A new address keeps the device's own gateway and mask, as it answers them
