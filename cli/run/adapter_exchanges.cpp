@@ -1,5 +1,6 @@
 #include "cli/run/adapter_exchanges.h"
 
+#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <stdexcept>
@@ -89,17 +90,29 @@ void AdapterExchanges::Receive() {
             std::lock_guard lock(mutex_);
             if (closing_) return;
         }
-        const platform::UdpSocket::Wait wait = listener_.WaitReadable(ssdp::kAnswerWaitMs);
-        if (wait == platform::UdpSocket::Wait::kError) return;
+        const platform::UdpSocket::Wait wait =
+            broken_.load() ? platform::UdpSocket::Wait::kError : listener_.WaitReadable(ssdp::kAnswerWaitMs);
+        if (wait == platform::UdpSocket::Wait::kError) {
+            const int error = broken_.load() ? EIO : listener_.LastError();
+            Fail(ssdp::WaitFailureText(ssdp::kDiscoveryUrl, error));
+            return;
+        }
         if (wait != platform::UdpSocket::Wait::kReady) continue;
         std::pair<bool, ssdp::Message> got;
         try {
             got = listener_.Receive();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            Fail(e.what());
             return;
         }
         if (got.first && ssdp::FieldText(got.second.method) == "OK") HandOn(got.second);
     }
+}
+
+void AdapterExchanges::Fail(const std::string& reason) {
+    std::lock_guard lock(mutex_);
+    open_failure_ = reason.empty() ? std::string("the discovery listener failed") : reason;
+    for (Waiter& w : waiters_) w.changed.notify_all();
 }
 
 void AdapterExchanges::HandOn(const ssdp::Message& message) {
@@ -161,7 +174,9 @@ ssdp::ExchangeResult AdapterExchanges::Ask(const ssdp::ExchangeSettings& setting
     bool ended = false;
     std::unique_lock lock(mutex_);
     while (sent && !ended) {
-        platform::WaitUntil(waiter->changed, lock, settings.stop, deadline, [&] { return !waiter->heard.empty(); });
+        platform::WaitUntil(waiter->changed, lock, settings.stop, deadline,
+                            [&] { return !waiter->heard.empty() || !open_failure_.empty(); });
+        // Every answer handed on is handled, also one that came with the end.
         while (!waiter->heard.empty() && !ended) {
             const ssdp::Message message = waiter->heard.front();
             waiter->heard.pop_front();
@@ -169,11 +184,18 @@ ssdp::ExchangeResult AdapterExchanges::Ask(const ssdp::ExchangeSettings& setting
             ended = heard(message);
             lock.lock();
         }
-        if (ended || settings.stop.stop_requested() || Clock::now() >= deadline) break;
+        if (ended || !open_failure_.empty() || settings.stop.stop_requested() || Clock::now() >= deadline) break;
     }
+    const std::string failure = ended ? std::string() : open_failure_;
     waiters_.erase(waiter);
     lock.unlock();
     if (!sent) return result;
+    if (!failure.empty()) {
+        // The listener failed: nothing more is heard.
+        result.errors += failure;
+        result.result = 0;
+        return result;
+    }
     result.result = !ended && settings.arguments.IsSettingCommand() ? -1 : 1;
     return result;
 }
