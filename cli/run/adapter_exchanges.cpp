@@ -5,7 +5,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "cli/options.h"
+#include "discovery/device_key.h"
 #include "discovery/ssdp_common.h"
 #include "discovery/ssdp_constants.h"
 
@@ -116,11 +116,14 @@ void AdapterExchanges::Fail(const std::string& reason) {
 }
 
 void AdapterExchanges::HandOn(const ssdp::Message& message) {
-    const auto mac = ParseReportedMac(std::string(ssdp::FieldText(message.mac)));
+    // The same device by the one rule of device_key.h, also for a MAC
+    // that does not parse.
+    const std::string_view mac = ssdp::FieldText(message.mac);
+    const std::string device = mac.empty() ? std::string() : ssdp::DeviceKey(mac);
     const platform::Ipv4 from = AnswerAddress(message);
     std::lock_guard lock(mutex_);
     for (Waiter& w : waiters_) {
-        const bool named = mac && w.mac && *mac == *w.mac;
+        const bool named = !device.empty() && device == w.device;
         const bool there = w.at != 0 && from == w.at;
         if (!named && !there) continue;
         w.heard.push_back(message);
@@ -148,7 +151,8 @@ ssdp::ExchangeResult AdapterExchanges::Ask(const ssdp::ExchangeSettings& setting
         }
         // Listening before the request leaves: no answer comes too early.
         waiter = waiters_.emplace(waiters_.end());
-        waiter->mac = ParseReportedMac(settings.arguments.USER_ARGUMENT1);
+        const std::string& named = settings.arguments.USER_ARGUMENT1;
+        if (!named.empty()) waiter->device = ssdp::DeviceKey(named);
         waiter->at = settings.destination;
     }
     const auto deadline = Clock::now() + std::chrono::milliseconds(settings.duration_ms);

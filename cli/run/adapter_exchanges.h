@@ -55,7 +55,7 @@ public:
 
 private:
     struct Waiter {
-        std::optional<platform::MacAddress> mac;
+        std::string device;  // the device key (device_key.h) of the MAC it names; empty: none
         platform::Ipv4 at = 0;
         std::deque<ssdp::Message> heard;
         std::condition_variable changed;

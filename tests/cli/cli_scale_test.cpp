@@ -469,5 +469,21 @@ TEST_F(CliScaleTest, TwoHundredFiftyDevicesAtOneAddressAreEachServedByTheirLine)
     }
 }
 
+// A device whose MAC is no MAC is still one device by one rule: the run
+// confirms it and hands its acknowledgement on to the exchange that named it.
+TEST_F(CliScaleTest, ADeviceWhoseMacDoesNotParseIsAcknowledgedAsItIsConfirmed) {
+    fake_discovery::FakeDevice d;
+    d.mac = "device-one";
+    d.ip = IpOf(0);
+    d.usn = "uuid:device-one";
+    discovery_->AddDevice(d);
+    std::string error;
+    ASSERT_TRUE(net_->AddDeviceAddress(d.ip + "/24", &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const CliRun reset = Run({"reset-network", "--yes", "--all", "--type", "TALOS"});
+    EXPECT_EQ(reset.status, 0) << reset.out << reset.err;
+    EXPECT_NE(reset.out.find("1 device(s): 1 OK, 0 failed"), std::string::npos) << reset.out;
+}
+
 }  // namespace
 }  // namespace cli_test
