@@ -195,6 +195,12 @@ inline std::string SharedAddressText(const std::string& ip, std::size_t count, b
            (needs_address ? Pick(l, "give each device its own address first)", "请先为每台设备设置各自的地址）")
                           : Pick(l, "name each device by its MAC)", "请按MAC指定各设备）"));
 }
+// set-address kept the device's gateway, and it lies outside the device's
+// new network `network` ("10.97.0.0/24").
+inline std::string GatewayOutsideText(const std::string& gateway, const std::string& network, Language l) {
+    return Pick(l, "the gateway it keeps, ", "保留的网关 ") + gateway + Pick(l, ", lies outside ", " 不在新网段 ") +
+           network + Pick(l, "; give another with --gateway", " 内；可用 --gateway 指定其它网关");
+}
 // The devices at a shared address that the run does not name, each once.
 inline std::string AlsoAtAddressText(const std::string& ip, const std::string& macs, Language l) {
     return Pick(l, "also at ", "同在 ") + ip + Pick(l, ": ", " 的设备：") + macs;

@@ -1,11 +1,16 @@
 #include "cli/commands/reach.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "discovery/main_texts.h"
 #include "discovery/net_helper_texts.h"
 #include "discovery/opening_texts.h"
 #include "cli/cli_texts.h"
 #include "discovery/arp_check.h"
 #include "discovery/free_host.h"
+#include "platform/ipv4_interfaces.h"
+#include "platform/net_helper_protocol.h"
 #include "platform/worker.h"
 
 namespace cli {
@@ -33,6 +38,23 @@ std::string OneLine(const std::string& text) {
 std::string HelperProblemOr(Language l, int error, std::string fallback) {
     if (const char* words = net_helper_texts::ProblemText(l, error)) return words;
     return fallback;
+}
+
+// Whether the helper refused the address because a network of the chosen
+// adapter itself holds it already (its prefix shorter than 24), not
+// another adapter's.
+bool OnThisAdapter(int error, int interface_index, platform::Ipv4 candidate) {
+    if (platform::net_helper::RefusalOfError(error) != platform::net_helper::kNetworkOnLink) return false;
+    std::vector<platform::Ipv4Link> links;
+    if (platform::ListIpv4Links(links) != 0) return false;
+    for (const platform::Ipv4Link& link : links) {
+        for (const platform::Ipv4InterfaceAddress& a : link.addresses) {
+            const int prefix = std::min(a.prefix_length, 24);
+            const platform::Ipv4 mask = platform::PrefixMask(prefix);
+            if ((a.address & mask) == (candidate & mask)) return link.index == interface_index;
+        }
+    }
+    return false;
 }
 
 std::string AddSecondaryAddress(const CommandContext& c, const hostnet::Ipv4Bytes& device, platform::StopToken stop) {
@@ -72,6 +94,9 @@ std::string AddSecondaryAddress(const CommandContext& c, const hostnet::Ipv4Byte
                                main_texts::FillNumbers(main_texts::SendArpFailedPattern(l), {found.code}));
     }
     if (const int error = hostnet::AddSecondaryAddress(adapters, c.adapter.index, found.candidate, stop); error != 0) {
+        if (OnThisAdapter(error, record->interface_index, found.candidate)) {
+            return net_helper_texts::NetworkOnThisAdapterText(l, record->friendly_name);
+        }
         return HelperProblemOr(l, error, main_texts::AddFailedText(l));
     }
     // The adapter settles before the device is talked to, as after the

@@ -337,6 +337,20 @@ TEST_F(CliRolloutTest, JsonHoldsTheVersionsBeforeAndAfter) {
         EXPECT_EQ(o.value("version_after").toString().toStdString(), expected[n].after) << n;
         EXPECT_EQ(o.value("outcome").toString().toStdString(), expected[n].outcome) << n;
     }
+
+    // A list's line says another version: the one before is the device's.
+    std::string line;
+    for (const std::string& found : FindLines()) {
+        if (found.find("\"" + MacOf(1) + "\"") != std::string::npos) line = found;
+    }
+    ASSERT_NE(line.find("\"1.0.3\""), std::string::npos) << line;
+    line.replace(line.find("\"1.0.3\""), 7, "\"2.1.0\"");
+    const auto list = dir_.path() / "list";
+    test_support::WriteFile(list, line + "\n");
+    const CliRun listed = Run({"firmware", "upload", "--yes", "--json", "--expect-version", "2.0.0", "--timeout", "2",
+                               firmware_.string(), "--devices-from", list.string()});
+    EXPECT_NE(listed.out.find("\"version_before\":\"1.0.3\""), std::string::npos) << listed.out << listed.err;
+    EXPECT_EQ(listed.out.find("2.1.0"), std::string::npos) << listed.out;
 }
 
 // Every device's object of a rollout holds the versions and the outcome,

@@ -355,6 +355,19 @@ TEST_F(CliFleetTest, ANewAddressKeepsTheDevicesOwnGatewayAndMaskWhateverTheLineS
     EXPECT_EQ(discovery_->Device(0).ip, "192.0.2.98");
     EXPECT_EQ(discovery_->Device(0).gateway, before.gateway);
     EXPECT_EQ(discovery_->Device(0).mask, before.mask);
+    EXPECT_EQ(set.out.find("--gateway"), std::string::npos) << set.out;
+
+    // Into another network: the gateway it keeps lies outside it, and the
+    // line says so and how to give another.
+    const CliRun moved = Run({"set-address", "--yes", "10.97.0.251", MacOf(0)});
+    EXPECT_EQ(moved.status, 0) << moved.out << moved.err;
+    EXPECT_NE(moved.out.find("OK (the gateway it keeps, 192.0.2.254, lies outside 10.97.0.0/24; give another with "
+                             "--gateway)"),
+              std::string::npos)
+        << moved.out;
+    EXPECT_EQ(discovery_->Device(0).gateway, before.gateway);
+    const CliRun back = Run({"set-address", "--yes", "192.0.2.96", MacOf(0)});
+    EXPECT_EQ(back.status, 0) << back.out << back.err;
 
     // Given on the command line, they are the device's new ones.
     const CliRun given =
