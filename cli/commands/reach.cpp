@@ -64,12 +64,9 @@ std::string AddSecondaryAddress(const CommandContext& c, const hostnet::Ipv4Byte
     // network share it. A device waits for the turn only within its own
     // time limit, and the ARP probes, the helper and the settle pause of the
     // device that holds it all end at that device's.
-    AddressTurn& turn = c.adapter.run->address_turn;
+    Turn& turn = c.adapter.run->address_turn;
     if (!turn.Take(stop)) return InterruptedText(l);
-    struct Given {
-        AddressTurn& turn;
-        ~Given() { turn.Give(); }
-    } given{turn};
+    const TurnHeld held(turn);
     const auto record = adapters.Record(c.adapter.index);
     if (!record) return NoAdapterText(l);
     if (hostnet::SharesNetwork(*record, device)) return {};  // another device's run added it

@@ -3,8 +3,8 @@
 // What one run of rigset-cli holds for itself: the adapters as it read them
 // (the secondary addresses it adds go into them), the table of who answered
 // its search where (the discovery commands are acknowledged into it), and
-// the turn for adding a secondary address. Nothing of it is shared with
-// another run in the same process.
+// the turns for adding a secondary address and for reading a device log.
+// Nothing of it is shared with another run in the same process.
 
 #include <condition_variable>
 #include <mutex>
@@ -15,10 +15,11 @@
 
 namespace cli {
 
-// One secondary address is added at a time: the devices of one network
-// share it, and the second finds it added. A device waits for its turn only
-// as long as its own stop allows (its time limit, an interrupt).
-class AddressTurn {
+// One device at a time: a secondary address is added once (the devices of
+// one network share it, and the second finds it added), and a device log is
+// read into the one file of the state folder. A device waits for its turn
+// only as long as its own stop allows (its time limit, an interrupt).
+class Turn {
 public:
     // True when the turn is the caller's (Give it back); false when the stop
     // came first.
@@ -42,10 +43,23 @@ private:
     bool taken_ = false;
 };
 
+// A turn taken, given back at the end of the scope.
+class TurnHeld {
+public:
+    explicit TurnHeld(Turn& turn) : turn_(turn) {}
+    ~TurnHeld() { turn_.Give(); }
+    TurnHeld(const TurnHeld&) = delete;
+    TurnHeld& operator=(const TurnHeld&) = delete;
+
+private:
+    Turn& turn_;
+};
+
 struct RunTables {
     hostnet::AdapterTable adapters;
     ssdp::DeviceTable devices{ssdp::DeviceTable::NoLimit{}};
-    AddressTurn address_turn;
+    Turn address_turn;
+    Turn log_turn;
 };
 
 }  // namespace cli
