@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -92,6 +93,16 @@ int RunCommand(const std::vector<std::string>& args, const Environment& env, Lan
         return kExitFailed;
     }
     TakeTargets(context);
+    // Each device reached at its address takes an entry of the kernel's
+    // neighbour table; a table too small for the run is said before it.
+    if (o.ReachesByAddress() && env.neighbour_limits) {
+        const std::size_t reached = static_cast<std::size_t>(std::count_if(
+            context.targets.begin(), context.targets.end(), [](const Target& t) { return t.failure.empty(); }));
+        if (const auto limits = env.neighbour_limits();
+            limits && limits->kept > 0 && reached > static_cast<std::size_t>(limits->kept)) {
+            Say(env, NeighbourTableText(reached, limits->kept, limits->at_most, l));
+        }
+    }
     if (ask && !AskBeforeWriting(o, env, context.targets)) {
         Say(env, RefusedByUserText(l));
         return kExitFailed;

@@ -201,6 +201,22 @@ inline std::string GatewayOutsideText(const std::string& gateway, const std::str
     return Pick(l, "the gateway it keeps, ", "保留的网关 ") + gateway + Pick(l, ", lies outside ", " 不在新网段 ") +
            network + Pick(l, "; give another with --gateway", " 内；可用 --gateway 指定其它网关");
 }
+// More devices are reached at their addresses than the kernel's neighbour
+// table keeps at ease: an entry that cannot be made drops the device's
+// datagrams ("neighbor table overflow" in the kernel's log).
+inline std::string NeighbourTableText(std::size_t devices, int kept, int at_most, Language l) {
+    const std::string limits =
+        "net.ipv4.neigh.default.gc_thresh2 = " + std::to_string(kept) + ", gc_thresh3 = " + std::to_string(at_most);
+    return Pick(l, "this run reaches ", "本次运行按地址访问 ") + std::to_string(devices) +
+           Pick(l, " devices at their addresses, more than the kernel's neighbour table keeps (",
+                " 台设备，超过内核邻居表的容量（") +
+           limits +
+           Pick(l,
+                "): devices may fail while the kernel logs \"neighbor table overflow\"; raise the limits above the "
+                "number of devices (see the guide, large fleets)",
+                "）：内核日志出现 \"neighbor table overflow\" "
+                "时设备可能失败；请将这些上限调高到设备数量以上（见指南中的大批量设备）");
+}
 // The devices at a shared address that the run does not name, each once.
 inline std::string AlsoAtAddressText(const std::string& ip, const std::string& macs, Language l) {
     return Pick(l, "also at ", "同在 ") + ip + Pick(l, ": ", " 的设备：") + macs;

@@ -36,6 +36,11 @@ enum class Command {
     kFirmwareLog,
 };
 
+// The most devices served at once (--jobs). A device's job mostly waits on
+// the device (its answers, its reboot), so a thread each stays cheap up to a
+// fleet of this many at once.
+inline constexpr int kMaxJobs = 1024;
+
 // A device as the command line names it: by IP address or by MAC.
 struct DeviceId {
     std::string text;  // as given

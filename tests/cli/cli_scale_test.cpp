@@ -485,5 +485,30 @@ TEST_F(CliScaleTest, ADeviceWhoseMacDoesNotParseIsAcknowledgedAsItIsConfirmed) {
     EXPECT_NE(reset.out.find("1 device(s): 1 OK, 0 failed"), std::string::npos) << reset.out;
 }
 
+// A run that reaches more devices at their addresses than the kernel's
+// neighbour table keeps says so before it starts, naming the limits and the
+// kernel's words for the overflow; a run within them says nothing of it.
+TEST_F(CliScaleTest, ARunLargerThanTheNeighbourTableSaysSoBeforeItStarts) {
+    constexpr int kDevices = 70;
+    for (int n = 0; n < kDevices; ++n) ASSERT_NO_FATAL_FAILURE(AddDevice(n, "TALOS_GRA_ONE", 0, {}, CrowdIp(n)));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    std::vector<std::string> args = {"firmware", "log", "--jobs", "1024"};
+    for (int n = 0; n < kDevices; ++n) args.push_back(CrowdIp(n));
+    struct Case {
+        cli::NeighbourLimits limits;
+        bool said;
+    };
+    for (const Case& c : {Case{{64, 128}, true}, Case{{512, 1024}, false}}) {
+        env_.neighbour_limits = [limits = c.limits] { return std::optional<cli::NeighbourLimits>(limits); };
+        const CliRun run = Run(args);
+        const std::string says =
+            "this run reaches 70 devices at their addresses, more than the kernel's neighbour "
+            "table keeps (net.ipv4.neigh.default.gc_thresh2 = 64, gc_thresh3 = 128)";
+        EXPECT_EQ(run.err.find(says) != std::string::npos, c.said) << run.err;
+        EXPECT_EQ(run.err.find("neighbor table overflow") != std::string::npos, c.said) << run.err;
+        EXPECT_NE(run.out.find("70 device(s)"), std::string::npos) << run.out;
+    }
+}
+
 }  // namespace
 }  // namespace cli_test
