@@ -248,11 +248,10 @@ TEST_F(CliFleetTest, DevicesGivenAsFindLinesAreConfirmedByOneSearchPerRun) {
     EXPECT_NE(shown.out.find("DI0_filter"), std::string::npos) << shown.out;
     const CliRun diff = Run({"params", "diff", export_file, "--devices-from", file.string()});
     EXPECT_EQ(diff.status, 0) << diff.out << diff.err;
-    const std::size_t requests = discovery_->Requests().size();
     const CliRun blink = Run({"blink", "on", "--devices-from", file.string()});
     EXPECT_EQ(blink.status, 0) << blink.out << blink.err;
     // The blinks may reach the devices after the run has ended.
-    EXPECT_TRUE(discovery_->WaitForRequests(requests + 3, 10s));
+    EXPECT_TRUE(BlinksReach({0, 1, 2}, 1));
     EXPECT_EQ(SearchesSeen(), searches + 3) << "one search per run";
     searches = SearchesSeen();
     for (int n = 0; n < 3; ++n) EXPECT_EQ(discovery_->Device(n).blinks, 1) << n;

@@ -230,6 +230,16 @@ std::size_t SearchRequests(const fake_discovery::FakeDiscoveryResponder& discove
 
 }  // namespace
 
+bool CliLab::BlinksReach(const std::vector<int>& devices, int blinks) const {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    for (;;) {
+        bool all = true;
+        for (const int n : devices) all = all && discovery_->Device(discovery_index_.at(n)).blinks >= blinks;
+        if (all || std::chrono::steady_clock::now() >= deadline) return all;
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
 std::size_t CliLab::SearchesSeen() const { return SearchRequests(*discovery_, false); }
 
 std::size_t CliLab::AddressedSearchesSeen() const { return SearchRequests(*discovery_, true); }

@@ -325,10 +325,13 @@ TEST_F(CliProgramTest, AReaderOfTheResultsThatGoesAwayStopsTheRunWithAnErrorToEv
     const auto child = Start(launch);
     ::close(out[1]);
     ASSERT_TRUE(child);
-    // The reader goes away once device 0 has taken a few blocks.
+    // The reader goes away once device 0 has taken a few blocks and device
+    // 1's write request, which it answers only then, has arrived.
     const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (peers[0].DataCount(3) == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    while ((peers[0].DataCount(3) == 0 || peers[1].Received().empty()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
     ASSERT_GT(peers[0].DataCount(3), 0) << child->Err();
+    ASSERT_FALSE(peers[1].Received().empty()) << child->Err();
     ::close(out[0]);
     reader_gone = true;
 

@@ -161,12 +161,11 @@ TEST_F(CliScaleTest, TwoDevicesAtOneAddressAreTwoDevicesReachedByMacAndRefusedBy
     std::string list;
     for (const std::string& line : found) list += line + "\n";
 
-    const std::size_t requests = discovery_->Requests().size();
     const CliRun blink = Run({"blink", "on", "--devices-from", ListFile(list).string()});
     EXPECT_EQ(blink.status, 0) << blink.out << blink.err;
     EXPECT_EQ(blink.err.find("the same device"), std::string::npos) << blink.err;
     EXPECT_NE(blink.out.find("2 device(s): 2 OK, 0 failed"), std::string::npos) << blink.out;
-    EXPECT_TRUE(discovery_->WaitForRequests(requests + 2, 10s));
+    EXPECT_TRUE(BlinksReach({0, 1}, 1));
     for (int n = 0; n < 2; ++n) EXPECT_EQ(discovery_->Device(n).blinks, 1) << n;
 
     const int connections = Modbus(0).AcceptedConnections();
@@ -243,6 +242,7 @@ TEST_F(CliScaleTest, DevicesAtTheFactoryAddressAreNeverWrittenByIt) {
     EXPECT_EQ(blink.status, 0) << blink.out << blink.err;
     EXPECT_NE(blink.out.find("4 device(s): 4 OK, 0 failed"), std::string::npos) << blink.out;
     // (From each of the adapter's addresses, the upload's secondary one too.)
+    EXPECT_TRUE(BlinksReach({0, 1, 3, 4}, 1));
     for (int n : {0, 1, 3, 4}) EXPECT_GT(discovery_->Device(n).blinks, 0) << n;
     EXPECT_EQ(discovery_->Device(2).blinks, 0);
 }
@@ -450,6 +450,9 @@ TEST_F(CliScaleTest, TwoHundredFiftyDevicesAtOneAddressAreEachServedByTheirLine)
     EXPECT_EQ(blink.status, 0) << blink.out << blink.err;
     EXPECT_NE(blink.out.find("250 device(s): 250 OK, 0 failed"), std::string::npos) << blink.out;
     EXPECT_LE(SearchesSeen(), searches + cli::kSearchRounds);
+    std::vector<int> shared(kShared);
+    for (int n = 0; n < kShared; ++n) shared[static_cast<std::size_t>(n)] = n;
+    EXPECT_TRUE(BlinksReach(shared, 1));
     for (int n = 0; n < kShared; ++n) EXPECT_EQ(discovery_->Device(n).blinks, 1) << n;
 
     const CliRun shown = Run({"params", "show", "--devices-from", ListFile(FindLineOf(found, 7) + "\n").string()});
