@@ -111,27 +111,35 @@ std::string MacAndType(const ssdp::DeviceSlot& slot) {
 }
 
 // Who answered the run's search at each address, each device once (its
-// MAC, device_key.h), in the order they answered.
+// MAC, device_key.h), in the order they answered; found in constant time
+// by address and device key, for fleets of thousands at one address.
 class AnsweredAt {
 public:
     explicit AnsweredAt(const std::vector<ssdp::DeviceSlot>& found) {
         for (const ssdp::DeviceSlot& slot : found) {
-            std::vector<const ssdp::DeviceSlot*>& there = at_[SlotIp(slot)];
-            const std::string key = ssdp::DeviceKey(SlotLabel(slot));
-            const bool seen = std::any_of(there.begin(), there.end(), [&](const ssdp::DeviceSlot* other) {
-                return ssdp::DeviceKey(SlotLabel(*other)) == key;
-            });
-            if (!seen) there.push_back(&slot);
+            Address& there = at_[SlotIp(slot)];
+            if (there.by_key.emplace(ssdp::DeviceKey(SlotLabel(slot)), &slot).second) there.slots.push_back(&slot);
         }
     }
     const std::vector<const ssdp::DeviceSlot*>& There(platform::Ipv4 ip) const {
         static const std::vector<const ssdp::DeviceSlot*> none;
         const auto it = at_.find(ip);
-        return it == at_.end() ? none : it->second;
+        return it == at_.end() ? none : it->second.slots;
+    }
+    // The device of this MAC that answered at the address, if one did.
+    const ssdp::DeviceSlot* At(platform::Ipv4 ip, std::string_view mac) const {
+        const auto it = at_.find(ip);
+        if (it == at_.end()) return nullptr;
+        const auto same = it->second.by_key.find(ssdp::DeviceKey(mac));
+        return same == it->second.by_key.end() ? nullptr : same->second;
     }
 
 private:
-    std::unordered_map<platform::Ipv4, std::vector<const ssdp::DeviceSlot*>> at_;
+    struct Address {
+        std::vector<const ssdp::DeviceSlot*> slots;
+        std::unordered_map<std::string, const ssdp::DeviceSlot*> by_key;
+    };
+    std::unordered_map<platform::Ipv4, Address> at_;
 };
 
 // A list's line against who answered at its address: empty with `device`
@@ -143,10 +151,7 @@ std::string CheckListedLine(const AnsweredAt& answered, const ssdp::DeviceSlot& 
     const std::vector<const ssdp::DeviceSlot*>& there = answered.There(ip);
     if (there.empty()) return NoAnswerAtText(address, l);
     const std::string listed_type(ssdp::FieldText(listed.device_type));
-    const ssdp::DeviceSlot* same = nullptr;
-    for (const ssdp::DeviceSlot* slot : there) {
-        if (ssdp::SameDeviceMac(ssdp::FieldText(slot->mac), ssdp::FieldText(listed.mac))) same = slot;
-    }
+    const ssdp::DeviceSlot* same = answered.At(ip, ssdp::FieldText(listed.mac));
     if (same != nullptr && ssdp::FieldText(same->device_type) == listed_type) {
         device = same;
         return {};
