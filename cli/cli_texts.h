@@ -217,6 +217,13 @@ inline std::string NeighbourTableText(std::size_t devices, int kept, int at_most
                 "）：内核日志出现 \"neighbor table overflow\" "
                 "时设备可能失败；请将这些上限调高到设备数量以上（见指南中的大批量设备）");
 }
+// A device failed while the kernel's neighbour table is full: datagrams to
+// a station without an entry are dropped ("neighbor table overflow").
+inline std::string NeighbourTableFullText(std::size_t entries, int at_most, Language l) {
+    return Pick(l, "the kernel's neighbour table is full (", "内核邻居表已满（") + std::to_string(entries) +
+           Pick(l, " entries, net.ipv4.neigh.default.gc_thresh3 = ", " 项，net.ipv4.neigh.default.gc_thresh3 = ") +
+           std::to_string(at_most) + Pick(l, "): neighbor table overflow", "）：neighbor table overflow");
+}
 // The devices at a shared address that the run does not name, each once.
 inline std::string AlsoAtAddressText(const std::string& ip, const std::string& macs, Language l) {
     return Pick(l, "also at ", "同在 ") + ip + Pick(l, ": ", " 的设备：") + macs;

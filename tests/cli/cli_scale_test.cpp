@@ -510,7 +510,23 @@ TEST_F(CliScaleTest, ARunLargerThanTheNeighbourTableSaysSoBeforeItStarts) {
         EXPECT_EQ(run.err.find(says) != std::string::npos, c.said) << run.err;
         EXPECT_EQ(run.err.find("neighbor table overflow") != std::string::npos, c.said) << run.err;
         EXPECT_NE(run.out.find("70 device(s)"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("neighbour table is full"), std::string::npos) << run.out;
     }
+
+    // A device that fails while the table is full says so on its line.
+    env_.neighbour_limits = [] { return std::optional<cli::NeighbourLimits>(cli::NeighbourLimits{64, 128}); };
+    env_.neighbours = [](std::vector<platform::Ipv4Neighbour>& rows) {
+        rows.assign(128, platform::Ipv4Neighbour{});
+        for (std::size_t i = 0; i < rows.size(); ++i) rows[i].address = platform::MakeIpv4(198, 51, 100, 1 + i);
+        return 0;
+    };
+    // (One device's log alone: its line goes to standard error.)
+    const CliRun full = Run({"firmware", "log", CrowdIp(0)});
+    EXPECT_EQ(full.status, cli::kExitFailed) << full.out << full.err;
+    EXPECT_NE(full.err.find("the kernel's neighbour table is full (128 entries, net.ipv4.neigh.default.gc_thresh3 = "
+                            "128): neighbor table overflow"),
+              std::string::npos)
+        << full.err;
 }
 
 }  // namespace
