@@ -10,6 +10,7 @@
 #include "app/varnel_dlg.h"
 #include "discovery/adapter_table.h"
 #include "discovery/connection_info.h"
+#include "discovery/device_key.h"
 #include "discovery/model_names.h"
 #include "discovery/net_helper_texts.h"
 #include "discovery/search_diagnosis.h"
@@ -161,7 +162,7 @@ const CVarnelDlg::WindowPlace* CVarnelDlg::PlaceOf(const ssdp::DeviceSlot& slot)
     const int cls = WindowClassOf(ssdp::FieldText(slot.device_type));
     if (cls < 0) return nullptr;
     for (const WindowPlace& place : window_places_[static_cast<size_t>(cls)]) {
-        if (place.mac == ssdp::FieldText(slot.mac)) return &place;
+        if (ssdp::SameDeviceMac(place.mac, ssdp::FieldText(slot.mac))) return &place;
     }
     return nullptr;
 }

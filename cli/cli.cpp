@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -18,13 +19,10 @@ namespace cli {
 
 namespace {
 
-// The devices of the run in the run's table (a table without a limit), the
-// same device's other names said.
+// The same device's other names said.
 void TakeTargets(CommandContext& context) {
     const Language l = context.options.language;
     for (const Target& t : context.targets) {
-        // A known device's acknowledgements count as a found one's.
-        if (t.slot) RunDeviceTable().Keep(*t.slot);
         if (t.also_named.empty()) continue;
         std::vector<std::string> names{t.label};
         names.insert(names.end(), t.also_named.begin(), t.also_named.end());
@@ -70,7 +68,9 @@ int RunCommand(const std::vector<std::string>& args, const Environment& env, Lan
 
     std::string error;
     bool bad_input = false;
-    const auto adapter = ChooseAdapter(o.adapter, l, error, bad_input);
+    // The run's own tables: its adapters, who answered where.
+    RunTables run;
+    const auto adapter = ChooseAdapter(o.adapter, run, l, error, bad_input);
     if (!adapter) {
         Say(env, error);
         return bad_input ? kExitBadInput : kExitFailed;
@@ -79,22 +79,30 @@ int RunCommand(const std::vector<std::string>& args, const Environment& env, Lan
     // The search and the run stop on an interrupt.
     if (o.command == Command::kFind) return RunFind(o, env, *adapter);
 
+    // Who is at which address is learned once for the run, from one search
+    // of the group, which every device answers with its address and MAC: a
+    // datagram to one address reaches one device only.
     std::vector<ssdp::DeviceSlot> found;
-    const bool search = o.NeedsSearch();
     bool lost = false;
-    if (search && !AnnouncedSearch(o, env, *adapter, found, lost)) return kExitFailed;
-    // The run's table holds this run's devices only; the answers to the
-    // questions at the devices' addresses come in as a search's do.
-    if (!search) {
-        RunDeviceTable().Clear();
-        OpenDiscoveryPort(*adapter, env, env.interrupt);
-    }
-    CommandContext context{o, env, *adapter, ResolveTargets(o, found, search)};
+    if (!AnnouncedSearch(o, env, *adapter, found, lost)) return kExitFailed;
+    std::vector<std::string> notes;
+    CommandContext context{o, env, *adapter, ResolveTargets(o, found, &notes)};
+    for (const std::string& note : notes) Say(env, note);
     if (context.targets.empty()) {
         Say(env, NoneSelectedText(l));
         return kExitFailed;
     }
     TakeTargets(context);
+    // Each device reached at its address takes an entry of the kernel's
+    // neighbour table; a table too small for the run is said before it.
+    if (o.ReachesByAddress() && env.neighbour_limits) {
+        const std::size_t reached = static_cast<std::size_t>(std::count_if(
+            context.targets.begin(), context.targets.end(), [](const Target& t) { return t.failure.empty(); }));
+        if (const auto limits = env.neighbour_limits();
+            limits && limits->kept > 0 && reached > static_cast<std::size_t>(limits->kept)) {
+            Say(env, NeighbourTableText(reached, limits->kept, limits->at_most, l));
+        }
+    }
     if (ask && !AskBeforeWriting(o, env, context.targets)) {
         Say(env, RefusedByUserText(l));
         return kExitFailed;

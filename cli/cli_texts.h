@@ -185,10 +185,48 @@ inline std::string OtherDeviceAtText(const std::string& ip, const std::string& t
            Pick(l, " as the list says: nothing sent", "：未发送任何内容");
 }
 // Several devices answer for one address: refused, with the conflict text,
-// every MAC there and how to reach each.
-inline std::string SharedAddressText(const std::string& ip, const std::string& macs, Language l) {
-    return std::string(main_texts::ArpConflictText(l)) + Pick(l, " (", "（") + ip + Pick(l, " answers as ", " 对应 ") +
-           macs + Pick(l, "; nothing sent; name each device by its MAC)", "；未发送任何内容；请按MAC指定各设备）");
+// the address, how many answer there and the way out: a write by address
+// names each device by its MAC; a command that needs the address itself
+// waits until each device has an address of its own.
+inline std::string SharedAddressText(const std::string& ip, std::size_t count, bool needs_address, Language l) {
+    const std::string n = std::to_string(count);
+    return std::string(main_texts::ArpConflictText(l)) + Pick(l, " (", "（") + ip + Pick(l, " answers for ", " 对应 ") +
+           n + Pick(l, " devices; nothing sent; ", " 台设备；未发送任何内容；") +
+           (needs_address ? Pick(l, "give each device its own address first)", "请先为每台设备设置各自的地址）")
+                          : Pick(l, "name each device by its MAC)", "请按MAC指定各设备）"));
+}
+// set-address kept the device's gateway, and it lies outside the device's
+// new network `network` ("10.97.0.0/24").
+inline std::string GatewayOutsideText(const std::string& gateway, const std::string& network, Language l) {
+    return Pick(l, "the gateway it keeps, ", "保留的网关 ") + gateway + Pick(l, ", lies outside ", " 不在新网段 ") +
+           network + Pick(l, "; give another with --gateway", " 内；可用 --gateway 指定其它网关");
+}
+// More devices are reached at their addresses than the kernel's neighbour
+// table keeps at ease: an entry that cannot be made drops the device's
+// datagrams ("neighbor table overflow" in the kernel's log).
+inline std::string NeighbourTableText(std::size_t devices, int kept, int at_most, Language l) {
+    const std::string limits =
+        "net.ipv4.neigh.default.gc_thresh2 = " + std::to_string(kept) + ", gc_thresh3 = " + std::to_string(at_most);
+    return Pick(l, "this run reaches ", "本次运行按地址访问 ") + std::to_string(devices) +
+           Pick(l, " devices at their addresses, more than the kernel's neighbour table keeps (",
+                " 台设备，超过内核邻居表的容量（") +
+           limits +
+           Pick(l,
+                "): devices may fail while the kernel logs \"neighbor table overflow\"; raise the limits above the "
+                "number of devices (see the guide, large fleets)",
+                "）：内核日志出现 \"neighbor table overflow\" "
+                "时设备可能失败；请将这些上限调高到设备数量以上（见指南中的大批量设备）");
+}
+// A device failed while the kernel's neighbour table is full: datagrams to
+// a station without an entry are dropped ("neighbor table overflow").
+inline std::string NeighbourTableFullText(std::size_t entries, int at_most, Language l) {
+    return Pick(l, "the kernel's neighbour table is full (", "内核邻居表已满（") + std::to_string(entries) +
+           Pick(l, " entries, net.ipv4.neigh.default.gc_thresh3 = ", " 项，net.ipv4.neigh.default.gc_thresh3 = ") +
+           std::to_string(at_most) + Pick(l, "): neighbor table overflow", "）：neighbor table overflow");
+}
+// The devices at a shared address that the run does not name, each once.
+inline std::string AlsoAtAddressText(const std::string& ip, const std::string& macs, Language l) {
+    return Pick(l, "also at ", "同在 ") + ip + Pick(l, ": ", " 的设备：") + macs;
 }
 inline std::string CannotWriteOutputText(const std::string& reason, Language l) {
     return Pick(l, "the results could not be written to standard output: ", "无法将结果写入标准输出：") + reason;

@@ -50,7 +50,7 @@ const std::vector<OptionSpec>& OptionTable() {
          .help_en = "serve at most N devices at once (default 4)",
          .help_zh = "最多同时处理N台设备（默认4）",
          .take = [](Options& o, const std::string& value, Language l) -> Refusal {
-             const auto jobs = ParseInt(value, 1, 64);
+             const auto jobs = ParseInt(value, 1, kMaxJobs);
              if (!jobs) return BadValueText("--jobs", value, l);
              o.jobs = *jobs;
              return std::nullopt;

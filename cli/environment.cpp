@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <fstream>
 #include <iostream>
 
 #include "cli/output/terminal_text.h"
@@ -83,6 +84,18 @@ Environment ProcessEnvironment(platform::StopToken interrupt) {
         return platform::FirewalldClient::OnSystemBus();
     };
     env.state_dir = platform::UserStateDir();
+    env.neighbour_limits = []() -> std::optional<NeighbourLimits> {
+        auto read = [](const char* name) -> std::optional<int> {
+            std::ifstream in(std::string("/proc/sys/net/ipv4/neigh/default/") + name);
+            int value = 0;
+            if (!(in >> value)) return std::nullopt;
+            return value;
+        };
+        const auto kept = read("gc_thresh2");
+        const auto at_most = read("gc_thresh3");
+        if (!kept || !at_most) return std::nullopt;
+        return NeighbourLimits{*kept, *at_most};
+    };
     return env;
 }
 

@@ -23,6 +23,11 @@
 
 namespace cli {
 
+struct NeighbourLimits {
+    int kept = 0;     // entries kept without pressure (net.ipv4.neigh.default.gc_thresh2)
+    int at_most = 0;  // the hard limit (gc_thresh3)
+};
+
 struct Environment {
     std::ostream* out = nullptr;  // results
     std::ostream* err = nullptr;  // messages, questions, progress
@@ -53,8 +58,6 @@ struct Environment {
     int search_receive_buffer = 0;
     int setting_ms = ssdp::kSettingDurationMs;
     int blink_ms = ssdp::kBlinkDurationMs;
-    // The longest wait for a listed device's answer at its address.
-    int confirm_ms = 1000;
     // After a reboot: the pause between two searches that ask a device for
     // the version it announces.
     std::chrono::milliseconds version_pause{1000};
@@ -71,6 +74,9 @@ struct Environment {
     // The error number of the first failed write of standard output (0:
     // none); none: `out` itself tells.
     std::function<int()> out_error;
+    // The kernel's neighbour table: how many entries it keeps at ease and at
+    // most (gc_thresh2, gc_thresh3); none when they cannot be read.
+    std::function<std::optional<NeighbourLimits>()> neighbour_limits;
 };
 
 // A message on standard error: "rigset-cli: " and the text, whose control

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -50,6 +51,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (drop.held) (void)std::fputs("rigset-cli: gave up the capabilities it was started with\n", stderr);
+
+    // A device served takes a socket or two (its transfer, its link): a run
+    // of many devices at once may use as many descriptors as the system
+    // allows the user, not only the default soft limit of 1024.
+    if (struct rlimit files{}; ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        (void)::setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     // SIGINT and SIGTERM (unless the starter ignores them) end the search
     // and every device's waits at once; so does a reader of the results

@@ -27,21 +27,6 @@ bool Options::ReachesByAddress() const {
            command != Command::kBlink;
 }
 
-bool Options::NeedsSearch() const {
-    if (all) return true;
-    // A known device came with what a search would find.
-    if (std::any_of(devices.begin(), devices.end(), [](const DeviceId& d) { return d.by_mac && !d.known; })) {
-        return true;
-    }
-    // A reboot goes through the parameter page's link, which needs the
-    // device's type.
-    if ((command == Command::kFirmwareUpload && !Reboots()) || command == Command::kFirmwareLog ||
-        command == Command::kFind) {
-        return false;
-    }
-    return std::any_of(devices.begin(), devices.end(), [](const DeviceId& d) { return !d.known; });
-}
-
 std::optional<platform::MacAddress> ParseMacText(const std::string& text) {
     if (text.size() != 17) return std::nullopt;
     const char separator = text[2];

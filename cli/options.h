@@ -36,6 +36,11 @@ enum class Command {
     kFirmwareLog,
 };
 
+// The most devices served at once (--jobs). A device's job mostly waits on
+// the device (its answers, its reboot), so a thread each stays cheap up to a
+// fleet of this many at once.
+inline constexpr int kMaxJobs = 1024;
+
 // A device as the command line names it: by IP address or by MAC.
 struct DeviceId {
     std::string text;  // as given
@@ -97,10 +102,6 @@ struct Options {
     // Whether the command talks to the device at its address (parameters,
     // firmware, reboot, factory reset), not by its MAC through discovery.
     bool ReachesByAddress() const;
-    // Whether the command needs the devices found by a search (a MAC, --all,
-    // the device type for the parameter table, or the MAC for a discovery
-    // request).
-    bool NeedsSearch() const;
 };
 
 // "aa:bb:cc:dd:ee:ff" or with '-' between the bytes.

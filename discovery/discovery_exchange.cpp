@@ -32,6 +32,7 @@ ExchangeResult RunDiscoveryExchange(const ExchangeSettings& settings, DeviceTabl
                              settings.device_type_filter, setup);
         do {
             const long dropped_before = finder.DroppedDatagrams();
+            const long unhandled_before = finder.UnhandledAnswers();
             finder.SendSearchRequest();
             std::cout << "Send MSearch\n" << kConsolePrompt << std::flush;
             r.send_error = finder.LocalSendError();
@@ -49,6 +50,8 @@ ExchangeResult RunDiscoveryExchange(const ExchangeSettings& settings, DeviceTabl
                 r.lost = -1;
             } else {
                 r.lost = dropped_after >= dropped_before ? dropped_after - dropped_before : dropped_after;
+                // Answers read but not handled in time are heard in the next round.
+                r.lost += finder.UnhandledAnswers() - unhandled_before;
             }
             ++r.rounds;
         } while (r.result == 1 && r.lost > 0 && r.rounds < settings.rounds && !settings.stop.stop_requested());

@@ -45,7 +45,8 @@ struct ExchangeResult {
     std::int32_t result = 0;
     // The finder's error texts, or the text of what stopped the exchange.
     std::string errors;
-    // Rounds run, and the datagrams the kernel dropped in the last of them
+    // Rounds run, and the answers lost in the last of them: datagrams the
+    // kernel dropped and those read but not handled before the round ended
     // (-1: the count could not be read): answers that no round heard.
     int rounds = 0;
     long lost = 0;

@@ -5,6 +5,7 @@
 // the language it is asked for. One line each, no line break.
 
 #include <cerrno>
+#include <string>
 
 #include "platform/language.h"
 #include "platform/net_helper_protocol.h"
@@ -76,6 +77,15 @@ inline const char* ProblemText(Language l, int error) {
         default:
             return nullptr;
     }
+}
+
+// The helper's refusal of a network that an adapter is on already, where
+// that adapter is the one chosen (`adapter` its name): it holds the network
+// with a prefix shorter than 24.
+inline std::string NetworkOnThisAdapterText(Language l, const std::string& adapter) {
+    return std::string(Pick(l, "No address was added: this computer is in that network already, on this adapter (",
+                            "未添加地址：本机已通过该网卡（")) +
+           adapter + Pick(l, ").", "）处于该网段。");
 }
 
 }  // namespace net_helper_texts

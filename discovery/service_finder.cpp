@@ -50,6 +50,9 @@ public:
     std::string request_;
     // Datagrams read from the listener and not yet handled.
     std::deque<std::string> waiting_;
+    // Datagrams read but left unhandled when a collection ended: answers
+    // lost, as those the kernel dropped.
+    long unhandled_ = 0;
 };
 
 ServiceFinder::Impl::Impl(const std::string& url, const std::string& product, const std::string& version,
@@ -158,8 +161,11 @@ std::int32_t ServiceFinder::Impl::CollectAnswers(const Callback& callback, int d
             }
         }
         if (wait_failed) result = 0;
-        // A stop ends the collection as if the time had run out.
+        // A stop ends the collection as if the time had run out. What was
+        // read and not handled by then counts as lost.
         if (setup_.stop.stop_requested() || Clock::now() - start >= std::chrono::milliseconds(duration_ms)) {
+            unhandled_ += static_cast<long>(waiting_.size());
+            waiting_.clear();
             return setup_.arguments.IsSettingCommand() ? -1 : result;
         }
         if (wait_failed) return result;
@@ -179,6 +185,7 @@ std::int32_t ServiceFinder::CollectAnswers(const Callback& callback, int duratio
     return impl_->CollectAnswers(callback, duration_ms);
 }
 long ServiceFinder::DroppedDatagrams() { return impl_->endpoint_.listener.Dropped(); }
+long ServiceFinder::UnhandledAnswers() const { return impl_->unhandled_; }
 int ServiceFinder::ReceiveBufferBytes() const { return impl_->endpoint_.listener.ReceiveBufferBytes(); }
 int ServiceFinder::ReceiveBufferWanted() const { return impl_->endpoint_.listener.ReceiveBufferWanted(); }
 int ServiceFinder::LocalSendError() const { return impl_->endpoint_.local_send_error; }

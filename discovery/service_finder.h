@@ -117,6 +117,10 @@ public:
     // Datagrams the kernel dropped for the listener since it opened (its
     // receive buffer was full): answers lost. -1 when it cannot be read.
     long DroppedDatagrams();
+    // Datagrams read from the listener but not handled when a collection
+    // ended (its time ran out or it was stopped first), since the finder
+    // was made: answers lost as well.
+    long UnhandledAnswers() const;
     // The listener's receive buffer, as MulticastSocket reports it.
     int ReceiveBufferBytes() const;
     int ReceiveBufferWanted() const;

@@ -1,7 +1,10 @@
 #include "bench/cli/bench_devices.h"
 
+#include <net/if.h>
+
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/fakes/modbus/param_table_map.h"
 
@@ -9,10 +12,29 @@ namespace bench_cli {
 
 bool AddBenchDevice(const netns_fixture::VethPair& net, fake_discovery::FakeDiscoveryResponder& discovery,
                     const fake_discovery::FakeDevice& d, const std::filesystem::path& root, BenchDevices& devices,
-                    const std::function<void(int index, fakes::FakeModbusDevice&)>& prepare) {
+                    const std::function<void(int index, fakes::FakeModbusDevice&)>& prepare,
+                    const std::string& own_link) {
     const int index = discovery.AddDevice(d);
     std::string error;
-    if (!net.AddDeviceAddress(d.ip + "/24", &error)) {
+    if (!own_link.empty()) {
+        const std::vector<std::vector<std::string>> steps = {
+            {"sysctl", "-q", "-w", "net.ipv4.conf.all.arp_ignore=1"},
+            {"sysctl", "-q", "-w", "net.ipv4.conf.all.arp_announce=2"},
+            {"ip", "link", "add", own_link, "link", netns_fixture::kDeviceLink, "address", d.mac, "type", "macvlan",
+             "mode", "bridge"},
+            {"ip", "address", "add", d.ip + "/24", "dev", own_link},
+            {"ip", "link", "set", own_link, "up"},
+        };
+        for (const auto& step : steps) {
+            if (net.Devices().RunProgram(step) != 0) {
+                std::fprintf(stderr, "link %s: %s failed\n", own_link.c_str(), step[0].c_str());
+                return false;
+            }
+        }
+        int link_index = 0;
+        (void)net.Devices().Run([&] { link_index = static_cast<int>(if_nametoindex(own_link.c_str())); });
+        discovery.SetDeviceLink(index, link_index);
+    } else if (!net.AddDeviceAddress(d.ip + "/24", &error)) {
         std::fprintf(stderr, "address: %s\n", error.c_str());
         return false;
     }

@@ -23,10 +23,14 @@ struct BenchDevices {
 
 // Adds `device` to `discovery` and its address to the devices' end of
 // `net`, starts its Modbus server (`prepare` sees it first, with the
-// device's index in `discovery`) and in.tftpd serving `root`. False with a
-// message said on standard error when it could not be made.
+// device's index in `discovery`) and in.tftpd serving `root`. With
+// `own_link` (a name for it), the device's address lies on a link of its
+// own with the device's MAC (a macvlan), as on a wire: the host's ARP
+// resolves that MAC. False with a message said on standard error when it
+// could not be made.
 bool AddBenchDevice(const netns_fixture::VethPair& net, fake_discovery::FakeDiscoveryResponder& discovery,
                     const fake_discovery::FakeDevice& device, const std::filesystem::path& root, BenchDevices& devices,
-                    const std::function<void(int index, fakes::FakeModbusDevice&)>& prepare = {});
+                    const std::function<void(int index, fakes::FakeModbusDevice&)>& prepare = {},
+                    const std::string& own_link = {});
 
 }  // namespace bench_cli

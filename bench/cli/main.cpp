@@ -4,8 +4,8 @@
 //            same command for one of them alone (time, lower is better);
 //   upload   `firmware upload` of a 4 MiB file to 8 devices at once (each
 //            with its own in.tftpd), against one device alone (time);
-//   rollout  `firmware upload --expect-version` to 20 and to 250 devices
-//            given by their lines, with --jobs as many (at most 64), each rebooted and
+//   rollout  `firmware upload --expect-version` to 20, 250 and 1,000 devices
+//            given by their lines, with --jobs as many, each rebooted and
 //            asked for its version until it announces the new one (each
 //            device restarts for 2 s), against the same rollout to one
 //            device (time, the reboot wait included; rollout_fleet.h);

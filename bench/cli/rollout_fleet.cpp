@@ -14,6 +14,7 @@
 #include "bench/cli/bench_devices.h"
 #include "bench/cli/paired_runs.h"
 #include "cli/cli.h"
+#include "cli/options.h"
 
 namespace bench_cli {
 
@@ -21,15 +22,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int kLargeFleet = 1000;
 constexpr int kFleet = 250;
 constexpr int kSmallFleet = 20;
 constexpr std::chrono::seconds kRestart{2};
 constexpr std::uintmax_t kReleaseBytes = 512 * 1024;
-// The most devices rigset-cli serves at once.
-constexpr int kMostJobs = 64;
+// Devices per /24 network of the fleet; the host has an address in each.
+constexpr int kPerNetwork = 250;
 
-// Device n of the fleet: 192.0.2.3 to 192.0.2.252.
-std::string FleetIp(int n) { return "192.0.2." + std::to_string(3 + n); }
+// Device n of the fleet: 10.80.k.2 to 10.80.k.251 for k = n / 250.
+std::string FleetIp(int n) {
+    return "10.80." + std::to_string(n / kPerNetwork) + "." + std::to_string(2 + n % kPerNetwork);
+}
+
+// The most entries the kernel's neighbour table holds, 0 when unknown.
+int NeighbourTableLimit() {
+    std::ifstream in("/proc/sys/net/ipv4/neigh/default/gc_thresh3");
+    int limit = 0;
+    in >> limit;
+    return limit;
+}
 
 std::string FleetMac(int n) {
     char text[32];
@@ -66,7 +78,18 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
     fake_discovery::FakeDiscoveryResponder discovery(net->Devices(), net->DeviceAddress());
     BenchDevices devices;
     std::vector<std::string> lines;
-    for (int n = 0; n < kFleet; ++n) {
+    // The large fleet takes an entry of the neighbour table per device,
+    // beside the machine's own.
+    const int table = NeighbourTableLimit();
+    const bool large = table >= kLargeFleet + 64;
+    const int fleet = large ? kLargeFleet : kFleet;
+    for (int k = 0; k * kPerNetwork < fleet; ++k) {
+        if (!net->AddHostAddress("10.80." + std::to_string(k) + ".1/24", &error)) {
+            std::fprintf(stderr, "host address: %s\n", error.c_str());
+            return false;
+        }
+    }
+    for (int n = 0; n < fleet; ++n) {
         fake_discovery::FakeDevice d;
         d.mac = FleetMac(n);
         d.ip = FleetIp(n);
@@ -81,7 +104,10 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
                 if (fakes::IsRebootCommand(request)) discovery.Restart(index, how);
             });
         };
-        if (!AddBenchDevice(*net, discovery, d, folder / ("root" + std::to_string(n)), devices, restarts)) return false;
+        if (!AddBenchDevice(*net, discovery, d, folder / ("root" + std::to_string(n)), devices, restarts,
+                            "m" + std::to_string(n))) {
+            return false;
+        }
     }
     if (!discovery.Start(&error)) {
         std::fprintf(stderr, "discovery: %s\n", error.c_str());
@@ -98,9 +124,9 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
     std::ostringstream out, err;
     env.out = &out;
     env.err = &err;
-    // The devices come from their lines: no search. A question for a
-    // device's version listens as long as the program's own (the other rows
-    // shorten the search).
+    // The devices come from their lines, confirmed by the run's one search.
+    // The search and a question for a device's version listen as long as the
+    // program's own (the other rows shorten the search).
     env.search_ms = ssdp::kSearchDurationMs;
     auto rollout_to = [&](int count) {
         const fs::path list = folder / ("devices" + std::to_string(count));
@@ -115,7 +141,7 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
                                                "--expect-version",
                                                "2.0.0",
                                                "--jobs",
-                                               std::to_string(std::min(count, kMostJobs)),
+                                               std::to_string(std::min(count, cli::kMaxJobs)),
                                                release.string(),
                                                "--devices-from",
                                                list.string()};
@@ -131,7 +157,14 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
         int devices;
         const char* goal;
     };
-    for (const Row row : {Row{kSmallFleet, "1.5"}, Row{kFleet, "5"}}) {
+    for (const Row row : {Row{kSmallFleet, "1.5"}, Row{kFleet, "5"}, Row{kLargeFleet, "5"}}) {
+        if (row.devices > fleet) {
+            std::fprintf(results,
+                         "firmware rollout to %d devices not run: the kernel's neighbour table holds %d entries at "
+                         "most (net.ipv4.neigh.default.gc_thresh3); raise it above %d\n",
+                         row.devices, table, row.devices + 64);
+            continue;
+        }
         double ratio = 0, ours = 0, reference = 0;
         if (!Compare(
                 rounds, [&] { return rollout_to(row.devices); }, [&] { return rollout_to(1); }, ratio, ours,
@@ -143,7 +176,7 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
                      "firmware rollout of %ju KiB, each device rebooted and back with its version after %lld s: %d "
                      "devices --jobs %d %.3f s, one device %.3f s\n",
                      kReleaseBytes / 1024, static_cast<long long>(kRestart.count()), row.devices,
-                     std::min(row.devices, kMostJobs), ours, reference);
+                     std::min(row.devices, cli::kMaxJobs), ours, reference);
         std::fprintf(results, "ratio rollout %d/1 (time, the reboot wait included, goal <= %s): %.2f\n", row.devices,
                      row.goal, ratio);
         std::fflush(results);

@@ -1,12 +1,15 @@
 #pragma once
 
-// A firmware rollout (`firmware upload --expect-version`) to 20 and to 250
-// devices given by their lines (--devices-from, --jobs as many as there are
-// devices, at most 64), each device rebooted, restarting for 2 s and coming back with
-// the new version, against the same rollout to one device in the same run
-// (time, the reboot wait included). The devices live on a veth pair of
-// their own, each with a motor driver's parameter table and in.tftpd behind
-// its address; `folder` holds their files.
+// A firmware rollout (`firmware upload --expect-version`) to 20, 250 and
+// 1,000 devices given by their lines (--devices-from, --jobs as many as
+// there are devices), each device rebooted, restarting for 2 s and coming
+// back with the new version, against the same rollout to one device in the
+// same run (time, the reboot wait included). The devices live on a veth
+// pair of their own, each on a link of its own with its MAC (as on a wire),
+// with a motor driver's parameter table and in.tftpd behind its address;
+// `folder` holds their files. The row of 1,000 runs only where the kernel's
+// neighbour table holds them (net.ipv4.neigh.default.gc_thresh3), which a
+// network namespace cannot raise; it says so otherwise.
 
 #include <cstdio>
 #include <filesystem>

@@ -1,18 +1,12 @@
 #pragma once
 
-// A device is what answers at its address now, not what a list or the
-// command line said. Before a command serves a device it is made reachable
-// (for the commands that talk to it at its address) and then asked for:
-// one discovery request to its address alone, sent through the chosen
-// adapter. What answers decides:
-// - a list's line is served only when its MAC and type answer there;
-// - a device that is written at its address, or that was named by its
-//   address for a write, is served only when it is the only device that
-//   answers there (devices out of the box share one address): the request
-//   then listens its whole time, to hear each of them (a search of this
-//   run, which listens longer, stands for it);
-// - a device that does not answer fails.
-// Nothing is sent to a device that is refused.
+// A device is what answered the run's search, where it answered: the run
+// resolved each target against that table (targets.h), and a line or an
+// address that names no device there, or a shared address that a command
+// may not use, was refused before anything was sent. What remains before a
+// command serves a device is its address: a command that talks to the
+// device at its address makes the address reachable first, and holds the
+// ARP table against the MAC the device answered with.
 
 #include <string>
 
@@ -20,10 +14,9 @@
 
 namespace cli {
 
-// Empty when the device may be served, with `device` what it answered (its
-// firmware version, gateway and mask fresh); a device that this run's
-// search found by its MAC is taken as found. Otherwise the line's text of
-// what stood in the way; nothing was sent to the device.
+// Empty when the device may be served, with `device` what it answered to the
+// run's search (its firmware version, gateway and mask). Otherwise the
+// line's text of what stood in the way; nothing was sent to the device.
 std::string ConfirmDevice(const CommandContext& context, const Target& target, ssdp::DeviceSlot& device,
                           platform::StopToken stop);
 

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
+#include <optional>
 
 #include "cli/cli_texts.h"
 #include "cli/commands/command_context.h"
@@ -20,13 +20,6 @@
 namespace cli {
 
 namespace {
-
-// The device log of every read lands in the same file of the state folder,
-// as the page's does: one read at a time.
-std::mutex& LogReadMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
 
 // The lines a transfer writes for the page's log box, kept; the block
 // counts of an upload feed the progress.
@@ -125,7 +118,7 @@ DeviceTask TransferTask(const CommandContext& c) {
         device::tftp::TransferSetup setup;
         setup.kind = upload ? device::tftp::TransferKind::kUpload : device::tftp::TransferKind::kLog;
         std::memcpy(setup.device_ipv4.data(), &target.ip, 4);
-        setup.adapter = hostnet::ProcessAdapterTable().Record(c.adapter.index);
+        setup.adapter = c.adapter.run->adapters.Record(c.adapter.index);
         setup.language_index = l;
         if (upload) setup.firmware_path = c.options.file;
         setup.state_dir = c.env.state_dir;
@@ -133,8 +126,14 @@ DeviceTask TransferTask(const CommandContext& c) {
         setup.timings = c.env.tftp_timings;
         CollectedReport report(c.progress, index);
 
-        std::unique_lock<std::mutex> log_lock;
-        if (!upload) log_lock = std::unique_lock(LogReadMutex());
+        // The device log of every read lands in the same file of the state
+        // folder, as the page's does: one read at a time, the run's turn,
+        // waited for within the device's time limit.
+        std::optional<TurnHeld> log_turn;
+        if (!upload) {
+            if (!c.adapter.run->log_turn.Take(stop)) return {false, InterruptedText(l), {}};
+            log_turn.emplace(c.adapter.run->log_turn);
+        }
         const device::tftp::TransferOutcome outcome = device::tftp::RunTransfer(setup, report, stop);
         if (outcome.result == device::tftp::Result::kStopped || stop.stop_requested()) {
             // An upload says how far it got; a log read changed nothing.

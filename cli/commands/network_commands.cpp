@@ -4,6 +4,7 @@
 // one discovery exchange addressed to the device's MAC, once the device is
 // confirmed (confirm.h).
 
+#include <bit>
 #include <cstring>
 #include <exception>
 
@@ -20,6 +21,18 @@ namespace cli {
 
 namespace {
 
+// The note for a gateway that set-address keeps: empty when the gateway
+// lies inside the device's new network (or is none).
+std::string KeptGatewayNote(const std::string& ip, const std::string& gateway, const std::string& mask, Language l) {
+    const auto address = platform::ParseIpv4(ip);
+    const auto router = platform::ParseIpv4(gateway);
+    const auto netmask = platform::ParseIpv4(mask);
+    if (!address || !router || !netmask || *router == 0) return {};
+    if ((*address & *netmask) == (*router & *netmask)) return {};
+    const int prefix = std::popcount(*netmask);
+    return GatewayOutsideText(gateway, platform::FormatIpv4(*address & *netmask) + "/" + std::to_string(prefix), l);
+}
+
 DeviceOutcome SendCommand(const CommandContext& c, const ConnectionInfo& info, const char* command, int duration_ms,
                           platform::StopToken stop) {
     const Language l = c.options.language;
@@ -27,7 +40,7 @@ DeviceOutcome SendCommand(const CommandContext& c, const ConnectionInfo& info, c
         ssdp::CommandExchange(c.adapter.local, info.Arguments(), command, duration_ms, stop);
     ssdp::ExchangeResult result;
     try {
-        result = RunSharedExchange(c.exchanges, settings, RunDeviceTable(), [](const auto&) {});
+        result = RunSharedExchange(c.exchanges, settings, c.adapter.run->devices, [](const auto&) {});
     } catch (const std::exception& e) {
         result.result = 0;
         result.errors = e.what();
@@ -70,7 +83,7 @@ DeviceTask NetworkTask(const CommandContext& c) {
                 ApplyCheckInput input;
                 input.new_ip = info.USER_ARGUMENT2;
                 input.device_ip = info.device_ip;
-                input.adapter_addresses = hostnet::ProcessAdapterTable().AllAddresses();
+                input.adapter_addresses = c.adapter.run->adapters.AllAddresses();
                 input.interface_index = c.adapter.record.interface_index;
                 input.source = c.adapter.local;
                 input.language = l;
@@ -85,7 +98,13 @@ DeviceTask NetworkTask(const CommandContext& c) {
                     stop);
                 if (stop.stop_requested()) return {false, InterruptedText(l), {}};
                 if (!pass) return {false, refusal, {}};
-                return SendCommand(c, info, ssdp::DiscoveryCommand::kSetNetwork, c.env.setting_ms, stop);
+                DeviceOutcome sent = SendCommand(c, info, ssdp::DiscoveryCommand::kSetNetwork, c.env.setting_ms, stop);
+                // A gateway kept from the old network is said, with the way
+                // to give another.
+                if (sent.ok && c.options.new_gateway.empty()) {
+                    sent.reason = KeptGatewayNote(info.USER_ARGUMENT2, info.USER_ARGUMENT3, info.USER_ARGUMENT4, l);
+                }
+                return sent;
             }
             case Command::kResetNetwork:
                 return SendCommand(c, info, ssdp::DiscoveryCommand::kResetNetwork, c.env.setting_ms, stop);

@@ -61,9 +61,9 @@ public:
           transfer_(model_, sheet_) {}
 
     DeviceOutcome Run() {
-        // Made reachable and asked for first: a stale line writes nothing
-        // and shows no other device's values under its name, and a shared
-        // address is not written.
+        // Made reachable first. A stale line, which would write nothing or
+        // show another device's values under its name, and a shared address
+        // were refused when the run looked its devices up in what answered.
         if (std::string refusal = ConfirmDevice(c_, target_, slot_, stop_); !refusal.empty()) return Fail(refusal);
         const ssdp::DeviceSlot& slot = slot_;
         type_ = std::string(ssdp::FieldText(slot.device_type));

@@ -1,6 +1,7 @@
 #include "cli/commands/reach.h"
 
-#include <mutex>
+#include <algorithm>
+#include <vector>
 
 #include "discovery/main_texts.h"
 #include "discovery/net_helper_texts.h"
@@ -8,6 +9,8 @@
 #include "cli/cli_texts.h"
 #include "discovery/arp_check.h"
 #include "discovery/free_host.h"
+#include "platform/ipv4_interfaces.h"
+#include "platform/net_helper_protocol.h"
 #include "platform/worker.h"
 
 namespace cli {
@@ -37,16 +40,34 @@ std::string HelperProblemOr(Language l, int error, std::string fallback) {
     return fallback;
 }
 
-// One secondary address at a time: the devices of one network share it.
-std::mutex& AddressMutex() {
-    static std::mutex mutex;
-    return mutex;
+// Whether the helper refused the address because a network of the chosen
+// adapter itself holds it already (its prefix shorter than 24), not
+// another adapter's.
+bool OnThisAdapter(int error, int interface_index, platform::Ipv4 candidate) {
+    if (platform::net_helper::RefusalOfError(error) != platform::net_helper::kNetworkOnLink) return false;
+    std::vector<platform::Ipv4Link> links;
+    if (platform::ListIpv4Links(links) != 0) return false;
+    for (const platform::Ipv4Link& link : links) {
+        for (const platform::Ipv4InterfaceAddress& a : link.addresses) {
+            const int prefix = std::min(a.prefix_length, 24);
+            const platform::Ipv4 mask = platform::PrefixMask(prefix);
+            if ((a.address & mask) == (candidate & mask)) return link.index == interface_index;
+        }
+    }
+    return false;
 }
 
 std::string AddSecondaryAddress(const CommandContext& c, const hostnet::Ipv4Bytes& device, platform::StopToken stop) {
     const Language l = c.options.language;
-    std::lock_guard lock(AddressMutex());
-    const auto record = hostnet::ProcessAdapterTable().Record(c.adapter.index);
+    hostnet::AdapterTable& adapters = c.adapter.run->adapters;
+    // One secondary address at a time, the run's turn: the devices of one
+    // network share it. A device waits for the turn only within its own
+    // time limit, and the ARP probes, the helper and the settle pause of the
+    // device that holds it all end at that device's.
+    Turn& turn = c.adapter.run->address_turn;
+    if (!turn.Take(stop)) return InterruptedText(l);
+    const TurnHeld held(turn);
+    const auto record = adapters.Record(c.adapter.index);
     if (!record) return NoAdapterText(l);
     if (hostnet::SharesNetwork(*record, device)) return {};  // another device's run added it
     if (!c.options.yes) {
@@ -69,9 +90,10 @@ std::string AddSecondaryAddress(const CommandContext& c, const hostnet::Ipv4Byte
         return HelperProblemOr(l, found.code,
                                main_texts::FillNumbers(main_texts::SendArpFailedPattern(l), {found.code}));
     }
-    if (const int error =
-            hostnet::AddSecondaryAddress(hostnet::ProcessAdapterTable(), c.adapter.index, found.candidate);
-        error != 0) {
+    if (const int error = hostnet::AddSecondaryAddress(adapters, c.adapter.index, found.candidate, stop); error != 0) {
+        if (OnThisAdapter(error, record->interface_index, found.candidate)) {
+            return net_helper_texts::NetworkOnThisAdapterText(l, record->friendly_name);
+        }
         return HelperProblemOr(l, error, main_texts::AddFailedText(l));
     }
     // The adapter settles before the device is talked to, as after the
@@ -84,7 +106,7 @@ std::string MakeReachableText(const CommandContext& c, platform::Ipv4 ip, platfo
     const Language l = c.options.language;
     const hostnet::Ipv4Bytes device = hostnet::Bytes(ip);
     if (!hostnet::IsUnicastDeviceAddress(device)) return opening_texts::NotUnicastText(l, device[0]);
-    const auto record = hostnet::ProcessAdapterTable().Record(c.adapter.index);
+    const auto record = c.adapter.run->adapters.Record(c.adapter.index);
     if (!record || record->address_count == 0) return opening_texts::InvalidAdapterText(l);
     if (!hostnet::SharesNetwork(*record, device)) return AddSecondaryAddress(c, device, stop);
     return {};
@@ -93,7 +115,7 @@ std::string MakeReachableText(const CommandContext& c, platform::Ipv4 ip, platfo
 std::string CheckNeighbourText(const CommandContext& c, platform::Ipv4 ip, const std::string& mac,
                                platform::StopToken stop) {
     const Language l = c.options.language;
-    const auto now = hostnet::ProcessAdapterTable().Record(c.adapter.index);
+    const auto now = c.adapter.run->adapters.Record(c.adapter.index);
     hostnet::ArpTableCheckRequest request;
     request.interface_index = now ? now->interface_index : 0;
     request.source = now ? now->LastAddress().value_or(0) : 0;

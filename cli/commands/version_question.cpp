@@ -2,6 +2,7 @@
 
 #include "cli/run/adapter_exchanges.h"
 #include "cli/run/device_identity.h"
+#include "discovery/device_key.h"
 #include "discovery/discovery_exchange.h"
 
 namespace cli {
@@ -22,8 +23,8 @@ std::optional<std::string> AskVersion(const CommandContext& c, const Target& tar
     std::optional<std::string> version;
     AskShared(c.exchanges, settings, [&](const ssdp::Message& answer) {
         if (ssdp::FieldText(answer.flag) != "1") return false;
-        const auto mac = ParseReportedMac(std::string(ssdp::FieldText(answer.mac)));
-        if (!mac || *mac != device.mac) return false;
+        const std::string_view mac = ssdp::FieldText(answer.mac);
+        if (mac.empty() || !ssdp::SameDeviceMac(mac, device.text)) return false;
         version = std::string(ssdp::FieldText(answer.firmware_version));
         return true;
     });

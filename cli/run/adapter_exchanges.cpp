@@ -1,10 +1,11 @@
 #include "cli/run/adapter_exchanges.h"
 
+#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <stdexcept>
 
-#include "cli/options.h"
+#include "discovery/device_key.h"
 #include "discovery/ssdp_common.h"
 #include "discovery/ssdp_constants.h"
 
@@ -89,25 +90,40 @@ void AdapterExchanges::Receive() {
             std::lock_guard lock(mutex_);
             if (closing_) return;
         }
-        const platform::UdpSocket::Wait wait = listener_.WaitReadable(ssdp::kAnswerWaitMs);
-        if (wait == platform::UdpSocket::Wait::kError) return;
+        const platform::UdpSocket::Wait wait =
+            broken_.load() ? platform::UdpSocket::Wait::kError : listener_.WaitReadable(ssdp::kAnswerWaitMs);
+        if (wait == platform::UdpSocket::Wait::kError) {
+            const int error = broken_.load() ? EIO : listener_.LastError();
+            Fail(ssdp::WaitFailureText(ssdp::kDiscoveryUrl, error));
+            return;
+        }
         if (wait != platform::UdpSocket::Wait::kReady) continue;
         std::pair<bool, ssdp::Message> got;
         try {
             got = listener_.Receive();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            Fail(e.what());
             return;
         }
         if (got.first && ssdp::FieldText(got.second.method) == "OK") HandOn(got.second);
     }
 }
 
+void AdapterExchanges::Fail(const std::string& reason) {
+    std::lock_guard lock(mutex_);
+    open_failure_ = reason.empty() ? std::string("the discovery listener failed") : reason;
+    for (Waiter& w : waiters_) w.changed.notify_all();
+}
+
 void AdapterExchanges::HandOn(const ssdp::Message& message) {
-    const auto mac = ParseReportedMac(std::string(ssdp::FieldText(message.mac)));
+    // The same device by the one rule of device_key.h, also for a MAC
+    // that does not parse.
+    const std::string_view mac = ssdp::FieldText(message.mac);
+    const std::string device = mac.empty() ? std::string() : ssdp::DeviceKey(mac);
     const platform::Ipv4 from = AnswerAddress(message);
     std::lock_guard lock(mutex_);
     for (Waiter& w : waiters_) {
-        const bool named = mac && w.mac && *mac == *w.mac;
+        const bool named = !device.empty() && device == w.device;
         const bool there = w.at != 0 && from == w.at;
         if (!named && !there) continue;
         w.heard.push_back(message);
@@ -135,7 +151,8 @@ ssdp::ExchangeResult AdapterExchanges::Ask(const ssdp::ExchangeSettings& setting
         }
         // Listening before the request leaves: no answer comes too early.
         waiter = waiters_.emplace(waiters_.end());
-        waiter->mac = ParseReportedMac(settings.arguments.USER_ARGUMENT1);
+        const std::string& named = settings.arguments.USER_ARGUMENT1;
+        if (!named.empty()) waiter->device = ssdp::DeviceKey(named);
         waiter->at = settings.destination;
     }
     const auto deadline = Clock::now() + std::chrono::milliseconds(settings.duration_ms);
@@ -161,7 +178,9 @@ ssdp::ExchangeResult AdapterExchanges::Ask(const ssdp::ExchangeSettings& setting
     bool ended = false;
     std::unique_lock lock(mutex_);
     while (sent && !ended) {
-        platform::WaitUntil(waiter->changed, lock, settings.stop, deadline, [&] { return !waiter->heard.empty(); });
+        platform::WaitUntil(waiter->changed, lock, settings.stop, deadline,
+                            [&] { return !waiter->heard.empty() || !open_failure_.empty(); });
+        // Every answer handed on is handled, also one that came with the end.
         while (!waiter->heard.empty() && !ended) {
             const ssdp::Message message = waiter->heard.front();
             waiter->heard.pop_front();
@@ -169,11 +188,18 @@ ssdp::ExchangeResult AdapterExchanges::Ask(const ssdp::ExchangeSettings& setting
             ended = heard(message);
             lock.lock();
         }
-        if (ended || settings.stop.stop_requested() || Clock::now() >= deadline) break;
+        if (ended || !open_failure_.empty() || settings.stop.stop_requested() || Clock::now() >= deadline) break;
     }
+    const std::string failure = ended ? std::string() : open_failure_;
     waiters_.erase(waiter);
     lock.unlock();
     if (!sent) return result;
+    if (!failure.empty()) {
+        // The listener failed: nothing more is heard.
+        result.errors += failure;
+        result.result = 0;
+        return result;
+    }
     result.result = !ended && settings.arguments.IsSettingCommand() ? -1 : 1;
     return result;
 }

@@ -10,6 +10,7 @@
 // for a request to one address, whatever answers there). Exchanges run side
 // by side; none waits for another.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -44,12 +45,17 @@ public:
     // USER_ARGUMENT1 holds and, for a request to one address, of whatever
     // answers there, each handed to `heard`, for `duration_ms` or until
     // `settings.stop`. The result is RunDiscoveryExchange's (-1: a settings
-    // command that nothing ended). Never throws.
+    // command that nothing ended). Never throws. A listener whose thread
+    // failed ends this exchange, and every later one, with its error.
     ssdp::ExchangeResult Ask(const ssdp::ExchangeSettings& settings, const Heard& heard);
+
+    // The listener's next wait fails as a failing poll() would, with EIO:
+    // for the tests of what a failure does.
+    void BreakListener() { broken_.store(true); }
 
 private:
     struct Waiter {
-        std::optional<platform::MacAddress> mac;
+        std::string device;  // the device key (device_key.h) of the MAC it names; empty: none
         platform::Ipv4 at = 0;
         std::deque<ssdp::Message> heard;
         std::condition_variable changed;
@@ -59,12 +65,18 @@ private:
     // an empty text when it listens.
     std::string Open();
     void Receive();
+    // The listener failed: every exchange ends with `reason`, and none
+    // starts any more.
+    void Fail(const std::string& reason);
     void HandOn(const ssdp::Message& message);
 
     const platform::Ipv4 local_address_;
     std::mutex mutex_;
     bool opened_ = false;
+    // Why the listener does not listen (it could not be opened, or its
+    // thread failed); empty while it does.
     std::string open_failure_;
+    std::atomic<bool> broken_{false};
     bool closing_ = false;
     ssdp::MulticastSocket listener_;
     std::list<Waiter> waiters_;

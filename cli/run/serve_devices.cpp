@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "cli/cli_texts.h"
 #include "cli/commands/firmware_rollout.h"
 #include "cli/output/live_report.h"
 #include "cli/output/output.h"
@@ -60,7 +61,19 @@ int ServeDevices(CommandContext& context) {
             refused.started = false;
             return refused;
         }
-        return serve(index, stop);
+        DeviceOutcome outcome = serve(index, stop);
+        // A device reached at its address that failed while the kernel's
+        // neighbour table is full says so: its datagrams may never have left.
+        if (!outcome.ok && o.ReachesByAddress() && env.neighbour_limits && env.neighbours) {
+            const auto limits = env.neighbour_limits();
+            std::vector<platform::Ipv4Neighbour> rows;
+            if (limits && limits->at_most > 0 && env.neighbours(rows) == 0 &&
+                rows.size() >= static_cast<std::size_t>(limits->at_most)) {
+                outcome.reason +=
+                    (outcome.reason.empty() ? "" : "; ") + NeighbourTableFullText(rows.size(), limits->at_most, l);
+            }
+        }
+        return outcome;
     };
 
     std::vector<std::string> labels;

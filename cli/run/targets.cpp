@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "discovery/main_texts.h"
@@ -15,7 +16,8 @@
 
 namespace cli {
 
-std::optional<Adapter> ChooseAdapter(const std::string& name, Language l, std::string& error, bool& bad_input) {
+std::optional<Adapter> ChooseAdapter(const std::string& name, RunTables& run, Language l, std::string& error,
+                                     bool& bad_input) {
     bad_input = false;
     std::vector<hostnet::AdapterRecord> records;
     const int status = hostnet::ReadAdapters(records);
@@ -23,7 +25,7 @@ std::optional<Adapter> ChooseAdapter(const std::string& name, Language l, std::s
         error = main_texts::FillNumbers(main_texts::kAdapterListFailedPattern, {status < 0 ? -status : status});
         return std::nullopt;
     }
-    hostnet::AdapterTable& table = hostnet::ProcessAdapterTable();
+    hostnet::AdapterTable& table = run.adapters;
     table.Assign(records);
     int index = name.empty() ? 0 : -1;
     for (int i = 0; !name.empty() && i < table.Count(); ++i) {
@@ -52,7 +54,7 @@ std::optional<Adapter> ChooseAdapter(const std::string& name, Language l, std::s
         error = AdapterWithoutAddressText(record->friendly_name, !name.empty(), others, l);
         return std::nullopt;
     }
-    return Adapter{index, *record, *local};
+    return Adapter{index, *record, *local, &run};
 }
 
 hostnet::FirewallRuleOutcome OpenDiscoveryPort(const Adapter& adapter, const Environment& env,
@@ -76,7 +78,7 @@ bool SearchDevices(const Adapter& adapter, const Environment& env, platform::Sto
     settings.receive_buffer = env.search_receive_buffer;
     settings.stop = stop;
     // The run's table: the commands that follow are acknowledged into it.
-    ssdp::DeviceTable& table = RunDeviceTable();
+    ssdp::DeviceTable& table = adapter.run->devices;
     table.Clear();
     ssdp::ExchangeResult result;
     try {
@@ -104,11 +106,6 @@ bool SearchDevices(const Adapter& adapter, const Environment& env, platform::Sto
     return true;
 }
 
-ssdp::DeviceTable& RunDeviceTable() {
-    static ssdp::DeviceTable table{ssdp::DeviceTable::NoLimit{}};
-    return table;
-}
-
 std::string SlotLabel(const ssdp::DeviceSlot& slot) { return std::string(ssdp::FieldText(slot.mac)); }
 
 namespace {
@@ -119,27 +116,92 @@ platform::Ipv4 SlotIp(const ssdp::DeviceSlot& slot) {
     return ip;
 }
 
-// What answers at an address is not known where several devices of the
-// search or of the run share it: a command that talks to the device at its
-// address refuses each of them, and a write refuses each that was named by
-// the address. Nothing is sent to them; each is reached by its MAC.
-void RefuseSharedAddresses(std::vector<Target>& targets, const std::vector<ssdp::DeviceSlot>& found,
-                           const Options& options) {
+std::string MacAndType(const ssdp::DeviceSlot& slot) {
+    return SlotLabel(slot) + ", " + std::string(ssdp::FieldText(slot.device_type));
+}
+
+// Who answered the run's search at each address, each device once (its
+// MAC, device_key.h), in the order they answered; found in constant time
+// by address and device key, for fleets of thousands at one address.
+class AnsweredAt {
+public:
+    explicit AnsweredAt(const std::vector<ssdp::DeviceSlot>& found) {
+        for (const ssdp::DeviceSlot& slot : found) {
+            Address& there = at_[SlotIp(slot)];
+            if (there.by_key.emplace(ssdp::DeviceKey(SlotLabel(slot)), &slot).second) there.slots.push_back(&slot);
+        }
+    }
+    const std::vector<const ssdp::DeviceSlot*>& There(platform::Ipv4 ip) const {
+        static const std::vector<const ssdp::DeviceSlot*> none;
+        const auto it = at_.find(ip);
+        return it == at_.end() ? none : it->second.slots;
+    }
+    // The device of this MAC that answered at the address, if one did.
+    const ssdp::DeviceSlot* At(platform::Ipv4 ip, std::string_view mac) const {
+        const auto it = at_.find(ip);
+        if (it == at_.end()) return nullptr;
+        const auto same = it->second.by_key.find(ssdp::DeviceKey(mac));
+        return same == it->second.by_key.end() ? nullptr : same->second;
+    }
+
+private:
+    struct Address {
+        std::vector<const ssdp::DeviceSlot*> slots;
+        std::unordered_map<std::string, const ssdp::DeviceSlot*> by_key;
+    };
+    std::unordered_map<platform::Ipv4, Address> at_;
+};
+
+// A list's line against who answered at its address: empty with `device`
+// the line's device as it answered (its MAC there, with the line's type);
+// else what stood in the way.
+std::string CheckListedLine(const AnsweredAt& answered, const ssdp::DeviceSlot& listed, platform::Ipv4 ip,
+                            const ssdp::DeviceSlot*& device, Language l) {
+    const std::string address = platform::FormatIpv4(ip);
+    const std::vector<const ssdp::DeviceSlot*>& there = answered.There(ip);
+    if (there.empty()) return NoAnswerAtText(address, l);
+    const std::string listed_type(ssdp::FieldText(listed.device_type));
+    const ssdp::DeviceSlot* same = answered.At(ip, ssdp::FieldText(listed.mac));
+    if (same != nullptr && ssdp::FieldText(same->device_type) == listed_type) {
+        device = same;
+        return {};
+    }
+    const ssdp::DeviceSlot& shown = same != nullptr ? *same : *there.front();
+    std::string answers = MacAndType(shown);
+    if (same == nullptr && there.size() > 1) {
+        answers += Pick(l, " and ", " 等 ") + std::to_string(there.size() - 1) + Pick(l, " more", " 台");
+    }
+    std::string expected;
+    if (same == nullptr) expected = SlotLabel(listed);
+    if (ssdp::FieldText(shown.device_type) != listed_type) expected += (expected.empty() ? "" : ", ") + listed_type;
+    return OtherDeviceAtText(address, answers, expected, l);
+}
+
+// Where several devices answered for one address, what answers there is not
+// one device: a command that talks to the device at its address refuses
+// each of them, and a write refuses each that was named by the address.
+// Nothing is sent to them; each is reached by its MAC. The devices there
+// that the run does not name are said once, in a note.
+void RefuseSharedAddresses(std::vector<Target>& targets, const AnsweredAt& answered, const Options& options,
+                           std::vector<std::string>* notes) {
     const bool by_address = options.ReachesByAddress();
     if (!by_address && !options.Writes()) return;
-    std::unordered_map<platform::Ipv4, std::map<std::string, std::string>> at;  // device key -> MAC as reported
-    for (const ssdp::DeviceSlot& slot : found)
-        at[SlotIp(slot)].emplace(ssdp::DeviceKey(SlotLabel(slot)), SlotLabel(slot));
-    for (const Target& t : targets) {
-        if (t.slot) at[t.ip].emplace(ssdp::DeviceKey(SlotLabel(*t.slot)), SlotLabel(*t.slot));
-    }
+    std::map<platform::Ipv4, std::set<std::string>> refused;  // address -> device keys of the run
     for (Target& t : targets) {
         if (!t.slot || !t.failure.empty() || !(by_address || t.named_by_ip)) continue;
-        const auto& macs = at[t.ip];
-        if (macs.size() < 2) continue;
-        std::string names;
-        for (const auto& [key, mac] : macs) names += (names.empty() ? "" : ", ") + mac;
-        t.failure = SharedAddressText(platform::FormatIpv4(t.ip), names, options.language);
+        const std::size_t count = answered.There(t.ip).size();
+        if (count < 2) continue;
+        t.failure = SharedAddressText(platform::FormatIpv4(t.ip), count, by_address, options.language);
+        refused[t.ip].insert(ssdp::DeviceKey(SlotLabel(*t.slot)));
+    }
+    if (notes == nullptr) return;
+    for (const auto& [ip, named] : refused) {
+        std::string others;
+        for (const ssdp::DeviceSlot* slot : answered.There(ip)) {
+            if (named.count(ssdp::DeviceKey(SlotLabel(*slot))) == 0)
+                others += (others.empty() ? "" : ", ") + SlotLabel(*slot);
+        }
+        if (!others.empty()) notes->push_back(AlsoAtAddressText(platform::FormatIpv4(ip), others, options.language));
     }
 }
 
@@ -148,14 +210,16 @@ Target FoundTarget(std::string label, const ssdp::DeviceSlot& slot, bool named_b
     t.label = std::move(label);
     t.ip = SlotIp(slot);
     t.slot = slot;
-    t.searched = true;
     t.named_by_ip = named_by_ip;
     return t;
 }
 
 }  // namespace
 
-std::vector<Target> ResolveTargets(const Options& options, const std::vector<ssdp::DeviceSlot>& found, bool searched) {
+std::vector<Target> ResolveTargets(const Options& options, const std::vector<ssdp::DeviceSlot>& found,
+                                   std::vector<std::string>* notes) {
+    const Language l = options.language;
+    const AnsweredAt answered(found);
     // The run's devices, one record each; the search's answers, each with
     // the record it became.
     std::vector<Target> targets;
@@ -169,31 +233,42 @@ std::vector<Target> ResolveTargets(const Options& options, const std::vector<ssd
     std::vector<std::optional<std::size_t>> target_of(found.size());
     // The records that no answer matched, by their names.
     DeviceIndex unmatched_index;
+    auto unmatched = [&](const DeviceId& id, std::string failure, bool by_ip) {
+        const std::vector<std::size_t> same = unmatched_index.Candidates(id);
+        const auto existing =
+            std::find_if(same.begin(), same.end(), [&](std::size_t at) { return SameDevice(targets[at].named, id); });
+        if (existing != same.end()) {
+            targets[*existing].also_named.push_back(id.text);
+            return;
+        }
+        Target t;
+        t.label = id.text;
+        t.ip = id.ip;
+        t.named = id;
+        t.named_by_ip = by_ip;
+        t.failure = std::move(failure);
+        unmatched_index.Add(id, targets.size());
+        targets.push_back(std::move(t));
+    };
     for (const DeviceId& id : options.devices) {
         const bool by_ip = !id.by_mac && !id.known;
         std::vector<std::size_t> answers;
-        for (const std::size_t i : found_index.Candidates(id)) {
-            if (SameDevice(found_ids[i], id)) answers.push_back(i);
-        }
-        if (answers.empty()) {
-            const std::vector<std::size_t> same = unmatched_index.Candidates(id);
-            const auto existing = std::find_if(same.begin(), same.end(),
-                                               [&](std::size_t at) { return SameDevice(targets[at].named, id); });
-            if (existing != same.end()) {
-                targets[*existing].also_named.push_back(id.text);
+        if (id.known) {
+            // A list's line is the device of its MAC, where the line says
+            // it is and as what.
+            const ssdp::DeviceSlot* device = nullptr;
+            if (std::string refusal = CheckListedLine(answered, *id.known, id.ip, device, l); !refusal.empty()) {
+                unmatched(id, std::move(refusal), false);
                 continue;
             }
-            Target t;
-            t.label = id.text;
-            t.ip = id.ip;
-            t.named = id;
-            t.named_by_ip = by_ip;
-            // A known device is served as given, once confirmed (a search,
-            // when there was one for other devices, did not hear it).
-            if (id.known) t.slot = *id.known;
-            if (searched && !t.slot) t.failure = NotFoundText(options.language);
-            unmatched_index.Add(id, targets.size());
-            targets.push_back(std::move(t));
+            answers.push_back(static_cast<std::size_t>(device - found.data()));
+        } else {
+            for (const std::size_t i : found_index.Candidates(id)) {
+                if (SameDevice(found_ids[i], id)) answers.push_back(i);
+            }
+        }
+        if (answers.empty()) {
+            unmatched(id, NotFoundText(l), by_ip);
             continue;
         }
         // An address that several devices answer for names each of them.
@@ -215,7 +290,7 @@ std::vector<Target> ResolveTargets(const Options& options, const std::vector<ssd
             targets.push_back(FoundTarget(SlotLabel(found[i]), found[i], false));
         }
     }
-    RefuseSharedAddresses(targets, found, options);
+    RefuseSharedAddresses(targets, answered, options, notes);
     return targets;
 }
 

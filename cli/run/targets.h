@@ -12,6 +12,7 @@
 
 #include "cli/environment.h"
 #include "cli/options.h"
+#include "cli/run/run_tables.h"
 #include "discovery/adapter_table.h"
 #include "discovery/device_table.h"
 #include "discovery/discovery_exchange.h"
@@ -21,14 +22,16 @@
 namespace cli {
 
 struct Adapter {
-    int index = 0;  // in the process's adapter table
+    int index = 0;  // in the run's adapter table
     hostnet::AdapterRecord record;
     platform::Ipv4 local = 0;  // its last listed address
+    RunTables* run = nullptr;  // the run's tables: its adapters, who answered where
 };
 
-// The adapter, filled into the process's adapter table; nothing with a
-// message (`bad_input` for an unknown name).
-std::optional<Adapter> ChooseAdapter(const std::string& name, Language language, std::string& error, bool& bad_input);
+// The adapter, filled into the run's adapter table; nothing with a message
+// (`bad_input` for an unknown name).
+std::optional<Adapter> ChooseAdapter(const std::string& name, RunTables& run, Language language, std::string& error,
+                                     bool& bad_input);
 
 // The firewall rule that lets the discovery answers in on the adapter, made
 // sure of (a search does it first; a run without one before it asks).
@@ -39,11 +42,11 @@ hostnet::FirewallRuleOutcome OpenDiscoveryPort(const Adapter& adapter, const Env
 inline constexpr int kSearchRounds = 4;
 
 // One search on the adapter (with the firewall rule made sure of first),
-// sent again while answers are lost (kSearchRounds); the found slots in
-// table order. False with the windows' text when the search failed (a send
-// the system refused named by its cause). `outcome`, when given, takes the
-// exchange's result (what was lost); `firewall`, what came of the firewall
-// rule.
+// sent again while answers are lost (kSearchRounds), into the run's table
+// of who answered where; the found slots in table order. False with the
+// windows' text when the search failed (a send the system refused named by
+// its cause). `outcome`, when given, takes the exchange's result (what was
+// lost); `firewall`, what came of the firewall rule.
 bool SearchDevices(const Adapter& adapter, const Environment& env, platform::StopToken stop,
                    std::vector<ssdp::DeviceSlot>& found, Language language, std::string& error,
                    ssdp::ExchangeResult* outcome = nullptr, hostnet::FirewallRuleOutcome* firewall = nullptr);
@@ -53,10 +56,7 @@ struct Target {
     std::string label;  // as named, or the MAC of a device selected by --all
     DeviceId named;     // the name given for a device that no search answer matched
     platform::Ipv4 ip = 0;
-    std::optional<ssdp::DeviceSlot> slot;  // what the device answered to the search, or a list said
-    // The slot is this run's search answer; else (a list's line) what
-    // answers at the address is asked before anything is sent.
-    bool searched = false;
+    std::optional<ssdp::DeviceSlot> slot;  // what the device answered to this run's search
     // Named by its IP address (on the command line or a list's line): a
     // write goes to it only when it is the only device answering there.
     bool named_by_ip = false;
@@ -66,16 +66,18 @@ struct Target {
     std::vector<std::string> also_named;
 };
 
-// The run's table of the devices found, without the main window's limit:
-// the search fills it and the discovery commands are acknowledged into it.
-ssdp::DeviceTable& RunDeviceTable();
-
-// The devices named, then those that --all --type selects: each device once,
-// however often and however it was named (device_identity.h); an address
-// that several devices answer for names each. A command that talks to the
-// device at its address refuses each device whose address another shares,
-// and a write refuses each such device named by that address.
-std::vector<Target> ResolveTargets(const Options& options, const std::vector<ssdp::DeviceSlot>& found, bool searched);
+// The devices named, then those that --all --type selects, each looked up in
+// what answered the run's search: each device once, however often and
+// however it was named (device_identity.h). An address names each device
+// that answered there; a MAC the device that answered with it; a list's line
+// the device of its MAC, when that device answered at the line's address
+// with the line's type (a line of what is no longer there fails, nothing is
+// sent for it). A command that talks to the device at its address refuses
+// each device whose address another shares, and a write refuses each such
+// device named by that address; `notes` takes, for each such address, the
+// devices there that the run does not name (each MAC is said once).
+std::vector<Target> ResolveTargets(const Options& options, const std::vector<ssdp::DeviceSlot>& found,
+                                   std::vector<std::string>* notes = nullptr);
 
 // The label of a found device: its MAC as reported.
 std::string SlotLabel(const ssdp::DeviceSlot& slot);

@@ -337,6 +337,20 @@ TEST_F(CliRolloutTest, JsonHoldsTheVersionsBeforeAndAfter) {
         EXPECT_EQ(o.value("version_after").toString().toStdString(), expected[n].after) << n;
         EXPECT_EQ(o.value("outcome").toString().toStdString(), expected[n].outcome) << n;
     }
+
+    // A list's line says another version: the one before is the device's.
+    std::string line;
+    for (const std::string& found : FindLines()) {
+        if (found.find("\"" + MacOf(1) + "\"") != std::string::npos) line = found;
+    }
+    ASSERT_NE(line.find("\"1.0.3\""), std::string::npos) << line;
+    line.replace(line.find("\"1.0.3\""), 7, "\"2.1.0\"");
+    const auto list = dir_.path() / "list";
+    test_support::WriteFile(list, line + "\n");
+    const CliRun listed = Run({"firmware", "upload", "--yes", "--json", "--expect-version", "2.0.0", "--timeout", "2",
+                               firmware_.string(), "--devices-from", list.string()});
+    EXPECT_NE(listed.out.find("\"version_before\":\"1.0.3\""), std::string::npos) << listed.out << listed.err;
+    EXPECT_EQ(listed.out.find("2.1.0"), std::string::npos) << listed.out;
 }
 
 // Every device's object of a rollout holds the versions and the outcome,
@@ -465,6 +479,7 @@ TEST_F(CliFirmwareTest, TheDeviceLogGoesToAFileOrToStandardOutputByteForByte) {
     // A log is passed on as the device wrote it, control bytes and all.
     const std::string log = "boot\r\nline two\r\n\x1b[1mbold\x1b[0m\xff" + std::string(1, '\0') + "end";
     test_support::WriteFile(TftpRoot(0) / "log" / "sys.log", log);
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
 
     const auto file = dir_.path() / "device.log";
     const CliRun to_file = Run({"firmware", "log", file.string(), IpOf(0)});
@@ -488,6 +503,7 @@ TEST_F(CliFirmwareTest, TheLogsOfSeveralDevicesStandUnderHeadersOrInJsonObjects)
         std::filesystem::create_directories(TftpRoot(n) / "log");
         test_support::WriteFile(TftpRoot(n) / "log" / "sys.log", logs[static_cast<std::size_t>(n)]);
     }
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
     const CliRun text = Run({"firmware", "log", IpOf(0), IpOf(1)});
     ASSERT_EQ(text.status, 0) << text.out << text.err;
     EXPECT_NE(text.out.find("== " + IpOf(0) + " ==\n" + logs[0]), std::string::npos) << text.out;

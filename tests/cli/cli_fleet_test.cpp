@@ -228,7 +228,7 @@ TEST_F(CliFleetTest, DevicesComeFromAFileOrStandardInputEachOnceAndAMalformedLin
     }
 }
 
-TEST_F(CliFleetTest, DevicesGivenAsFindLinesAreReachedWithoutASearch) {
+TEST_F(CliFleetTest, DevicesGivenAsFindLinesAreConfirmedByOneSearchPerRun) {
     for (int n = 0; n < 3; ++n) ASSERT_NO_FATAL_FAILURE(AddDevice(n, kType, kTableType));
     ASSERT_NO_FATAL_FAILURE(StartDiscovery());
     const std::vector<std::string> found = FindLines();
@@ -239,18 +239,21 @@ TEST_F(CliFleetTest, DevicesGivenAsFindLinesAreReachedWithoutASearch) {
     test_support::WriteFile(file, list);
     const std::string export_file = ExportOf(0);
 
-    const std::size_t searches = SearchesSeen();
+    // Each run learns who is where from one search of the group, and asks
+    // no address alone.
+    std::size_t searches = SearchesSeen();
+    const std::size_t asked = AddressedSearchesSeen();
     const CliRun shown = Run({"params", "show", "--devices-from", file.string()});
     EXPECT_EQ(shown.status, 0) << shown.out << shown.err;
     EXPECT_NE(shown.out.find("DI0_filter"), std::string::npos) << shown.out;
     const CliRun diff = Run({"params", "diff", export_file, "--devices-from", file.string()});
     EXPECT_EQ(diff.status, 0) << diff.out << diff.err;
-    const std::size_t requests = discovery_->Requests().size();
     const CliRun blink = Run({"blink", "on", "--devices-from", file.string()});
     EXPECT_EQ(blink.status, 0) << blink.out << blink.err;
     // The blinks may reach the devices after the run has ended.
-    EXPECT_TRUE(discovery_->WaitForRequests(requests + 3, 10s));
-    EXPECT_EQ(SearchesSeen(), searches) << "a search for devices given as find lines";
+    EXPECT_TRUE(BlinksReach({0, 1, 2}, 1));
+    EXPECT_EQ(SearchesSeen(), searches + 3) << "one search per run";
+    searches = SearchesSeen();
     for (int n = 0; n < 3; ++n) EXPECT_EQ(discovery_->Device(n).blinks, 1) << n;
 
     // The ARP check still runs for each of them.
@@ -266,19 +269,20 @@ TEST_F(CliFleetTest, DevicesGivenAsFindLinesAreReachedWithoutASearch) {
             EXPECT_NE(std::find(probed_.begin(), probed_.end(), *platform::ParseIpv4(IpOf(n))), probed_.end()) << n;
         }
     }
-    EXPECT_EQ(SearchesSeen(), searches);
+    EXPECT_EQ(SearchesSeen(), searches + 1);
 
     // An address on the command line that a find line of the list names is
-    // that known device; an address alone is searched for, as before.
+    // that device, served once.
     const CliRun with_ip = Run({"params", "show", "--devices-from", file.string(), IpOf(0)});
     EXPECT_NE(with_ip.out.find("3 device(s): 3 OK"), std::string::npos) << with_ip.out;
-    EXPECT_EQ(SearchesSeen(), searches);
+    EXPECT_EQ(SearchesSeen(), searches + 2);
     const CliRun by_ip = Run({"params", "show", IpOf(0)});
     EXPECT_EQ(by_ip.status, 0) << by_ip.out;
-    EXPECT_GT(SearchesSeen(), searches);
+    EXPECT_EQ(SearchesSeen(), searches + 3);
+    EXPECT_EQ(AddressedSearchesSeen(), asked);
 }
 
-TEST_F(CliFleetTest, AKnownDeviceTakesNewSettingsWithoutASearchAndItsChecks) {
+TEST_F(CliFleetTest, AKnownDeviceTakesNewSettingsAfterOneSearchAndItsChecks) {
     for (int n = 0; n < 2; ++n) ASSERT_NO_FATAL_FAILURE(AddDevice(n, kType));
     ASSERT_NO_FATAL_FAILURE(StartDiscovery());
     const std::vector<std::string> found = FindLines();
@@ -304,7 +308,8 @@ TEST_F(CliFleetTest, AKnownDeviceTakesNewSettingsWithoutASearchAndItsChecks) {
     env_.read_input = nullptr;
     EXPECT_EQ(refused.status, cli::kExitFailed);
     EXPECT_NE(refused.out.find("cannot be in the 127.x.x.x range"), std::string::npos) << refused.out;
-    EXPECT_EQ(SearchesSeen(), searches);
+    // A search for each run that went out; none for the one refused.
+    EXPECT_EQ(SearchesSeen(), searches + 2);
 }
 
 // A new address keeps the device's own gateway and mask, as it answers them
@@ -349,6 +354,19 @@ TEST_F(CliFleetTest, ANewAddressKeepsTheDevicesOwnGatewayAndMaskWhateverTheLineS
     EXPECT_EQ(discovery_->Device(0).ip, "192.0.2.98");
     EXPECT_EQ(discovery_->Device(0).gateway, before.gateway);
     EXPECT_EQ(discovery_->Device(0).mask, before.mask);
+    EXPECT_EQ(set.out.find("--gateway"), std::string::npos) << set.out;
+
+    // Into another network: the gateway it keeps lies outside it, and the
+    // line says so and how to give another.
+    const CliRun moved = Run({"set-address", "--yes", "10.97.0.251", MacOf(0)});
+    EXPECT_EQ(moved.status, 0) << moved.out << moved.err;
+    EXPECT_NE(moved.out.find("OK (the gateway it keeps, 192.0.2.254, lies outside 10.97.0.0/24; give another with "
+                             "--gateway)"),
+              std::string::npos)
+        << moved.out;
+    EXPECT_EQ(discovery_->Device(0).gateway, before.gateway);
+    const CliRun back = Run({"set-address", "--yes", "192.0.2.96", MacOf(0)});
+    EXPECT_EQ(back.status, 0) << back.out << back.err;
 
     // Given on the command line, they are the device's new ones.
     const CliRun given =

@@ -1,5 +1,7 @@
 #include "tests/cli/cli_lab.h"
 
+#include <net/if.h>
+
 #include <cstdlib>
 #include <mutex>
 #include <sstream>
@@ -102,8 +104,6 @@ void CliLab::SetUp() {
     env_.arp_timeout = 300ms;
     env_.search_ms = 800;
     env_.setting_ms = 800;
-    // The question of who answers at an address: the fakes answer at once.
-    env_.confirm_ms = 400;
     env_.state_dir = dir_.path() / "state";
     // No firewall is seen unless a test says so.
     env_.firewall_files = [] { return platform::FirewallFiles{}; };
@@ -126,23 +126,29 @@ void CliLab::AddDevice(int n, const std::string& type, int table_type, const std
     d.station_name = station_name.empty() ? "station" + std::to_string(n) : station_name;
     d.script = script_;
     discovery_index_[n] = discovery_->AddDevice(d);
-    if (addresses_.insert(d.ip).second) {
-        if (own_links_) {
-            const std::string link = "m" + std::to_string(n);
-            const std::vector<std::vector<std::string>> steps = {
-                // Each address answers ARP on its own link only.
-                {"sysctl", "-q", "-w", "net.ipv4.conf.all.arp_ignore=1"},
-                {"sysctl", "-q", "-w", "net.ipv4.conf.all.arp_announce=2"},
-                {"ip", "link", "add", link, "link", netns_fixture::kDeviceLink, "address", d.mac, "type", "macvlan",
-                 "mode", "bridge"},
-                {"ip", "address", "add", d.ip + "/24", "dev", link},
-                {"ip", "link", "set", link, "up"},
-            };
-            for (const auto& step : steps) ASSERT_EQ(net_->Devices().RunProgram(step), 0) << step[2] << " " << link;
-        } else {
-            std::string error;
-            ASSERT_TRUE(net_->AddDeviceAddress(d.ip + "/24", &error)) << error;
-        }
+    const bool first_at_address = addresses_.insert(d.ip).second;
+    if (own_links_) {
+        // A link of its own with the device's MAC, even where another device
+        // has the address: a datagram to the address reaches the one whose
+        // MAC the host's ARP resolved.
+        const std::string link = "m" + std::to_string(n);
+        const std::vector<std::vector<std::string>> steps = {
+            // Each address answers ARP on its own link only.
+            {"sysctl", "-q", "-w", "net.ipv4.conf.all.arp_ignore=1"},
+            {"sysctl", "-q", "-w", "net.ipv4.conf.all.arp_announce=2"},
+            {"ip", "link", "add", link, "link", netns_fixture::kDeviceLink, "address", d.mac, "type", "macvlan", "mode",
+             "bridge"},
+            {"ip", "address", "add", d.ip + "/24", "dev", link},
+            {"ip", "link", "set", link, "up"},
+        };
+        for (const auto& step : steps) ASSERT_EQ(net_->Devices().RunProgram(step), 0) << step[2] << " " << link;
+        int link_index = 0;
+        ASSERT_TRUE(net_->Devices().Run([&] { link_index = static_cast<int>(if_nametoindex(link.c_str())); }));
+        ASSERT_NE(link_index, 0) << link;
+        discovery_->SetDeviceLink(discovery_index_[n], link_index);
+    } else if (first_at_address) {
+        std::string error;
+        ASSERT_TRUE(net_->AddDeviceAddress(d.ip + "/24", &error)) << error;
     }
     if (table_type == 0) return;
     platform::NetNamespace::Scope in_devices(net_->Devices());
@@ -225,6 +231,16 @@ std::size_t SearchRequests(const fake_discovery::FakeDiscoveryResponder& discove
 }
 
 }  // namespace
+
+bool CliLab::BlinksReach(const std::vector<int>& devices, int blinks) const {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    for (;;) {
+        bool all = true;
+        for (const int n : devices) all = all && discovery_->Device(discovery_index_.at(n)).blinks >= blinks;
+        if (all || std::chrono::steady_clock::now() >= deadline) return all;
+        std::this_thread::sleep_for(10ms);
+    }
+}
 
 std::size_t CliLab::SearchesSeen() const { return SearchRequests(*discovery_, false); }
 

@@ -74,6 +74,10 @@ protected:
     void StartDiscovery();
 
     CliRun Run(const std::vector<std::string>& args);
+    // Whether each of the devices (by their numbers) has counted `blinks`
+    // blinks within a generous deadline: a blink may reach its device after
+    // the run has ended.
+    bool BlinksReach(const std::vector<int>& devices, int blinks) const;
     // Searches that reached the discovery responder (requests with command
     // "0" for every device).
     std::size_t SearchesSeen() const;

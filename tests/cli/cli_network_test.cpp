@@ -282,6 +282,7 @@ TEST_F(CliNetworkTest, BadInputIsRefusedWithStatusTwoAndNothingSent) {
         {{"firmware", "upload", "--yes", empty.string(), ip}, "the firmware file is empty"},
         {{"firmware", "upload", "--yes", empty.string(), MacOf(0)}, "the firmware file is empty"},
         {{"params", "show", "--jobs", "0", ip}, "bad value"},
+        {{"params", "show", "--jobs", "1025", ip}, "bad value"},
         {{"params", "show", "--adapter", "no-such-adapter", ip}, "no such adapter"},
         {{"firmware", "upload", firmware.string(), ip}, "--yes"},
         {{"reboot", "--all"}, "--type"},

@@ -311,6 +311,8 @@ TEST_F(CliProgramTest, AReaderOfTheResultsThatGoesAwayStopsTheRunWithAnErrorToEv
         if (received == 1) std::this_thread::sleep_for(50ms);
     };
     const fakes::TftpScript scripts[3] = {slow, answering, {}};
+    // Each device on a link of its own: the ARP table holds its MAC.
+    own_links_ = true;
     for (int n = 0; n < 3; ++n) {
         ASSERT_NO_FATAL_FAILURE(AddDevice(n, "VOR_K40PN"));
         bool started = false;
@@ -329,10 +331,13 @@ TEST_F(CliProgramTest, AReaderOfTheResultsThatGoesAwayStopsTheRunWithAnErrorToEv
     const auto child = Start(launch);
     ::close(out[1]);
     ASSERT_TRUE(child);
-    // The reader goes away once device 0 has taken a few blocks.
+    // The reader goes away once device 0 has taken a few blocks and device
+    // 1's write request, which it answers only then, has arrived.
     const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (peers[0].DataCount(3) == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    while ((peers[0].DataCount(3) == 0 || peers[1].Received().empty()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
     ASSERT_GT(peers[0].DataCount(3), 0) << child->Err();
+    ASSERT_FALSE(peers[1].Received().empty()) << child->Err();
     ::close(out[0]);
     reader_gone = true;
 
@@ -349,12 +354,15 @@ TEST_F(CliProgramTest, AReaderOfTheResultsThatGoesAwayStopsTheRunWithAnErrorToEv
 }
 
 TEST_F(CliProgramTest, FirmwareLogToAFileIsTheDevicesLog) {
+    // On a link of its own: the ARP table holds the MAC it answers with.
+    own_links_ = true;
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, "PELIK_RUNAR"));
     ASSERT_NO_FATAL_FAILURE(AddTftpd(0));
     fs::create_directories(TftpRoot(0) / "log");
     std::string log;
     for (int i = 0; i < 2000; ++i) log += "line " + std::to_string(i) + "\r\n";
     test_support::WriteFile(TftpRoot(0) / "log" / "sys.log", log);
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
     Launch launch;
     launch.args = {"firmware", "log", IpOf(0)};
     const auto child = Start(launch);

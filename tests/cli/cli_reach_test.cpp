@@ -97,5 +97,22 @@ TEST_F(CliReachTest, TheHelpersRefusalOrAbsenceIsSaidInWordsOnTheDevicesOneLine)
     EXPECT_EQ(device_->AcceptedConnections(), 0);
 }
 
+// The adapter holds the device's network already with a shorter prefix
+// (10.97.0.1/16, the device in 10.97.1.x): the helper's refusal names this
+// adapter, not another.
+TEST_F(CliReachTest, ANetworkThatTheChosenAdapterHoldsIsSaidToBeOnThisAdapter) {
+    ASSERT_EQ(net_->Host().RunProgram({"ip", "address", "add", "10.97.0.1/16", "dev", "rig0"}), 0);
+    ASSERT_NO_FATAL_FAILURE(AddDeviceAt("10.97.1.20"));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const CliRun run = Run({"params", "show", "--yes", "--adapter", "rig0", MacOf(7)});
+    EXPECT_EQ(run.status, cli::kExitFailed);
+    const std::vector<std::string> lines = LinesOf(run.out, MacOf(7));
+    ASSERT_EQ(lines.size(), 1u) << run.out << run.err;
+    EXPECT_NE(lines[0].find("No address was added: this computer is in that network already, on this adapter (rig0)."),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(lines[0].find("another adapter"), std::string::npos) << run.out;
+}
+
 }  // namespace
 }  // namespace cli_test

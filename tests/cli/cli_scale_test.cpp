@@ -13,6 +13,7 @@
 
 #include "cli/cli.h"
 #include "cli/run/device_list.h"
+#include "cli/run/targets.h"
 #include "discovery/punycode.h"
 #include "platform/firewall_zones.h"
 #include "tests/cli/cli_lab.h"
@@ -138,9 +139,10 @@ TEST_F(CliScaleTest, AListsLineThatNamesAnotherDeviceThanAnswersThereSendsNothin
         EXPECT_EQ(run.status, cli::kExitFailed) << run.out << run.err;
         EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
         EXPECT_EQ(Modbus(c.device).AcceptedConnections(), connections) << "the device was talked to";
-        // Asked by one request to its address, not by a search.
-        EXPECT_EQ(SearchesSeen(), searches);
-        EXPECT_EQ(AddressedSearchesSeen(), asked + 1);
+        // Looked up in what the run's one search heard: no address is
+        // asked alone.
+        EXPECT_EQ(SearchesSeen(), searches + 1);
+        EXPECT_EQ(AddressedSearchesSeen(), asked);
         const CliRun shown = Run({"params", "show", "--devices-from", ListFile(c.line + "\n").string()});
         EXPECT_EQ(shown.status, cli::kExitFailed) << shown.out;
         EXPECT_EQ(shown.out.find("=="), std::string::npos) << shown.out;
@@ -159,12 +161,11 @@ TEST_F(CliScaleTest, TwoDevicesAtOneAddressAreTwoDevicesReachedByMacAndRefusedBy
     std::string list;
     for (const std::string& line : found) list += line + "\n";
 
-    const std::size_t requests = discovery_->Requests().size();
     const CliRun blink = Run({"blink", "on", "--devices-from", ListFile(list).string()});
     EXPECT_EQ(blink.status, 0) << blink.out << blink.err;
     EXPECT_EQ(blink.err.find("the same device"), std::string::npos) << blink.err;
     EXPECT_NE(blink.out.find("2 device(s): 2 OK, 0 failed"), std::string::npos) << blink.out;
-    EXPECT_TRUE(discovery_->WaitForRequests(requests + 2, 10s));
+    EXPECT_TRUE(BlinksReach({0, 1}, 1));
     for (int n = 0; n < 2; ++n) EXPECT_EQ(discovery_->Device(n).blinks, 1) << n;
 
     const int connections = Modbus(0).AcceptedConnections();
@@ -192,23 +193,31 @@ TEST_F(CliScaleTest, DevicesAtTheFactoryAddressAreNeverWrittenByIt) {
     ASSERT_NO_FATAL_FAILURE(StartDiscovery());
     const auto file = dir_.path() / "fw.rbl";
     test_support::WriteFile(file, std::string(5000, 'f'));
-    auto says_each_mac = [&](const CliRun& run) {
+    // Each MAC once: a device of the run on its line, the others there on
+    // standard error.
+    auto says_each_mac = [&](const CliRun& run, const std::string& way_out) {
         EXPECT_NE(run.out.find("The IP address conflicts with another network device"), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("name each device by its MAC"), std::string::npos) << run.out;
-        for (int n = 0; n < kDevices; ++n) EXPECT_NE(run.out.find(MacOf(n)), std::string::npos) << n << run.out;
+        EXPECT_NE(run.out.find(way_out), std::string::npos) << run.out;
+        const std::string all = run.out + run.err;
+        for (int n = 0; n < kDevices; ++n) {
+            const std::size_t at = all.find(MacOf(n));
+            EXPECT_NE(at, std::string::npos) << n << all;
+            EXPECT_EQ(all.find(MacOf(n), at + 1), std::string::npos) << n << all;
+        }
     };
+    const std::string own_address = "give each device its own address first";
 
-    // An upload by IP runs no search: the question at the address hears
-    // all five.
+    // An upload by IP names each device that answered the search there, and
+    // sends nothing to any.
     const CliRun upload = Run({"firmware", "upload", "--yes", file.string(), factory});
     EXPECT_EQ(upload.status, cli::kExitFailed) << upload.out << upload.err;
-    EXPECT_NE(upload.out.find("1 device(s): 0 OK, 1 failed"), std::string::npos) << upload.out;
-    says_each_mac(upload);
-    // A list's line of one of them: the question hears the others too.
+    EXPECT_NE(upload.out.find("5 device(s): 0 OK, 5 failed"), std::string::npos) << upload.out;
+    says_each_mac(upload, own_address);
+    // A list's line of one of them: the search heard the others too.
     const CliRun listed = Run({"firmware", "upload", "--yes", file.string(), "--devices-from",
                                ListFile(FindLineOf(FindLines(), 3)).string()});
     EXPECT_EQ(listed.status, cli::kExitFailed) << listed.out << listed.err;
-    says_each_mac(listed);
+    says_each_mac(listed, own_address);
     EXPECT_TRUE(std::filesystem::is_empty(TftpRoot(0)));
 
     // A new address by IP: each device there is refused, none takes it.
@@ -218,7 +227,7 @@ TEST_F(CliScaleTest, DevicesAtTheFactoryAddressAreNeverWrittenByIt) {
         const CliRun run = Run(args);
         EXPECT_EQ(run.status, cli::kExitFailed) << run.out << run.err;
         EXPECT_NE(run.out.find("5 device(s): 0 OK, 5 failed"), std::string::npos) << args[0] << "\n" << run.out;
-        says_each_mac(run);
+        says_each_mac(run, "name each device by its MAC");
     }
     EXPECT_TRUE(CommandsSeen("1").empty());
     EXPECT_TRUE(CommandsSeen("3").empty());
@@ -233,6 +242,7 @@ TEST_F(CliScaleTest, DevicesAtTheFactoryAddressAreNeverWrittenByIt) {
     EXPECT_EQ(blink.status, 0) << blink.out << blink.err;
     EXPECT_NE(blink.out.find("4 device(s): 4 OK, 0 failed"), std::string::npos) << blink.out;
     // (From each of the adapter's addresses, the upload's secondary one too.)
+    EXPECT_TRUE(BlinksReach({0, 1, 3, 4}, 1));
     for (int n : {0, 1, 3, 4}) EXPECT_GT(discovery_->Device(n).blinks, 0) << n;
     EXPECT_EQ(discovery_->Device(2).blinks, 0);
 }
@@ -308,11 +318,11 @@ TEST_F(CliScaleTest, AListedDeviceElsewhereIsAskedThroughTheChosenAdapterAndMade
     auto opened = std::make_shared<std::vector<std::string>>();
     env_.firewall = [opened] { return std::make_unique<RecordingFirewall>(opened); };
 
-    const std::size_t asked = AddressedSearchesSeen();
+    const std::size_t searches = SearchesSeen();
     const CliRun blink = Run({"blink", "on", "--adapter", "rig0", "--devices-from", ListFile(line).string()});
     EXPECT_EQ(blink.status, 0) << blink.out << blink.err;
     EXPECT_EQ(discovery_->Device(discovery_index_.at(7)).blinks, 1);
-    EXPECT_EQ(AddressedSearchesSeen(), asked + 1);
+    EXPECT_EQ(SearchesSeen(), searches + 1);
     EXPECT_EQ(*opened, std::vector<std::string>{"public 1901/udp"});
 
     const CliRun shown =
@@ -351,7 +361,7 @@ TEST_F(CliScaleTest, EveryLineFindPrintsRoundTripsThroughAListWithAByteOrderMark
     const CliRun blink = Run({"blink", "on", "--devices-from", ListFile(list).string()});
     EXPECT_EQ(blink.status, 0) << blink.out << blink.err;
     EXPECT_NE(blink.out.find("5 device(s): 5 OK, 0 failed"), std::string::npos) << blink.out;
-    EXPECT_EQ(SearchesSeen(), searches);
+    EXPECT_EQ(SearchesSeen(), searches + 1);
 }
 
 // A crowd on one segment: more devices than one /24 holds; device n's address.
@@ -391,6 +401,132 @@ TEST_F(CliScaleTest, AnswersLostInEveryRoundAreSaidAndTheSearchFails) {
     EXPECT_EQ(blink.status, 1) << blink.err;
     EXPECT_NE(blink.err.find("were lost"), std::string::npos) << blink.err;
     EXPECT_NE(blink.out.find(" 0 failed"), std::string::npos) << blink.out;
+}
+
+// Two devices out of the box at the factory address, each on a link of its
+// own: a datagram to the address reaches one of them only. Who is there is
+// learned from the search of the group, which both answer.
+TEST_F(CliScaleTest, TwoDevicesAtTheFactoryAddressOnAWireAreNeverWrittenByIt) {
+    own_links_ = true;
+    const std::string factory = "192.168.1.100";
+    for (int n = 0; n < 2; ++n) ASSERT_NO_FATAL_FAILURE(AddDevice(n, "TALOS_GRA_ONE", 0, {}, factory));
+    ASSERT_NO_FATAL_FAILURE(AddTftpd(0, factory));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const auto file = dir_.path() / "fw.rbl";
+    test_support::WriteFile(file, std::string(5000, 'f'));
+
+    const CliRun upload = Run({"firmware", "upload", "--yes", file.string(), factory});
+    EXPECT_EQ(upload.status, cli::kExitFailed) << upload.out << upload.err;
+    EXPECT_NE(upload.out.find("2 device(s): 0 OK, 2 failed"), std::string::npos) << upload.out;
+    for (int n = 0; n < 2; ++n) EXPECT_NE((upload.out + upload.err).find(MacOf(n)), std::string::npos) << n;
+    EXPECT_TRUE(std::filesystem::is_empty(TftpRoot(0)));
+
+    // Each list line is its device, by its MAC: the one that the address
+    // does not reach too.
+    const std::vector<std::string> found = FindLines();
+    ASSERT_EQ(found.size(), 2u);
+    const CliRun moved =
+        Run({"set-address", "--yes", "10.97.0.251", "--devices-from", ListFile(FindLineOf(found, 1) + "\n").string()});
+    EXPECT_EQ(moved.status, 0) << moved.out << moved.err;
+    EXPECT_EQ(discovery_->Device(1).ip, "10.97.0.251");
+    EXPECT_EQ(discovery_->Device(0).ip, factory);
+}
+
+// 250 devices at one address: every list line is served by its MAC with
+// one search for the whole run, and what needs the address itself is
+// refused in a short line that says the way out.
+TEST_F(CliScaleTest, TwoHundredFiftyDevicesAtOneAddressAreEachServedByTheirLine) {
+    const std::string factory = "192.168.1.100";
+    constexpr int kShared = 250;
+    for (int n = 0; n < kShared; ++n) ASSERT_NO_FATAL_FAILURE(AddDevice(n, "TALOS_GRA_ONE", 0, {}, factory));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const std::vector<std::string> found = FindLines();
+    ASSERT_EQ(found.size(), static_cast<std::size_t>(kShared));
+    std::string list;
+    for (const std::string& line : found) list += line + "\n";
+
+    const std::size_t searches = SearchesSeen();
+    const CliRun blink = Run({"blink", "on", "--jobs", "64", "--devices-from", ListFile(list).string()});
+    EXPECT_EQ(blink.status, 0) << blink.out << blink.err;
+    EXPECT_NE(blink.out.find("250 device(s): 250 OK, 0 failed"), std::string::npos) << blink.out;
+    EXPECT_LE(SearchesSeen(), searches + cli::kSearchRounds);
+    std::vector<int> shared(kShared);
+    for (int n = 0; n < kShared; ++n) shared[static_cast<std::size_t>(n)] = n;
+    EXPECT_TRUE(BlinksReach(shared, 1));
+    for (int n = 0; n < kShared; ++n) EXPECT_EQ(discovery_->Device(n).blinks, 1) << n;
+
+    const CliRun shown = Run({"params", "show", "--devices-from", ListFile(FindLineOf(found, 7) + "\n").string()});
+    EXPECT_EQ(shown.status, cli::kExitFailed) << shown.out << shown.err;
+    const std::vector<std::string> lines = Lines(shown.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.front().find(factory), std::string::npos) << lines.front();
+    EXPECT_NE(lines.front().find("250 devices"), std::string::npos) << lines.front();
+    EXPECT_NE(lines.front().find("give each device its own address first"), std::string::npos) << lines.front();
+    EXPECT_LT(lines.front().size(), 300u) << lines.front();
+    // Each MAC there is said once.
+    for (int n : {0, 7, 249}) {
+        const std::string all = shown.out + shown.err;
+        const std::size_t at = all.find(MacOf(n));
+        EXPECT_NE(at, std::string::npos) << n;
+        EXPECT_EQ(all.find(MacOf(n), at + 1), std::string::npos) << n << all;
+    }
+}
+
+// A device whose MAC is no MAC is still one device by one rule: the run
+// confirms it and hands its acknowledgement on to the exchange that named it.
+TEST_F(CliScaleTest, ADeviceWhoseMacDoesNotParseIsAcknowledgedAsItIsConfirmed) {
+    fake_discovery::FakeDevice d;
+    d.mac = "device-one";
+    d.ip = IpOf(0);
+    d.usn = "uuid:device-one";
+    discovery_->AddDevice(d);
+    std::string error;
+    ASSERT_TRUE(net_->AddDeviceAddress(d.ip + "/24", &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const CliRun reset = Run({"reset-network", "--yes", "--all", "--type", "TALOS"});
+    EXPECT_EQ(reset.status, 0) << reset.out << reset.err;
+    EXPECT_NE(reset.out.find("1 device(s): 1 OK, 0 failed"), std::string::npos) << reset.out;
+}
+
+// A run that reaches more devices at their addresses than the kernel's
+// neighbour table keeps says so before it starts, naming the limits and the
+// kernel's words for the overflow; a run within them says nothing of it.
+TEST_F(CliScaleTest, ARunLargerThanTheNeighbourTableSaysSoBeforeItStarts) {
+    constexpr int kDevices = 70;
+    for (int n = 0; n < kDevices; ++n) ASSERT_NO_FATAL_FAILURE(AddDevice(n, "TALOS_GRA_ONE", 0, {}, CrowdIp(n)));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    std::vector<std::string> args = {"firmware", "log", "--jobs", "1024"};
+    for (int n = 0; n < kDevices; ++n) args.push_back(CrowdIp(n));
+    struct Case {
+        cli::NeighbourLimits limits;
+        bool said;
+    };
+    for (const Case& c : {Case{{64, 128}, true}, Case{{512, 1024}, false}}) {
+        env_.neighbour_limits = [limits = c.limits] { return std::optional<cli::NeighbourLimits>(limits); };
+        const CliRun run = Run(args);
+        const std::string says =
+            "this run reaches 70 devices at their addresses, more than the kernel's neighbour "
+            "table keeps (net.ipv4.neigh.default.gc_thresh2 = 64, gc_thresh3 = 128)";
+        EXPECT_EQ(run.err.find(says) != std::string::npos, c.said) << run.err;
+        EXPECT_EQ(run.err.find("neighbor table overflow") != std::string::npos, c.said) << run.err;
+        EXPECT_NE(run.out.find("70 device(s)"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("neighbour table is full"), std::string::npos) << run.out;
+    }
+
+    // A device that fails while the table is full says so on its line.
+    env_.neighbour_limits = [] { return std::optional<cli::NeighbourLimits>(cli::NeighbourLimits{64, 128}); };
+    env_.neighbours = [](std::vector<platform::Ipv4Neighbour>& rows) {
+        rows.assign(128, platform::Ipv4Neighbour{});
+        for (std::size_t i = 0; i < rows.size(); ++i) rows[i].address = platform::MakeIpv4(198, 51, 100, 1 + i);
+        return 0;
+    };
+    // (One device's log alone: its line goes to standard error.)
+    const CliRun full = Run({"firmware", "log", CrowdIp(0)});
+    EXPECT_EQ(full.status, cli::kExitFailed) << full.out << full.err;
+    EXPECT_NE(full.err.find("the kernel's neighbour table is full (128 entries, net.ipv4.neigh.default.gc_thresh3 = "
+                            "128): neighbor table overflow"),
+              std::string::npos)
+        << full.err;
 }
 
 }  // namespace

@@ -59,7 +59,31 @@ int FakeDiscoveryResponder::AddDevice(FakeDevice device) {
     if (device.factory_mask.empty()) device.factory_mask = device.mask;
     std::lock_guard lock(mutex_);
     devices_.push_back(std::move(device));
+    links_.push_back(0);
     return static_cast<int>(devices_.size()) - 1;
+}
+
+void FakeDiscoveryResponder::SetDeviceLink(int index, int interface_index) {
+    std::lock_guard lock(mutex_);
+    links_.at(static_cast<std::size_t>(index)) = interface_index;
+}
+
+bool FakeDiscoveryResponder::Reaches(std::size_t i, platform::Ipv4 destination, int link) const {
+    if (destination == *platform::ParseIpv4(ssdp::kDiscoveryGroup) || destination == local_address_) return true;
+    if (platform::ParseIpv4(devices_[i].ip) != destination) return false;
+    // The frame went to one MAC: the link it arrived on, when that is one
+    // device's own; else the device that holds the address on the shared
+    // link, the first at it.
+    for (std::size_t j = 0; j < devices_.size(); ++j) {
+        if (links_[j] != 0 && links_[j] == link && platform::ParseIpv4(devices_[j].ip) == destination) return j == i;
+    }
+    for (std::size_t j = 0; j < devices_.size(); ++j) {
+        if (links_[j] == 0 && platform::ParseIpv4(devices_[j].ip) == destination) return j == i;
+    }
+    for (std::size_t j = 0; j < devices_.size(); ++j) {
+        if (platform::ParseIpv4(devices_[j].ip) == destination) return j == i;
+    }
+    return false;
 }
 
 void FakeDiscoveryResponder::AddDevices(int n, int first_host) {
@@ -190,7 +214,8 @@ void FakeDiscoveryResponder::Queue(const FakeDevice& device, std::string bytes, 
     for (int i = 0; i <= device.script.duplicates; ++i) pending_.push_back({due, bytes, to});
 }
 
-void FakeDiscoveryResponder::Handle(const std::string& bytes, platform::Ipv4 sender, platform::Ipv4 destination) {
+void FakeDiscoveryResponder::Handle(const std::string& bytes, platform::Ipv4 sender, platform::Ipv4 destination,
+                                    int link) {
     ReceivedRequest request;
     request.bytes = bytes;
     request.sender = sender;
@@ -206,12 +231,12 @@ void FakeDiscoveryResponder::Handle(const std::string& bytes, platform::Ipv4 sen
     const std::string mac = Header(request, "USER_ARGUMENT1");
     const auto now = std::chrono::steady_clock::now();
     // A request to the group reaches every device; one sent to a single
-    // address reaches the devices at that address alone, as a device's own
-    // network stack drops a datagram addressed to another station.
-    const bool to_group = destination == *platform::ParseIpv4(ssdp::kDiscoveryGroup);
-    for (FakeDevice& d : devices_) {
+    // address reaches one device at that address, as a wire carries it to
+    // the one MAC the sender resolved.
+    for (std::size_t i = 0; i < devices_.size(); ++i) {
+        FakeDevice& d = devices_[i];
         if (d.script.silent || now < d.away_until) continue;
-        if (!to_group && platform::ParseIpv4(d.ip) != destination) continue;
+        if (!Reaches(i, destination, link)) continue;
         if (!d.next_firmware.empty() && now >= d.old_until) {
             d.firmware_version = d.next_firmware;
             d.next_firmware.clear();
@@ -254,7 +279,8 @@ void FakeDiscoveryResponder::Run() {
             for (;;) {
                 platform::UdpSocket::Datagram d = socket_.ReceiveFrom(buffer, sizeof buffer);
                 if (d.bytes <= 0) break;
-                Handle(std::string(buffer, static_cast<std::size_t>(d.bytes)), d.sender, d.destination);
+                Handle(std::string(buffer, static_cast<std::size_t>(d.bytes)), d.sender, d.destination,
+                       d.interface_index);
             }
         }
         std::vector<Pending> due;

@@ -8,7 +8,10 @@
 // 239.255.255.250 on its local address and answers to the group from that
 // address. It plays any number of devices. A request sent to the group (or
 // to the responder's own address) reaches every device, one sent to another
-// address only the devices with that IP address. On a search request (NK-SEARCH whose ST equals the devices'
+// address one device alone: the one whose link (a macvlan of its own MAC) it
+// arrived on, else, on the shared link, the first device with that address,
+// as a wire delivers a datagram to the one station whose MAC the sender's ARP
+// resolved. On a search request (NK-SEARCH whose ST equals the devices'
 // search target) with USER_ARGUMENT5
 //   "0" every device answers with flag 1 and its MAC, IP, gateway, mask,
 //       type, firmware version and encoded station name ("info_3");
@@ -18,7 +21,7 @@
 //   "3" that device returns to its factory settings and acknowledges with
 //       flag 4.
 // A request sent to the group reaches every device; one sent to a single
-// address reaches only the devices whose IP address it is, as on a network.
+// address reaches one device there, never several.
 // Each device can be scripted to misbehave (FakeScript). Every request that
 // arrives is logged, byte for byte.
 
@@ -112,6 +115,10 @@ public:
 
     // Devices may be added before and after Start. Returns the device's index.
     int AddDevice(FakeDevice device);
+    // Device `index` listens on a link of its own (the interface with this
+    // index in the responder's namespace, which carries its MAC): a
+    // datagram to its address that arrives there is its alone.
+    void SetDeviceLink(int index, int interface_index);
     // n devices with MACs 02:00:00:00:hh:ll and IPs 192.0.2.(first_host + i).
     void AddDevices(int n, int first_host = 10);
 
@@ -145,7 +152,10 @@ private:
 
     void Run();
     // A request that reached `destination` (the group or a device's address).
-    void Handle(const std::string& bytes, platform::Ipv4 sender, platform::Ipv4 destination);
+    void Handle(const std::string& bytes, platform::Ipv4 sender, platform::Ipv4 destination, int link);
+    // Whether device `i` takes a request sent to `destination` that arrived
+    // on `link` (under mutex_).
+    bool Reaches(std::size_t i, platform::Ipv4 destination, int link) const;
     // An answer of `device` to a request from `sender`.
     void Queue(const FakeDevice& device, std::string bytes, platform::Ipv4 sender);
     // The restart of `device` begins now (under mutex_).
@@ -163,6 +173,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::vector<FakeDevice> devices_;
+    std::vector<int> links_;  // per device: its own link's index, 0 for the shared one
     std::vector<ReceivedRequest> requests_;
     std::vector<Pending> pending_;
 };
