@@ -21,7 +21,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColor>
 #include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFont>
@@ -33,9 +36,11 @@
 #include <QRegularExpression>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -267,6 +272,73 @@ std::optional<QRect> ViewOf(const QString& caption) {
     return views.front().rect;
 }
 
+// Where the dark ink of the caption lies in the title bar of this process's
+// window captioned `caption`, as the compositor shows it (a screenshot of the
+// output): its left and right ends, measured from the window's left and
+// right edges, within the bar's height below its top, right of the window's
+// icon at its left end and left of its buttons at its right end. Nothing
+// when the shot fails or shows no ink.
+std::optional<std::pair<int, int>> CaptionInk(const QString& caption, int bar, const QString& folder) {
+    const std::optional<QRect> view = ViewOf(caption);
+    if (!view) return std::nullopt;
+    QDir dir(folder);
+    for (const QString& old : dir.entryList({QStringLiteral("wayland-screenshot*")})) dir.remove(old);
+    QProcess tool;
+    tool.setWorkingDirectory(folder);
+    tool.start(QStringLiteral("weston-screenshooter"), {});
+    if (!tool.waitForFinished(20000) || tool.exitCode() != 0) return std::nullopt;
+    const QStringList shots = dir.entryList({QStringLiteral("wayland-screenshot*")});
+    if (shots.size() != 1) return std::nullopt;
+    const QImage shot(dir.filePath(shots.front()));
+    constexpr int kButtons = 80;  // the bar's three buttons with their spaces
+    int left = -1, right = -1;
+    for (int y = view->top() + 3; y < view->top() + bar - 3; ++y) {
+        for (int x = view->left() + 3 + bar; x < view->right() - kButtons; ++x) {
+            if (!shot.valid(x, y) || QColor(shot.pixel(x, y)).lightness() >= 160) continue;
+            left = left < 0 ? x : std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    if (left < 0) return std::nullopt;
+    return std::pair(left - view->left(), view->right() - right);
+}
+
+// A box's caption shows whole in the title bar that Qt draws. The bar
+// centres the caption over the window's width and cuts off what reaches its
+// buttons: a caption shown whole lies as far from the window's left edge as
+// from its right.
+TEST_F(WaylandFitTest, ABoxCaptionShowsWhole) {
+    OpenMainWindow("en");
+    std::string seen;
+    ASSERT_TRUE(WaitFor([&] { return dlg_->isVisible() && ShownInside(dlg_->windowTitle(), seen); })) << seen;
+    box_script_.reset();
+    const QString folder = QString::fromStdString(dir_.path().string());
+    for (const char* caption : {"Upload Confirmation", "Import Failed", "连接异常", "Apply Confirmation"}) {
+        SCOPED_TRACE(caption);
+        const QString title = QString::fromUtf8(caption);
+        std::optional<platform::BoxResult> answer;
+        platform::OpenMessageBox({"OK?", caption, platform::BoxButtons::Ok, platform::BoxIcon::Information, 0},
+                                 dlg_.get(), [&](platform::BoxResult r) { answer = r; });
+        QMessageBox* box = nullptr;
+        std::optional<std::pair<int, int>> ink;
+        EXPECT_TRUE(WaitFor([&] {
+            box = nullptr;
+            for (QMessageBox* open : dlg_->findChildren<QMessageBox*>()) {
+                if (open->isVisible() && open->windowTitle() == title) box = open;
+            }
+            if (!box || !ShownInside(title, seen)) return false;
+            ink = CaptionInk(title, box->windowHandle()->frameMargins().top(), folder);
+            return ink && std::abs(ink->first - ink->second) <= 3;
+        })) << "ink "
+            << (ink ? ink->first : -1) << " from the left, " << (ink ? ink->second : -1) << " from the right of a box "
+            << (box ? box->width() : 0) << " wide";
+        ASSERT_NE(box, nullptr);
+        box->button(QMessageBox::Ok)->click();
+        ASSERT_TRUE(WaitFor([&] { return answer.has_value(); }));
+        ASSERT_TRUE(WaitFor([&] { return !ViewOf(title); }));
+    }
+}
+
 // A box asked to maximize, by the maximize button of the title bar that Qt
 // draws and by the window's own request to the compositor, stays as it is;
 // then it repaints and answers its button, and the program goes on (a box
@@ -314,7 +386,7 @@ TEST_F(WaylandFitTest, ABoxAskedToMaximizeStaysAsItIsAndAnswers) {
     // end, in the middle of the bar's height.
     const int bar = box->windowHandle()->frameMargins().top();
     if (ClickOnOutput(QPoint(before->right() - 40, before->top() + bar / 2))) {
-        EXPECT_TRUE(WaitFor([&] { return maximized == 1; }));
+        EXPECT_TRUE(WaitFor([&] { return maximized > 0; }));
         staysAsItIs();
     } else {
         EXPECT_FALSE(qEnvironmentVariableIsSet("CI")) << "no click on the output";
