@@ -11,6 +11,13 @@ using namespace grid;
 
 CColumnTraitCombo::~CColumnTraitCombo() = default;
 
+int CColumnTraitCombo::OnClickEditStart(CTableListCtrl& grid, int row, int column, QPoint point, bool dblClick) {
+    const int answer = CColumnTraitImage::OnClickEditStart(grid, row, column, point, dblClick);
+    if (open_on_double_click_ && dblClick && answer == 0 && row != -1 && column != -1 && !grid.IsCellEditorOpen())
+        return 1;
+    return answer;
+}
+
 void CColumnTraitCombo::Accept(CColumnTraitVisitor& visitor) { visitor.Visit(*this); }
 
 std::pair<int, std::string> CColumnTraitCombo::ModelRowAndKind(CTableListCtrl& grid, int row, int column) const {

@@ -41,6 +41,10 @@ public:
 
     using CColumnTraitImage::OnEditBegin;
 
+    // As an image cell's click; with SetOpenOnDoubleClick a double click
+    // opens the choice too, unless the double click's first click left it
+    // open.
+    int OnClickEditStart(CTableListCtrl& grid, int row, int column, QPoint point, bool dblClick) override;
     QWidget* OnEditBegin(CTableListCtrl& grid, int row, int column) override;
     void OnEditEnd() override;
     void Accept(CColumnTraitVisitor& visitor) override;
@@ -52,6 +56,9 @@ public:
     void LoadList(const ItemList& items, int select, CTableListCtrl& grid, int row, int column);
 
     void SetStyle(std::uint32_t style) { combo_style_ = style; }
+    // A double click opens the choice (the trace lists: their first click
+    // on a row only takes the focus there).
+    void SetOpenOnDoubleClick(bool open) { open_on_double_click_ = open; }
     std::uint32_t GetStyle() const { return combo_style_; }
     void SetMaxVisibleItems(int items) { max_visible_items_ = items; }
     int GetMaxVisibleItems() const { return max_visible_items_; }
@@ -68,6 +75,7 @@ public:
     ItemList item_list_;
     QPointer<CCellEditorComboBox> editor_;  // not owned
     std::uint32_t combo_style_ = grid::kComboStyleEditable;
+    bool open_on_double_click_ = false;
     int max_visible_items_ = 12;
     int max_width_ = 200;
     int show_drop_down_ = 1;

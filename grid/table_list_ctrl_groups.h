@@ -54,6 +54,9 @@ public:
     virtual bool DeleteGroup(int groupId);
     virtual bool FilterGroupByColumn(int column, const QString& filterText, const QString& groupHeader);
     virtual bool IsGroupStateSupported();
+    // Whether the system's groups have states (collapsible groups, group
+    // rectangles): always here, whether group view is on or not.
+    static constexpr bool SystemHasGroupStates() { return true; }
     virtual void CheckEntireGroup(int groupId, bool check);
     virtual void SetGroupSortMode(int mode);
     virtual bool HasGroupState(int groupId, std::uint32_t state);

@@ -22,9 +22,14 @@ bool CPlotCtrl::RedrawImage() {
     plotting_rect_ = client;
     // An empty client area has nothing to draw (and its axes no length).
     if (client.IsEmpty()) return false;
-    if (image_.isNull() || image_.size() != size()) {
-        image_ = QImage(size(), QImage::Format_RGB32);
-        image_.setDevicePixelRatio(1);
+    // The picture has the screen's pixels: the Parts' geometry in the
+    // widget's units, drawn at the screen's device pixel ratio (fractional
+    // too), so that lines and texts are as sharp as the screen allows.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(qRound(width() * ratio), qRound(height() * ratio));
+    if (image_.isNull() || image_.size() != pixels || image_.devicePixelRatio() != ratio) {
+        image_ = QImage(pixels, QImage::Format_RGB32);
+        image_.setDevicePixelRatio(ratio);
     }
     QPainter painter;
     if (!plot::BeginChartPainter(painter, image_)) return false;

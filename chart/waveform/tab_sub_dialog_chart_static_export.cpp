@@ -16,15 +16,17 @@ void TAB_SUB_DIALOG_CHART_STATIC::ExportWaveformCsv() {
     export_focus_.TurnOff(this, [this] { export_button_->setEnabled(false); });
     const QString filter = Text("Norvik Device Waveform Files (*.csv)", "诺维设备波形文件(*.csv)");
     // A typed name without an extension becomes a .csv file.
-    platform::OpenSaveFileDialog(this, filter, QStringLiteral("parameter1"), QStringLiteral("csv"),
-                                 [this](const QString& path) {
-                                     if (path.isEmpty()) {
-                                         exporting_ = false;
-                                         export_focus_.TurnOn([this] { export_button_->setEnabled(true); });
-                                     } else {
-                                         ExportWaveformCsvTo(path);
-                                     }
-                                 });
+    platform::OpenSaveFileDialog(
+        this, filter, QStringLiteral("parameter1"), QStringLiteral("csv"),
+        [this](const QString& path) {
+            if (path.isEmpty()) {
+                exporting_ = false;
+                export_focus_.TurnOn([this] { export_button_->setEnabled(true); });
+            } else {
+                ExportWaveformCsvTo(path);
+            }
+        },
+        platform::FolderKind::WaveformCsv);
 }
 
 void TAB_SUB_DIALOG_CHART_STATIC::ExportWaveformCsvTo(const QString& path) {

@@ -31,6 +31,9 @@ void FillTraceList(CTableListCtrlGroups& list, Language language, TraceRowData r
         if (c == Show || c == YScale || c == YOffset) {
             auto combo = std::make_unique<CColumnTraitCombo>();
             combo->SetStyle(grid::CBS_DROPDOWNLIST);
+            // Its choice opens by a double click too, as the parameter
+            // grid's option cells do.
+            combo->SetOpenOnDoubleClick(true);
             for (int k = 0; k < kComboPlaceholderItems; ++k) combo->AddItem(k, QStringLiteral("text0"));
             trait = std::move(combo);
         }

@@ -53,8 +53,10 @@ public:
     }
     ReconnectAnswer AskReconnect(platform::StopToken stop) override {
         const StatusTexts& t = frame_.Texts();
-        const platform::BoxRequest request{t.box_text, t.box_caption, platform::BoxButtons::YesNo,
-                                           platform::BoxIcon::None, 0};
+        // The question names the device first: after a link loss several
+        // windows may ask at once.
+        const platform::BoxRequest request{frame_.device_line_ + "\n" + t.box_text, t.box_caption,
+                                           platform::BoxButtons::YesNo, platform::BoxIcon::None, 0};
         // Modal to this window only; the window's closing closes it.
         const platform::BoxResult answer = platform::ShowMessageBoxFromWorker(stop, request, &frame_, &frame_);
         if (stop.stop_requested()) return ReconnectAnswer::Cancelled;
@@ -330,6 +332,8 @@ void DebugWindowFrame::StartSession() {
             break;
     }
 
+    // Read by the communication thread, which starts after this.
+    device_line_ = windowTitle().toStdString() + " (" + info_.device_ip + ")";
     link_->SetPort(profile_.port);
     link_->SetState(LinkState::Connect);
     comm_thread_.Start([this](platform::StopToken stop) { CommunicationThread(std::move(stop)); });

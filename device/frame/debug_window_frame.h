@@ -235,6 +235,9 @@ private:
     int RecordingFeed(platform::StopToken stop);
 
     ConnectionInfo info_;
+    // The window's title and the device's address, the first line of the
+    // reconnect question; set before the communication thread starts.
+    std::string device_line_;
     WindowProfile profile_;
     FramePages pages_;
     std::unique_ptr<modbus_base> link_;

@@ -80,6 +80,8 @@ void DIALOG_SET_VALUE::showEvent(QShowEvent* event) {
     if (!initialised_) {
         initialised_ = true;
         OnInitDialog();
+        // One size, that of its texts: nothing to maximize or stretch.
+        setFixedSize(sizeHint().expandedTo(minimumSize()));
     }
 }
 

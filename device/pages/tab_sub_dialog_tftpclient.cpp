@@ -326,8 +326,8 @@ void TAB_SUB_DIALOG_TFTPCLIENT::UploadFirmware(Shared& shared, const ConnectionI
     const QString filter = QString::fromStdString(info.device_type) +
                            QString::fromStdString(texts::FileFilter(shared.language_index.load()));
     const QString chosen = platform::ChooseFileFromWorker(
-        stop, [s = &shared]() -> QWidget* { return s->page.data(); }, platform::FileDialogKind::Open, filter,
-        QString());
+        stop, [s = &shared]() -> QWidget* { return s->page.data(); }, platform::FileDialogKind::Open, filter, QString(),
+        platform::FolderKind::Firmware);
     if (!chosen.isEmpty()) {
         const std::filesystem::path file = platform::LocalFilePath(chosen);
         if (IsEmptyRegularFile(file)) {

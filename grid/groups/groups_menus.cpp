@@ -53,7 +53,8 @@ void CTableListCtrlGroups::OnContextMenuGroup(QWidget*, QPoint point, int groupI
 }
 
 void CTableListCtrlGroups::OnContextMenuGrid(QWidget*, QPoint point) {
-    if (!IsGroupStateSupported()) return;
+    // Offered wherever the system has group states, with grouping on or off.
+    if (!SystemHasGroupStates()) return;
     auto* menu = new QMenu(this);
     AddMenuItem(*menu, 3, QStringLiteral("Disable grouping"));
     TrackMenu(menu, point, [this](int chosen) {

@@ -65,13 +65,16 @@ void TAB_SUB_DIALOG_PARAM::OnExportClicked() {
     }
     // A typed name without an extension gets the device type, so that
     // Import's filter shows the file.
-    platform::OpenSaveFileDialog(this, FileFilter(), "parameter1", FileSuffix(), [this](const QString& path) {
-        if (path.isEmpty()) {
-            EndFileOperation();
-        } else {
-            ExportTo(path);
-        }
-    });
+    platform::OpenSaveFileDialog(
+        this, FileFilter(), "parameter1", FileSuffix(),
+        [this](const QString& path) {
+            if (path.isEmpty()) {
+                EndFileOperation();
+            } else {
+                ExportTo(path);
+            }
+        },
+        platform::FolderKind::ParameterFile);
 }
 
 void TAB_SUB_DIALOG_PARAM::ExportTo(const QString& path) {
@@ -104,13 +107,16 @@ void TAB_SUB_DIALOG_PARAM::OnImportClicked() {
     BeginFileOperation(Button(IDC_IMPORT));
     // A file named otherwise is still at hand under "All Files".
     const QString filter = FileFilter() + QStringLiteral(";;") + Text("All Files (*)", "所有文件(*)");
-    platform::OpenFileDialog(this, platform::FileDialogKind::Open, filter, QString(), [this](const QString& path) {
-        if (path.isEmpty()) {
-            EndFileOperation();
-        } else {
-            ImportFrom(path);
-        }
-    });
+    platform::OpenFileDialog(
+        this, platform::FileDialogKind::Open, filter, QString(),
+        [this](const QString& path) {
+            if (path.isEmpty()) {
+                EndFileOperation();
+            } else {
+                ImportFrom(path);
+            }
+        },
+        platform::FolderKind::ParameterFile);
 }
 
 void TAB_SUB_DIALOG_PARAM::ImportFrom(const QString& path) {

@@ -132,7 +132,7 @@ private:
 // Opens the dialog, or answers at once through the seam; returns the dialog
 // it opened.
 QDialog* Open(QWidget* owner, FileDialogKind kind, const QString& filter, const QString& defaultName,
-              std::function<void(const QString&)> then, const QString& suffix = {}) {
+              std::function<void(const QString&)> then, FolderKind folder, const QString& suffix = {}) {
     if (const FileDialogSeam seam = CurrentSeam()) {
         const QString path = seam(owner, kind, filter, defaultName);
         if (then) then(path.isEmpty() ? path : WithDefaultSuffix(path, suffix));
@@ -142,6 +142,7 @@ QDialog* Open(QWidget* owner, FileDialogKind kind, const QString& filter, const 
     // owner's window like every other dialog. It adds the default suffix to
     // the typed name before it asks about replacing a file.
     auto* dialog = new OwnedFileDialog(filter, kind);
+    if (const QString start = StartFolder(folder); !start.isEmpty()) dialog->setDirectory(start);
     if (kind == FileDialogKind::Save) {
         dialog->setDefaultSuffix(suffix);
         dialog->selectFile(defaultName);
@@ -149,9 +150,11 @@ QDialog* Open(QWidget* owner, FileDialogKind kind, const QString& filter, const 
     // A window that is closing gets no dialog: OpenOwnedDialog answers and
     // deletes it at once, and nothing is returned.
     const QPointer<QDialog> opened(dialog);
-    OpenOwnedDialog(dialog, owner, [dialog, then = std::move(then)](int result) {
+    OpenOwnedDialog(dialog, owner, [dialog, folder, then = std::move(then)](int result) {
         const QStringList files = dialog->selectedFiles();
-        if (then) then(result == QDialog::Accepted && !files.isEmpty() ? files.front() : QString());
+        const QString chosen = result == QDialog::Accepted && !files.isEmpty() ? files.front() : QString();
+        RememberFolder(folder, chosen);
+        if (then) then(chosen);
     });
     return opened.data();
 }
@@ -163,13 +166,13 @@ void SetFileDialogSeam(FileDialogSeam seam) {
 }
 
 void OpenFileDialog(QWidget* owner, FileDialogKind kind, const QString& filter, const QString& defaultName,
-                    std::function<void(const QString& path)> then) {
-    Open(owner, kind, filter, defaultName, std::move(then));
+                    std::function<void(const QString& path)> then, FolderKind folder) {
+    Open(owner, kind, filter, defaultName, std::move(then), folder);
 }
 
 void OpenSaveFileDialog(QWidget* owner, const QString& filter, const QString& defaultName, const QString& suffix,
-                        std::function<void(const QString& path)> then) {
-    Open(owner, FileDialogKind::Save, filter, defaultName, std::move(then), suffix);
+                        std::function<void(const QString& path)> then, FolderKind folder) {
+    Open(owner, FileDialogKind::Save, filter, defaultName, std::move(then), folder, suffix);
 }
 
 QString WithDefaultSuffix(const QString& path, const QString& suffix) {
@@ -178,10 +181,12 @@ QString WithDefaultSuffix(const QString& path, const QString& suffix) {
 }
 
 QString ChooseFileFromWorker(StopToken stop, std::function<QWidget*()> owner, FileDialogKind kind,
-                             const QString& filter, const QString& defaultName) {
+                             const QString& filter, const QString& defaultName, FolderKind folder) {
     const std::optional<QString> path = AwaitUiAnswer<QString>(
-        stop, [owner = std::move(owner), kind, filter, defaultName](const std::function<void(QString)>& answer) {
-            return Open(owner(), kind, filter, defaultName, [answer](const QString& chosen) { answer(chosen); });
+        stop,
+        [owner = std::move(owner), kind, filter, defaultName, folder](const std::function<void(QString)>& answer) {
+            return Open(
+                owner(), kind, filter, defaultName, [answer](const QString& chosen) { answer(chosen); }, folder);
         });
     return path.value_or(QString());
 }

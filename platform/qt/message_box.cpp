@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -70,19 +71,25 @@ QMessageBox::Icon IconOf(BoxIcon i) {
     return QMessageBox::NoIcon;
 }
 
-// On Wayland Qt draws a window's title bar itself: the caption in bold beside
-// three buttons about as wide as the bar is high. The box is made wide
-// enough to show its caption whole there; its own sizing leaves room for a
-// window manager's title only.
+// On Wayland Qt draws a window's title bar itself: the caption, in the bar's
+// type (the box's own, bold), centred over the whole width of the window,
+// clipped on the right where the bar's three buttons begin, and the window's
+// icon at its left end. The buttons take about 80 pixels whatever the type,
+// so a caption shows whole on a window at least as wide as the caption and
+// twice that. Glyphs that a fallback font draws (Chinese) may come out wider
+// than the type measures them, so the caption is given an eighth more. The
+// box's own sizing leaves room for a window manager's title only.
 void MakeRoomForTitle(QMessageBox* box) {
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
     auto* grid = qobject_cast<QGridLayout*>(box->layout());
     if (grid == nullptr) return;
+    constexpr int kTitleButtons = 80;
     QFont bold = box->font();
     bold.setBold(true);
     const QFontMetrics metrics(bold);
-    const int bar = metrics.height() + 16;
-    const int width = metrics.horizontalAdvance(box->windowTitle()) + 3 * bar + 2 * metrics.averageCharWidth();
+    const QString title = box->windowTitle();
+    const int caption = std::max(metrics.horizontalAdvance(title), metrics.boundingRect(title).width());
+    const int width = caption + caption / 8 + 2 * kTitleButtons + metrics.averageCharWidth();
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                   grid->columnCount());
 }

@@ -1,6 +1,7 @@
 #include "platform/qt/window_modality.h"
 
 #include "platform/qt/popup_menu.h"
+#include "platform/qt/window_states.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -102,7 +103,8 @@ bool IsInput(QEvent::Type type) {
 }
 
 // Input to a window that a dialog blocks goes nowhere; a press brings the
-// dialog to the front. A window that begins to close or hides takes its
+// dialog to the front. A window shown is watched for being maximized (see
+// window_states.h). A window that begins to close or hides takes its
 // popups with it; a window shown again, or one that refused its close, is
 // no longer closing.
 class WindowFilter final : public QObject {
@@ -123,6 +125,7 @@ protected:
         }
         if (!widget->isWindow() || widget->windowType() == Qt::Popup) return false;
         if (type == QEvent::Close || type == QEvent::Hide) ClosePopupsOf(widget);
+        if (type == QEvent::Show) KeepSizeWhenMaximized(widget);
         WindowDialogs* dialogs = WindowDialogs::Of(widget);
         if (dialogs == nullptr) return false;
         if (type == QEvent::Show) dialogs->closing = false;

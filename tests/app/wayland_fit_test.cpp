@@ -3,7 +3,9 @@
 // debug window lie wholly inside the output less the shell's panel, as the
 // compositor has them, and show every button without being scrolled; a box of a debug window is that window's own and
 // has room for its caption in the title bar that Qt draws there; a file
-// dialog of a debug window opens there and returns the file chosen in it. The
+// dialog of a debug window opens there and returns the file chosen in it. A
+// box asked to maximize keeps its size and the program lives; a dialog that
+// can be resized takes the maximized size it is given. The
 // program itself, started in a Wayland session, runs on Wayland without a
 // word on its error output.
 // The places and sizes are the compositor's, read from its scene graph.
@@ -13,13 +15,18 @@
 #include "device/frame/debug_window_frame.h"
 #include "platform/qt/file_dialog.h"
 #include "platform/qt/message_box.h"
+#include "platform/qt/window_modality.h"
 #include "tests/fakes/modbus/param_table_map.h"
 #include "tests/support/qt_app.h"
 #include "rigset_test_paths.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColor>
 #include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFont>
 #include <QFontMetrics>
@@ -30,9 +37,11 @@
 #include <QRegularExpression>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -260,6 +269,213 @@ TEST_F(WaylandFitTest, ABoxStaysWithItsWindowAndAFileDialogReturns) {
     EXPECT_EQ(*returned, chosen);
     window->close();
     EXPECT_TRUE(WaitFor([&] { return !window->isVisible(); }));
+}
+
+// A press of the pointer's first button at `at` on the compositor's output,
+// through the X screen that shows the output (tests/support/wayland_display.sh):
+// the compositor hands it on as a person's click. False where there is no
+// such screen.
+bool ClickOnOutput(QPoint at) {
+    const QString display = qEnvironmentVariable("RIGSET_WESTON_X_DISPLAY");
+    if (display.isEmpty()) return false;
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                           QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    return tool.waitForFinished(20000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+// Moves the pointer over `at` on the output, so that what lies there repaints.
+void HoverOnOutput(QPoint at) {
+    const QString display = qEnvironmentVariable("RIGSET_WESTON_X_DISPLAY");
+    if (display.isEmpty()) return;
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("xdotool"),
+               {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    tool.waitForFinished(20000);
+}
+
+// The one view of this process captioned `caption`, once the compositor shows it.
+std::optional<QRect> ViewOf(const QString& caption) {
+    const std::optional<Scene> scene = ReadScene();
+    if (!scene) return std::nullopt;
+    const std::vector<View> views = WindowsCaptioned(*scene, caption);
+    if (views.size() != 1) return std::nullopt;
+    return views.front().rect;
+}
+
+// Where the dark ink of the caption lies in the title bar of this process's
+// window captioned `caption`, as the compositor shows it (a screenshot of the
+// output): its left and right ends, measured from the window's left and
+// right edges, within the bar's height below its top, right of the window's
+// icon at its left end and left of its buttons at its right end. Nothing
+// when the shot fails or shows no ink.
+std::optional<std::pair<int, int>> CaptionInk(const QString& caption, int bar, const QString& folder) {
+    const std::optional<QRect> view = ViewOf(caption);
+    if (!view) return std::nullopt;
+    QDir dir(folder);
+    for (const QString& old : dir.entryList({QStringLiteral("wayland-screenshot*")})) dir.remove(old);
+    QProcess tool;
+    tool.setWorkingDirectory(folder);
+    tool.start(QStringLiteral("weston-screenshooter"), {});
+    if (!tool.waitForFinished(20000) || tool.exitCode() != 0) return std::nullopt;
+    const QStringList shots = dir.entryList({QStringLiteral("wayland-screenshot*")});
+    if (shots.size() != 1) return std::nullopt;
+    const QImage shot(dir.filePath(shots.front()));
+    constexpr int kButtons = 80;  // the bar's three buttons with their spaces
+    int left = -1, right = -1;
+    for (int y = view->top() + 3; y < view->top() + bar - 3; ++y) {
+        for (int x = view->left() + 3 + bar; x < view->right() - kButtons; ++x) {
+            if (!shot.valid(x, y) || QColor(shot.pixel(x, y)).lightness() >= 160) continue;
+            left = left < 0 ? x : std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    if (left < 0) return std::nullopt;
+    return std::pair(left - view->left(), view->right() - right);
+}
+
+// A box's caption shows whole in the title bar that Qt draws. The bar
+// centres the caption over the window's width and cuts off what reaches its
+// buttons: a caption shown whole lies as far from the window's left edge as
+// from its right.
+TEST_F(WaylandFitTest, ABoxCaptionShowsWhole) {
+    OpenMainWindow("en");
+    std::string seen;
+    ASSERT_TRUE(WaitFor([&] { return dlg_->isVisible() && ShownInside(dlg_->windowTitle(), seen); })) << seen;
+    box_script_.reset();
+    const QString folder = QString::fromStdString(dir_.path().string());
+    for (const char* caption : {"Upload Confirmation", "Import Failed", "连接异常", "Apply Confirmation"}) {
+        SCOPED_TRACE(caption);
+        const QString title = QString::fromUtf8(caption);
+        std::optional<platform::BoxResult> answer;
+        platform::OpenMessageBox({"OK?", caption, platform::BoxButtons::Ok, platform::BoxIcon::Information, 0},
+                                 dlg_.get(), [&](platform::BoxResult r) { answer = r; });
+        QMessageBox* box = nullptr;
+        std::optional<std::pair<int, int>> ink;
+        EXPECT_TRUE(WaitFor([&] {
+            box = nullptr;
+            for (QMessageBox* open : dlg_->findChildren<QMessageBox*>()) {
+                if (open->isVisible() && open->windowTitle() == title) box = open;
+            }
+            if (!box || !ShownInside(title, seen)) return false;
+            ink = CaptionInk(title, box->windowHandle()->frameMargins().top(), folder);
+            return ink && std::abs(ink->first - ink->second) <= 3;
+        })) << "ink "
+            << (ink ? ink->first : -1) << " from the left, " << (ink ? ink->second : -1) << " from the right of a box "
+            << (box ? box->width() : 0) << " wide";
+        ASSERT_NE(box, nullptr);
+        box->button(QMessageBox::Ok)->click();
+        ASSERT_TRUE(WaitFor([&] { return answer.has_value(); }));
+        ASSERT_TRUE(WaitFor([&] { return !ViewOf(title); }));
+    }
+}
+
+// A box asked to maximize, by the maximize button of the title bar that Qt
+// draws and by the window's own request to the compositor, stays as it is;
+// then it repaints and answers its button, and the program goes on (a box
+// drawn at its own size in a maximized state ends the connection to the
+// compositor, and the program with it).
+TEST_F(WaylandFitTest, ABoxAskedToMaximizeStaysAsItIsAndAnswers) {
+    OpenMainWindow("en");
+    std::string seen;
+    ASSERT_TRUE(WaitFor([&] { return dlg_->isVisible() && ShownInside(dlg_->windowTitle(), seen); })) << seen;
+    box_script_.reset();
+    std::optional<platform::BoxResult> answer;
+    const platform::BoxRequest request{"Upload the parameters?", "Upload Confirmation", platform::BoxButtons::YesNo,
+                                       platform::BoxIcon::Question, 0};
+    platform::OpenMessageBox(request, dlg_.get(), [&](platform::BoxResult r) { answer = r; });
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        box = dlg_->findChild<QMessageBox*>();
+        return box && box->isVisible() && ShownInside(box->windowTitle(), seen);
+    })) << seen;
+    EXPECT_FALSE(box->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    const std::optional<QRect> before = ViewOf(box->windowTitle());
+    ASSERT_TRUE(before);
+
+    int maximized = 0;
+    QObject::connect(box->windowHandle(), &QWindow::windowStateChanged, box, [&](Qt::WindowState state) {
+        if (state == Qt::WindowMaximized) ++maximized;
+    });
+    // After each way of asking: the box, repainted under the pointer, keeps
+    // its size as the compositor shows it.
+    const auto staysAsItIs = [&] {
+        QCoreApplication::processEvents();
+        HoverOnOutput(before->center());
+        box->repaint();
+        std::optional<QRect> after;
+        EXPECT_TRUE(WaitFor([&] {
+            if (!box->isVisible() || box->windowHandle()->windowStates() != Qt::WindowNoState) return false;
+            box->update();
+            after = ViewOf(box->windowTitle());
+            return after && after->size() == before->size();
+        })) << Text(*before)
+            << " then " << (after ? Text(*after) : std::string("none"));
+    };
+
+    // The title bar's maximize button: left of the close button at its right
+    // end, in the middle of the bar's height.
+    const int bar = box->windowHandle()->frameMargins().top();
+    if (ClickOnOutput(QPoint(before->right() - 40, before->top() + bar / 2))) {
+        EXPECT_TRUE(WaitFor([&] { return maximized > 0; }));
+        staysAsItIs();
+    } else {
+        EXPECT_FALSE(qEnvironmentVariableIsSet("CI")) << "no click on the output";
+    }
+    // The request the button makes, as the window's own.
+    box->windowHandle()->setWindowStates(Qt::WindowMaximized);
+    staysAsItIs();
+
+    box->button(QMessageBox::Yes)->click();
+    ASSERT_TRUE(WaitFor([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, platform::BoxResult::Yes);
+    // The program still talks to the compositor: its main window repaints
+    // and is shown.
+    dlg_->repaint();
+    EXPECT_TRUE(WaitFor([&] { return ShownInside(dlg_->windowTitle(), seen); })) << seen;
+}
+
+// A dialog that can be resized, maximized, takes the size the compositor
+// gives it, a limit to its size notwithstanding, and its own size again
+// when restored.
+TEST_F(WaylandFitTest, AResizableDialogMaximizedTakesTheSizeItIsGiven) {
+    OpenMainWindow("en");
+    std::string seen;
+    ASSERT_TRUE(WaitFor([&] { return dlg_->isVisible() && ShownInside(dlg_->windowTitle(), seen); })) << seen;
+    auto* dialog = new QDialog;
+    dialog->setWindowTitle(QStringLiteral("Resizable Dialog"));
+    dialog->setMinimumSize(200, 120);
+    dialog->setMaximumSize(400, 300);
+    dialog->resize(300, 200);
+    std::optional<int> result;
+    platform::OpenOwnedDialog(dialog, dlg_.get(), [&](int r) { result = r; });
+    ASSERT_TRUE(WaitFor([&] { return dialog->isVisible() && ShownInside(dialog->windowTitle(), seen); })) << seen;
+    dialog->windowHandle()->setWindowStates(Qt::WindowMaximized);
+    std::optional<QRect> view;
+    std::optional<Scene> scene;
+    EXPECT_TRUE(WaitFor([&] {
+        dialog->update();
+        scene = ReadScene();
+        view = ViewOf(dialog->windowTitle());
+        return scene && view && dialog->windowHandle()->windowStates() == Qt::WindowMaximized &&
+               view->width() >= FreeArea(*scene).width();
+    })) << (view ? Text(*view) : std::string("none"));
+    dialog->windowHandle()->setWindowStates(Qt::WindowNoState);
+    EXPECT_TRUE(WaitFor([&] {
+        dialog->update();
+        return dialog->windowHandle()->windowStates() == Qt::WindowNoState && dialog->width() <= 400 &&
+               dialog->maximumSize() == QSize(400, 300);
+    })) << dialog->width();
+    dialog->reject();
+    ASSERT_TRUE(WaitFor([&] { return result.has_value(); }));
+    dlg_->repaint();
+    EXPECT_TRUE(WaitFor([&] { return ShownInside(dlg_->windowTitle(), seen); })) << seen;
 }
 
 TEST_F(WaylandFitTest, TheProgramRunsOnWaylandWithoutAWord) {

@@ -63,6 +63,9 @@ if [ -z "${ready:-}" ]; then
 fi
 
 unset DISPLAY
+# The X screen that shows the compositor's output: a test clicks there as a
+# person clicks on the output (xdotool), the compositor's own input path.
+export RIGSET_WESTON_X_DISPLAY=":$xvfb_number"
 export QT_QPA_PLATFORM=wayland
 # Under ThreadSanitizer: Mesa's EGL, which Qt's Wayland platform sets up on
 # the compositor's connection, releases the Wayland client library's lock,

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -135,6 +136,47 @@ TEST_F(RecordingPageTest, TraceListScaleAndOffsetShapeTheDrawnSeries) {
     EXPECT_EQ(SeriesY(0, 2).size(), 1000u);
     EXPECT_EQ(SeriesY(2, 2).size(), 1000u);
     EXPECT_TRUE(SeriesY(1, 2).empty());
+}
+
+// Where the keys go while a cell's editor is open: its open list, the editor
+// with the focus, or the list.
+QWidget* EditorKeyTarget(QWidget& list) {
+    if (QWidget* popup = QApplication::activePopupWidget()) return popup->focusWidget() ? popup->focusWidget() : popup;
+    return QApplication::focusWidget() ? QApplication::focusWidget() : &list;
+}
+
+// Whether the list's cell editor is open and takes the keys: its drop-down
+// list shown, or the editor itself with the focus.
+bool EditorReady(CTableListCtrlGroups& list) {
+    QWidget* editor = list.GetCellEditor();
+    if (editor == nullptr) return false;
+    QWidget* focus = QApplication::focusWidget();
+    return QApplication::activePopupWidget() != nullptr || (focus && (focus == editor || editor->isAncestorOf(focus)));
+}
+
+// A trace's Show cell opens its Show/Hide choice as the list's other option
+// cells do: by a double click, and by F2 on the focused cell.
+TEST_F(RecordingPageTest, TheShowCellOpensItsChoiceByDoubleClickAndByF2) {
+    MakePage(4);
+    CTableListCtrlGroups& list = page_->TraceList();
+    QRect cell;
+    for (int column : {1, 3}) {
+        SCOPED_TRACE(column);
+        ASSERT_TRUE(list.GetCellRect(1, column, grid::LVIR_BOUNDS, cell));
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        // The choice drops down.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return EditorReady(list); }, 5000));
+        if (list.IsCellEditorOpen()) QTest::keyClick(EditorKeyTarget(list), Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !list.IsCellEditorOpen(); }, 5000));
+    }
+    list.setFocus();
+    list.SetFocusRow(2);
+    list.SetFocusCell(1);
+    QTest::keyClick(&list, Qt::Key_F2);
+    EXPECT_TRUE(list.IsCellEditorOpen());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return EditorReady(list); }, 5000));
+    QTest::keyClick(EditorKeyTarget(list), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !list.IsCellEditorOpen(); }, 5000));
 }
 
 TEST_F(RecordingPageTest, ATextThatNamesNoOptionKeepsTheLastScale) {

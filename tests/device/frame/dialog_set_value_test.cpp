@@ -95,6 +95,23 @@ TEST(SetValueDialog, TheFieldIsNamedWithItsCaptionAndRange) {
     }
 }
 
+// The dialog has one size, whatever its texts: no maximize, no stretching
+// over an empty screen; its fields and buttons fit in it.
+TEST(SetValueDialog, HasOneSizeThatHoldsItsTexts) {
+    App();
+    for (Language language : {Language::English, Language::Chinese}) {
+        DIALOG_SET_VALUE dialog(QStringLiteral("-2147483648"), QStringLiteral("2147483647"), QStringLiteral("5"));
+        dialog.SetLanguageIndex(language);
+        dialog.show();
+        EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+        EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        EXPECT_GE(dialog.width(), 320);
+        EXPECT_GE(dialog.width(), dialog.sizeHint().width());
+        EXPECT_GE(dialog.height(), dialog.sizeHint().height());
+        dialog.reject();
+    }
+}
+
 TEST(SetValueDialog, OkTakesAWellFormedIntegerElseTheFocusText) {
     App();
     const ParseCase cases[] = {

@@ -153,6 +153,22 @@ TEST_F(GroupsTest, GroupByTheGroupColumnCollapseTickSortAndDisable) {
     ExpectRowsInPlace();
 }
 
+// Group states come with the system, not with grouping: a right click on
+// empty space offers "Disable grouping" while grouping is off too, and
+// choosing it leaves the grid ungrouped with its rows in place.
+TEST_F(GroupsTest, EmptySpaceOffersDisableGroupingWhileGroupingIsOff) {
+    ASSERT_FALSE(grid().IsGroupViewEnabled());
+    grid().resize(grid().width(), 3000);
+    grid().verticalScrollBar()->setValue(0);
+    const QPoint below(40, grid().viewport()->height() - 5);
+    seen.clear();
+    ClientMenu(below, QStringLiteral("Disable grouping"));
+    EXPECT_EQ(seen, QStringList{QStringLiteral("Disable grouping")});
+    EXPECT_FALSE(grid().IsGroupViewEnabled());
+    EXPECT_EQ(grid().GetGroupColumn(), -1);
+    ExpectRowsInPlace();
+}
+
 TEST_F(GroupsTest, FilterByACellWithBlanksKeepsTheClickedRow) {
     const int column = ListColumn(Unit);
     grid().SetItemText(3, column, QStringLiteral("  rpm "));

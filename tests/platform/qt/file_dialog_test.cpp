@@ -8,6 +8,7 @@
 #include "tests/support/visible_window.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -31,12 +32,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -334,6 +337,94 @@ TEST_F(FileDialogRoutes, ASaveDialogAddsItsSuffixToANameWithoutExtension) {
         ASSERT_TRUE(chosen_);
         EXPECT_EQ(*chosen_, Q(dir_.path() / c.chosen));
         EXPECT_TRUE(QTest::qWaitFor([this] { return dialog_.isNull(); }, 5000));
+    }
+}
+
+// The user's folders, made in a temporary one for one test: home, its
+// documents folder (where `documents` is true) and the settings' folder.
+class UserFolders {
+public:
+    explicit UserFolders(bool documents) {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"}) {
+            if (const char* v = std::getenv(name))
+                kept_.emplace_back(name, std::string(v));  // NOLINT(concurrency-mt-unsafe)
+            else
+                kept_.emplace_back(name, std::nullopt);
+        }
+        std::filesystem::create_directories(dir_.path() / "home" / ".config");
+        if (documents) std::filesystem::create_directories(dir_.path() / "home" / "Documents");
+        setenv("HOME", (dir_.path() / "home").c_str(), 1);  // NOLINT(concurrency-mt-unsafe): one thread here
+        setenv("XDG_CONFIG_HOME", (dir_.path() / "home" / ".config").c_str(), 1);  // NOLINT(concurrency-mt-unsafe)
+        unsetenv("XDG_DOCUMENTS_DIR");                                             // NOLINT(concurrency-mt-unsafe)
+    }
+    ~UserFolders() {
+        for (const auto& [name, value] : kept_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);  // NOLINT(concurrency-mt-unsafe)
+            else
+                unsetenv(name.c_str());  // NOLINT(concurrency-mt-unsafe)
+        }
+    }
+    UserFolders(const UserFolders&) = delete;
+    UserFolders& operator=(const UserFolders&) = delete;
+    std::filesystem::path Home() const { return dir_.path() / "home"; }
+
+private:
+    TempDir dir_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> kept_;
+};
+
+// The folder a dialog of `folder`'s kind opens in; the dialog is then
+// answered with `answer` (a file's path) or cancelled (empty).
+QString StartsIn(QWidget* owner, platform::FolderKind folder, platform::FileDialogKind kind, const QString& answer) {
+    std::optional<QString> chosen;
+    platform::OpenFileDialog(
+        owner, kind, QStringLiteral("All files (*)"), QString(), [&chosen](const QString& path) { chosen = path; },
+        folder);
+    QPointer<QFileDialog> dialog = VisibleWindow<QFileDialog>();
+    if (!dialog) return QStringLiteral("no dialog");
+    const QString start = dialog->directory().absolutePath();
+    if (answer.isEmpty()) {
+        dialog->reject();
+    } else {
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(answer);
+        QMetaObject::invokeMethod(dialog, "accept");
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chosen.has_value() && dialog.isNull(); }, 5000));
+    return start;
+}
+
+// Each kind of file's dialog starts in the folder of the file last chosen for
+// that kind, kept across the program's runs in its settings; before any, and
+// for a kept folder that is gone, in the documents folder (the home folder
+// without one). A cancelled dialog changes nothing.
+TEST(FileDialogFolders, EachKindStartsWhereItsLastFileWasChosen) {
+    App();
+    for (bool documents : {true, false}) {
+        SCOPED_TRACE(documents ? "with a documents folder" : "without a documents folder");
+        UserFolders user(documents);
+        const QString first = Q(user.Home() / (documents ? "Documents" : ""));
+        QWidget owner;
+        owner.show();
+        using platform::FileDialogKind;
+        using platform::FolderKind;
+        std::filesystem::create_directories(user.Home() / "params");
+        std::filesystem::create_directories(user.Home() / "waves");
+        test_support::WriteFile(user.Home() / "params" / "a.par", "1");
+        EXPECT_EQ(
+            StartsIn(&owner, FolderKind::ParameterFile, FileDialogKind::Open, Q(user.Home() / "params" / "a.par")),
+            QDir(first).absolutePath());
+        EXPECT_EQ(StartsIn(&owner, FolderKind::ParameterFile, FileDialogKind::Save, QString()),
+                  Q(user.Home() / "params"));
+        EXPECT_EQ(StartsIn(&owner, FolderKind::WaveformCsv, FileDialogKind::Save, Q(user.Home() / "waves" / "w.csv")),
+                  QDir(first).absolutePath());
+        EXPECT_EQ(StartsIn(&owner, FolderKind::Firmware, FileDialogKind::Open, QString()), QDir(first).absolutePath());
+        EXPECT_EQ(StartsIn(&owner, FolderKind::ParameterFile, FileDialogKind::Open, QString()),
+                  Q(user.Home() / "params"));
+        EXPECT_EQ(StartsIn(&owner, FolderKind::WaveformCsv, FileDialogKind::Save, QString()), Q(user.Home() / "waves"));
+        std::filesystem::remove_all(user.Home() / "waves");
+        EXPECT_EQ(StartsIn(&owner, FolderKind::WaveformCsv, FileDialogKind::Save, QString()),
+                  QDir(first).absolutePath());
     }
 }
 

@@ -309,7 +309,9 @@ TEST_F(Io16Window, RefusedConnectionAskedNoStopsTheThread) {
     ASSERT_TRUE(WaitUntil([this] { return !W()->SessionRunning() || W()->State() == LinkState::Stop; }));
     ASSERT_TRUE(WaitUntil([this] { return W()->StatusStatic()->text().toStdString() == kStopped; }));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "连接失败！是否重连？");
+    // The question names its window's device, so that boxes of several
+    // windows are told apart.
+    EXPECT_EQ(boxes[0].text, Info().device_type + "调试窗口 (" + Info().device_ip + ")\n连接失败！是否重连？");
     EXPECT_EQ(boxes[0].caption, "连接异常");
     EXPECT_EQ(boxes[0].buttons, platform::BoxButtons::YesNo);
     EXPECT_EQ(status_at_box, kConnectFailed);

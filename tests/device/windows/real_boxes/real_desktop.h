@@ -46,6 +46,7 @@ namespace real_desktop {
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
+// The reconnect question's last line; its first names the window's device.
 constexpr const char* kQuestion = "Connection failed! Would you like to reconnect?";
 constexpr const char* kStopped = "The user canceled reconnection. Please close this window.";
 
@@ -74,7 +75,8 @@ public:
     // The first visible box with `text` that was not visible before `after`.
     QMessageBox* NewQuestion(const std::set<QMessageBox*>& known) {
         for (QMessageBox* box : Visible())
-            if (!known.contains(box) && box->text() == kQuestion) return box;
+            if (!known.contains(box) && box->text().endsWith(QLatin1Char('\n') + QString::fromUtf8(kQuestion)))
+                return box;
         return nullptr;
     }
 

@@ -327,7 +327,10 @@ TEST_F(WindowDialogs, ACloseRequestClosesAWindowWithItsOwnDialogOpenAndNothingIs
              mixed_device_->DropConnections();
          },
          // The I/O windows ask in Chinese only.
-         [&] { return BoxOf(mixed_, QString::fromUtf8("连接失败！是否重连？")) != nullptr; }},
+         [&] {
+             auto* box = DialogOf<QMessageBox>(mixed_);
+             return box && box->text().endsWith(QString::fromUtf8("\n连接失败！是否重连？"));
+         }},
     };
     // Each case on a fresh mixed I/O window of its own device.
     int n = 0;
