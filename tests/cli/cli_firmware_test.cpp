@@ -403,6 +403,9 @@ TEST_F(CliRolloutTest, JsonHoldsEveryKeyForDevicesThatNeverStarted) {
     interrupting.before_reply = [this](int received) {
         if (received == 3) interrupt_.request_stop();
     };
+    // The answer to that block is lost, so the upload cannot end before the
+    // interrupt reaches it, however late a busy machine hands it on.
+    interrupting.drop_sent = {3};
     bool started = false;
     net_->Devices().Run([&] { started = later[0].Start(*platform::ParseIpv4(IpOf(2)), 69, interrupting); });
     ASSERT_TRUE(started);
