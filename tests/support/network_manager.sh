@@ -33,6 +33,7 @@ for tool in NetworkManager nmcli dbus-daemon unshare setpriv; do
 done
 
 pids=()
+# shellcheck disable=SC2317 # run by the trap
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
@@ -106,14 +107,14 @@ setpriv --pdeathsig KILL unshare --mount --uts --propagation private env \
     mount --bind "$FOLDER" "$STATE"
     mount -t tmpfs rigset-nm /run
     mkdir /run/NetworkManager
-    mount -t tmpfs rigset-nm /etc/NetworkManager
+    [ ! -d /etc/NetworkManager ] || mount -t tmpfs rigset-nm /etc/NetworkManager
     mount -t sysfs -o ro sysfs /sys
     exec NetworkManager --debug --log-level=INFO --config="$STATE/nm.conf" --config-dir="$STATE/conf.d" \
       --system-config-dir="$STATE/conf.d" --intern-config="$STATE/intern.conf" \
       --state-file="$STATE/NetworkManager.state" --pid-file=/run/NetworkManager/NetworkManager.pid' \
   >"$folder/nm.log" 2>&1 &
 nm=$!
-pids+=($nm)
+pids+=("$nm")
 
 # NetworkManager first takes the link's address as it finds it (an external
 # connection); the test's own connection is then brought up on it.
@@ -130,8 +131,10 @@ for _ in $(seq 600); do
   fi
   sleep 0.1
 done
-[ "$connection" = rigset-test ] && case "$state_now" in 100*) true ;; *) false ;; esac ||
-  fail "NetworkManager did not activate $link (state: ${state_now:-none}, connection: ${connection:-none})"
+case "$connection/$state_now" in
+  rigset-test/100*) ;;
+  *) fail "NetworkManager did not activate $link (state: ${state_now:-none}, connection: ${connection:-none})" ;;
+esac
 echo ready
 wait "$nm" || true
 fail "NetworkManager ended"
