@@ -4,8 +4,8 @@
 #   network_manager.sh FOLDER LINK CIDR
 # FOLDER (empty, the test's own) receives a private system bus (FOLDER/bus,
 # "unix:path=FOLDER/bus" for nmcli), NetworkManager's configuration, state
-# and log (FOLDER/nm.log), and a keyfile connection that gives LINK the
-# static address CIDR. NetworkManager manages LINK only, writes no DNS or
+# and log (FOLDER/nm.log), and a keyfile connection "rigset-test" that gives
+# LINK the static address CIDR, or asks a DHCP server when CIDR is "dhcp". NetworkManager manages LINK only, writes no DNS or
 # host name, and runs in a mount and UTS namespace of its own where /run,
 # /etc/NetworkManager and /var/lib/NetworkManager are the test's, and /sys
 # shows this network namespace.
@@ -91,8 +91,7 @@ interface-name=$link
 autoconnect=true
 
 [ipv4]
-method=manual
-address1=$cidr
+$(if [ "$cidr" = dhcp ]; then echo method=auto; else printf 'method=manual\naddress1=%s\n' "$cidr"; fi)
 
 [ipv6]
 method=disabled
