@@ -16,8 +16,23 @@ if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
-  # tftpd-hpa asks nothing but starts its service; the tests start their own.
+  # No service starts on installation (tftpd-hpa, NetworkManager): the tests
+  # start their own, in namespaces of their own. Debian's invoke-rc.d asks
+  # /usr/sbin/policy-rc.d, and 101 forbids every start; one already there is
+  # the machine's own and stays.
+  policy=/usr/sbin/policy-rc.d
+  made_policy=""
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
+    $sudo chmod 755 "$policy"
+    made_policy=1
+    trap '$sudo rm -f "$policy"' EXIT
+  fi
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  if [ -n "$made_policy" ]; then
+    $sudo rm -f "$policy"
+    trap - EXIT
+  fi
 fi
 
 # The tests read and write numbers under a locale with a decimal comma.

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
@@ -13,7 +14,8 @@ namespace test_bus {
 
 ChildProcess::~ChildProcess() { Stop(); }
 
-bool ChildProcess::Start(const std::vector<std::string>& arguments, bool capture_output, std::string* error) {
+bool ChildProcess::Start(const std::vector<std::string>& arguments, bool capture_output, std::string* error,
+                         bool own_group) {
     if (arguments.empty() || pid_ > 0) return false;
     std::vector<std::string> copies = arguments;
     std::vector<char*> argv;
@@ -38,10 +40,13 @@ bool ChildProcess::Start(const std::vector<std::string>& arguments, bool capture
     if (pid == 0) {
         // Only calls that are safe between fork and exec.
         if (capture_output && ::dup2(pipe_ends[1], STDOUT_FILENO) < 0) ::_exit(126);
+        if (own_group && (::setpgid(0, 0) != 0 || ::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)) ::_exit(126);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     pid_ = pid;
+    own_group_ = own_group;
+    if (own_group) ::setpgid(pid, pid);  // also set here: Stop may come before the child ran
     if (capture_output) {
         ::close(pipe_ends[1]);
         output_ = pipe_ends[0];
@@ -97,14 +102,17 @@ void ChildProcess::Signal(int signal) {
 
 void ChildProcess::Stop() {
     if (pid_ > 0) {
-        ::kill(pid_, SIGCONT);  // a stopped child would not end on SIGTERM
-        ::kill(pid_, SIGTERM);
+        const pid_t target = own_group_ ? -pid_ : pid_;
+        ::kill(target, SIGCONT);  // a stopped child would not end on SIGTERM
+        ::kill(target, SIGTERM);
         for (int i = 0; i < 300 && pid_ > 0; ++i) {
             if (!Reap(WNOHANG)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
+            ::kill(target, SIGKILL);
             Reap(0);
+        } else if (own_group_) {
+            ::kill(target, SIGKILL);  // whatever of the group outlived its leader
         }
     }
     if (output_ >= 0) {

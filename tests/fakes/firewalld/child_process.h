@@ -29,8 +29,12 @@ public:
 
     // Starts arguments[0] (looked up on PATH) with the rest as its arguments.
     // Its standard output comes to ReadLine when capture_output is set, else
-    // it is ours; its standard error is ours.
-    bool Start(const std::vector<std::string>& arguments, bool capture_output, std::string* error);
+    // it is ours; its standard error is ours. With own_group it leads a
+    // process group of its own, which Stop ends whole (a script and the
+    // daemons it started), and it is killed when the thread that started it
+    // ends (the test program crashing).
+    bool Start(const std::vector<std::string>& arguments, bool capture_output, std::string* error,
+               bool own_group = false);
     bool Running();
     // One line of its output, without the line end; false when none came in
     // time or the output ended.
@@ -44,6 +48,7 @@ private:
     bool Reap(int options);
 
     pid_t pid_ = -1;
+    bool own_group_ = false;
     int output_ = -1;
     std::string buffered_;
 };
