@@ -33,6 +33,17 @@ if [ ${#missing[@]} -gt 0 ]; then
     $sudo rm -f "$policy"
     trap - EXIT
   fi
+  # Nor at the next boot: a firewall or a network manager that this script
+  # brought would otherwise take over the machine's own network then. One
+  # the machine had before is not ours to change.
+  for pkg in "${missing[@]}"; do
+    case $pkg in
+      firewalld) units=(firewalld.service) ;;
+      network-manager) units=(NetworkManager.service NetworkManager-wait-online.service NetworkManager-dispatcher.service) ;;
+      *) continue ;;
+    esac
+    $sudo systemctl disable "${units[@]}" >/dev/null 2>&1 || true
+  done
 fi
 
 # The tests read and write numbers under a locale with a decimal comma.
