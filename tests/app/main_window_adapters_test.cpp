@@ -35,6 +35,17 @@ protected:
         ASSERT_EQ(net_->Host().RunProgram(argv), 0);
     }
 
+    // Adds `address` to the first adapter through the helper, as the window
+    // does on a worker thread; its box is opened on this thread.
+    void AddAddressToTheFirstAdapter(const char* address) {
+        std::atomic<int> added{-1};
+        platform::Worker worker;
+        worker.Start([&](platform::StopToken stop) { added = dlg_->AddSecondaryAddress(stop, 0, Address(address)); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return added.load() != -1; }, 30000));
+        worker.Join();
+        ASSERT_EQ(added.load(), 1);
+    }
+
     bool WaitForLines(const QStringList& lines) {
         return QTest::qWaitFor([&] { return Lines(*dlg_->adapter_combo_) == lines; }, 30000);
     }
@@ -46,14 +57,7 @@ protected:
 TEST_F(MainWindowAdaptersTest, AnAddedAddressThatWentIsAddedAgainByTheNextSearch) {
     StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
     Open();
-    std::atomic<int> added{-1};
-    platform::Worker worker;
-    worker.Start(
-        [&](platform::StopToken stop) { added = dlg_->AddSecondaryAddress(stop, 0, Address("172.31.100.1")); });
-    // Its box is opened on this thread.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return added.load() != -1; }, 30000));
-    worker.Join();
-    ASSERT_EQ(added.load(), 1);
+    ASSERT_NO_FATAL_FAILURE(AddAddressToTheFirstAdapter("172.31.100.1"));
     ASSERT_TRUE(Search());
     EXPECT_EQ(LocalSocketAddress().load(), Address("172.31.100.1"));
 
@@ -81,13 +85,7 @@ TEST_F(MainWindowAdaptersTest, AnAddedAddressThatWentIsAddedAgainByTheNextSearch
 TEST_F(MainWindowAdaptersTest, AnAddedAddressThatCannotBeAddedAgainLeavesTheSearchOnTheOwnAddress) {
     StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
     Open();
-    std::atomic<int> added{-1};
-    platform::Worker worker;
-    worker.Start(
-        [&](platform::StopToken stop) { added = dlg_->AddSecondaryAddress(stop, 0, Address("172.31.100.1")); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return added.load() != -1; }, 30000));
-    worker.Join();
-    ASSERT_EQ(added.load(), 1);
+    ASSERT_NO_FATAL_FAILURE(AddAddressToTheFirstAdapter("172.31.100.1"));
     ASSERT_TRUE(Search());
 
     Ip({"address", "del", "172.31.100.1/24", "dev", "rig0"});

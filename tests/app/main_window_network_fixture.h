@@ -85,6 +85,17 @@ protected:
         return QTest::qWaitFor([&] { return CommandState().Load() != CommandStateCell::kSearch; }, 30000) && WaitIdle();
     }
 
+    // A search that lists the one device and shows no box; then, the device
+    // gone quiet, a search that hears nothing and shows a box.
+    void SearchHearsTheDeviceThenNothing() {
+        ASSERT_TRUE(Search());
+        EXPECT_EQ(dlg_->device_list_->rowCount(), 1);
+        EXPECT_TRUE(boxes_.empty());
+        fake_->Stop();
+        ASSERT_TRUE(Search());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 30000));
+    }
+
     // False when the row is not there (a search that did not list the device).
     bool Select(int row) {
         const QTableWidgetItem* item = row < 0 ? nullptr : dlg_->device_list_->item(row, 2);

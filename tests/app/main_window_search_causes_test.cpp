@@ -32,14 +32,8 @@ TEST_F(MainWindowNetworkTest, AnEmptySearchSaysWhyNothingWasHeard) {
     StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
     Open();
     ufw = true;
-    ASSERT_TRUE(Search());
-    EXPECT_EQ(dlg_->device_list_->rowCount(), 1);
-    EXPECT_TRUE(boxes_.empty());
-
     // Dropped answers: ufw is named with its allowance.
-    fake_->Stop();
-    ASSERT_TRUE(Search());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 30000));
+    ASSERT_NO_FATAL_FAILURE(SearchHearsTheDeviceThenNothing());
     EXPECT_EQ(Captions(), std::vector<std::string>{"No Device Answered"});
     EXPECT_NE(boxes_[0].text.find("ufw allow rigset"), std::string::npos) << boxes_[0].text;
     EXPECT_EQ(boxes_[0].icon, platform::BoxIcon::Information);
@@ -87,12 +81,7 @@ TEST_F(MainWindowNetworkTest, FirewalldsRefusalIsToldAfterASearchThatHeardNothin
     env_.firewall = []() -> std::unique_ptr<platform::FirewallZones> { return std::make_unique<RefusingFirewall>(); };
     StartDevices({Device("00:11:22:33:44:01", "192.0.2.10")});
     Open();
-    ASSERT_TRUE(Search());
-    EXPECT_EQ(dlg_->device_list_->rowCount(), 1);
-    EXPECT_TRUE(boxes_.empty());
-    fake_->Stop();
-    ASSERT_TRUE(Search());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 30000));
+    ASSERT_NO_FATAL_FAILURE(SearchHearsTheDeviceThenNothing());
     EXPECT_EQ(Captions(), std::vector<std::string>{"Search Failed"});
     EXPECT_NE(boxes_[0].text.find("firewalld did not let rigset open UDP port 1901 (NotAuthorized)"), std::string::npos)
         << boxes_[0].text;

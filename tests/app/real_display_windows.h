@@ -10,10 +10,27 @@
 #include "discovery/connection_info.h"
 #include "tests/app/real_display_main_window.h"
 #include "tests/fakes/modbus/fake_modbus_device.h"
+#include "tests/fakes/modbus/param_table_map.h"
+#include "tests/support/qt_app.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+
+// The kinds of debug window the tests open, each with a device that holds
+// a parameter table that suits it.
+struct DebugWindowKind {
+    const char* device_type;
+    fakes::FakeModel model;
+    int table_type;  // of the parameter table the device holds
+    const char* name;
+};
+inline constexpr DebugWindowKind kDebugWindowKinds[] = {
+    {"TALOS_GRA_ONE", fakes::FakeModel::Io16, 1, "16/16 I/O"},
+    {"TALOS_MIV_ONE", fakes::FakeModel::MixedIo, 2, "mixed I/O"},
+    {"PELIK_RUNAR", fakes::FakeModel::Encoder, 3, "encoder"},
+    {"VOR_K42_MBTCP", fakes::FakeModel::MotorDriver, 4, "motor driver"}};
 
 class RealDisplayWindows : public RealDisplayMainWindow {
 protected:
@@ -48,6 +65,24 @@ protected:
         info.firmware_version = "1.0.3";
         info.language_index = dlg_->LanguageIndex();
         return qobject_cast<device::DebugWindowFrame*>(dlg_->CreateDebugWindow(info));
+    }
+
+    // The debug window of each kind in turn, opened from the main window
+    // while the fake device holds that kind's registers and table (a window
+    // that stays open long enough to read it shows no box about it), handed
+    // to `check`, then closed.
+    void OnEveryDebugWindow(const std::function<void(const DebugWindowKind&, device::DebugWindowFrame*)>& check) {
+        int n = 0;
+        for (const DebugWindowKind& kind : kDebugWindowKinds) {
+            SCOPED_TRACE(kind.name);
+            device_->SetRegisterMap(fakes::WithParamTable(fakes::ModelRegisterMap(kind.model), kind.table_type));
+            device::DebugWindowFrame* window = OpenDebugWindow(kind.device_type, ++n);
+            ASSERT_NE(window, nullptr);
+            check(kind, window);
+            if (HasFatalFailure()) return;
+            window->close();
+            EXPECT_TRUE(test_support::WaitFor([&] { return !window->isVisible(); }));
+        }
     }
 
     std::unique_ptr<fakes::FakeModbusDevice> device_;

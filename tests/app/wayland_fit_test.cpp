@@ -143,31 +143,15 @@ protected:
 };
 
 TEST_F(WaylandFitTest, TheMainWindowAndEveryDebugWindowLieInsideTheOutputLessThePanel) {
-    struct Kind {
-        const char* device_type;
-        fakes::FakeModel model;
-        int table_type;
-    };
-    constexpr Kind kinds[] = {{"TALOS_GRA_ONE", fakes::FakeModel::Io16, 1},
-                              {"TALOS_MIV_ONE", fakes::FakeModel::MixedIo, 2},
-                              {"PELIK_RUNAR", fakes::FakeModel::Encoder, 3},
-                              {"VOR_K42_MBTCP", fakes::FakeModel::MotorDriver, 4}};
     for (const char* language : {"zh", "en"}) {
         SCOPED_TRACE(language);
         OpenMainWindow(language);
         std::string seen;
         EXPECT_TRUE(WaitFor([&] { return dlg_->isVisible() && ShownInside(dlg_->windowTitle(), seen); })) << seen;
-        int n = 0;
-        for (const Kind& kind : kinds) {
-            SCOPED_TRACE(kind.device_type);
-            device_->SetRegisterMap(fakes::WithParamTable(fakes::ModelRegisterMap(kind.model), kind.table_type));
-            device::DebugWindowFrame* window = OpenDebugWindow(kind.device_type, ++n);
-            ASSERT_NE(window, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OnEveryDebugWindow([&](const DebugWindowKind&, device::DebugWindowFrame* window) {
             EXPECT_TRUE(WaitFor([&] { return window->isVisible() && ShownInside(window->windowTitle(), seen); }))
                 << seen;
-            window->close();
-            EXPECT_TRUE(WaitFor([&] { return !window->isVisible(); }));
-        }
+        }));
         dlg_->OnCancel();
         dlg_.reset();
     }
@@ -176,24 +160,10 @@ TEST_F(WaylandFitTest, TheMainWindowAndEveryDebugWindowLieInsideTheOutputLessThe
 // Every debug window shows its own buttons and those of each of its pages
 // without being scrolled, inside the output less the panel.
 TEST_F(WaylandFitTest, EveryDebugWindowShowsItsButtonsWithoutScrolling) {
-    struct Kind {
-        const char* device_type;
-        fakes::FakeModel model;
-        int table_type;
-    };
-    constexpr Kind kinds[] = {{"TALOS_GRA_ONE", fakes::FakeModel::Io16, 1},
-                              {"TALOS_MIV_ONE", fakes::FakeModel::MixedIo, 2},
-                              {"PELIK_RUNAR", fakes::FakeModel::Encoder, 3},
-                              {"VOR_K42_MBTCP", fakes::FakeModel::MotorDriver, 4}};
     for (const char* language : {"zh", "en"}) {
         SCOPED_TRACE(language);
         OpenMainWindow(language);
-        int n = 0;
-        for (const Kind& kind : kinds) {
-            SCOPED_TRACE(kind.device_type);
-            device_->SetRegisterMap(fakes::WithParamTable(fakes::ModelRegisterMap(kind.model), kind.table_type));
-            device::DebugWindowFrame* window = OpenDebugWindow(kind.device_type, ++n);
-            ASSERT_NE(window, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OnEveryDebugWindow([&](const DebugWindowKind&, device::DebugWindowFrame* window) {
             std::string seen;
             EXPECT_TRUE(WaitFor([&] { return window->isVisible() && ShownInside(window->windowTitle(), seen); }))
                 << seen;
@@ -201,9 +171,7 @@ TEST_F(WaylandFitTest, EveryDebugWindowShowsItsButtonsWithoutScrolling) {
                           window, window->Tabs(), QRect(),
                           [](const std::function<bool()>& done) { return WaitFor(done, 10000); }),
                       "");
-            window->close();
-            EXPECT_TRUE(WaitFor([&] { return !window->isVisible(); }));
-        }
+        }));
         dlg_->OnCancel();
         dlg_.reset();
     }

@@ -162,30 +162,13 @@ TEST_F(WindowFitTest, TheMainWindowLiesInsideTheAreaWithItsButtonsAndItsListScro
     }
 }
 
-struct Kind {
-    const char* device_type;
-    fakes::FakeModel model;
-    int table_type;  // of the parameter table the device holds
-    const char* name;
-};
-constexpr Kind kKinds[] = {{"TALOS_GRA_ONE", fakes::FakeModel::Io16, 1, "16/16 I/O"},
-                           {"TALOS_MIV_ONE", fakes::FakeModel::MixedIo, 2, "mixed I/O"},
-                           {"PELIK_RUNAR", fakes::FakeModel::Encoder, 3, "encoder"},
-                           {"VOR_K42_MBTCP", fakes::FakeModel::MotorDriver, 4, "motor driver"}};
-
 TEST_F(WindowFitTest, EveryDebugWindowLiesInsideTheAreaAndItsControlsCanBeReached) {
     for (const char* language : {"zh", "en"}) {
         OpenMainWindow(language);
         std::string seen;
         ASSERT_TRUE(WaitFor([&] { return FramedInside(dlg_.get(), false, seen); })) << seen;
-        int n = 0;
-        for (const Kind& kind : kKinds) {
-            SCOPED_TRACE(std::string(kind.name) + " " + language);
-            // A parameter table that suits the window: a window that stays
-            // open long enough to read it shows no box about it.
-            device_->SetRegisterMap(fakes::WithParamTable(fakes::ModelRegisterMap(kind.model), kind.table_type));
-            device::DebugWindowFrame* window = OpenDebugWindow(kind.device_type, ++n);
-            ASSERT_NE(window, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OnEveryDebugWindow([&](const DebugWindowKind& kind, device::DebugWindowFrame* window) {
+            SCOPED_TRACE(language);
             // As high as the area, frame included, and inside it.
             ASSERT_TRUE(WaitFor([&] { return FramedInside(window, true, seen); })) << seen;
             const QRect frame = x_server::FrameAsTheWindowSeesIt(window);
@@ -212,9 +195,7 @@ TEST_F(WindowFitTest, EveryDebugWindowLiesInsideTheAreaAndItsControlsCanBeReache
                     EXPECT_TRUE(Reachable(window, button, seen)) << "set button " << id << " " << seen;
                 }
             }
-            window->close();
-            EXPECT_TRUE(WaitFor([&] { return !window->isVisible(); }));
-        }
+        }));
         dlg_->OnCancel();
         dlg_.reset();
     }
@@ -265,20 +246,14 @@ TEST_F(WindowFitTest, EveryDebugWindowShowsItsButtonsWithoutScrollingBesideAPane
         OpenMainWindow(language);
         std::string seen;
         ASSERT_TRUE(WaitFor([&] { return FramedInside(dlg_.get(), false, seen); })) << seen;
-        int n = 0;
-        for (const Kind& kind : kKinds) {
-            SCOPED_TRACE(std::string(kind.name) + " " + language);
-            device_->SetRegisterMap(fakes::WithParamTable(fakes::ModelRegisterMap(kind.model), kind.table_type));
-            device::DebugWindowFrame* window = OpenDebugWindow(kind.device_type, ++n);
-            ASSERT_NE(window, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OnEveryDebugWindow([&](const DebugWindowKind&, device::DebugWindowFrame* window) {
+            SCOPED_TRACE(language);
             ASSERT_TRUE(WaitFor([&] { return FramedInside(window, true, seen); })) << seen;
             EXPECT_EQ(window_buttons::FirstHiddenButtonOnAnyPage(
                           window, window->Tabs(), Area(),
                           [](const std::function<bool()>& done) { return WaitFor(done, 10000); }),
                       "");
-            window->close();
-            EXPECT_TRUE(WaitFor([&] { return !window->isVisible(); }));
-        }
+        }));
         dlg_->OnCancel();
         dlg_.reset();
     }

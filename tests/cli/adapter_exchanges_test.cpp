@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -19,7 +20,23 @@
 namespace cli_test {
 namespace {
 
-using AdapterExchangesTest = CliLab;
+class AdapterExchangesTest : public CliLab {
+protected:
+    // The devices answer discovery, and the test's thread stays in the host
+    // namespace until the test's body has ended.
+    void StartDiscoveryAndEnterTheHost() {
+        ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+        in_host_.emplace(net_->Host());
+        ASSERT_TRUE(in_host_->Entered());
+    }
+
+    void TearDown() override {
+        in_host_.reset();
+        CliLab::TearDown();
+    }
+
+    std::optional<platform::NetNamespace::Scope> in_host_;
+};
 using namespace std::chrono_literals;
 
 // A question that only its own end or a stop ends: it listens a minute.
@@ -48,9 +65,7 @@ bool ReadyBeforeDeadline(std::future<T>& future, platform::StopSource& stop) {
 TEST_F(AdapterExchangesTest, AnAnswerAtTheAddressReachesTheCallbackWithItsMac) {
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE"));
     ASSERT_NO_FATAL_FAILURE(AddDevice(1, "TALOS_GRA_ONE"));
-    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
-    platform::NetNamespace::Scope in_host(net_->Host());
-    ASSERT_TRUE(in_host.Entered());
+    ASSERT_NO_FATAL_FAILURE(StartDiscoveryAndEnterTheHost());
 
     cli::AdapterExchanges shared(net_->HostAddress());
     platform::StopSource heard;
@@ -79,9 +94,7 @@ TEST_F(AdapterExchangesTest, AnAnswerAtTheAddressReachesTheCallbackWithItsMac) {
 // deadline.
 TEST_F(AdapterExchangesTest, AnAnswerWakesItsExchangeAtOnce) {
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE"));
-    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
-    platform::NetNamespace::Scope in_host(net_->Host());
-    ASSERT_TRUE(in_host.Entered());
+    ASSERT_NO_FATAL_FAILURE(StartDiscoveryAndEnterTheHost());
     cli::AdapterExchanges shared(net_->HostAddress());
     platform::StopSource stop;
     const ssdp::ExchangeSettings settings = LongQuestion(net_->HostAddress(), IpOf(0), MacOf(0), stop.get_token());
@@ -97,9 +110,7 @@ TEST_F(AdapterExchangesTest, AnAnswerWakesItsExchangeAtOnce) {
 // that nothing hears any more.
 TEST_F(AdapterExchangesTest, AFailedListenerEndsEveryExchangeWithItsError) {
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE"));
-    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
-    platform::NetNamespace::Scope in_host(net_->Host());
-    ASSERT_TRUE(in_host.Entered());
+    ASSERT_NO_FATAL_FAILURE(StartDiscoveryAndEnterTheHost());
     cli::AdapterExchanges shared(net_->HostAddress());
     platform::StopSource stop;
     // A device that is not there: only the end of the listener ends it.
@@ -130,9 +141,7 @@ TEST_F(AdapterExchangesTest, AFailedListenerEndsEveryExchangeWithItsError) {
 TEST_F(AdapterExchangesTest, AnswersReadButNotHandledInTimeCountAsLost) {
     constexpr int kDevices = 20;
     for (int n = 0; n < kDevices; ++n) ASSERT_NO_FATAL_FAILURE(AddDevice(n, "TALOS_GRA_ONE"));
-    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
-    platform::NetNamespace::Scope in_host(net_->Host());
-    ASSERT_TRUE(in_host.Entered());
+    ASSERT_NO_FATAL_FAILURE(StartDiscoveryAndEnterTheHost());
     ssdp::ExchangeSettings settings;
     settings.local_address = net_->HostAddress();
     settings.arguments.USER_ARGUMENT5 = ssdp::DiscoveryCommand::kSearch;

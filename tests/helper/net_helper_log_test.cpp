@@ -117,6 +117,21 @@ TEST_F(NetHelperCallTest, ALogThatTakesNoLineHoldsNoCallPastItsDeadline) {
     EXPECT_EQ(HostHoldsCount({"10.9.7.5", "10.9.7.6"}), 0);
 }
 
+// A netlink socket of this namespace bound to the address group; -1 where
+// it cannot be opened or bound.
+int AddressMonitor() {
+    const int monitor = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+    if (monitor < 0) return -1;
+    sockaddr_nl groups{};
+    groups.nl_family = AF_NETLINK;
+    groups.nl_groups = RTMGRP_IPV4_IFADDR;
+    if (bind(monitor, reinterpret_cast<const sockaddr*>(&groups), sizeof groups) != 0) {
+        (void)close(monitor);
+        return -1;
+    }
+    return monitor;
+}
+
 // Whether a message on a netlink socket bound to the address group tells
 // of `address` added; waits up to `wait` for one.
 bool AddressAdded(int monitor, platform::Ipv4 address, milliseconds wait) {
@@ -158,12 +173,8 @@ TEST_F(NetHelperCallTest, AKillRightAfterTheAddLeavesNoAddressBehind) {
         ASSERT_EQ(kill(call, SIGSTOP), 0);
         HostCommand({"ip", "route", "add", "10.9.6.0/25", "via", "192.0.2.2"});
         int monitor = -1;
-        InHost([&] { monitor = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE); });
+        InHost([&] { monitor = AddressMonitor(); });
         ASSERT_GE(monitor, 0);
-        sockaddr_nl groups{};
-        groups.nl_family = AF_NETLINK;
-        groups.nl_groups = RTMGRP_IPV4_IFADDR;
-        ASSERT_EQ(bind(monitor, reinterpret_cast<const sockaddr*>(&groups), sizeof groups), 0);
         (void)sandbox_->Drain();
         sandbox_->Pause(false);
         ASSERT_EQ(kill(call, SIGCONT), 0);
@@ -195,12 +206,8 @@ TEST_F(NetHelperCallTest, AnAdministratorsAddressAddedDuringAHoldAfterTheAddStay
         const pid_t call = StartMember({"add", "a0", "10.62.1.5/24"});
         ASSERT_TRUE(WaitFor([&] { return WaitsToWriteItsLog(call); }, milliseconds(15000)));
         int monitor = -1;
-        InHost([&] { monitor = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE); });
+        InHost([&] { monitor = AddressMonitor(); });
         ASSERT_GE(monitor, 0);
-        sockaddr_nl groups{};
-        groups.nl_family = AF_NETLINK;
-        groups.nl_groups = RTMGRP_IPV4_IFADDR;
-        ASSERT_EQ(bind(monitor, reinterpret_cast<const sockaddr*>(&groups), sizeof groups), 0);
         (void)sandbox_->Drain();
         sandbox_->Pause(false);
         const bool added = AddressAdded(monitor, Ip("10.62.1.5"), milliseconds(15000));

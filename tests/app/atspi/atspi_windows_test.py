@@ -811,6 +811,30 @@ def answer_box(app, captions):
     wait_for("the box " + captions[0] + " to close", lambda: box_named(app, captions) is None, 30)
 
 
+def right_to_set_value(grid):
+    """In the focused grid: the first row, the whole row, then right to its
+    set value, as the focus events tell; whether the focus got there."""
+    events = Events("object:state-changed:focused")
+    press("Home")
+    for _ in range(15):
+        press("Left")
+    table = grid.queryTable()
+    try:
+        for _ in range(15):
+            mark = events.mark()
+            press("Right")
+            cell = wait_for("a focus event on Right", lambda: next(
+                e.source for e in events.since(mark) if e.detail1 == 1 and e.source is not None and
+                e.source.getRole() in (pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM)), 30)
+            header = table.getColumnHeader(table.getColumnAtIndex(cell.getIndexInParent()))
+            if header is not None and header.name in ("设置值", "Set Value"):
+                return True
+        fail("Right never reached the set value")
+        return False
+    finally:
+        events.close()
+
+
 def upload_parameter_by_keyboard(app, window, control):
     """The motor driver's first parameter (PN 10, 1 to 100, kept in holding
     registers 10 and 11) set to 77 in the grid and uploaded, by keys alone."""
@@ -824,29 +848,8 @@ def upload_parameter_by_keyboard(app, window, control):
     # The grid itself, taken before the keys below move the focus into its
     # cells (a busy machine may report a cell as focused by then).
     grid = find(window, is_grid)
-    # The first row, the whole row, then right to its set value, as the
-    # focus events tell.
-    events = Events("object:state-changed:focused")
-    press("Home")
-    for _ in range(15):
-        press("Left")
-    table = grid.queryTable()
-    try:
-        for _ in range(15):
-            mark = events.mark()
-            press("Right")
-            cell = wait_for("a focus event on Right", lambda: next(
-                e.source for e in events.since(mark) if e.detail1 == 1 and e.source is not None and
-                e.source.getRole() in (pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM)), 30)
-            column = table.getColumnAtIndex(cell.getIndexInParent())
-            header = table.getColumnHeader(column)
-            if header is not None and header.name in ("设置值", "Set Value"):
-                break
-        else:
-            fail("Right never reached the set value")
-            return
-    finally:
-        events.close()
+    if not right_to_set_value(grid):
+        return
     press("F2")
     pump(0.5)
     press("ctrl+a")

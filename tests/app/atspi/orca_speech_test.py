@@ -48,9 +48,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_windows_test import (  # noqa: E402
-    FAMILIES, Events, GLib, app_named, bring_to_front, close_by_keyboard, device_table, end_group, fail, failures, find,
-    focused, open_device_row, pump, press, pyatspi, search_button, select_page, set_device_values, start_lab, state,
-    stop_lab, tab_to, text_of, wait_connected, wait_for, windows_of, xdotool)
+    FAMILIES, GLib, app_named, bring_to_front, close_by_keyboard, device_table, end_group, fail, failures, find,
+    focused, open_device_row, pump, press, pyatspi, right_to_set_value, search_button, select_page, set_device_values,
+    start_lab, state, stop_lab, tab_to, text_of, wait_connected, wait_for, windows_of, xdotool)
 
 SPOKEN = "SPEECH OUTPUT: '"
 
@@ -547,26 +547,8 @@ def check_grid_editing(speech, window):
             wait_for("a cell read after the grid's name", lambda: any(line.strip() for line in after()), 30)
         except TimeoutError:
             fail("Orca said only %r on entering the grid" % said)
-    events = Events("object:state-changed:focused")
-    press("Home")
-    for _ in range(15):
-        press("Left")
-    table = grid.queryTable()
-    try:
-        for _ in range(15):
-            mark = events.mark()
-            press("Right")
-            cell = wait_for("a focus event on Right", lambda: next(
-                e.source for e in events.since(mark) if e.detail1 == 1 and e.source is not None and
-                e.source.getRole() in (pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM)), 30)
-            header = table.getColumnHeader(table.getColumnAtIndex(cell.getIndexInParent()))
-            if header is not None and header.name in ("设置值", "Set Value"):
-                break
-        else:
-            fail("Right never reached the set value")
-            return
-    finally:
-        events.close()
+    if not right_to_set_value(grid):
+        return
     mark = speech.mark()
     press("F2")
     speech.wait("the editor's name", mark, lambda line: "Set Value, 10" in line or "设置值，10" in line, 30)

@@ -65,6 +65,32 @@ protected:
         return outcome;
     }
 
+    // An upload whose answers come from a new port fails behind a firewall
+    // that did not allow rigset, and names the command that would.
+    void ExpectUploadRefusedNaming(const std::string& allow_command) {
+        test_support::WriteFile(files_.path() / "refused.rbl", FilePattern(700));
+        TransferSetup setup = Setup(TransferKind::kUpload);
+        setup.firmware_path = files_.path() / "refused.rbl";
+        setup.timings.ack_wait = std::chrono::milliseconds(1000);
+        ServerCapture refused;
+        EXPECT_EQ(Run(setup, refused).result, Result::kFailed) << refused.box;
+        EXPECT_NE(refused.box.find(allow_command), std::string::npos) << refused.box;
+    }
+
+    // Once rigset is allowed, an upload and a log read both arrive whole.
+    void ExpectUploadAndLogReadPass() {
+        test_support::WriteFile(files_.path() / "allowed.rbl", FilePattern(3000));
+        TransferSetup setup = Setup(TransferKind::kUpload);
+        setup.firmware_path = files_.path() / "allowed.rbl";
+        ServerCapture allowed;
+        ASSERT_EQ(Run(setup, allowed).result, Result::kDone) << allowed.box;
+        EXPECT_EQ(test_support::ReadFile(root_.path() / "allowed.rbl"), FilePattern(3000));
+        test_support::WriteFile(root_.path() / "log" / "sys.log", FilePattern(1500));
+        ServerCapture log;
+        ASSERT_EQ(Run(Setup(TransferKind::kLog), log).result, Result::kDone) << log.box;
+        EXPECT_EQ(test_support::ReadFile(state_.path() / "sys.log"), FilePattern(1500));
+    }
+
     test_support::TempDir root_;
     test_support::TempDir state_;
     test_support::TempDir files_;
@@ -194,26 +220,11 @@ TEST_F(TftpdTest, TransfersPassFirewalldOnceRigsetIsAllowed) {
     std::string error;
     test_bus::RealFirewalld firewalld;
     ASSERT_TRUE(firewalld.Start(&error, net_->Host().Handle())) << error;
-    test_support::WriteFile(files_.path() / "refused.rbl", FilePattern(700));
-    TransferSetup setup = Setup(TransferKind::kUpload);
-    setup.firmware_path = files_.path() / "refused.rbl";
-    setup.timings.ack_wait = std::chrono::milliseconds(1000);
-    ServerCapture refused;
-    EXPECT_EQ(Run(setup, refused).result, Result::kFailed) << refused.box;
-    EXPECT_NE(refused.box.find("firewall-cmd --permanent --add-service=rigset"), std::string::npos) << refused.box;
+    ExpectUploadRefusedNaming("firewall-cmd --permanent --add-service=rigset");
 
     ASSERT_TRUE(firewalld.FirewallCmd({"--permanent", "--add-service=rigset"}));
     ASSERT_TRUE(firewalld.FirewallCmd({"--reload"}));
-    test_support::WriteFile(files_.path() / "allowed.rbl", FilePattern(3000));
-    setup.firmware_path = files_.path() / "allowed.rbl";
-    setup.timings = Timings{};
-    ServerCapture allowed;
-    ASSERT_EQ(Run(setup, allowed).result, Result::kDone) << allowed.box;
-    EXPECT_EQ(test_support::ReadFile(root_.path() / "allowed.rbl"), FilePattern(3000));
-    test_support::WriteFile(root_.path() / "log" / "sys.log", FilePattern(1500));
-    ServerCapture log;
-    ASSERT_EQ(Run(Setup(TransferKind::kLog), log).result, Result::kDone) << log.box;
-    EXPECT_EQ(test_support::ReadFile(state_.path() / "sys.log"), FilePattern(1500));
+    ExpectUploadAndLogReadPass();
 }
 
 // Behind ufw, enabled with its defaults (incoming denied) in the host's
@@ -238,25 +249,10 @@ TEST_F(TftpdTest, TransfersPassUfwOnceRigsetIsAllowed) {
         return net_->Host().RunProgram({"unshare", "--mount", "--propagation", "private", "--", "sh", "-c", script});
     };
     ASSERT_EQ(ufw("ufw --force enable"), 0);
-    test_support::WriteFile(files_.path() / "refused.rbl", FilePattern(700));
-    TransferSetup setup = Setup(TransferKind::kUpload);
-    setup.firmware_path = files_.path() / "refused.rbl";
-    setup.timings.ack_wait = std::chrono::milliseconds(1000);
-    ServerCapture refused;
-    EXPECT_EQ(Run(setup, refused).result, Result::kFailed) << refused.box;
-    EXPECT_NE(refused.box.find("ufw allow rigset"), std::string::npos) << refused.box;
+    ExpectUploadRefusedNaming("ufw allow rigset");
 
     ASSERT_EQ(ufw("ufw allow rigset"), 0);
-    test_support::WriteFile(files_.path() / "allowed.rbl", FilePattern(3000));
-    setup.firmware_path = files_.path() / "allowed.rbl";
-    setup.timings = Timings{};
-    ServerCapture allowed;
-    ASSERT_EQ(Run(setup, allowed).result, Result::kDone) << allowed.box;
-    EXPECT_EQ(test_support::ReadFile(root_.path() / "allowed.rbl"), FilePattern(3000));
-    test_support::WriteFile(root_.path() / "log" / "sys.log", FilePattern(1500));
-    ServerCapture log;
-    ASSERT_EQ(Run(Setup(TransferKind::kLog), log).result, Result::kDone) << log.box;
-    EXPECT_EQ(test_support::ReadFile(state_.path() / "sys.log"), FilePattern(1500));
+    ExpectUploadAndLogReadPass();
 }
 
 }  // namespace

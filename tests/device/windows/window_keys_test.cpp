@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QtTest/QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
@@ -61,16 +62,11 @@ struct KeyWindow {
     bool active = false;
 };
 
-// The windows visible besides the debug window: boxes, dialogs, menus.
-int OtherWindowsShown(const QWidget* window) {
-    int shown = 0;
-    for (QWidget* w : QApplication::topLevelWidgets()) shown += w != window && w->isVisible() ? 1 : 0;
-    return shown;
-}
-
-TEST(DebugWindowKeys, EnterPressesTheFocusedPushButtonAndEscapeDoesNothingOnEveryPage) {
-    AppWithTabOrderScreens();
-    for (const TabKind& kind : kTabKinds) {
+// Each kind's window worked by keys, on each of its pages in turn: `check`
+// is given the kind's place in kTabKinds, the window and its pages.
+void OnEveryPageOfEveryKind(const std::function<void(std::size_t, device::DebugWindowFrame*, QTabWidget*)>& check) {
+    for (std::size_t k = 0; k < std::size(kTabKinds); ++k) {
+        const TabKind& kind = kTabKinds[k];
         SCOPED_TRACE(kind.name);
         KeyWindow key_window(kind, 1);
         ASSERT_TRUE(key_window.active);
@@ -80,50 +76,65 @@ TEST(DebugWindowKeys, EnterPressesTheFocusedPushButtonAndEscapeDoesNothingOnEver
             tabs->setCurrentIndex(page);
             QApplication::processEvents();
             SCOPED_TRACE("page " + tabs->tabText(page).toStdString());
-            const int others = OtherWindowsShown(window);
-            // A push button's press by key ends a short moment later, as a
-            // click does: every button of the page is pressed, each once,
-            // before the presses are waited for.
-            std::vector<std::unique_ptr<QSignalSpy>> clicks;
-            std::vector<QPushButton*> buttons;
-            for (QWidget* control : Reachable(*window)) {
-                SCOPED_TRACE(Describe(control));
-                control->setFocus(Qt::TabFocusReason);
-                ASSERT_EQ(QApplication::focusWidget(), control);
-                QTest::keyClick(control, Qt::Key_Escape);
-                EXPECT_EQ(QApplication::focusWidget(), control);
-                EXPECT_EQ(OtherWindowsShown(window), others);
-                EXPECT_TRUE(window->isVisible());
-                auto* button = qobject_cast<QPushButton*>(control);
-                if (button == nullptr) continue;
-                // What the button does is its page's test; here only that
-                // Enter presses it, once.
-                QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
-                clicks.push_back(std::make_unique<QSignalSpy>(button, &QAbstractButton::clicked));
-                buttons.push_back(button);
-            }
-            for (int presses = 1; presses <= 2; ++presses) {
-                const Qt::Key key = presses == 1 ? Qt::Key_Return : Qt::Key_Enter;
-                for (QPushButton* button : buttons) {
-                    button->setFocus(Qt::TabFocusReason);
-                    ASSERT_EQ(QApplication::focusWidget(), button);
-                    QTest::keyClick(button, key);
-                }
-                EXPECT_TRUE(QTest::qWaitFor(
-                    [&] {
-                        for (const auto& spy : clicks) {
-                            if (spy->count() < presses) return false;
-                        }
-                        return true;
-                    },
-                    30000));
-                for (size_t i = 0; i < buttons.size(); ++i) {
-                    EXPECT_EQ(clicks[i]->count(), presses) << Describe(buttons[i]);
-                }
-                EXPECT_TRUE(window->isVisible());
-            }
+            check(k, window, tabs);
+            if (::testing::Test::HasFatalFailure()) return;
         }
     }
+}
+
+// The windows visible besides the debug window: boxes, dialogs, menus.
+int OtherWindowsShown(const QWidget* window) {
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) shown += w != window && w->isVisible() ? 1 : 0;
+    return shown;
+}
+
+TEST(DebugWindowKeys, EnterPressesTheFocusedPushButtonAndEscapeDoesNothingOnEveryPage) {
+    AppWithTabOrderScreens();
+    OnEveryPageOfEveryKind([](std::size_t, device::DebugWindowFrame* window, QTabWidget*) {
+        const int others = OtherWindowsShown(window);
+        // A push button's press by key ends a short moment later, as a
+        // click does: every button of the page is pressed, each once,
+        // before the presses are waited for.
+        std::vector<std::unique_ptr<QSignalSpy>> clicks;
+        std::vector<QPushButton*> buttons;
+        for (QWidget* control : Reachable(*window)) {
+            SCOPED_TRACE(Describe(control));
+            control->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), control);
+            QTest::keyClick(control, Qt::Key_Escape);
+            EXPECT_EQ(QApplication::focusWidget(), control);
+            EXPECT_EQ(OtherWindowsShown(window), others);
+            EXPECT_TRUE(window->isVisible());
+            auto* button = qobject_cast<QPushButton*>(control);
+            if (button == nullptr) continue;
+            // What the button does is its page's test; here only that
+            // Enter presses it, once.
+            QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
+            clicks.push_back(std::make_unique<QSignalSpy>(button, &QAbstractButton::clicked));
+            buttons.push_back(button);
+        }
+        for (int presses = 1; presses <= 2; ++presses) {
+            const Qt::Key key = presses == 1 ? Qt::Key_Return : Qt::Key_Enter;
+            for (QPushButton* button : buttons) {
+                button->setFocus(Qt::TabFocusReason);
+                ASSERT_EQ(QApplication::focusWidget(), button);
+                QTest::keyClick(button, key);
+            }
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    for (const auto& spy : clicks) {
+                        if (spy->count() < presses) return false;
+                    }
+                    return true;
+                },
+                30000));
+            for (size_t i = 0; i < buttons.size(); ++i) {
+                EXPECT_EQ(clicks[i]->count(), presses) << Describe(buttons[i]);
+            }
+            EXPECT_TRUE(window->isVisible());
+        }
+    });
 }
 
 TEST(DebugWindowKeys, TheAdministratorKeyOpensThePageThatNineClicksOpen) {
@@ -255,57 +266,46 @@ TEST(DebugWindowTabOrder, EachGroupOfStatusLightsIsOneStopOfTabWithTheArrowKeysI
     // outputs of the I/O windows, the status lights of the others.
     const int own_groups[] = {2, 2, 1, 1, 1, 1};
     static_assert(std::size(own_groups) == std::size(kTabKinds));
-    for (std::size_t k = 0; k < std::size(kTabKinds); ++k) {
-        const TabKind& kind = kTabKinds[k];
-        SCOPED_TRACE(kind.name);
-        KeyWindow key_window(kind, 1);
-        ASSERT_TRUE(key_window.active);
-        device::DebugWindowFrame* window = key_window.open.window;
-        QTabWidget* tabs = window->Tabs();
-        for (int page = 0; page < tabs->count(); ++page) {
-            tabs->setCurrentIndex(page);
-            QApplication::processEvents();
-            SCOPED_TRACE("page " + tabs->tabText(page).toStdString());
-            const std::vector<QLabel*> lights = LightsShown(*window);
-            std::set<QWidget*> visited;
-            int own_stops = 0;
-            for (QWidget* stop : Reachable(*window)) {
-                if (!IsLight(stop)) continue;
-                SCOPED_TRACE(Describe(stop));
-                own_stops += tabs->isAncestorOf(stop) ? 0 : 1;
-                std::vector<QWidget*> group;
-                for (Qt::Key forward : {Qt::Key_Right, Qt::Key_Down}) {
-                    const std::vector<QWidget*> walk =
-                        WalkByArrows(stop, forward, forward == Qt::Key_Right ? Qt::Key_Left : Qt::Key_Up);
-                    EXPECT_NE(std::find(walk.begin(), walk.end(), stop), walk.end());
-                    if (!StandsAlone(stop)) {
-                        EXPECT_GT(walk.size(), 1u);
-                    }
-                    for (QWidget* at : walk) EXPECT_TRUE(IsLight(at)) << Describe(at);
-                    if (forward == Qt::Key_Down) {
-                        EXPECT_EQ(walk, group);
-                        continue;
-                    }
-                    group = walk;
-                    // A light that Tab does not stop at is reached by the
-                    // arrows from one stop only.
-                    for (QWidget* at : walk) EXPECT_TRUE(visited.insert(at).second) << Describe(at);
+    OnEveryPageOfEveryKind([&](std::size_t k, device::DebugWindowFrame* window, QTabWidget* tabs) {
+        const std::vector<QLabel*> lights = LightsShown(*window);
+        std::set<QWidget*> visited;
+        int own_stops = 0;
+        for (QWidget* stop : Reachable(*window)) {
+            if (!IsLight(stop)) continue;
+            SCOPED_TRACE(Describe(stop));
+            own_stops += tabs->isAncestorOf(stop) ? 0 : 1;
+            std::vector<QWidget*> group;
+            for (Qt::Key forward : {Qt::Key_Right, Qt::Key_Down}) {
+                const std::vector<QWidget*> walk =
+                    WalkByArrows(stop, forward, forward == Qt::Key_Right ? Qt::Key_Left : Qt::Key_Up);
+                EXPECT_NE(std::find(walk.begin(), walk.end(), stop), walk.end());
+                if (!StandsAlone(stop)) {
+                    EXPECT_GT(walk.size(), 1u);
                 }
-                // Tab and Shift+Tab leave the group from whichever light has
-                // the focus.
-                for (Qt::Key end : {Qt::Key_End, Qt::Key_Home}) {
-                    stop->setFocus(Qt::TabFocusReason);
-                    QTest::keyClick(stop, end);
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
-                                    end == Qt::Key_End ? Qt::NoModifier : Qt::ShiftModifier);
-                    EXPECT_EQ(std::find(group.begin(), group.end(), QApplication::focusWidget()), group.end())
-                        << Describe(QApplication::focusWidget());
+                for (QWidget* at : walk) EXPECT_TRUE(IsLight(at)) << Describe(at);
+                if (forward == Qt::Key_Down) {
+                    EXPECT_EQ(walk, group);
+                    continue;
                 }
+                group = walk;
+                // A light that Tab does not stop at is reached by the
+                // arrows from one stop only.
+                for (QWidget* at : walk) EXPECT_TRUE(visited.insert(at).second) << Describe(at);
             }
-            for (QLabel* light : lights) EXPECT_EQ(visited.count(light), 1u) << Describe(light);
-            EXPECT_EQ(own_stops, own_groups[k]);
+            // Tab and Shift+Tab leave the group from whichever light has
+            // the focus.
+            for (Qt::Key end : {Qt::Key_End, Qt::Key_Home}) {
+                stop->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(stop, end);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                                end == Qt::Key_End ? Qt::NoModifier : Qt::ShiftModifier);
+                EXPECT_EQ(std::find(group.begin(), group.end(), QApplication::focusWidget()), group.end())
+                    << Describe(QApplication::focusWidget());
+            }
         }
-    }
+        for (QLabel* light : lights) EXPECT_EQ(visited.count(light), 1u) << Describe(light);
+        EXPECT_EQ(own_stops, own_groups[k]);
+    });
 }
 
 TEST(DebugWindowKeys, CtrlTabChangesThePageFromTheWindowsOwnControlsAndLeavesTheFocusThere) {

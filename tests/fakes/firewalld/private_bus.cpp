@@ -1,5 +1,7 @@
 #include "tests/fakes/firewalld/private_bus.h"
 
+#include "tests/fakes/firewalld/bus_config.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -48,20 +50,7 @@ bool PrivateBus::Start(std::string* error) {
         SetError(error, QStringLiteral("cannot write ") + config_path);
         return false;
     }
-    config.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                "<busconfig>\n"
-                                "  <listen>unix:path=%1</listen>\n"
-                                "  <auth>EXTERNAL</auth>\n"
-                                "  <policy context=\"default\">\n"
-                                "    <allow user=\"*\"/>\n"
-                                "    <allow own=\"*\"/>\n"
-                                "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                                "    <allow eavesdrop=\"true\"/>\n"
-                                "  </policy>\n"
-                                "</busconfig>\n")
-                     .arg(dir_.filePath(QStringLiteral("bus")))
-                     .toUtf8());
+    config.write(QByteArray::fromStdString(OpenBusConfig(dir_.filePath(QStringLiteral("bus")).toStdString())));
     config.close();
 
     if (!daemon_.Start({"dbus-daemon", "--nofork", "--print-address", "--config-file=" + config_path.toStdString()},

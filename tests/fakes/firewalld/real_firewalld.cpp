@@ -1,5 +1,7 @@
 #include "tests/fakes/firewalld/real_firewalld.h"
 
+#include "tests/fakes/firewalld/bus_config.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
@@ -55,20 +57,7 @@ bool RealFirewalld::Start(std::string* error, int network_namespace_fd) {
     const std::string socket = dir_ + "/bus";
     {
         std::ofstream config(dir_ + "/bus.conf");
-        config << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                  " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                  "<busconfig>\n"
-                  "  <listen>unix:path="
-               << socket
-               << "</listen>\n"
-                  "  <auth>EXTERNAL</auth>\n"
-                  "  <policy context=\"default\">\n"
-                  "    <allow user=\"*\"/>\n"
-                  "    <allow own=\"*\"/>\n"
-                  "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                  "    <allow eavesdrop=\"true\"/>\n"
-                  "  </policy>\n"
-                  "</busconfig>\n";
+        config << OpenBusConfig(socket);
         if (!config) {
             SetRealError(error, "cannot write the bus's configuration");
             return false;
