@@ -111,6 +111,12 @@ bool FakeDiscoveryResponder::Start(std::string* error) {
             failure = "fake responder socket: " + platform::ErrorNumberText(s.LastError());
             return;
         }
+        // One socket stands for every device, each of which has a receive
+        // queue of its own on a wire: a burst to hundreds of them (a blink of
+        // each by its MAC) must not overflow the one queue while a slow run
+        // (ThreadSanitizer) handles it. Where the room cannot be forced, the
+        // system's ceiling is taken.
+        if (!s.SetReceiveBuffer(16 << 20, true)) s.SetReceiveBuffer(16 << 20, false);
         socket_ = std::move(s);
     });
     if (!ran) failure = "cannot enter the device namespace";
