@@ -30,7 +30,7 @@ QSettings Settings() {
 }
 
 QString DocumentsFolder() {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
     return QDir::homePath();
 }
@@ -40,7 +40,7 @@ QString DocumentsFolder() {
 QString StartFolder(FolderKind kind) {
     const QString key = KeyOf(kind);
     if (key.isEmpty()) return {};
-    const QString kept = Settings().value(key).toString();
+    QString kept = Settings().value(key).toString();
     if (!kept.isEmpty() && QDir::isAbsolutePath(kept) && QFileInfo(kept).isDir()) return kept;
     return DocumentsFolder();
 }
