@@ -526,8 +526,8 @@ def check_chart_and_recording(speech, window):
 
 
 def check_grid_editing(speech, window):
-    """The motor driver's parameter grid: entering it, Orca reads a cell
-    after the grid's name; F2 on the first set value names the editor by its
+    """The motor driver's parameter grid: entering it, Orca reads its focus
+    cell; F2 on the first set value names the editor by its
     column and parameter (PN 10, 1 to 100); 999 and Return are written as the
     limit, and Orca says so."""
     if not select_page(window, ("参数表", "Parameters")):
@@ -539,14 +539,10 @@ def check_grid_editing(speech, window):
         fail("Tab from the page tabs never reached the parameter grid")
         return
     grid = find(window, is_grid)
-    said = speech.wait("the grid's name", mark, lambda line: "Parameter table" in line or "参数表" in line, 30)
-    if said is not None:
-        # The focus cell after the grid's name, not the name alone.
-        after = lambda: speech.since(mark)[speech.since(mark).index(said) + 1:]  # noqa: E731
-        try:
-            wait_for("a cell read after the grid's name", lambda: any(line.strip() for line in after()), 30)
-        except TimeoutError:
-            fail("Orca said only %r on entering the grid" % said)
+    # The focus cell is read, not the grid's name alone: the grid opens on
+    # its first row, parameter 10. Orca may say the grid's name before it,
+    # or pass over the name when the cell's event comes first.
+    speech.wait("the focus cell on entering the grid", mark, lambda line: "calibration_mode_torque_limit" in line, 30)
     if not right_to_set_value(grid):
         return
     mark = speech.mark()
