@@ -43,7 +43,6 @@ using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
 
-
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
