@@ -53,13 +53,6 @@ void AdapterTable::Assign(std::vector<AdapterRecord> records) {
     records_ = std::move(records);
 }
 
-int AdapterTable::IndexOf(int interface_index) const {
-    std::lock_guard lock(mutex_);
-    for (std::size_t i = 0; i < records_.size(); ++i)
-        if (records_[i].interface_index == interface_index) return static_cast<int>(i);
-    return -1;
-}
-
 std::optional<AdapterRecord> AdapterTable::RecordOf(int interface_index) const {
     std::lock_guard lock(mutex_);
     for (const AdapterRecord& r : records_)

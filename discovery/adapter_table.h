@@ -61,8 +61,7 @@ public:
     void Assign(std::vector<AdapterRecord> records);
     int Count() const;
     std::optional<AdapterRecord> Record(int index) const;
-    // The adapter of an interface index; -1 or nothing when none is listed.
-    int IndexOf(int interface_index) const;
+    // The adapter of an interface index; nothing when none is listed.
     std::optional<AdapterRecord> RecordOf(int interface_index) const;
     // Remembers an address the program adds to an interface, once; false
     // when it was already noted.

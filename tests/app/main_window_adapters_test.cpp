@@ -18,8 +18,6 @@
 
 namespace adapters_test {
 
-platform::Ipv4 Address(const char* text) { return *platform::ParseIpv4(text); }
-
 QStringList Lines(const QComboBox& combo) {
     QStringList lines;
     for (int i = 0; i < combo.count(); ++i) lines << combo.itemText(i);
@@ -62,21 +60,9 @@ TEST_F(MainWindowAdaptersTest, AnAddedAddressThatWentIsAddedAgainByTheNextSearch
     EXPECT_EQ(LocalSocketAddress().load(), Address("172.31.100.1"));
 
     Ip({"address", "del", "172.31.100.1/24", "dev", "rig0"});
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return hostnet::ProcessAdapterTable().LastAddress(0) == std::optional(Address("192.0.2.1")); }, 30000));
-    EXPECT_EQ(dlg_->adapter_combo_->itemText(0), "192.0.2.1 | veth");
-
-    boxes_.clear();
-    ASSERT_TRUE(Search());
-    EXPECT_EQ(Captions(), std::vector<std::string>{});
-    EXPECT_EQ(LocalSocketAddress().load(), Address("172.31.100.1"));
-    EXPECT_EQ(dlg_->device_list_->rowCount(), 1);
-    EXPECT_NE(platform::InterfaceIndexOfAddress(Address("172.31.100.1")), 0);
-    // The list follows the kernel again, the added address last.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return hostnet::ProcessAdapterTable().LastAddress(0) == std::optional(Address("172.31.100.1")); },
-        30000));
-    EXPECT_EQ(dlg_->adapter_combo_->itemText(0), "192.0.2.1 | veth");
+    ASSERT_NO_FATAL_FAILURE(WaitForTheAddedAddressGone("192.0.2.1", "192.0.2.1 | veth"));
+    ASSERT_NO_FATAL_FAILURE(SearchAddsTheAddressAgain("172.31.100.1"));
+    ExpectTheAddedAddressLast("172.31.100.1", "192.0.2.1 | veth");
 }
 
 // The address that went cannot be added again (another station took it

@@ -7,7 +7,9 @@
 #include "app/command_state.h"
 #include "app/ip_address_edit.h"
 #include "app/varnel_dlg.h"
+#include "discovery/adapter_table.h"
 #include "discovery/connection_info.h"
+#include "platform/ipv4_interfaces.h"
 #include "platform/qt/message_box.h"
 #include "tests/app/network_test_environment.h"
 #include "tests/fakes/discovery/fake_discovery_device.h"
@@ -94,6 +96,35 @@ protected:
         fake_->Stop();
         ASSERT_TRUE(Search());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.empty(); }, 30000));
+    }
+
+    static platform::Ipv4 Address(const char* text) { return *platform::ParseIpv4(text); }
+
+    // The window's list after an address it added went: the first adapter's
+    // last address is its own again, its line unchanged.
+    void WaitForTheAddedAddressGone(const char* own, const char* line) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return hostnet::ProcessAdapterTable().LastAddress(0) == std::optional(Address(own)); }, 30000));
+        EXPECT_EQ(dlg_->adapter_combo_->itemText(0), line);
+    }
+
+    // A search after the added address went: no box, the address added
+    // again and listened on, the one device listed.
+    void SearchAddsTheAddressAgain(const char* added) {
+        boxes_.clear();
+        ASSERT_TRUE(Search());
+        EXPECT_EQ(Captions(), std::vector<std::string>{});
+        EXPECT_EQ(LocalSocketAddress().load(), Address(added));
+        EXPECT_EQ(dlg_->device_list_->rowCount(), 1);
+        EXPECT_NE(platform::InterfaceIndexOfAddress(Address(added)), 0);
+    }
+
+    // The list follows the kernel again, the added address last, the line
+    // still the adapter's own address.
+    void ExpectTheAddedAddressLast(const char* added, const char* line) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return hostnet::ProcessAdapterTable().LastAddress(0) == std::optional(Address(added)); }, 30000));
+        EXPECT_EQ(dlg_->adapter_combo_->itemText(0), line);
     }
 
     // False when the row is not there (a search that did not list the device).

@@ -24,8 +24,6 @@
 
 namespace network_manager_test {
 
-platform::Ipv4 Address(const char* text) { return *platform::ParseIpv4(text); }
-
 // Ends the test when NetworkManager cannot be had: skipped with the reason,
 // failed under CI=true.
 #define RIGSET_NETWORK_MANAGER_REQUIRE(ok, reason)                                          \
@@ -146,24 +144,14 @@ TEST_F(MainWindowNetworkManagerTest, AnAddressNetworkManagerTookAwayIsAddedAgain
     ASSERT_EQ(Nmcli({"--wait", "10", "device", "reapply", netns_fixture::kHostLink}), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return platform::InterfaceIndexOfAddress(Address("172.31.100.1")) == 0; }, 60000))
         << "NetworkManager left the added address";
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return hostnet::ProcessAdapterTable().LastAddress(0) == std::optional(Address("192.0.2.1")); }, 30000));
-    EXPECT_EQ(dlg_->adapter_combo_->itemText(0), "192.0.2.1 | veth");
+    ASSERT_NO_FATAL_FAILURE(WaitForTheAddedAddressGone("192.0.2.1", "192.0.2.1 | veth"));
 
     for (int search = 0; search < 2; ++search) {
         SCOPED_TRACE(search);
-        boxes_.clear();
         dlg_->device_list_->setRowCount(0);
-        ASSERT_TRUE(Search());
-        EXPECT_EQ(Captions(), std::vector<std::string>{});
-        EXPECT_EQ(LocalSocketAddress().load(), Address("172.31.100.1"));
-        EXPECT_EQ(dlg_->device_list_->rowCount(), 1);
-        EXPECT_NE(platform::InterfaceIndexOfAddress(Address("172.31.100.1")), 0);
+        ASSERT_NO_FATAL_FAILURE(SearchAddsTheAddressAgain("172.31.100.1"));
     }
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return hostnet::ProcessAdapterTable().LastAddress(0) == std::optional(Address("172.31.100.1")); },
-        30000));
-    EXPECT_EQ(dlg_->adapter_combo_->itemText(0), "192.0.2.1 | veth");
+    ExpectTheAddedAddressLast("172.31.100.1", "192.0.2.1 | veth");
 }
 
 // The DHCP server hands out another address and NetworkManager takes the new

@@ -467,8 +467,8 @@ TEST(AdapterTableReadAgain, AddedAddressesGoLastAndTheLineKeepsTheOwnAddress) {
         for (std::size_t i = 0; i < got->address_count; ++i) listed.push_back(platform::FormatIpv4(got->addresses[i]));
         EXPECT_EQ(listed, std::vector<std::string>(c.listed.begin(), c.listed.end()));
         EXPECT_EQ(got->ComboLine(), c.line);
-        EXPECT_EQ(table.IndexOf(7), 0);
-        EXPECT_EQ(table.IndexOf(8), -1);
+        EXPECT_TRUE(table.RecordOf(7));
+        EXPECT_FALSE(table.RecordOf(8));
     }
 }
 
