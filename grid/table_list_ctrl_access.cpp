@@ -6,11 +6,14 @@
 #include <QAccessibleTableCellInterface>
 #include <QAccessibleTableInterface>
 #include <QHash>
+#include <QHeaderView>
 #include <QPair>
 #include <QPointer>
+#include <QScrollBar>
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace grid {
 
@@ -20,13 +23,94 @@ namespace {
 // reading of the grid, which the factory's reading then wraps.
 thread_local bool toolkit_reading = false;
 
+class GridAccessible;
+
+// One cell as a screen reader reads it: the toolkit's cell of a tree view,
+// read as a table's cell. The toolkit gives the cells of a tree view the role
+// of a tree's item, which the accessibility bus marks transient: its clients
+// then keep nothing of them and ask the program again for every property of
+// every cell on every key. The grid is a flat table (no row has children), so
+// its cells are a table's cells, kept by the clients as the cells of any
+// table are; the grid tells them of every change they would not see
+// otherwise (a new text, a scroll, a column shown or hidden).
+class CellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+public:
+    CellAccessible(QAccessibleInterface* grid, QAccessibleInterface* toolkit) : grid_(grid), toolkit_(toolkit) {}
+    ~CellAccessible() override {
+        if (QAccessible::Id id = QAccessible::uniqueId(toolkit_)) QAccessible::deleteAccessibleInterface(id);
+    }
+    CellAccessible(const CellAccessible&) = delete;
+    CellAccessible& operator=(const CellAccessible&) = delete;
+
+    QAccessibleInterface* Toolkit() const { return toolkit_; }
+
+    // QAccessibleInterface: the toolkit's cell, read as a table's.
+    bool isValid() const override { return toolkit_->isValid(); }
+    QObject* object() const override { return toolkit_->object(); }
+    QWindow* window() const override { return toolkit_->window(); }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override {
+        return toolkit_->relations(match);
+    }
+    QAccessibleInterface* focusChild() const override { return toolkit_->focusChild(); }
+    QAccessibleInterface* childAt(int x, int y) const override { return toolkit_->childAt(x, y); }
+    QAccessibleInterface* parent() const override { return grid_; }
+    QAccessibleInterface* child(int index) const override { return toolkit_->child(index); }
+    int childCount() const override { return toolkit_->childCount(); }
+    int indexOfChild(const QAccessibleInterface* child) const override { return toolkit_->indexOfChild(child); }
+    QString text(QAccessible::Text t) const override { return toolkit_->text(t); }
+    void setText(QAccessible::Text t, const QString& text) override { toolkit_->setText(t, text); }
+    QRect rect() const override { return toolkit_->rect(); }
+    QAccessible::Role role() const override {
+        const QAccessible::Role role = toolkit_->role();
+        return role == QAccessible::TreeItem ? QAccessible::Cell : role;
+    }
+    QAccessible::State state() const override { return toolkit_->state(); }
+    QColor foregroundColor() const override { return toolkit_->foregroundColor(); }
+    QColor backgroundColor() const override { return toolkit_->backgroundColor(); }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TableCellInterface) return static_cast<QAccessibleTableCellInterface*>(this);
+        return toolkit_->interface_cast(type);
+    }
+    void virtual_hook(int id, void* data) override { toolkit_->virtual_hook(id, data); }
+
+    // QAccessibleTableCellInterface: the toolkit's, in the grid's table; the
+    // column's header is the grid's own header cell (the toolkit makes a new
+    // one on every question).
+    bool isSelected() const override { return Cell()->isSelected(); }
+    QList<QAccessibleInterface*> columnHeaderCells() const override;
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return Cell()->rowHeaderCells(); }
+    int columnIndex() const override { return Cell()->columnIndex(); }
+    int rowIndex() const override { return Cell()->rowIndex(); }
+    int columnExtent() const override { return Cell()->columnExtent(); }
+    int rowExtent() const override { return Cell()->rowExtent(); }
+    QAccessibleInterface* table() const override { return grid_; }
+
+private:
+    QAccessibleTableCellInterface* Cell() const { return toolkit_->tableCellInterface(); }
+
+    QAccessibleInterface* grid_;
+    QAccessibleInterface* toolkit_;
+};
+
 // The toolkit's reading of the grid, with each cell kept: a cell asked for
 // by position or as a child is the object given the last time, while that
 // object still stands at that place.
 class GridAccessible : public QAccessibleInterface, public QAccessibleTableInterface {
 public:
-    GridAccessible(CTableListCtrl* grid, QAccessibleInterface* toolkit) : grid_(grid), toolkit_(toolkit) {}
+    GridAccessible(CTableListCtrl* grid, QAccessibleInterface* toolkit) : grid_(grid), toolkit_(toolkit) {
+        // What a cell shows and where: a scroll or a column resized, moved,
+        // shown or hidden changes which cells show, which a screen reader
+        // that keeps the cells would not learn; they are asked for anew.
+        const auto forget = [this] { Forget(); };
+        connections_ = {
+            QObject::connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, forget),
+            QObject::connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, forget),
+            QObject::connect(grid->header(), &QHeaderView::sectionResized, forget),
+            QObject::connect(grid->header(), &QHeaderView::sectionMoved, forget),
+        };
+    }
     ~GridAccessible() override {
+        for (const QMetaObject::Connection& connection : connections_) QObject::disconnect(connection);
         Forget();
         // The toolkit's reading goes with its grid (the cache forgot the
         // grid when it went).
@@ -45,13 +129,17 @@ public:
     QAccessibleInterface* parent() const override { return toolkit_->parent(); }
     QAccessibleInterface* child(int index) const override {
         if (index < 0 || index >= toolkit_->childCount()) return nullptr;
-        if (QAccessibleInterface* kept = Lookup(Key{-1, index});
-            kept != nullptr && toolkit_->indexOfChild(kept) == index)
+        if (QAccessibleInterface* kept = Lookup(Key{-1, index}); kept != nullptr && indexOfChild(kept) == index)
             return kept;
         return Kept(toolkit_->child(index), Key{-1, index});
     }
     int childCount() const override { return toolkit_->childCount(); }
-    int indexOfChild(const QAccessibleInterface* child) const override { return toolkit_->indexOfChild(child); }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        // The toolkit knows its own cells only.
+        if (const auto* cell = dynamic_cast<const CellAccessible*>(child))
+            return toolkit_->indexOfChild(cell->Toolkit());
+        return toolkit_->indexOfChild(child);
+    }
     QString text(QAccessible::Text t) const override { return toolkit_->text(t); }
     void setText(QAccessible::Text t, const QString& text) override { toolkit_->setText(t, text); }
     QRect rect() const override { return toolkit_->rect(); }
@@ -98,7 +186,21 @@ public:
     void modelChange(QAccessibleTableModelChangeEvent* event) override {
         Table()->modelChange(event);
         // Rows came, went or moved: the cells are asked for anew.
-        if (event->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged) Forget();
+        if (event->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged) {
+            Forget();
+            return;
+        }
+        // New texts: a screen reader that keeps a cell's name learns the new one.
+        for (auto kept = kept_.constBegin(); kept != kept_.constEnd(); ++kept) {
+            const auto [row, column] = kept.key();
+            if (row < event->firstRow() || row > event->lastRow() || column < event->firstColumn() ||
+                column > event->lastColumn())
+                continue;
+            if (QAccessibleInterface* cell = QAccessible::accessibleInterface(kept.value())) {
+                QAccessibleEvent changed(cell, QAccessible::NameChanged);
+                QAccessible::updateAccessibility(&changed);
+            }
+        }
     }
 
 private:
@@ -113,13 +215,14 @@ private:
         return kept != nullptr && kept->isValid() ? kept : nullptr;
     }
 
-    // `made`, a cell the toolkit just made, or the one kept for its place
-    // (the toolkit's new one then dropped).
+    // `made`, a cell the toolkit just made, read as a table's cell, or the
+    // one kept for its place (the toolkit's new one then dropped).
     QAccessibleInterface* Kept(QAccessibleInterface* made, std::optional<Key> asked = std::nullopt) const {
-        if (made == nullptr) return nullptr;
+        if (made == nullptr || dynamic_cast<CellAccessible*>(made) != nullptr) return made;
         Key key;
-        if (QAccessibleTableCellInterface* cell = made->tableCellInterface()) {
-            key = Key{cell->rowIndex(), cell->columnIndex()};
+        QAccessibleTableCellInterface* made_cell = made->tableCellInterface();
+        if (made_cell != nullptr) {
+            key = Key{made_cell->rowIndex(), made_cell->columnIndex()};
         } else if (asked) {
             key = *asked;
         } else {
@@ -135,8 +238,13 @@ private:
                 return kept;
             }
         }
-        if (made_id != 0) kept_.insert(key, made_id);
-        return made;
+        QAccessibleInterface* reading = made;
+        if (made_cell != nullptr && made_id != 0) {
+            reading = new CellAccessible(const_cast<GridAccessible*>(this), made);
+            QAccessible::registerAccessibleInterface(reading);
+        }
+        if (const QAccessible::Id id = QAccessible::uniqueId(reading)) kept_.insert(key, id);
+        return reading;
     }
 
     // Drops every kept cell: a screen reader that still holds one finds it
@@ -151,7 +259,16 @@ private:
     QPointer<CTableListCtrl> grid_;
     QAccessibleInterface* toolkit_;
     mutable QHash<Key, QAccessible::Id> kept_;
+    std::vector<QMetaObject::Connection> connections_;
 };
+
+QList<QAccessibleInterface*> CellAccessible::columnHeaderCells() const {
+    // The header row comes first among the grid's children, one per column.
+    if (QAccessibleInterface* header = grid_->child(columnIndex());
+        header != nullptr && header->role() == QAccessible::ColumnHeader)
+        return {header};
+    return Cell()->columnHeaderCells();
+}
 
 QAccessibleInterface* GridFactory(const QString&, QObject* object) {
     auto* grid = qobject_cast<CTableListCtrl*>(object);

@@ -15,9 +15,12 @@
 #include <QAccessibleTableInterface>
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 using namespace grid;
@@ -69,6 +72,15 @@ private:
     static inline QObject* object_ = nullptr;
     static inline std::vector<FocusedCell> cells_;
     QAccessible::UpdateHandler previous_ = nullptr;
+};
+
+// The name changes told while it is installed.
+struct NameChanges {
+    static void Record(QAccessibleEvent* event) {
+        if (event->type() == QAccessible::NameChanged && event->accessibleInterface() != nullptr)
+            changed.push_back({event->accessibleInterface(), event->accessibleInterface()->text(QAccessible::Name)});
+    }
+    static inline std::vector<std::pair<QAccessibleInterface*, QString>> changed;
 };
 
 constexpr int kEditedRow = 2;
@@ -131,6 +143,76 @@ TEST_F(GridAccessibleTest, ACellAskedForAgainIsTheSameObject) {
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(now->tableCellInterface()->rowIndex(), kEditedRow);
     EXPECT_EQ(cells->cellAt(kEditedRow, column), now);
+}
+
+// The grid is a flat table: its cells are read as a table's cells (a tree's
+// items are marked transient on the accessibility bus, and a screen reader
+// then keeps nothing of them and asks again for everything on every key), in
+// the grid's table, each column's header one object however often asked for.
+TEST_F(GridAccessibleTest, ACellIsReadAsATablesCellUnderItsColumnsHeader) {
+    QAccessible::setActive(true);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&grid());
+    ASSERT_NE(table, nullptr);
+    const int column = ListColumn(Name);
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(kEditedRow, column);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->role(), QAccessible::Cell);
+    EXPECT_EQ(cell->text(QAccessible::Name), grid().GetItemText(kEditedRow, column));
+    QAccessibleTableCellInterface* as_cell = cell->tableCellInterface();
+    ASSERT_NE(as_cell, nullptr);
+    EXPECT_EQ(as_cell->table(), table);
+    EXPECT_EQ(as_cell->rowIndex(), kEditedRow);
+    EXPECT_EQ(as_cell->columnIndex(), column);
+    const QList<QAccessibleInterface*> header = as_cell->columnHeaderCells();
+    ASSERT_EQ(header.size(), 1);
+    EXPECT_EQ(header.front()->role(), QAccessible::ColumnHeader);
+    EXPECT_EQ(header.front()->text(QAccessible::Name),
+              grid().model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+    EXPECT_EQ(as_cell->columnHeaderCells(), header);
+    // Its actions are the toolkit's (a screen reader's "activate").
+    EXPECT_EQ(cell->actionInterface() != nullptr,
+              QAccessible::queryAccessibleInterface(&grid())->tableInterface()->cellAt(0, column)->actionInterface() !=
+                  nullptr);
+}
+
+// A screen reader keeps what it learnt of a cell: the grid tells it of a new
+// text of a cell it keeps, and after a scroll or a column shown or hidden
+// (which change which cells show) it gives new cells to be asked anew.
+TEST_F(GridAccessibleTest, ACellsNewTextIsToldAndAScrollOrAHiddenColumnGivesNewCells) {
+    QAccessible::setActive(true);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&grid());
+    ASSERT_NE(table, nullptr);
+    QAccessibleTableInterface* cells = table->tableInterface();
+    const int column = ListColumn(CurrentValue);
+    QAccessibleInterface* cell = cells->cellAt(kEditedRow, column);
+    ASSERT_NE(cell, nullptr);
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&NameChanges::Record);
+    NameChanges::changed.clear();
+    grid().SetItemText(kEditedRow, column, QStringLiteral("77"));
+    Settle();
+    QAccessible::installUpdateHandler(previous);
+    ASSERT_EQ(NameChanges::changed.size(), 1u);
+    EXPECT_EQ(NameChanges::changed.front().first, cell);
+    EXPECT_EQ(NameChanges::changed.front().second, QStringLiteral("77"));
+    EXPECT_EQ(cells->cellAt(kEditedRow, column), cell);
+
+    const auto asked_anew = [&](const std::function<void()>& change) {
+        QAccessibleInterface* before = cells->cellAt(kEditedRow, column);
+        const QAccessible::Id id = QAccessible::uniqueId(before);
+        change();
+        Settle();
+        QAccessibleInterface* after = cells->cellAt(kEditedRow, column);
+        return after != nullptr && QAccessible::accessibleInterface(id) == nullptr &&
+               after->tableCellInterface()->rowIndex() == kEditedRow;
+    };
+    w.grid->resize(200, 90);
+    Settle();
+    ASSERT_GT(grid().verticalScrollBar()->maximum(), 0);
+    ASSERT_GT(grid().horizontalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(asked_anew([&] { grid().verticalScrollBar()->setValue(1); })) << "a vertical scroll";
+    EXPECT_TRUE(asked_anew([&] { grid().horizontalScrollBar()->setValue(20); })) << "a horizontal scroll";
+    EXPECT_TRUE(asked_anew([&] { grid().header()->hideSection(ListColumn(Name)); })) << "a column hidden";
+    EXPECT_TRUE(asked_anew([&] { grid().header()->showSection(ListColumn(Name)); })) << "a column shown";
 }
 
 TEST_F(GridAccessibleTest, EveryArrowKeyRaisesTheFocusEventOfTheNewFocusCell) {
