@@ -223,9 +223,14 @@ TEST_F(NetHelperCallTest, AnAdministratorsAddressAddedDuringAHoldAfterTheAddStay
         if (held) {
             ++held_after_add;
             const std::string log = sandbox_->LogUntil("the address was taken back", milliseconds(10000));
-            // Refused by the check after the add, or, on a machine so busy
-            // that the hold took seconds, as too late to keep it.
-            EXPECT_TRUE(status == nh::kNetworkOnLink || status == nh::kTimedOut) << status << "\n" << log;
+            // Refused by the check after the add: by the administrator's
+            // address on the link, or by its local route where the stop
+            // came between the check's reading of the links and of the
+            // routes; or, on a machine so busy that the hold took seconds,
+            // as too late to keep it.
+            EXPECT_TRUE(status == nh::kNetworkOnLink || status == nh::kNetworkRouted || status == nh::kTimedOut)
+                << status << "\n"
+                << log;
             EXPECT_FALSE(HostHolds(Ip("10.62.1.5")));
             EXPECT_TRUE(HostHolds(Ip("10.62.1.7")));
             EXPECT_NE(log.find("the address was taken back"), std::string::npos) << log;
