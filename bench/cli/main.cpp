@@ -9,6 +9,7 @@
 //            asked for its version until it announces the new one (each
 //            device restarts for 2 s), against the same rollout to one
 //            device (time, the reboot wait included; rollout_fleet.h);
+//            `bench_cli rollout [rounds]` runs these rows alone;
 //   single   the upload to one device through rigset-cli, against the
 //            firmware page's client (device::tftp::RunTransfer) alone
 //            (throughput, higher is better);
@@ -40,6 +41,7 @@
 //
 //   bench_cli [rounds] [MiB]
 //   bench_cli crowd [rounds]
+//   bench_cli rollout [rounds]
 
 #include <net/if.h>
 #include <sys/ioctl.h>
@@ -270,6 +272,19 @@ bool WholeProcessRow(int rounds, std::FILE* results, const std::function<int(std
     return GroupMemberRow(rounds, results, ours, reference, ours_median);
 }
 
+// The fakes share one link, whose MAC the ARP check would take for a second
+// station: no station answers here.
+platform::ArpProbeResult NoStation(const platform::ArpProbeRequest&, platform::StopToken) {
+    platform::ArpProbeResult result;
+    result.code = platform::kArpNoAnswer;
+    return result;
+}
+
+int NoNeighbours(std::vector<platform::Ipv4Neighbour>& rows) {
+    rows.clear();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -278,6 +293,20 @@ int main(int argc, char** argv) {
         if (results == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
         std::cout.setstate(std::ios::badbit);
         const bool ran = bench_cli::CrowdSearchRow(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5, results);
+        std::fclose(results);
+        return ran ? 0 : 1;
+    }
+    if (argc > 1 && std::string(argv[1]) == "rollout") {
+        std::FILE* results = ::fdopen(::dup(STDOUT_FILENO), "w");
+        if (results == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
+        std::cout.setstate(std::ios::badbit);
+        const TempFolder files, state;
+        cli::Environment env;
+        env.arp_probe = NoStation;
+        env.neighbours = NoNeighbours;
+        env.state_dir = state.path;
+        const bool ran =
+            bench_cli::RolloutRows(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5, results, env, files.path);
         std::fclose(results);
         return ran ? 0 : 1;
     }
@@ -352,17 +381,8 @@ int main(int argc, char** argv) {
     env.out = &sink_out;
     env.err = &sink_err;
     env.search_ms = 200;
-    // The fakes share one link, whose MAC the ARP check would take for a
-    // second station: no station answers here.
-    env.arp_probe = [](const platform::ArpProbeRequest&, platform::StopToken) {
-        platform::ArpProbeResult result;
-        result.code = platform::kArpNoAnswer;
-        return result;
-    };
-    env.neighbours = [](std::vector<platform::Ipv4Neighbour>& rows) {
-        rows.clear();
-        return 0;
-    };
+    env.arp_probe = NoStation;
+    env.neighbours = NoNeighbours;
     env.state_dir = state.path;
     auto cli_run = [&](std::vector<std::string> args) {
         sink_out.str("");
