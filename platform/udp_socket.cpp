@@ -12,6 +12,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/descriptor_range.h"
+
 namespace platform {
 
 std::optional<Ipv4> ParseIpv4(std::string_view text) {
@@ -74,7 +76,8 @@ bool UdpSocket::Fail() {
 
 bool UdpSocket::Open() {
     Close();
-    fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    // Waited on with poll(): the numbers below FD_SETSIZE stay for libmodbus.
+    fd_ = KeepAboveSelectRange(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     return fd_ >= 0 || Fail();
 }
 
