@@ -175,6 +175,27 @@ bool UdpSocket::SendTo(const void* data, std::size_t size, Ipv4 address, std::ui
     return true;
 }
 
+bool UdpSocket::SetReceiveErrors() {
+    const int on = 1;
+    return ::setsockopt(fd_, IPPROTO_IP, IP_RECVERR, &on, sizeof on) == 0 || Fail();
+}
+
+int UdpSocket::DrainErrors() {
+    int count = 0;
+    for (;;) {
+        std::uint8_t data[64];
+        alignas(cmsghdr) char control[512];
+        iovec iov{data, sizeof data};
+        msghdr msg{};
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        if (::recvmsg(fd_, &msg, MSG_ERRQUEUE | MSG_DONTWAIT) < 0) return count;
+        ++count;
+    }
+}
+
 UdpSocket::Datagram UdpSocket::ReceiveFrom(void* buffer, std::size_t capacity) {
     Datagram d;
     sockaddr_in from{};

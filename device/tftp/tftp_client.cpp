@@ -86,13 +86,20 @@ Client::Client(platform::UdpSocket& socket, platform::Ipv4 server, std::uint16_t
     : socket_(socket), server_(server), server_port_(server_port), report_(report), log_(log) {}
 
 bool Client::Send(std::span<const std::uint8_t> bytes) {
-    if (socket_.SendTo(bytes.data(), bytes.size(), server_, locked_ ? peer_port_ : server_port_)) return true;
-    // A datagram that found no room for the moment is lost as on the wire:
-    // it shows up as a missing answer and goes again. Any other refusal of
-    // the kernel (a full neighbour table, a firewall's output rule, no
-    // route) ends the transfer with its error.
+    if (socket_.SendTo(bytes.data(), bytes.size(), server_, locked_ ? peer_port_ : server_port_)) {
+        refused_send_ = 0;
+        return true;
+    }
+    // A datagram that found no room for the moment (a full neighbour table
+    // or queue: ENOBUFS) is lost as on the wire and goes again as a lost
+    // one would; when no answer comes, the failure names it. Any other
+    // refusal of the kernel (a firewall's output rule, no route) ends the
+    // transfer with its error.
     const int e = socket_.LastError();
-    if (e == EAGAIN || e == EWOULDBLOCK || e == EINTR) return true;
+    if (e == EAGAIN || e == EWOULDBLOCK || e == EINTR || e == ENOBUFS) {
+        refused_send_ = e;
+        return true;
+    }
     socket_error_ = e;
     return false;
 }
@@ -122,8 +129,13 @@ Client::Wait Client::Await(Expected expected, Clock::time_point deadline, int wa
             const auto d = socket_.ReceiveFrom(receive_buffer_.data(), receive_buffer_.size());
             if (d.bytes < 0) {
                 const int e = socket_.LastError();
+                // An ICMP report of the peer's network (IP_RECVERR) is no
+                // answer: the wait goes on as it would without the report.
+                const bool reported = socket_.DrainErrors() > 0;
                 if (e == EAGAIN || e == EWOULDBLOCK) break;
-                if (e == EINTR || e == ECONNREFUSED) continue;
+                if (reported || e == EINTR || e == ECONNREFUSED || e == EHOSTUNREACH || e == ENETUNREACH ||
+                    e == EHOSTDOWN)
+                    continue;
                 socket_error_ = e;
                 return Wait::kSocketError;
             }
@@ -180,6 +192,10 @@ void Client::BeginTransfer(bool upload, std::string log_prefix) {
     elapsed_seconds_ = 0;
     locked_ = false;
     heard_nothing_ = false;
+    refused_send_ = 0;
+    // A send that the kernel could not queue is told, not passed in silence.
+    (void)socket_.SetReceiveErrors();
+    (void)socket_.DrainErrors();
     peer_port_ = 0;
     has_last_ack_ = false;
 }
@@ -211,6 +227,12 @@ void Client::TellPeerEnded(std::string_view message) {
 Result Client::FailWait(Wait wait, const std::string& timeout) {
     switch (wait) {
         case Wait::kTimeout:
+            if (refused_send_ != 0) {
+                // Nothing could have answered what never went out.
+                socket_error_ = refused_send_;
+                TellPeerEnded("Transfer ended");
+                return Fail(SocketErrorLine(), upload_);
+            }
             TellPeerEnded("Timed out");
             heard_nothing_ = !locked_;
             return Fail(timeout, upload_);

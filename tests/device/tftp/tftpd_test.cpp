@@ -250,6 +250,37 @@ TEST_F(TftpdTest, ASendTheKernelRefusesEndsTheTransferNamingItsError) {
     EXPECT_NE(test_support::ReadFile(state_.path() / "tp.log").find(refused), std::string::npos);
 }
 
+// A datagram the kernel could not queue (ENOBUFS: a full neighbour table, a
+// full queue of the adapter; here a queue that holds nothing) is lost for
+// the moment, as on a wire, and goes again as a lost one would; when no
+// answer comes, the transfer's error names why none could, instead of the
+// device's missing answer and a firewall as its likely cause.
+TEST_F(TftpdTest, ADatagramTheKernelCouldNotQueueIsNamedWhenNoAnswerCame) {
+    ASSERT_EQ(net_->Host().RunProgram({"ip", "neigh", "replace", "192.0.2.2", "lladdr", "02:00:00:00:00:99", "dev",
+                                       netns_fixture::kHostLink, "nud", "permanent"}),
+              0);
+    ASSERT_EQ(net_->Host().RunProgram(
+                  {"tc", "qdisc", "replace", "dev", netns_fixture::kHostLink, "root", "pfifo", "limit", "0"}),
+              0);
+    const std::string refused = "Socket error: " + platform::ErrorNumberText(ENOBUFS);
+    test_support::WriteFile(files_.path() / "fw.rbl", FilePattern(2000));
+    TransferSetup setup = Setup(TransferKind::kUpload);
+    setup.firmware_path = files_.path() / "fw.rbl";
+    setup.timings.ack_wait = std::chrono::milliseconds(300);
+    TransferSetup log_setup = Setup(TransferKind::kLog);
+    log_setup.timings.data_wait = std::chrono::milliseconds(600);
+    log_setup.timings.ack_resend = std::chrono::milliseconds(200);
+    test_support::WriteFile(root_.path() / "log" / "sys.log", FilePattern(1300));
+    for (const TransferSetup& s : {setup, log_setup}) {
+        SCOPED_TRACE(s.kind == TransferKind::kUpload ? "upload" : "log read");
+        ServerCapture report;
+        EXPECT_EQ(Run(s, report).result, Result::kFailed) << report.box;
+        EXPECT_NE(report.box.find(refused), std::string::npos) << report.box;
+        EXPECT_EQ(report.box.find("Could not receive from server."), std::string::npos) << report.box;
+        EXPECT_EQ(report.box.find("allow rigset"), std::string::npos) << report.box;
+    }
+}
+
 // Behind Debian's firewalld (default zone public: what was not asked for is
 // rejected), a transfer whose answers come from a new port fails and names
 // the likely cause; once an administrator allowed rigset as the guide says,
