@@ -4,12 +4,13 @@
 //            same command for one of them alone (time, lower is better);
 //   upload   `firmware upload` of a 4 MiB file to 8 devices at once (each
 //            with its own in.tftpd), against one device alone (time);
-//   rollout  `firmware upload --expect-version` to 20, 250 and 1,000 devices
+//   rollout  `firmware upload --expect-version` to 20, 250 (also under load) and 1,000 devices
 //            given by their lines, with --jobs as many, each rebooted and
 //            asked for its version until it announces the new one (each
 //            device restarts for 2 s), against the same rollout to one
 //            device (time, the reboot wait included; rollout_fleet.h);
-//            `bench_cli rollout [rounds]` runs these rows alone;
+//            `bench_cli rollout [rounds] [devices]` runs these rows alone
+//            (with `devices`, only the rows of that many);
 //   single   the upload to one device through rigset-cli, against the
 //            firmware page's client (device::tftp::RunTransfer) alone
 //            (throughput, higher is better);
@@ -41,7 +42,7 @@
 //
 //   bench_cli [rounds] [MiB]
 //   bench_cli crowd [rounds]
-//   bench_cli rollout [rounds]
+//   bench_cli rollout [rounds] [devices]
 
 #include <net/if.h>
 #include <sys/ioctl.h>
@@ -305,8 +306,8 @@ int main(int argc, char** argv) {
         env.arp_probe = NoStation;
         env.neighbours = NoNeighbours;
         env.state_dir = state.path;
-        const bool ran =
-            bench_cli::RolloutRows(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5, results, env, files.path);
+        const bool ran = bench_cli::RolloutRows(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5, results, env,
+                                                files.path, argc > 3 ? std::max(1, std::atoi(argv[3])) : 0);
         std::fclose(results);
         return ran ? 0 : 1;
     }
