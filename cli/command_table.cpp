@@ -305,7 +305,7 @@ const std::vector<CommandSpec>& CommandTable() {
          .sub = "upload",
          .argument = Argument::kFile,
          .options = {"--yes", "--all", "--type", "--devices-from", "--reboot", "--expect-version", "--first",
-                     "--max-failed"},
+                     "--max-failed", "--reply-timeout"},
          .help_en = "Uploads the firmware file over TFTP (an empty file is refused); with --reboot or "
                     "--expect-version reboots each device after its upload, and with --expect-version waits until "
                     "it announces that version (\"1.3.0 → 2.0.0 OK\"). --first and --max-failed stage a rollout.",

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/descriptor_range.h"
+
 namespace platform {
 
 static_assert(kEtherTypeArp == ETH_P_ARP);
@@ -64,7 +66,8 @@ int PacketSocket::OpenArp(int interface_index, Ipv4 about) {
     Close();
     if (interface_index <= 0) return last_error_ = ENODEV;
     // Protocol 0: nothing is received before the bind below.
-    const int fd = ::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    // Waited on with poll(): the numbers below FD_SETSIZE stay for libmodbus.
+    const int fd = KeepAboveSelectRange(::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (fd < 0) return last_error_ = errno;
     auto fail = [&](int error) {
         ::close(fd);

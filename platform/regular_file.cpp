@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/descriptor_range.h"
+
 namespace platform {
 
 namespace {
@@ -46,7 +48,9 @@ void CloseKeepingErrno(int fd) {
 }
 
 int OpenRegular(const std::filesystem::path& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    // Never waited on with select(): the numbers below FD_SETSIZE stay for
+    // libmodbus.
+    const int fd = KeepAboveSelectRange(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
     if (fd < 0) return -1;
     struct stat st {};
     if (!IsRegular(fd, st)) {

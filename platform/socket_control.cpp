@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/descriptor_range.h"
+
 namespace platform {
 
 bool ShutdownSocket(int fd) {
@@ -100,7 +102,8 @@ int WaitReadable(std::span<const int> fds, std::span<std::uint8_t> ready, int ti
     return count;
 }
 
-WakeEvent::WakeEvent() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+// Waited on with poll(): the numbers below FD_SETSIZE stay for libmodbus.
+WakeEvent::WakeEvent() : fd_(KeepAboveSelectRange(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))) {}
 
 WakeEvent::~WakeEvent() { CloseSocket(fd_); }
 

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/descriptor_range.h"
+
 namespace platform {
 
 std::optional<Ipv4> ParseIpv4(std::string_view text) {
@@ -74,7 +76,8 @@ bool UdpSocket::Fail() {
 
 bool UdpSocket::Open() {
     Close();
-    fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    // Waited on with poll(): the numbers below FD_SETSIZE stay for libmodbus.
+    fd_ = KeepAboveSelectRange(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     return fd_ >= 0 || Fail();
 }
 
@@ -170,6 +173,27 @@ bool UdpSocket::SendTo(const void* data, std::size_t size, Ipv4 address, std::ui
         return false;
     }
     return true;
+}
+
+bool UdpSocket::SetReceiveErrors() {
+    const int on = 1;
+    return ::setsockopt(fd_, IPPROTO_IP, IP_RECVERR, &on, sizeof on) == 0 || Fail();
+}
+
+int UdpSocket::DrainErrors() {
+    int count = 0;
+    for (;;) {
+        std::uint8_t data[64];
+        alignas(cmsghdr) char control[512];
+        iovec iov{data, sizeof data};
+        msghdr msg{};
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        if (::recvmsg(fd_, &msg, MSG_ERRQUEUE | MSG_DONTWAIT) < 0) return count;
+        ++count;
+    }
 }
 
 UdpSocket::Datagram UdpSocket::ReceiveFrom(void* buffer, std::size_t capacity) {

@@ -67,6 +67,13 @@ public:
     // address a datagram was sent to.
     bool SetReceivePacketInfo();
     bool SetMulticastLoop(bool on);
+    // IP_RECVERR: a send the kernel could not queue (ENOBUFS) fails instead
+    // of passing in silence, and ICMP reports of the peer's network queue up
+    // for DrainErrors().
+    bool SetReceiveErrors();
+    // Reads the queued ICMP reports (IP_RECVERR) and forgets them: how many
+    // there were.
+    int DrainErrors();
     // The receive buffer: SO_RCVBUF, which the system caps at its ceiling
     // (net.core.rmem_max), or with `force` SO_RCVBUFFORCE, which passes the
     // ceiling and needs CAP_NET_ADMIN.

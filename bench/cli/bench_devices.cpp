@@ -1,11 +1,15 @@
 #include "bench/cli/bench_devices.h"
 
 #include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/arp_packet.h"
 #include "tests/fakes/modbus/param_table_map.h"
 
 namespace bench_cli {
@@ -13,7 +17,7 @@ namespace bench_cli {
 bool AddBenchDevice(const netns_fixture::VethPair& net, fake_discovery::FakeDiscoveryResponder& discovery,
                     const fake_discovery::FakeDevice& d, const std::filesystem::path& root, BenchDevices& devices,
                     const std::function<void(int index, fakes::FakeModbusDevice&)>& prepare,
-                    const std::string& own_link) {
+                    const std::string& own_link, const HostOnLink& host) {
     const int index = discovery.AddDevice(d);
     std::string error;
     if (!own_link.empty()) {
@@ -25,7 +29,11 @@ bool AddBenchDevice(const netns_fixture::VethPair& net, fake_discovery::FakeDisc
             {"ip", "address", "add", d.ip + "/24", "dev", own_link},
             {"ip", "link", "set", own_link, "up"},
         };
-        for (const auto& step : steps) {
+        std::vector<std::vector<std::string>> all = steps;
+        if (!host.ip.empty()) {
+            all.push_back({"ip", "neigh", "replace", host.ip, "lladdr", host.mac, "dev", own_link, "nud", "permanent"});
+        }
+        for (const auto& step : all) {
             if (net.Devices().RunProgram(step) != 0) {
                 std::fprintf(stderr, "link %s: %s failed\n", own_link.c_str(), step[0].c_str());
                 return false;
@@ -58,6 +66,24 @@ bool AddBenchDevice(const netns_fixture::VethPair& net, fake_discovery::FakeDisc
     }
     devices.servers.push_back(std::move(server));
     return true;
+}
+
+std::string HostLinkMac(const netns_fixture::VethPair& net) {
+    std::string mac;
+    (void)net.Host().Run([&] {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return;
+        ifreq request{};
+        std::snprintf(request.ifr_name, sizeof request.ifr_name, "%s", netns_fixture::kHostLink);
+        if (::ioctl(fd, SIOCGIFHWADDR, &request) == 0) {
+            platform::MacAddress bytes{};
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] = static_cast<std::uint8_t>(request.ifr_hwaddr.sa_data[i]);
+            mac = platform::FormatMac(bytes);
+        }
+        ::close(fd);
+    });
+    return mac;
 }
 
 }  // namespace bench_cli

@@ -4,11 +4,13 @@
 //            same command for one of them alone (time, lower is better);
 //   upload   `firmware upload` of a 4 MiB file to 8 devices at once (each
 //            with its own in.tftpd), against one device alone (time);
-//   rollout  `firmware upload --expect-version` to 20, 250 and 1,000 devices
+//   rollout  `firmware upload --expect-version` to 20, 250 (also under load) and 1,000 devices
 //            given by their lines, with --jobs as many, each rebooted and
 //            asked for its version until it announces the new one (each
 //            device restarts for 2 s), against the same rollout to one
 //            device (time, the reboot wait included; rollout_fleet.h);
+//            `bench_cli rollout [rounds] [devices]` runs these rows alone
+//            (with `devices`, only the rows of that many);
 //   single   the upload to one device through rigset-cli, against the
 //            firmware page's client (device::tftp::RunTransfer) alone
 //            (throughput, higher is better);
@@ -40,6 +42,7 @@
 //
 //   bench_cli [rounds] [MiB]
 //   bench_cli crowd [rounds]
+//   bench_cli rollout [rounds] [devices]
 
 #include <net/if.h>
 #include <sys/ioctl.h>
@@ -270,6 +273,19 @@ bool WholeProcessRow(int rounds, std::FILE* results, const std::function<int(std
     return GroupMemberRow(rounds, results, ours, reference, ours_median);
 }
 
+// The fakes share one link, whose MAC the ARP check would take for a second
+// station: no station answers here.
+platform::ArpProbeResult NoStation(const platform::ArpProbeRequest&, platform::StopToken) {
+    platform::ArpProbeResult result;
+    result.code = platform::kArpNoAnswer;
+    return result;
+}
+
+int NoNeighbours(std::vector<platform::Ipv4Neighbour>& rows) {
+    rows.clear();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -278,6 +294,20 @@ int main(int argc, char** argv) {
         if (results == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
         std::cout.setstate(std::ios::badbit);
         const bool ran = bench_cli::CrowdSearchRow(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5, results);
+        std::fclose(results);
+        return ran ? 0 : 1;
+    }
+    if (argc > 1 && std::string(argv[1]) == "rollout") {
+        std::FILE* results = ::fdopen(::dup(STDOUT_FILENO), "w");
+        if (results == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
+        std::cout.setstate(std::ios::badbit);
+        const TempFolder files, state;
+        cli::Environment env;
+        env.arp_probe = NoStation;
+        env.neighbours = NoNeighbours;
+        env.state_dir = state.path;
+        const bool ran = bench_cli::RolloutRows(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5, results, env,
+                                                files.path, argc > 3 ? std::max(1, std::atoi(argv[3])) : 0);
         std::fclose(results);
         return ran ? 0 : 1;
     }
@@ -352,17 +382,8 @@ int main(int argc, char** argv) {
     env.out = &sink_out;
     env.err = &sink_err;
     env.search_ms = 200;
-    // The fakes share one link, whose MAC the ARP check would take for a
-    // second station: no station answers here.
-    env.arp_probe = [](const platform::ArpProbeRequest&, platform::StopToken) {
-        platform::ArpProbeResult result;
-        result.code = platform::kArpNoAnswer;
-        return result;
-    };
-    env.neighbours = [](std::vector<platform::Ipv4Neighbour>& rows) {
-        rows.clear();
-        return 0;
-    };
+    env.arp_probe = NoStation;
+    env.neighbours = NoNeighbours;
     env.state_dir = state.path;
     auto cli_run = [&](std::vector<std::string> args) {
         sink_out.str("");

@@ -1,6 +1,11 @@
 #include "bench/cli/rollout_fleet.h"
 
+#include <sched.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,7 +31,7 @@ constexpr int kLargeFleet = 1000;
 constexpr int kFleet = 250;
 constexpr int kSmallFleet = 20;
 constexpr std::chrono::seconds kRestart{2};
-constexpr std::uintmax_t kReleaseBytes = 512 * 1024;
+constexpr std::uintmax_t kReleaseBytes = 256 * 1024;
 // Devices per /24 network of the fleet; the host has an address in each.
 constexpr int kPerNetwork = 250;
 
@@ -56,6 +61,35 @@ std::string ListLine(const fake_discovery::FakeDevice& d) {
            d.device_type + "\"}\n";
 }
 
+// A busy process on each core that this process may run on, for as long as
+// it lives: the machine under load.
+class CpuLoad {
+public:
+    CpuLoad() {
+        cpu_set_t cores;
+        CPU_ZERO(&cores);
+        const int count = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                volatile unsigned long spin = 0;
+                for (;;) spin = spin + 1;
+            }
+            if (pid > 0) children_.push_back(pid);
+        }
+    }
+    ~CpuLoad() {
+        for (const pid_t pid : children_) ::kill(pid, SIGKILL);
+        for (const pid_t pid : children_) ::waitpid(pid, nullptr, 0);
+    }
+    CpuLoad(const CpuLoad&) = delete;
+    CpuLoad& operator=(const CpuLoad&) = delete;
+    int Count() const { return static_cast<int>(children_.size()); }
+
+private:
+    std::vector<pid_t> children_;
+};
+
 // Every device holds a Modbus server, a connection and a TFTP transfer at
 // once, and in.tftpd runs beside: more descriptors than the usual soft limit.
 void RaiseDescriptorLimit() {
@@ -67,7 +101,7 @@ void RaiseDescriptorLimit() {
 
 }  // namespace
 
-bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs::path& folder) {
+bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs::path& folder, int only) {
     RaiseDescriptorLimit();
     std::string error;
     auto net = netns_fixture::VethPair::Create(&error);
@@ -82,12 +116,17 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
     // beside the machine's own.
     const int table = NeighbourTableLimit();
     const bool large = table >= kLargeFleet + 64;
-    const int fleet = large ? kLargeFleet : kFleet;
+    const int fleet = only > 0 ? std::min(only, large ? kLargeFleet : kFleet) : large ? kLargeFleet : kFleet;
     for (int k = 0; k * kPerNetwork < fleet; ++k) {
         if (!net->AddHostAddress("10.80." + std::to_string(k) + ".1/24", &error)) {
             std::fprintf(stderr, "host address: %s\n", error.c_str());
             return false;
         }
+    }
+    const std::string host_mac = HostLinkMac(*net);
+    if (host_mac.empty()) {
+        std::fprintf(stderr, "the host link's MAC could not be read\n");
+        return false;
     }
     for (int n = 0; n < fleet; ++n) {
         fake_discovery::FakeDevice d;
@@ -105,7 +144,7 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
             });
         };
         if (!AddBenchDevice(*net, discovery, d, folder / ("root" + std::to_string(n)), devices, restarts,
-                            "m" + std::to_string(n))) {
+                            "m" + std::to_string(n), {"10.80." + std::to_string(n / kPerNetwork) + ".1", host_mac})) {
             return false;
         }
     }
@@ -128,23 +167,28 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
     // The search and a question for a device's version listen as long as the
     // program's own (the other rows shorten the search).
     env.search_ms = ssdp::kSearchDurationMs;
-    auto rollout_to = [&](int count) {
+    // Under load the fake devices, which live in this process, share the
+    // loaded cores with rigset-cli, as no device on a wire does: their
+    // answers get the time a loaded machine of their own would need.
+    constexpr int kLoadedReplyMs = 2000;
+    auto rollout_to = [&](int count, bool loaded) {
         const fs::path list = folder / ("devices" + std::to_string(count));
         {
             std::ofstream file(list);
             for (int n = 0; n < count; ++n) file << lines[static_cast<std::size_t>(n)];
         }
         for (int n = 0; n < count; ++n) fs::remove(devices.roots[static_cast<std::size_t>(n)] / "release.rbl");
-        const std::vector<std::string> args = {"firmware",
-                                               "upload",
-                                               "--yes",
-                                               "--expect-version",
-                                               "2.0.0",
-                                               "--jobs",
-                                               std::to_string(std::min(count, cli::kMaxJobs)),
-                                               release.string(),
-                                               "--devices-from",
-                                               list.string()};
+        std::vector<std::string> args = {"firmware",
+                                         "upload",
+                                         "--yes",
+                                         "--expect-version",
+                                         "2.0.0",
+                                         "--jobs",
+                                         std::to_string(std::min(count, cli::kMaxJobs)),
+                                         release.string(),
+                                         "--devices-from",
+                                         list.string()};
+        if (loaded) args.insert(args.begin() + 2, {"--reply-timeout", std::to_string(kLoadedReplyMs)});
         return Timed([&] {
             out.str("");
             err.str("");
@@ -156,29 +200,42 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
     struct Row {
         int devices;
         const char* goal;
+        bool loaded;
     };
-    for (const Row row : {Row{kSmallFleet, "1.5"}, Row{kFleet, "5"}, Row{kLargeFleet, "5"}}) {
+    for (const Row row : {Row{kSmallFleet, "1.5", false}, Row{kFleet, "5", false}, Row{kFleet, "5", true},
+                          Row{kLargeFleet, "5", false}}) {
+        if (only > 0 && row.devices != only) continue;
         if (row.devices > fleet) {
             std::fprintf(results,
-                         "firmware rollout to %d devices not run: the kernel's neighbour table holds %d entries at "
-                         "most (net.ipv4.neigh.default.gc_thresh3); raise it above %d\n",
+                         "firmware rollout to %d devices not run: the host's entries for them and the machine's own "
+                         "need more room in the kernel's neighbour table than its %d entries at most "
+                         "(net.ipv4.neigh.default.gc_thresh3, shared by every network namespace and set only from the "
+                         "machine's own; the bench changes no setting of the machine): raise it above %d\n",
                          row.devices, table, row.devices + 64);
             continue;
         }
         double ratio = 0, ours = 0, reference = 0;
+        // Both sides of a loaded row run under the same load.
+        std::unique_ptr<CpuLoad> load;
+        if (row.loaded) load = std::make_unique<CpuLoad>();
         if (!Compare(
-                rounds, [&] { return rollout_to(row.devices); }, [&] { return rollout_to(1); }, ratio, ours,
-                reference)) {
+                rounds, [&] { return rollout_to(row.devices, row.loaded); }, [&] { return rollout_to(1, row.loaded); },
+                ratio, ours, reference)) {
             std::fprintf(stderr, "the firmware rollout to %d devices failed\n", row.devices);
             return false;
         }
+        const std::string loaded = load
+                                       ? " under load (a busy process on each of the " + std::to_string(load->Count()) +
+                                             " cores it may use; --reply-timeout " + std::to_string(kLoadedReplyMs) +
+                                             ", as the fake devices share those cores)"
+                                       : std::string();
         std::fprintf(results,
-                     "firmware rollout of %ju KiB, each device rebooted and back with its version after %lld s: %d "
+                     "firmware rollout of %ju KiB%s, each device rebooted and back with its version after %lld s: %d "
                      "devices --jobs %d %.3f s, one device %.3f s\n",
-                     kReleaseBytes / 1024, static_cast<long long>(kRestart.count()), row.devices,
+                     kReleaseBytes / 1024, loaded.c_str(), static_cast<long long>(kRestart.count()), row.devices,
                      std::min(row.devices, cli::kMaxJobs), ours, reference);
-        std::fprintf(results, "ratio rollout %d/1 (time, the reboot wait included, goal <= %s): %.2f\n", row.devices,
-                     row.goal, ratio);
+        std::fprintf(results, "ratio rollout %d/1%s (time, the reboot wait included, goal <= %s): %.2f\n", row.devices,
+                     load ? " under load" : "", row.goal, ratio);
         std::fflush(results);
     }
     return true;

@@ -7,9 +7,14 @@
 // same run (time, the reboot wait included). The devices live on a veth
 // pair of their own, each on a link of its own with its MAC (as on a wire),
 // with a motor driver's parameter table and in.tftpd behind its address;
-// `folder` holds their files. The row of 1,000 runs only where the kernel's
-// neighbour table holds them (net.ipv4.neigh.default.gc_thresh3), which a
-// network namespace cannot raise; it says so otherwise.
+// `folder` holds their files. Each device's link knows the host as a
+// permanent neighbour, so that the kernel's neighbour table, which every
+// namespace shares, holds only the host's entries for the devices, as on a
+// PC. A row of 250 also runs under load: a busy process on each core the
+// bench may use, the reference under the same load. The row of 1,000 runs
+// only where the kernel's neighbour table holds them
+// (net.ipv4.neigh.default.gc_thresh3), which a network namespace cannot
+// raise; it says so otherwise.
 
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +23,8 @@
 
 namespace bench_cli {
 
-bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const std::filesystem::path& folder);
+// With `only`, just the rows of that many devices.
+bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const std::filesystem::path& folder,
+                 int only = 0);
 
 }  // namespace bench_cli

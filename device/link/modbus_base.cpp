@@ -1,5 +1,6 @@
 #include "device/link/modbus_base.h"
 
+#include "platform/descriptor_range.h"
 #include "platform/socket_control.h"
 #include "platform/udp_socket.h"
 
@@ -81,6 +82,13 @@ int modbus_base::ConnectSocket(std::uint32_t address, int port) {
     // that Abort can end a connect that waits for a silent device.
     const int fd = platform::OpenTcpSocket();
     if (fd < 0) return -1;
+    // The library waits on its socket with select(), which cannot take this
+    // number: no connection rather than a wait out of its bounds.
+    if (!platform::InSelectRange(fd)) {
+        platform::CloseSocket(fd);
+        errno = EMFILE;
+        return -1;
+    }
     {
         std::lock_guard lock(socket_mutex_);
         socket_ = fd;

@@ -85,9 +85,23 @@ Client::Client(platform::UdpSocket& socket, platform::Ipv4 server, std::uint16_t
                TransferLog& log)
     : socket_(socket), server_(server), server_port_(server_port), report_(report), log_(log) {}
 
-void Client::Send(std::span<const std::uint8_t> bytes) {
-    // A send that fails shows up as a missing answer.
-    socket_.SendTo(bytes.data(), bytes.size(), server_, locked_ ? peer_port_ : server_port_);
+bool Client::Send(std::span<const std::uint8_t> bytes) {
+    if (socket_.SendTo(bytes.data(), bytes.size(), server_, locked_ ? peer_port_ : server_port_)) {
+        refused_send_ = 0;
+        return true;
+    }
+    // A datagram that found no room for the moment (a full neighbour table
+    // or queue: ENOBUFS) is lost as on the wire and goes again as a lost
+    // one would; when no answer comes, the failure names it. Any other
+    // refusal of the kernel (a firewall's output rule, no route) ends the
+    // transfer with its error.
+    const int e = socket_.LastError();
+    if (e == EAGAIN || e == EWOULDBLOCK || e == EINTR || e == ENOBUFS) {
+        refused_send_ = e;
+        return true;
+    }
+    socket_error_ = e;
+    return false;
 }
 
 void Client::ReplyUnknownTransfer(platform::Ipv4 address, std::uint16_t port) {
@@ -115,8 +129,13 @@ Client::Wait Client::Await(Expected expected, Clock::time_point deadline, int wa
             const auto d = socket_.ReceiveFrom(receive_buffer_.data(), receive_buffer_.size());
             if (d.bytes < 0) {
                 const int e = socket_.LastError();
+                // An ICMP report of the peer's network (IP_RECVERR) is no
+                // answer: the wait goes on as it would without the report.
+                const bool reported = socket_.DrainErrors() > 0;
                 if (e == EAGAIN || e == EWOULDBLOCK) break;
-                if (e == EINTR || e == ECONNREFUSED) continue;
+                if (reported || e == EINTR || e == ECONNREFUSED || e == EHOSTUNREACH || e == ENETUNREACH ||
+                    e == EHOSTDOWN)
+                    continue;
                 socket_error_ = e;
                 return Wait::kSocketError;
             }
@@ -153,7 +172,7 @@ Client::Wait Client::Await(Expected expected, Clock::time_point deadline, int wa
                     // acknowledgement was lost, send it again.
                     if (locked_ && opcode == Opcode::kData && expected.opcode == Opcode::kData && has_last_ack_ &&
                         p.block == last_block_) {
-                        Send(last_ack_);
+                        if (!Send(last_ack_)) return Wait::kSocketError;
                     }
                     // An older acknowledgement is ignored (no resend on a
                     // duplicate ACK).
@@ -173,6 +192,10 @@ void Client::BeginTransfer(bool upload, std::string log_prefix) {
     elapsed_seconds_ = 0;
     locked_ = false;
     heard_nothing_ = false;
+    refused_send_ = 0;
+    // A send that the kernel could not queue is told, not passed in silence.
+    (void)socket_.SetReceiveErrors();
+    (void)socket_.DrainErrors();
     peer_port_ = 0;
     has_last_ack_ = false;
 }
@@ -195,13 +218,21 @@ Result Client::Fail(const std::string& detail, bool console) {
 void Client::TellPeerEnded(std::string_view message) {
     // Before the peer's first answer there is no transfer of its own to end.
     if (!locked_) return;
+    // The transfer ends either way: a refusal of this last word is not
+    // reported over the reason it ends for.
     const auto error = BuildError(ErrorCode::kNotDefined, message);
-    Send(error);
+    (void)socket_.SendTo(error.data(), error.size(), server_, peer_port_);
 }
 
 Result Client::FailWait(Wait wait, const std::string& timeout) {
     switch (wait) {
         case Wait::kTimeout:
+            if (refused_send_ != 0) {
+                // Nothing could have answered what never went out.
+                socket_error_ = refused_send_;
+                TellPeerEnded("Transfer ended");
+                return Fail(SocketErrorLine(), upload_);
+            }
             TellPeerEnded("Timed out");
             heard_nothing_ = !locked_;
             return Fail(timeout, upload_);
@@ -232,7 +263,7 @@ Result Client::FailFileChanged() {
     // The device is told that the transfer is over: the block it waits for
     // never comes, and neither does a short one that would end it as whole.
     const auto error = BuildError(ErrorCode::kNotDefined, "File changed");
-    Send(error);
+    (void)Send(error);
     report_.Console(std::string(kFileChanged) + "\n");
     report_.Box(texts::FileChanged(language_) + "\r\n");
     LogLine("ERROR", kFileChanged);
@@ -280,7 +311,7 @@ Result Client::SendFile(std::string_view remote_name, const std::filesystem::pat
 
     if (stop.stop_requested()) return StoppedBeforeRequest();
     request_sent_ = Clock::now();
-    Send(*request);
+    if (!Send(*request)) return Fail(SocketErrorLine(), upload_);
     Packet answer;
     Wait w = Await({Opcode::kAck, 0}, Clock::now() + timings_.ack_wait, wake.Fd(), &answer);
     if (w != Wait::kMatched) return FailWait(w, no_answer);
@@ -316,7 +347,7 @@ Result Client::SendFile(std::string_view remote_name, const std::filesystem::pat
         const auto packet = BuildData(block, data);
         bool acknowledged = false;
         for (int send = 1; send <= sends; ++send) {
-            Send(packet);
+            if (!Send(packet)) return FailWait(Wait::kSocketError, no_answer);
             report_.Console(Format("Send the %llu block\n", static_cast<unsigned long long>(ordinal)));
             report_.Box(Format("Send the %llu/%llu block \r\n", static_cast<unsigned long long>(ordinal),
                                static_cast<unsigned long long>(total_blocks)));
@@ -387,7 +418,7 @@ Result Client::ReceiveFile(std::string_view remote_name, const std::filesystem::
     if (stop.stop_requested()) return StoppedBeforeRequest();
     request_sent_ = Clock::now();
     last_ack_ = *request;
-    Send(last_ack_);
+    if (!Send(last_ack_)) return Fail(SocketErrorLine());
     const auto start = Clock::now();
     std::uint16_t expected = 1;
     for (;;) {
@@ -399,7 +430,10 @@ Result Client::ReceiveFile(std::string_view remote_name, const std::filesystem::
             const auto until = has_last_ack_ ? std::min(deadline, resend_at) : deadline;
             w = Await({Opcode::kData, expected}, until, wake.Fd(), &p);
             if (w == Wait::kTimeout && Clock::now() < deadline) {
-                Send(last_ack_);
+                if (!Send(last_ack_)) {
+                    w = Wait::kSocketError;
+                    break;
+                }
                 resend_at = Clock::now() + timings_.ack_resend;
                 continue;
             }
@@ -410,7 +444,7 @@ Result Client::ReceiveFile(std::string_view remote_name, const std::filesystem::
         report_.Box(Format("DATA: block=%u, data_size=%zu\r\n", unsigned{expected}, n));
         if (byte_count_ + n > max_read_bytes_) {
             const auto error = BuildError(ErrorCode::kDiskFull, "File too large");
-            Send(error);
+            (void)Send(error);
             return Fail(Format("File larger than %llu bytes.", static_cast<unsigned long long>(max_read_bytes_)));
         }
         if (n > 0 && std::fwrite(p.data.data(), 1, n, file) != n) {
@@ -421,7 +455,7 @@ Result Client::ReceiveFile(std::string_view remote_name, const std::filesystem::
         MakeAck(last_ack_, expected);
         has_last_ack_ = true;
         last_block_ = expected;
-        Send(last_ack_);
+        if (!Send(last_ack_)) return FailWait(Wait::kSocketError, {});
         ++expected;  // wraps from 65535 to 0
         if (p.size < kPacketSize) break;
     }

@@ -9,7 +9,10 @@
 // gets ERROR 5 and changes nothing. An ERROR packet from the server ends the
 // transfer at once; a transfer that ends early on this side (a stop, a time
 // limit, a block the server never acknowledged, a local file error) sends
-// the server an ERROR first. Every wait is a poll() up to a steady-clock deadline and
+// the server an ERROR first. A datagram that the kernel refuses to send ends
+// the transfer with the kernel's error; one it could not queue for the
+// moment (ENOBUFS) counts as lost, and names that error when no answer
+// came. Every wait is a poll() up to a steady-clock deadline and
 // ends at once when the stop token is triggered.
 //
 // Each step is reported as a line for the page's log box and, for warnings,
@@ -113,7 +116,10 @@ private:
     };
 
     Wait Await(Expected expected, Clock::time_point deadline, int wake_fd, Packet* matched);
-    void Send(std::span<const std::uint8_t> bytes);
+    // False when the kernel refused the datagram (the error kept for
+    // SocketErrorLine); a datagram without room for the moment counts as
+    // sent and lost (kept in refused_send_).
+    bool Send(std::span<const std::uint8_t> bytes);
     void ReplyUnknownTransfer(platform::Ipv4 address, std::uint16_t port);
 
     // Starts a transfer: forgets the last one's peer, counts and
@@ -162,6 +168,9 @@ private:
     std::uint16_t peer_error_code_ = 0;
     std::string peer_error_message_;
     int socket_error_ = 0;
+    // The error of the last send, when the kernel could not queue it for the
+    // moment (0 when it went out).
+    int refused_send_ = 0;
 
     std::array<std::uint8_t, 2048> receive_buffer_{};
     std::uint64_t byte_count_ = 0;

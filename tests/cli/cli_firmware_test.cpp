@@ -467,7 +467,9 @@ TEST_F(CliRolloutTest, RebootAloneUploadsAndRebootsWithoutWaiting) {
     ASSERT_NO_FATAL_FAILURE(AddRebootingDevice(0, Comes("2.0.0", 600000)));
     ASSERT_NO_FATAL_FAILURE(StartDiscovery());
     const auto started = std::chrono::steady_clock::now();
-    const CliRun run = Rollout({"--reboot", "--timeout", "30"}, 1);
+    // The reboot is a request to the device like any other: --reply-timeout,
+    // which a failed reboot names, limits it.
+    const CliRun run = Rollout({"--reboot", "--timeout", "30", "--reply-timeout", "3000"}, 1);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find(IpOf(0) + "  OK (rebooted)\n"), std::string::npos) << run.out;
     // The reboot reached the device, and nobody waited for it to come back.

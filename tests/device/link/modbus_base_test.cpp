@@ -1,13 +1,23 @@
 // The Modbus link against the fake device.
 
 #include "device/link/modbus_base.h"
+#include "platform/socket_control.h"
+#include "platform/udp_socket.h"
 #include "platform/worker.h"
 #include "tests/fakes/modbus/fake_modbus_device.h"
 #include "tests/fakes/netns/netns_gtest.h"
 #include "tests/device/link/network_breakers.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/select.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <memory>
+#include <vector>
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
@@ -82,6 +92,47 @@ TEST_F(ModbusLink, ConnectsDisconnectsTwiceAndConnectsAgain) {
     EXPECT_FALSE(link_.HasContext());
     ASSERT_EQ(link_.Connect(device_.Port()), 1);
     EXPECT_EQ(link_.ReadInputRegisters(0, 1, 0), 1);
+}
+
+// The library waits with select(), which takes no descriptor of FD_SETSIZE or
+// more. A program that serves many devices at once (rigset-cli's large
+// fleets) holds more sockets than that: the link still connects and reads
+// while they are open, and where no lower number is left it refuses the
+// connection instead of handing the library one it cannot wait on.
+TEST_F(ModbusLink, ConnectsWhileManySocketsAreOpenAndRefusesADescriptorSelectCannotTake) {
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit raised = old;
+    raised.rlim_cur = std::min<rlim_t>(old.rlim_max, 4 * FD_SETSIZE);
+    if (raised.rlim_cur < 3 * FD_SETSIZE) GTEST_SKIP() << "the open-file limit is below " << 3 * FD_SETSIZE;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &raised), 0);
+    {
+        // As many transfers' sockets and wake events as a large fleet holds.
+        std::vector<platform::UdpSocket> sockets(FD_SETSIZE);
+        std::vector<std::unique_ptr<platform::WakeEvent>> wakes;
+        for (auto& socket : sockets) ASSERT_TRUE(socket.Open());
+        for (int i = 0; i < 64; ++i) wakes.push_back(std::make_unique<platform::WakeEvent>());
+        ASSERT_EQ(link_.Connect(device_.Port()), 1);
+        EXPECT_EQ(link_.ReadInputRegisters(0, 4, 0), 4);
+        link_.Disconnect();
+
+        // Every lower number taken.
+        std::vector<int> fillers;
+        for (;;) {
+            const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            fillers.push_back(fd);
+            if (fd >= FD_SETSIZE) break;
+        }
+        EXPECT_EQ(link_.Connect(device_.Port()), -1);
+        EXPECT_EQ(link_.StatusText(), "连接错误");
+        EXPECT_FALSE(link_.HasContext());
+        for (const int fd : fillers) ::close(fd);
+        ASSERT_EQ(link_.Connect(device_.Port()), 1);
+        EXPECT_EQ(link_.ReadInputRegisters(0, 4, 0), 4);
+        link_.Disconnect();
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
 }
 
 TEST_F(ModbusLink, ReadsLandAtTheirImageEntries) {

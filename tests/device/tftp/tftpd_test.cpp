@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -209,6 +211,74 @@ TEST_F(TftpdTest, TransfersPassAFirewallThatAllowsRigsetAsTheGuideSays) {
     ServerCapture log;
     ASSERT_EQ(Run(Setup(TransferKind::kLog), log).result, Result::kDone) << log.box;
     EXPECT_EQ(test_support::ReadFile(state_.path() / "sys.log"), FilePattern(1300));
+}
+
+// A datagram the kernel refuses to send (here an output rule of the host's
+// firewall that drops everything but requests to port 69, which the sender
+// sees as EPERM) ends the transfer at once, its error named; it is no
+// missing answer of the device.
+TEST_F(TftpdTest, ASendTheKernelRefusesEndsTheTransferNamingItsError) {
+    test_support::WriteFile(files_.path() / "out.nft",
+                            "table inet host {\n"
+                            "  chain output {\n"
+                            "    type filter hook output priority 0; policy accept;\n"
+                            "    udp dport != 69 drop\n"
+                            "  }\n"
+                            "}\n");
+    ASSERT_EQ(net_->Host().RunProgram({"nft", "-f", (files_.path() / "out.nft").string()}), 0);
+    const std::string refused = "Socket error: " + platform::ErrorNumberText(EPERM);
+    test_support::WriteFile(files_.path() / "fw.rbl", FilePattern(2000));
+    TransferSetup setup = Setup(TransferKind::kUpload);
+    setup.firmware_path = files_.path() / "fw.rbl";
+    setup.timings.ack_wait = std::chrono::milliseconds(3000);
+    TransferSetup log_setup = Setup(TransferKind::kLog);
+    log_setup.timings.data_wait = std::chrono::milliseconds(9000);
+    test_support::WriteFile(root_.path() / "log" / "sys.log", FilePattern(1300));
+    for (const TransferSetup& s : {setup, log_setup}) {
+        SCOPED_TRACE(s.kind == TransferKind::kUpload ? "upload" : "log read");
+        ServerCapture report;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(Run(s, report).result, Result::kFailed) << report.box;
+        // Well before the first wait for an answer would have ended.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+        EXPECT_NE(report.box.find(refused), std::string::npos) << report.box;
+        EXPECT_EQ(report.box.find("Could not receive from server."), std::string::npos) << report.box;
+        EXPECT_EQ(report.box.find("timeout"), std::string::npos) << report.box;
+        // The device answered: no firewall of the host is named as the cause.
+        EXPECT_EQ(report.box.find("allow rigset"), std::string::npos) << report.box;
+    }
+    EXPECT_NE(test_support::ReadFile(state_.path() / "tp.log").find(refused), std::string::npos);
+}
+
+// A datagram the kernel could not queue (ENOBUFS: a full neighbour table, a
+// full queue of the adapter; here a queue that holds nothing) is lost for
+// the moment, as on a wire, and goes again as a lost one would; when no
+// answer comes, the transfer's error names why none could, instead of the
+// device's missing answer and a firewall as its likely cause.
+TEST_F(TftpdTest, ADatagramTheKernelCouldNotQueueIsNamedWhenNoAnswerCame) {
+    ASSERT_EQ(net_->Host().RunProgram({"ip", "neigh", "replace", "192.0.2.2", "lladdr", "02:00:00:00:00:99", "dev",
+                                       netns_fixture::kHostLink, "nud", "permanent"}),
+              0);
+    ASSERT_EQ(net_->Host().RunProgram(
+                  {"tc", "qdisc", "replace", "dev", netns_fixture::kHostLink, "root", "pfifo", "limit", "0"}),
+              0);
+    const std::string refused = "Socket error: " + platform::ErrorNumberText(ENOBUFS);
+    test_support::WriteFile(files_.path() / "fw.rbl", FilePattern(2000));
+    TransferSetup setup = Setup(TransferKind::kUpload);
+    setup.firmware_path = files_.path() / "fw.rbl";
+    setup.timings.ack_wait = std::chrono::milliseconds(300);
+    TransferSetup log_setup = Setup(TransferKind::kLog);
+    log_setup.timings.data_wait = std::chrono::milliseconds(600);
+    log_setup.timings.ack_resend = std::chrono::milliseconds(200);
+    test_support::WriteFile(root_.path() / "log" / "sys.log", FilePattern(1300));
+    for (const TransferSetup& s : {setup, log_setup}) {
+        SCOPED_TRACE(s.kind == TransferKind::kUpload ? "upload" : "log read");
+        ServerCapture report;
+        EXPECT_EQ(Run(s, report).result, Result::kFailed) << report.box;
+        EXPECT_NE(report.box.find(refused), std::string::npos) << report.box;
+        EXPECT_EQ(report.box.find("Could not receive from server."), std::string::npos) << report.box;
+        EXPECT_EQ(report.box.find("allow rigset"), std::string::npos) << report.box;
+    }
 }
 
 // Behind Debian's firewalld (default zone public: what was not asked for is

@@ -2,6 +2,7 @@
 #include "tests/fakes/modbus/maps/model_maps.h"
 #include "tests/fakes/modbus/piecewise_answer.h"
 
+#include "platform/descriptor_range.h"
 #include "platform/socket_control.h"
 #include "platform/worker.h"
 
@@ -330,9 +331,12 @@ struct FakeModbusDevice::Impl {
             return false;
         }
         listen_ctx = ctx;
-        listen_fd = fd;
+        // Only accept() takes it, never select(): a bench of a thousand
+        // devices in one process keeps the lower numbers for their
+        // connections, which the library waits on with select().
+        listen_fd = platform::KeepAboveSelectRange(fd);
         std::lock_guard lock(m);
-        port = platform::SocketLocalPort(fd);
+        port = platform::SocketLocalPort(listen_fd);
         return true;
     }
 
