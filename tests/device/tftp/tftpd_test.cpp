@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "device/tftp/firmware_transfer.h"
@@ -58,6 +60,23 @@ protected:
         s.adapter = adapter;
         s.state_dir = state_.path();
         return s;
+    }
+
+    // An upload of a 2000-byte file, waiting `ack_wait` for its first
+    // answer, and a read of a 1300-byte log, waiting `data_wait` for each
+    // block (its acknowledgement sent again after `ack_resend`).
+    std::array<TransferSetup, 2> UploadAndLogRead(std::chrono::milliseconds ack_wait,
+                                                  std::chrono::milliseconds data_wait,
+                                                  std::optional<std::chrono::milliseconds> ack_resend = {}) {
+        test_support::WriteFile(files_.path() / "fw.rbl", FilePattern(2000));
+        test_support::WriteFile(root_.path() / "log" / "sys.log", FilePattern(1300));
+        TransferSetup upload = Setup(TransferKind::kUpload);
+        upload.firmware_path = files_.path() / "fw.rbl";
+        upload.timings.ack_wait = ack_wait;
+        TransferSetup log = Setup(TransferKind::kLog);
+        log.timings.data_wait = data_wait;
+        if (ack_resend) log.timings.ack_resend = *ack_resend;
+        return {upload, log};
     }
 
     TransferOutcome Run(const TransferSetup& setup, ServerCapture& report) {
@@ -227,14 +246,7 @@ TEST_F(TftpdTest, ASendTheKernelRefusesEndsTheTransferNamingItsError) {
                             "}\n");
     ASSERT_EQ(net_->Host().RunProgram({"nft", "-f", (files_.path() / "out.nft").string()}), 0);
     const std::string refused = "Socket error: " + platform::ErrorNumberText(EPERM);
-    test_support::WriteFile(files_.path() / "fw.rbl", FilePattern(2000));
-    TransferSetup setup = Setup(TransferKind::kUpload);
-    setup.firmware_path = files_.path() / "fw.rbl";
-    setup.timings.ack_wait = std::chrono::milliseconds(3000);
-    TransferSetup log_setup = Setup(TransferKind::kLog);
-    log_setup.timings.data_wait = std::chrono::milliseconds(9000);
-    test_support::WriteFile(root_.path() / "log" / "sys.log", FilePattern(1300));
-    for (const TransferSetup& s : {setup, log_setup}) {
+    for (const TransferSetup& s : UploadAndLogRead(std::chrono::milliseconds(3000), std::chrono::milliseconds(9000))) {
         SCOPED_TRACE(s.kind == TransferKind::kUpload ? "upload" : "log read");
         ServerCapture report;
         const auto started = std::chrono::steady_clock::now();
@@ -263,15 +275,8 @@ TEST_F(TftpdTest, ADatagramTheKernelCouldNotQueueIsNamedWhenNoAnswerCame) {
                   {"tc", "qdisc", "replace", "dev", netns_fixture::kHostLink, "root", "pfifo", "limit", "0"}),
               0);
     const std::string refused = "Socket error: " + platform::ErrorNumberText(ENOBUFS);
-    test_support::WriteFile(files_.path() / "fw.rbl", FilePattern(2000));
-    TransferSetup setup = Setup(TransferKind::kUpload);
-    setup.firmware_path = files_.path() / "fw.rbl";
-    setup.timings.ack_wait = std::chrono::milliseconds(300);
-    TransferSetup log_setup = Setup(TransferKind::kLog);
-    log_setup.timings.data_wait = std::chrono::milliseconds(600);
-    log_setup.timings.ack_resend = std::chrono::milliseconds(200);
-    test_support::WriteFile(root_.path() / "log" / "sys.log", FilePattern(1300));
-    for (const TransferSetup& s : {setup, log_setup}) {
+    for (const TransferSetup& s : UploadAndLogRead(std::chrono::milliseconds(300), std::chrono::milliseconds(600),
+                                                   std::chrono::milliseconds(200))) {
         SCOPED_TRACE(s.kind == TransferKind::kUpload ? "upload" : "log read");
         ServerCapture report;
         EXPECT_EQ(Run(s, report).result, Result::kFailed) << report.box;
