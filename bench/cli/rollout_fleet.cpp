@@ -128,6 +128,10 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
         std::fprintf(stderr, "the host link's MAC could not be read\n");
         return false;
     }
+    // The links first, with one run of ip; then the servers, each a process
+    // started before the Modbus fakes' threads make this one large.
+    const auto set_up_from = std::chrono::steady_clock::now();
+    std::vector<DeviceLink> links;
     for (int n = 0; n < fleet; ++n) {
         fake_discovery::FakeDevice d;
         d.mac = FleetMac(n);
@@ -135,6 +139,17 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
         d.device_type = "VOR_K40PN";
         d.usn = "uuid:" + d.mac;
         lines.push_back(ListLine(d));
+        links.push_back({"m" + std::to_string(n), d.mac, d.ip + "/24",
+                         "10.80." + std::to_string(n / kPerNetwork) + ".1", host_mac});
+        (void)discovery.AddDevice(d);
+    }
+    std::vector<int> indexes;
+    if (!MakeDeviceLinks(*net, links, folder / "links.batch", indexes)) return false;
+    for (int n = 0; n < fleet; ++n) {
+        discovery.SetDeviceLink(n, indexes[static_cast<std::size_t>(n)]);
+        if (!StartBenchServer(*net, FleetIp(n), folder / ("root" + std::to_string(n)), devices)) return false;
+    }
+    for (int n = 0; n < fleet; ++n) {
         const auto restarts = [&discovery](int index, fakes::FakeModbusDevice& device) {
             fake_discovery::FakeRestart how;
             how.away = kRestart;
@@ -143,11 +158,10 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
                 if (fakes::IsRebootCommand(request)) discovery.Restart(index, how);
             });
         };
-        if (!AddBenchDevice(*net, discovery, d, folder / ("root" + std::to_string(n)), devices, restarts,
-                            "m" + std::to_string(n), {"10.80." + std::to_string(n / kPerNetwork) + ".1", host_mac})) {
-            return false;
-        }
+        if (!StartBenchModbus(*net, FleetIp(n), n, devices, restarts)) return false;
     }
+    std::fprintf(stderr, "%d devices set up in %.1f s\n", fleet,
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - set_up_from).count());
     if (!discovery.Start(&error)) {
         std::fprintf(stderr, "discovery: %s\n", error.c_str());
         return false;
