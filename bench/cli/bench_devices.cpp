@@ -31,10 +31,9 @@ bool MakeDeviceLinks(const netns_fixture::VethPair& net, const std::vector<Devic
                      const std::filesystem::path& batch, std::vector<int>& indexes) {
     // A device answers ARP only for the address of the link asked on, and
     // names that address as the sender of its own questions.
-    for (const std::vector<std::string>& step : {std::vector<std::string>{"sysctl", "-q", "-w",
-                                                                           "net.ipv4.conf.all.arp_ignore=1"},
-                                                 std::vector<std::string>{"sysctl", "-q", "-w",
-                                                                           "net.ipv4.conf.all.arp_announce=2"}}) {
+    for (const std::vector<std::string>& step :
+         {std::vector<std::string>{"sysctl", "-q", "-w", "net.ipv4.conf.all.arp_ignore=1"},
+          std::vector<std::string>{"sysctl", "-q", "-w", "net.ipv4.conf.all.arp_announce=2"}}) {
         if (net.Devices().RunProgram(step) != 0) {
             std::fprintf(stderr, "%s failed\n", step.back().c_str());
             return false;
