@@ -206,8 +206,13 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
         return Timed([&] {
             out.str("");
             err.str("");
+            const auto from = std::chrono::steady_clock::now();
             const int status = cli::RunCli(args, env);
-            if (status != 0) std::fprintf(stderr, "%s%s", out.str().c_str(), err.str().c_str());
+            if (status != 0) {
+                std::fprintf(stderr, "%s%sthe rollout to %d devices ended with status %d after %.1f s\n",
+                             out.str().c_str(), err.str().c_str(), count, status,
+                             std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
+            }
             return status;
         });
     };
