@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/arp_packet.h"
@@ -40,6 +41,8 @@ bool MakeDeviceLinks(const netns_fixture::VethPair& net, const std::vector<Devic
         }
     }
     {
+        std::error_code made;
+        std::filesystem::create_directories(batch.parent_path(), made);
         std::ofstream out(batch);
         for (const DeviceLink& link : links) {
             out << "link add " << link.name << " link " << netns_fixture::kDeviceLink << " address " << link.mac
