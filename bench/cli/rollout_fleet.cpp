@@ -40,13 +40,19 @@ std::string FleetIp(int n) {
     return "10.80." + std::to_string(n / kPerNetwork) + "." + std::to_string(2 + n % kPerNetwork);
 }
 
-// The most entries the kernel's neighbour table holds, 0 when unknown.
-int NeighbourTableLimit() {
+// The most entries the kernel's neighbour table holds, 0 when unknown. The
+// setting shows only in the machine's own network namespace, in which the
+// bench starts and from which its threads later move: it is read once, as
+// the program starts.
+int ReadNeighbourTableLimit() {
     std::ifstream in("/proc/sys/net/ipv4/neigh/default/gc_thresh3");
     int limit = 0;
     in >> limit;
     return limit;
 }
+const int kNeighbourTableLimit = ReadNeighbourTableLimit();
+
+int NeighbourTableLimit() { return kNeighbourTableLimit; }
 
 std::string FleetMac(int n) {
     char text[32];
