@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/arp_packet.h"
@@ -16,55 +18,90 @@ namespace bench_cli {
 
 bool AddBenchDevice(const netns_fixture::VethPair& net, fake_discovery::FakeDiscoveryResponder& discovery,
                     const fake_discovery::FakeDevice& d, const std::filesystem::path& root, BenchDevices& devices,
-                    const std::function<void(int index, fakes::FakeModbusDevice&)>& prepare,
-                    const std::string& own_link, const HostOnLink& host) {
+                    const std::function<void(int index, fakes::FakeModbusDevice&)>& prepare) {
     const int index = discovery.AddDevice(d);
     std::string error;
-    if (!own_link.empty()) {
-        const std::vector<std::vector<std::string>> steps = {
-            {"sysctl", "-q", "-w", "net.ipv4.conf.all.arp_ignore=1"},
-            {"sysctl", "-q", "-w", "net.ipv4.conf.all.arp_announce=2"},
-            {"ip", "link", "add", own_link, "link", netns_fixture::kDeviceLink, "address", d.mac, "type", "macvlan",
-             "mode", "bridge"},
-            {"ip", "address", "add", d.ip + "/24", "dev", own_link},
-            {"ip", "link", "set", own_link, "up"},
-        };
-        std::vector<std::vector<std::string>> all = steps;
-        if (!host.ip.empty()) {
-            all.push_back({"ip", "neigh", "replace", host.ip, "lladdr", host.mac, "dev", own_link, "nud", "permanent"});
-        }
-        for (const auto& step : all) {
-            if (net.Devices().RunProgram(step) != 0) {
-                std::fprintf(stderr, "link %s: %s failed\n", own_link.c_str(), step[0].c_str());
-                return false;
-            }
-        }
-        int link_index = 0;
-        (void)net.Devices().Run([&] { link_index = static_cast<int>(if_nametoindex(own_link.c_str())); });
-        discovery.SetDeviceLink(index, link_index);
-    } else if (!net.AddDeviceAddress(d.ip + "/24", &error)) {
+    if (!net.AddDeviceAddress(d.ip + "/24", &error)) {
         std::fprintf(stderr, "address: %s\n", error.c_str());
         return false;
     }
-    {
-        platform::NetNamespace::Scope in_devices(net.Devices());
-        auto device = std::make_unique<fakes::FakeModbusDevice>(fakes::ParamTableRegisterMap(4));
-        device->SetLogging(false);
-        if (prepare) prepare(index, *device);
-        if (!device->Start(d.ip, 50002)) {
-            std::fprintf(stderr, "modbus: %s\n", device->ErrorText().c_str());
+    return StartBenchModbus(net, d.ip, index, devices, prepare) && StartBenchServer(net, d.ip, root, devices);
+}
+
+bool MakeDeviceLinks(const netns_fixture::VethPair& net, const std::vector<DeviceLink>& links,
+                     const std::filesystem::path& batch, std::vector<int>& indexes) {
+    // A device answers ARP only for the address of the link asked on, and
+    // names that address as the sender of its own questions.
+    for (const std::vector<std::string>& step :
+         {std::vector<std::string>{"sysctl", "-q", "-w", "net.ipv4.conf.all.arp_ignore=1"},
+          std::vector<std::string>{"sysctl", "-q", "-w", "net.ipv4.conf.all.arp_announce=2"}}) {
+        if (net.Devices().RunProgram(step) != 0) {
+            std::fprintf(stderr, "%s failed\n", step.back().c_str());
             return false;
         }
-        devices.modbus.push_back(std::move(device));
     }
+    {
+        std::error_code made;
+        std::filesystem::create_directories(batch.parent_path(), made);
+        std::ofstream out(batch);
+        for (const DeviceLink& link : links) {
+            out << "link add " << link.name << " link " << netns_fixture::kDeviceLink << " address " << link.mac
+                << " type macvlan mode bridge\n"
+                << "address add " << link.ip << " dev " << link.name << "\n"
+                << "link set " << link.name << " up\n";
+            if (!link.host_ip.empty()) {
+                out << "neigh replace " << link.host_ip << " lladdr " << link.host_mac << " dev " << link.name
+                    << " nud permanent\n";
+            }
+        }
+        if (!out) {
+            std::fprintf(stderr, "the links' commands could not be written to %s\n", batch.c_str());
+            return false;
+        }
+    }
+    if (net.Devices().RunProgram({"ip", "-batch", batch.string()}) != 0) {
+        std::fprintf(stderr, "ip -batch %s failed\n", batch.c_str());
+        return false;
+    }
+    indexes.assign(links.size(), 0);
+    (void)net.Devices().Run([&] {
+        for (std::size_t i = 0; i < links.size(); ++i)
+            indexes[i] = static_cast<int>(if_nametoindex(links[i].name.c_str()));
+    });
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        if (indexes[i] == 0) {
+            std::fprintf(stderr, "link %s is missing\n", links[i].name.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool StartBenchServer(const netns_fixture::VethPair& net, const std::string& ip, const std::filesystem::path& root,
+                      BenchDevices& devices) {
     devices.roots.push_back(root);
     std::filesystem::create_directories(root);
-    auto server = fakes::TftpdProcess::Start(net.Devices(), d.ip, root, &error);
+    std::string error;
+    auto server = fakes::TftpdProcess::Start(net.Devices(), ip, root, &error);
     if (!server) {
         std::fprintf(stderr, "in.tftpd: %s\n", error.c_str());
         return false;
     }
     devices.servers.push_back(std::move(server));
+    return true;
+}
+
+bool StartBenchModbus(const netns_fixture::VethPair& net, const std::string& ip, int index, BenchDevices& devices,
+                      const std::function<void(int index, fakes::FakeModbusDevice&)>& prepare) {
+    platform::NetNamespace::Scope in_devices(net.Devices());
+    auto device = std::make_unique<fakes::FakeModbusDevice>(fakes::ParamTableRegisterMap(4));
+    device->SetLogging(false);
+    if (prepare) prepare(index, *device);
+    if (!device->Start(ip, 50002)) {
+        std::fprintf(stderr, "modbus: %s\n", device->ErrorText().c_str());
+        return false;
+    }
+    devices.modbus.push_back(std::move(device));
     return true;
 }
 

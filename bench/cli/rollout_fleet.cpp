@@ -40,13 +40,19 @@ std::string FleetIp(int n) {
     return "10.80." + std::to_string(n / kPerNetwork) + "." + std::to_string(2 + n % kPerNetwork);
 }
 
-// The most entries the kernel's neighbour table holds, 0 when unknown.
-int NeighbourTableLimit() {
+// The most entries the kernel's neighbour table holds, 0 when unknown. The
+// setting shows only in the machine's own network namespace, in which the
+// bench starts and from which its threads later move: it is read once, as
+// the program starts.
+int ReadNeighbourTableLimit() {
     std::ifstream in("/proc/sys/net/ipv4/neigh/default/gc_thresh3");
     int limit = 0;
     in >> limit;
     return limit;
 }
+const int kNeighbourTableLimit = ReadNeighbourTableLimit();
+
+int NeighbourTableLimit() { return kNeighbourTableLimit; }
 
 std::string FleetMac(int n) {
     char text[32];
@@ -128,6 +134,10 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
         std::fprintf(stderr, "the host link's MAC could not be read\n");
         return false;
     }
+    // The links first, with one run of ip; then the servers, each a process
+    // started before the Modbus fakes' threads make this one large.
+    const auto set_up_from = std::chrono::steady_clock::now();
+    std::vector<DeviceLink> links;
     for (int n = 0; n < fleet; ++n) {
         fake_discovery::FakeDevice d;
         d.mac = FleetMac(n);
@@ -135,6 +145,17 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
         d.device_type = "VOR_K40PN";
         d.usn = "uuid:" + d.mac;
         lines.push_back(ListLine(d));
+        links.push_back({"m" + std::to_string(n), d.mac, d.ip + "/24",
+                         "10.80." + std::to_string(n / kPerNetwork) + ".1", host_mac});
+        (void)discovery.AddDevice(d);
+    }
+    std::vector<int> indexes;
+    if (!MakeDeviceLinks(*net, links, folder / "links.batch", indexes)) return false;
+    for (int n = 0; n < fleet; ++n) {
+        discovery.SetDeviceLink(n, indexes[static_cast<std::size_t>(n)]);
+        if (!StartBenchServer(*net, FleetIp(n), folder / ("root" + std::to_string(n)), devices)) return false;
+    }
+    for (int n = 0; n < fleet; ++n) {
         const auto restarts = [&discovery](int index, fakes::FakeModbusDevice& device) {
             fake_discovery::FakeRestart how;
             how.away = kRestart;
@@ -143,11 +164,10 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
                 if (fakes::IsRebootCommand(request)) discovery.Restart(index, how);
             });
         };
-        if (!AddBenchDevice(*net, discovery, d, folder / ("root" + std::to_string(n)), devices, restarts,
-                            "m" + std::to_string(n), {"10.80." + std::to_string(n / kPerNetwork) + ".1", host_mac})) {
-            return false;
-        }
+        if (!StartBenchModbus(*net, FleetIp(n), n, devices, restarts)) return false;
     }
+    std::fprintf(stderr, "%d devices set up in %.1f s\n", fleet,
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - set_up_from).count());
     if (!discovery.Start(&error)) {
         std::fprintf(stderr, "discovery: %s\n", error.c_str());
         return false;
@@ -192,8 +212,13 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
         return Timed([&] {
             out.str("");
             err.str("");
+            const auto from = std::chrono::steady_clock::now();
             const int status = cli::RunCli(args, env);
-            if (status != 0) std::fprintf(stderr, "%s%s", out.str().c_str(), err.str().c_str());
+            if (status != 0) {
+                std::fprintf(stderr, "%s%sthe rollout to %d devices ended with status %d after %.1f s\n",
+                             out.str().c_str(), err.str().c_str(), count, status,
+                             std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
+            }
             return status;
         });
     };
