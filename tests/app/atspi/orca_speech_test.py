@@ -47,7 +47,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_windows_test import (  # noqa: E402
+from atspi_bus import (  # noqa: E402
     FAMILIES, GLib, app_named, bring_to_front, close_by_keyboard, device_table, end_group, fail, failures, find,
     focused, open_device_row, pump, press, pyatspi, right_to_set_value, search_button, select_page, set_device_values,
     start_lab, state, stop_lab, tab_to, text_of, wait_connected, wait_for, windows_of, xdotool)
