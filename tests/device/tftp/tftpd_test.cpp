@@ -68,15 +68,23 @@ protected:
     std::array<TransferSetup, 2> UploadAndLogRead(std::chrono::milliseconds ack_wait,
                                                   std::chrono::milliseconds data_wait,
                                                   std::optional<std::chrono::milliseconds> ack_resend = {}) {
-        test_support::WriteFile(files_.path() / "fw.rbl", FilePattern(2000));
         test_support::WriteFile(root_.path() / "log" / "sys.log", FilePattern(1300));
-        TransferSetup upload = Setup(TransferKind::kUpload);
-        upload.firmware_path = files_.path() / "fw.rbl";
-        upload.timings.ack_wait = ack_wait;
+        TransferSetup upload = Upload("fw.rbl", FilePattern(2000), ack_wait);
         TransferSetup log = Setup(TransferKind::kLog);
         log.timings.data_wait = data_wait;
         if (ack_resend) log.timings.ack_resend = *ack_resend;
         return {upload, log};
+    }
+
+    // An upload of `content` as the file `name`, waiting `ack_wait` (where
+    // given) for the device's first answer.
+    TransferSetup Upload(const std::string& name, const std::string& content,
+                         std::optional<std::chrono::milliseconds> ack_wait = {}) {
+        test_support::WriteFile(files_.path() / name, content);
+        TransferSetup upload = Setup(TransferKind::kUpload);
+        upload.firmware_path = files_.path() / name;
+        if (ack_wait) upload.timings.ack_wait = *ack_wait;
+        return upload;
     }
 
     TransferOutcome Run(const TransferSetup& setup, ServerCapture& report) {
@@ -89,22 +97,17 @@ protected:
     // An upload whose answers come from a new port fails behind a firewall
     // that did not allow rigset, and names the command that would.
     void ExpectUploadRefusedNaming(const std::string& allow_command) {
-        test_support::WriteFile(files_.path() / "refused.rbl", FilePattern(700));
-        TransferSetup setup = Setup(TransferKind::kUpload);
-        setup.firmware_path = files_.path() / "refused.rbl";
-        setup.timings.ack_wait = std::chrono::milliseconds(1000);
         ServerCapture refused;
-        EXPECT_EQ(Run(setup, refused).result, Result::kFailed) << refused.box;
+        EXPECT_EQ(Run(Upload("refused.rbl", FilePattern(700), std::chrono::milliseconds(1000)), refused).result,
+                  Result::kFailed)
+            << refused.box;
         EXPECT_NE(refused.box.find(allow_command), std::string::npos) << refused.box;
     }
 
     // Once rigset is allowed, an upload and a log read both arrive whole.
     void ExpectUploadAndLogReadPass() {
-        test_support::WriteFile(files_.path() / "allowed.rbl", FilePattern(3000));
-        TransferSetup setup = Setup(TransferKind::kUpload);
-        setup.firmware_path = files_.path() / "allowed.rbl";
         ServerCapture allowed;
-        ASSERT_EQ(Run(setup, allowed).result, Result::kDone) << allowed.box;
+        ASSERT_EQ(Run(Upload("allowed.rbl", FilePattern(3000)), allowed).result, Result::kDone) << allowed.box;
         EXPECT_EQ(test_support::ReadFile(root_.path() / "allowed.rbl"), FilePattern(3000));
         test_support::WriteFile(root_.path() / "log" / "sys.log", FilePattern(1500));
         ServerCapture log;
@@ -124,11 +127,8 @@ TEST_F(TftpdTest, UploadsArriveByteExact) {
         SCOPED_TRACE(size);
         const std::string name = "fw_" + std::to_string(size) + ".rbl";
         const std::string content = FilePattern(size);
-        test_support::WriteFile(files_.path() / name, content);
-        TransferSetup setup = Setup(TransferKind::kUpload);
-        setup.firmware_path = files_.path() / name;
         ServerCapture report;
-        ASSERT_EQ(Run(setup, report).result, Result::kDone) << report.box;
+        ASSERT_EQ(Run(Upload(name, content), report).result, Result::kDone) << report.box;
         EXPECT_NE(report.box.find("client IP:192.0.2.1\r\nserver IP:192.0.2.2\r\n"), std::string::npos);
         EXPECT_NE(report.box.find("Send file end.\r\n"), std::string::npos);
         EXPECT_EQ(test_support::ReadFile(root_.path() / name), content);
@@ -181,10 +181,7 @@ TEST_F(TftpdTest, TransfersPassAFirewallThatAllowsRigsetAsTheGuideSays) {
         "}\n";
     test_support::WriteFile(files_.path() / "host.nft", drop_rest);
     ASSERT_EQ(net_->Host().RunProgram({"nft", "-f", (files_.path() / "host.nft").string()}), 0);
-    test_support::WriteFile(files_.path() / "fw.rbl", FilePattern(2000));
-    TransferSetup setup = Setup(TransferKind::kUpload);
-    setup.firmware_path = files_.path() / "fw.rbl";
-    setup.timings.ack_wait = std::chrono::milliseconds(500);
+    TransferSetup setup = Upload("fw.rbl", FilePattern(2000), std::chrono::milliseconds(500));
     ServerCapture dropped;
     EXPECT_EQ(Run(setup, dropped).result, Result::kFailed) << dropped.box;
     EXPECT_NE(dropped.box.find("Could not receive from server."), std::string::npos) << dropped.box;
