@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <vector>
 #include <functional>
@@ -115,6 +116,12 @@ TEST_F(ModbusLink, ConnectsWhileManySocketsAreOpenAndRefusesADescriptorSelectCan
         ASSERT_EQ(link_.Connect(device_.Port()), 1);
         EXPECT_EQ(link_.ReadInputRegisters(0, 4, 0), 4);
         link_.Disconnect();
+        // The device closes its side on its own thread: the number it frees
+        // would otherwise turn up among the lower ones taken below.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (device_.OpenConnections() != 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(device_.OpenConnections(), 0);
 
         // Every lower number taken.
         std::vector<int> fillers;
