@@ -25,26 +25,16 @@ thread_local bool toolkit_reading = false;
 
 class GridAccessible;
 
-// One cell as a screen reader reads it: the toolkit's cell of a tree view,
-// read as a table's cell. The toolkit gives the cells of a tree view the role
-// of a tree's item, which the accessibility bus marks transient: its clients
-// then keep nothing of them and ask the program again for every property of
-// every cell on every key. The grid is a flat table (no row has children), so
-// its cells are a table's cells, kept by the clients as the cells of any
-// table are; the grid tells them of every change they would not see
-// otherwise (a new text, a scroll, a column shown or hidden).
-class CellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+// The toolkit's own reading of an object, passed on as it stands; a reading
+// that differs overrides only what it changes.
+class ToolkitReading : public QAccessibleInterface {
 public:
-    CellAccessible(QAccessibleInterface* grid, QAccessibleInterface* toolkit) : grid_(grid), toolkit_(toolkit) {}
-    ~CellAccessible() override {
-        if (QAccessible::Id id = QAccessible::uniqueId(toolkit_)) QAccessible::deleteAccessibleInterface(id);
-    }
-    CellAccessible(const CellAccessible&) = delete;
-    CellAccessible& operator=(const CellAccessible&) = delete;
+    explicit ToolkitReading(QAccessibleInterface* toolkit) : toolkit_(toolkit) {}
+    ToolkitReading(const ToolkitReading&) = delete;
+    ToolkitReading& operator=(const ToolkitReading&) = delete;
 
     QAccessibleInterface* Toolkit() const { return toolkit_; }
 
-    // QAccessibleInterface: the toolkit's cell, read as a table's.
     bool isValid() const override { return toolkit_->isValid(); }
     QObject* object() const override { return toolkit_->object(); }
     QWindow* window() const override { return toolkit_->window(); }
@@ -53,25 +43,51 @@ public:
     }
     QAccessibleInterface* focusChild() const override { return toolkit_->focusChild(); }
     QAccessibleInterface* childAt(int x, int y) const override { return toolkit_->childAt(x, y); }
-    QAccessibleInterface* parent() const override { return grid_; }
+    QAccessibleInterface* parent() const override { return toolkit_->parent(); }
     QAccessibleInterface* child(int index) const override { return toolkit_->child(index); }
     int childCount() const override { return toolkit_->childCount(); }
     int indexOfChild(const QAccessibleInterface* child) const override { return toolkit_->indexOfChild(child); }
     QString text(QAccessible::Text t) const override { return toolkit_->text(t); }
     void setText(QAccessible::Text t, const QString& text) override { toolkit_->setText(t, text); }
     QRect rect() const override { return toolkit_->rect(); }
+    QAccessible::Role role() const override { return toolkit_->role(); }
+    QAccessible::State state() const override { return toolkit_->state(); }
+    QColor foregroundColor() const override { return toolkit_->foregroundColor(); }
+    QColor backgroundColor() const override { return toolkit_->backgroundColor(); }
+    void* interface_cast(QAccessible::InterfaceType type) override { return toolkit_->interface_cast(type); }
+    void virtual_hook(int id, void* data) override { toolkit_->virtual_hook(id, data); }
+
+protected:
+    QAccessibleInterface* toolkit_;
+};
+
+// One cell as a screen reader reads it: the toolkit's cell of a tree view,
+// read as a table's cell. The toolkit gives the cells of a tree view the role
+// of a tree's item, which the accessibility bus marks transient: its clients
+// then keep nothing of them and ask the program again for every property of
+// every cell on every key. The grid is a flat table (no row has children), so
+// its cells are a table's cells, kept by the clients as the cells of any
+// table are; the grid tells them of every change they would not see
+// otherwise (a new text, a scroll, a column shown or hidden).
+class CellAccessible : public ToolkitReading, public QAccessibleTableCellInterface {
+public:
+    CellAccessible(QAccessibleInterface* grid, QAccessibleInterface* toolkit) : ToolkitReading(toolkit), grid_(grid) {}
+    ~CellAccessible() override {
+        if (QAccessible::Id id = QAccessible::uniqueId(toolkit_)) QAccessible::deleteAccessibleInterface(id);
+    }
+    CellAccessible(const CellAccessible&) = delete;
+    CellAccessible& operator=(const CellAccessible&) = delete;
+
+    // QAccessibleInterface: the toolkit's cell, read as a table's.
+    QAccessibleInterface* parent() const override { return grid_; }
     QAccessible::Role role() const override {
         const QAccessible::Role role = toolkit_->role();
         return role == QAccessible::TreeItem ? QAccessible::Cell : role;
     }
-    QAccessible::State state() const override { return toolkit_->state(); }
-    QColor foregroundColor() const override { return toolkit_->foregroundColor(); }
-    QColor backgroundColor() const override { return toolkit_->backgroundColor(); }
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TableCellInterface) return static_cast<QAccessibleTableCellInterface*>(this);
         return toolkit_->interface_cast(type);
     }
-    void virtual_hook(int id, void* data) override { toolkit_->virtual_hook(id, data); }
 
     // QAccessibleTableCellInterface: the toolkit's, in the grid's table; the
     // column's header is the grid's own header cell (the toolkit makes a new
@@ -89,15 +105,14 @@ private:
     QAccessibleTableCellInterface* Cell() const { return toolkit_->tableCellInterface(); }
 
     QAccessibleInterface* grid_;
-    QAccessibleInterface* toolkit_;
 };
 
 // The toolkit's reading of the grid, with each cell kept: a cell asked for
 // by position or as a child is the object given the last time, while that
 // object still stands at that place.
-class GridAccessible : public QAccessibleInterface, public QAccessibleTableInterface {
+class GridAccessible : public ToolkitReading, public QAccessibleTableInterface {
 public:
-    GridAccessible(CTableListCtrl* grid, QAccessibleInterface* toolkit) : grid_(grid), toolkit_(toolkit) {
+    GridAccessible(CTableListCtrl* grid, QAccessibleInterface* toolkit) : ToolkitReading(toolkit), grid_(grid) {
         // What a cell shows and where: a scroll or a column resized, moved,
         // shown or hidden changes which cells show, which a screen reader
         // that keeps the cells would not learn; they are asked for anew.
@@ -120,38 +135,24 @@ public:
     // QAccessibleInterface: the toolkit's, with the cells kept.
     bool isValid() const override { return !grid_.isNull() && toolkit_->isValid(); }
     QObject* object() const override { return grid_.data(); }
-    QWindow* window() const override { return toolkit_->window(); }
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override {
-        return toolkit_->relations(match);
-    }
     QAccessibleInterface* focusChild() const override { return Kept(toolkit_->focusChild()); }
     QAccessibleInterface* childAt(int x, int y) const override { return Kept(toolkit_->childAt(x, y)); }
-    QAccessibleInterface* parent() const override { return toolkit_->parent(); }
     QAccessibleInterface* child(int index) const override {
         if (index < 0 || index >= toolkit_->childCount()) return nullptr;
         if (QAccessibleInterface* kept = Lookup(Key{-1, index}); kept != nullptr && indexOfChild(kept) == index)
             return kept;
         return Kept(toolkit_->child(index), Key{-1, index});
     }
-    int childCount() const override { return toolkit_->childCount(); }
     int indexOfChild(const QAccessibleInterface* child) const override {
         // The toolkit knows its own cells only.
         if (const auto* cell = dynamic_cast<const CellAccessible*>(child))
             return toolkit_->indexOfChild(cell->Toolkit());
         return toolkit_->indexOfChild(child);
     }
-    QString text(QAccessible::Text t) const override { return toolkit_->text(t); }
-    void setText(QAccessible::Text t, const QString& text) override { toolkit_->setText(t, text); }
-    QRect rect() const override { return toolkit_->rect(); }
-    QAccessible::Role role() const override { return toolkit_->role(); }
-    QAccessible::State state() const override { return toolkit_->state(); }
-    QColor foregroundColor() const override { return toolkit_->foregroundColor(); }
-    QColor backgroundColor() const override { return toolkit_->backgroundColor(); }
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TableInterface) return static_cast<QAccessibleTableInterface*>(this);
         return toolkit_->interface_cast(type);
     }
-    void virtual_hook(int id, void* data) override { toolkit_->virtual_hook(id, data); }
 
     // QAccessibleTableInterface: the toolkit's, with the cells kept.
     QAccessibleInterface* caption() const override { return Table()->caption(); }
@@ -257,7 +258,6 @@ private:
     }
 
     QPointer<CTableListCtrl> grid_;
-    QAccessibleInterface* toolkit_;
     mutable QHash<Key, QAccessible::Id> kept_;
     std::vector<QMetaObject::Connection> connections_;
 };
