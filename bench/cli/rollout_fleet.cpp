@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/cli/bench_devices.h"
+#include "bench/cli/core_split.h"
 #include "bench/cli/paired_runs.h"
 #include "cli/cli.h"
 #include "cli/options.h"
@@ -67,17 +68,16 @@ std::string ListLine(const fake_discovery::FakeDevice& d) {
            d.device_type + "\"}\n";
 }
 
-// A busy process on each core that this process may run on, for as long as
-// it lives: the machine under load.
+// A busy process on each of `cores`, for as long as it lives: the machine
+// under load.
 class CpuLoad {
 public:
-    CpuLoad() {
-        cpu_set_t cores;
-        CPU_ZERO(&cores);
-        const int count = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
+    explicit CpuLoad(const cpu_set_t& cores) {
+        const int count = std::max(1, CPU_COUNT(&cores));
         for (int i = 0; i < count; ++i) {
             const pid_t pid = ::fork();
             if (pid == 0) {
+                (void)::sched_setaffinity(0, sizeof cores, &cores);
                 volatile unsigned long spin = 0;
                 for (;;) spin = spin + 1;
             }
@@ -110,6 +110,11 @@ void RaiseDescriptorLimit() {
 bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs::path& folder, int only) {
     RaiseDescriptorLimit();
     std::string error;
+    CoreSplit split;
+    if (!ReadCoreSplit(split, error)) {
+        std::fprintf(stderr, "the rollout's cores: %s\n", error.c_str());
+        return false;
+    }
     auto net = netns_fixture::VethPair::Create(&error);
     if (!net) {
         std::fprintf(stderr, "the rollout's network namespace: %s\n", error.c_str());
@@ -128,6 +133,13 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
             std::fprintf(stderr, "host address: %s\n", error.c_str());
             return false;
         }
+    }
+    // With cores of its own for rigset-cli, each side of the wire receives
+    // on its own cores: the devices' end (and their links behind it) on the
+    // fake devices', the host's on rigset-cli's.
+    if (split.cli && (!ReceiveOnCores(net->Devices(), netns_fixture::kDeviceLink, split.bench) ||
+                      !ReceiveOnCores(net->Host(), netns_fixture::kHostLink, *split.cli))) {
+        return false;
     }
     const std::string host_mac = HostLinkMac(*net);
     if (host_mac.empty()) {
@@ -187,10 +199,13 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
     // The search and a question for a device's version listen as long as the
     // program's own (the other rows shorten the search).
     env.search_ms = ssdp::kSearchDurationMs;
-    // Under load the fake devices, which live in this process, share the
-    // loaded cores with rigset-cli, as no device on a wire does: their
-    // answers get the time a loaded machine of their own would need.
+    // Under load without cores of its own for rigset-cli, the fake devices,
+    // which live in this process, share the loaded cores with it, as no
+    // device on a wire does: their answers get the time a loaded machine of
+    // their own would need. With its own cores, the load is on those (the
+    // computer is busy, not the devices).
     constexpr int kLoadedReplyMs = 2000;
+    const bool loaded_devices = !split.cli.has_value();
     auto rollout_to = [&](int count, bool loaded) {
         const fs::path list = folder / ("devices" + std::to_string(count));
         {
@@ -208,11 +223,19 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
                                          release.string(),
                                          "--devices-from",
                                          list.string()};
-        if (loaded) args.insert(args.begin() + 2, {"--reply-timeout", std::to_string(kLoadedReplyMs)});
+        if (loaded && loaded_devices) {
+            args.insert(args.begin() + 2, {"--reply-timeout", std::to_string(kLoadedReplyMs)});
+        }
         return Timed([&] {
             out.str("");
             err.str("");
             const auto from = std::chrono::steady_clock::now();
+            // rigset-cli's threads all start from this one.
+            const OnCores on_cli_cores(split.cli);
+            if (!on_cli_cores.Ok()) {
+                std::fprintf(stderr, "rigset-cli could not be moved to cores %s\n", CoreListText(*split.cli).c_str());
+                return 1;
+            }
             const int status = cli::RunCli(args, env);
             if (status != 0) {
                 std::fprintf(stderr, "%s%sthe rollout to %d devices ended with status %d after %.1f s\n",
@@ -242,23 +265,26 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
         double ratio = 0, ours = 0, reference = 0;
         // Both sides of a loaded row run under the same load.
         std::unique_ptr<CpuLoad> load;
-        if (row.loaded) load = std::make_unique<CpuLoad>();
+        if (row.loaded) load = std::make_unique<CpuLoad>(split.cli ? *split.cli : split.bench);
         if (!Compare(
                 rounds, [&] { return rollout_to(row.devices, row.loaded); }, [&] { return rollout_to(1, row.loaded); },
                 ratio, ours, reference)) {
             std::fprintf(stderr, "the firmware rollout to %d devices failed\n", row.devices);
             return false;
         }
-        const std::string loaded = load
-                                       ? " under load (a busy process on each of the " + std::to_string(load->Count()) +
-                                             " cores it may use; --reply-timeout " + std::to_string(kLoadedReplyMs) +
-                                             ", as the fake devices share those cores)"
-                                       : std::string();
+        std::string loaded;
+        if (load && loaded_devices) {
+            loaded = " under load (a busy process on each of the " + std::to_string(load->Count()) +
+                     " cores it may use; --reply-timeout " + std::to_string(kLoadedReplyMs) +
+                     ", as the fake devices share those cores)";
+        } else if (load) {
+            loaded = " under load (a busy process on each of rigset-cli's " + std::to_string(load->Count()) + " cores)";
+        }
         std::fprintf(results,
-                     "firmware rollout of %ju KiB%s, each device rebooted and back with its version after %lld s: %d "
-                     "devices --jobs %d %.3f s, one device %.3f s\n",
-                     kReleaseBytes / 1024, loaded.c_str(), static_cast<long long>(kRestart.count()), row.devices,
-                     std::min(row.devices, cli::kMaxJobs), ours, reference);
+                     "firmware rollout of %ju KiB%s, each device rebooted and back with its version after %lld s, %s: "
+                     "%d devices --jobs %d %.3f s, one device %.3f s\n",
+                     kReleaseBytes / 1024, loaded.c_str(), static_cast<long long>(kRestart.count()),
+                     split.Text().c_str(), row.devices, std::min(row.devices, cli::kMaxJobs), ours, reference);
         std::fprintf(results, "ratio rollout %d/1%s (time, the reboot wait included, goal <= %s): %.2f\n", row.devices,
                      load ? " under load" : "", row.goal, ratio);
         std::fflush(results);

@@ -10,8 +10,13 @@
 // `folder` holds their files. Each device's link knows the host as a
 // permanent neighbour, so that the kernel's neighbour table, which every
 // namespace shares, holds only the host's entries for the devices, as on a
-// PC. A row of 250 also runs under load: a busy process on each core the
-// bench may use, the reference under the same load. The row of 1,000 runs
+// PC. The fake devices run on the cores the bench was started on; with
+// RIGSET_BENCH_CLI_CORES rigset-cli's threads run on cores of their own, for
+// both sides of every row (core_split.h), as on a wire, where each device
+// has a CPU of its own; the rows say which. A row of 250 also runs under
+// load: a busy process on each of rigset-cli's cores (without cores of its
+// own, on each core the bench may use), the reference under the same
+// load. The row of 1,000 runs
 // only where the kernel's neighbour table holds them
 // (net.ipv4.neigh.default.gc_thresh3), which a network namespace cannot
 // raise; it says so otherwise.
