@@ -79,7 +79,7 @@ std::string CoreSplit::Text() const {
     cpu_set_t both;
     CPU_AND(&both, &bench, &*cli);
     return "rigset-cli's threads (and what the kernel receives for it) on cores " + CoreListText(*cli) +
-           ", the fake devices (the bench's Modbus fakes and discovery, every in.tftpd, and what the kernel receives "
+           ", the fake devices (the bench's Modbus fakes, discovery and TFTP servers, and what the kernel receives "
            "for them) on cores " +
            CoreListText(bench) + (CPU_COUNT(&both) > 0 ? ", sharing cores " + CoreListText(both) : std::string());
 }

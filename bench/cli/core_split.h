@@ -2,8 +2,8 @@
 
 // The cores the program under test runs on, apart from the fake devices'.
 // On a wire each device is a machine of its own; in the bench the fake
-// devices (this process's Modbus fakes and discovery responder, and every
-// in.tftpd it starts) stay on the cores the bench was started on, and
+// devices (this process's Modbus fakes, discovery responder and TFTP
+// servers) stay on the cores the bench was started on, and
 // rigset-cli's threads may be given cores of their own with the
 // environment variable RIGSET_BENCH_CLI_CORES (a list such as "0,1" or
 // "0-1"), so that the devices do not take the program's time nor the

@@ -19,6 +19,7 @@
 #include "bench/cli/bench_devices.h"
 #include "bench/cli/core_split.h"
 #include "bench/cli/paired_runs.h"
+#include "bench/cli/tftp_devices.h"
 #include "cli/cli.h"
 #include "cli/options.h"
 
@@ -97,7 +98,8 @@ private:
 };
 
 // Every device holds a Modbus server, a connection and a TFTP transfer at
-// once, and in.tftpd runs beside: more descriptors than the usual soft limit.
+// once, and its TFTP server beside: more descriptors than the usual soft
+// limit.
 void RaiseDescriptorLimit() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
@@ -146,8 +148,8 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
         std::fprintf(stderr, "the host link's MAC could not be read\n");
         return false;
     }
-    // The links first, with one run of ip; then the servers, each a process
-    // started before the Modbus fakes' threads make this one large.
+    // The links first, with one run of ip; then the TFTP servers (a thread
+    // per core of the bench's serves them all) and the Modbus fakes.
     const auto set_up_from = std::chrono::steady_clock::now();
     std::vector<DeviceLink> links;
     for (int n = 0; n < fleet; ++n) {
@@ -163,9 +165,18 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
     }
     std::vector<int> indexes;
     if (!MakeDeviceLinks(*net, links, folder / "links.batch", indexes)) return false;
+    std::vector<TftpDevice> servers;
     for (int n = 0; n < fleet; ++n) {
         discovery.SetDeviceLink(n, indexes[static_cast<std::size_t>(n)]);
-        if (!StartBenchServer(*net, FleetIp(n), folder / ("root" + std::to_string(n)), devices)) return false;
+        const fs::path root = folder / ("root" + std::to_string(n));
+        fs::create_directories(root);
+        devices.roots.push_back(root);
+        servers.push_back({FleetIp(n), links[static_cast<std::size_t>(n)].name, root});
+    }
+    TftpDevices tftp;
+    if (!tftp.Start(net->Devices(), servers, CPU_COUNT(&split.bench), error)) {
+        std::fprintf(stderr, "the devices' TFTP servers: %s\n", error.c_str());
+        return false;
     }
     for (int n = 0; n < fleet; ++n) {
         const auto restarts = [&discovery](int index, fakes::FakeModbusDevice& device) {
@@ -206,7 +217,7 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
     // computer is busy, not the devices).
     constexpr int kLoadedReplyMs = 2000;
     const bool loaded_devices = !split.cli.has_value();
-    auto rollout_to = [&](int count, bool loaded) {
+    auto rollout_to = [&](int count, int reply_ms) {
         const fs::path list = folder / ("devices" + std::to_string(count));
         {
             std::ofstream file(list);
@@ -223,9 +234,7 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
                                          release.string(),
                                          "--devices-from",
                                          list.string()};
-        if (loaded && loaded_devices) {
-            args.insert(args.begin() + 2, {"--reply-timeout", std::to_string(kLoadedReplyMs)});
-        }
+        if (reply_ms > 0) args.insert(args.begin() + 2, {"--reply-timeout", std::to_string(reply_ms)});
         return Timed([&] {
             out.str("");
             err.str("");
@@ -245,13 +254,17 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
             return status;
         });
     };
+    // A row of more fake devices than the bench's cores can serve as a wire
+    // would: each device's Modbus answer gets the time a busy machine of its
+    // own would need, as under load.
     struct Row {
         int devices;
         const char* goal;
         bool loaded;
+        bool crowded;
     };
-    for (const Row row : {Row{kSmallFleet, "1.5", false}, Row{kFleet, "5", false}, Row{kFleet, "5", true},
-                          Row{kLargeFleet, "5", false}}) {
+    for (const Row row : {Row{kSmallFleet, "1.5", false, false}, Row{kFleet, "5", false, false},
+                          Row{kFleet, "5", true, false}, Row{kLargeFleet, "5", false, true}}) {
         if (only > 0 && row.devices != only) continue;
         if (row.devices > fleet) {
             std::fprintf(results,
@@ -266,14 +279,19 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
         // Both sides of a loaded row run under the same load.
         std::unique_ptr<CpuLoad> load;
         if (row.loaded) load = std::make_unique<CpuLoad>(split.cli ? *split.cli : split.bench);
+        const int reply_ms = (row.loaded && loaded_devices) || row.crowded ? kLoadedReplyMs : 0;
         if (!Compare(
-                rounds, [&] { return rollout_to(row.devices, row.loaded); }, [&] { return rollout_to(1, row.loaded); },
+                rounds, [&] { return rollout_to(row.devices, reply_ms); }, [&] { return rollout_to(1, reply_ms); },
                 ratio, ours, reference)) {
             std::fprintf(stderr, "the firmware rollout to %d devices failed\n", row.devices);
             return false;
         }
         std::string loaded;
-        if (load && loaded_devices) {
+        if (row.crowded) {
+            loaded = " (--reply-timeout " + std::to_string(kLoadedReplyMs) + ": the " + std::to_string(row.devices) +
+                     " fake devices answer from the bench's " + std::to_string(CPU_COUNT(&split.bench)) +
+                     " cores, where each device on a wire has a CPU of its own)";
+        } else if (load && loaded_devices) {
             loaded = " under load (a busy process on each of the " + std::to_string(load->Count()) +
                      " cores it may use; --reply-timeout " + std::to_string(kLoadedReplyMs) +
                      ", as the fake devices share those cores)";
