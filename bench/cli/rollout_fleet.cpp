@@ -210,11 +210,13 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
     // The search and a question for a device's version listen as long as the
     // program's own (the other rows shorten the search).
     env.search_ms = ssdp::kSearchDurationMs;
-    // Under load without cores of its own for rigset-cli, the fake devices,
-    // which live in this process, share the loaded cores with it, as no
-    // device on a wire does: their answers get the time a loaded machine of
-    // their own would need. With its own cores, the load is on those (the
-    // computer is busy, not the devices).
+    // Under load the devices' answers get 2 s. Without cores of its own for
+    // rigset-cli, the fake devices, which live in this process, share the
+    // loaded cores with it, as no device on a wire does: their answers get
+    // the time a loaded machine of their own would need. With its own cores,
+    // the load is on those (the computer is busy, not the devices), and a
+    // job's thread waits there for a core between its connection and the
+    // device's answer, a wait that counts against the answer's time.
     constexpr int kLoadedReplyMs = 2000;
     const bool loaded_devices = !split.cli.has_value();
     auto rollout_to = [&](int count, int reply_ms) {
@@ -279,7 +281,7 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
         // Both sides of a loaded row run under the same load.
         std::unique_ptr<CpuLoad> load;
         if (row.loaded) load = std::make_unique<CpuLoad>(split.cli ? *split.cli : split.bench);
-        const int reply_ms = (row.loaded && loaded_devices) || row.crowded ? kLoadedReplyMs : 0;
+        const int reply_ms = row.loaded || row.crowded ? kLoadedReplyMs : 0;
         if (!Compare(
                 rounds, [&] { return rollout_to(row.devices, reply_ms); }, [&] { return rollout_to(1, reply_ms); },
                 ratio, ours, reference)) {
@@ -296,7 +298,9 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
                      " cores it may use; --reply-timeout " + std::to_string(kLoadedReplyMs) +
                      ", as the fake devices share those cores)";
         } else if (load) {
-            loaded = " under load (a busy process on each of rigset-cli's " + std::to_string(load->Count()) + " cores)";
+            loaded = " under load (a busy process on each of rigset-cli's " + std::to_string(load->Count()) +
+                     " cores; --reply-timeout " + std::to_string(kLoadedReplyMs) +
+                     ", as a job's thread waits there for a core between its connection and the device's answer)";
         }
         std::fprintf(results,
                      "firmware rollout of %ju KiB%s, each device rebooted and back with its version after %lld s, %s: "

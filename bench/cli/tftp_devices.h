@@ -20,8 +20,8 @@
 namespace bench_cli {
 
 struct TftpDevice {
-    std::string ip;    // the device's address
-    std::string link;  // its link (the server's sockets are bound to it)
+    std::string ip;              // the device's address
+    std::string link;            // its link (the server's sockets are bound to it)
     std::filesystem::path root;  // where the files it is sent go
 };
 
