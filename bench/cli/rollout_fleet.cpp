@@ -290,9 +290,12 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
         }
         std::string loaded;
         if (row.crowded) {
-            loaded = " (--reply-timeout " + std::to_string(kLoadedReplyMs) + ": the " + std::to_string(row.devices) +
-                     " fake devices answer from the bench's " + std::to_string(CPU_COUNT(&split.bench)) +
-                     " cores, where each device on a wire has a CPU of its own)";
+            loaded = " (--reply-timeout " + std::to_string(kLoadedReplyMs) + ": with " + std::to_string(row.devices) +
+                     " jobs a job's thread can wait longer for one of rigset-cli's " +
+                     std::to_string(CPU_COUNT(split.cli ? &*split.cli : &split.bench)) +
+                     " cores after its connection than the 500 ms its device's answer has, and the " +
+                     std::to_string(row.devices) + " fake devices answer from the bench's " +
+                     std::to_string(CPU_COUNT(&split.bench)) + " cores, where each device on a wire has its own)";
         } else if (load && loaded_devices) {
             loaded = " under load (a busy process on each of the " + std::to_string(load->Count()) +
                      " cores it may use; --reply-timeout " + std::to_string(kLoadedReplyMs) +

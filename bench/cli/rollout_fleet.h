@@ -18,10 +18,10 @@
 // has a CPU of its own; the rows say which. A row of 250 also runs under
 // load: a busy process on each of rigset-cli's cores (without cores of its
 // own, on each core the bench may use), the reference under the same
-// load. The row of 1,000 gives each device's Modbus answer the time a busy
-// machine needs (--reply-timeout 2000): its fakes, threads of this process,
-// share the bench's few cores and are late by more than the usual 500 ms
-// now and then, as no device with a CPU of its own is. It runs
+// load. The row of 1,000 gives each device's Modbus answer 2 s
+// (--reply-timeout 2000): a job's thread may wait longer than 500 ms for a
+// core after its connection, and the fakes, threads of this process on the
+// bench's few cores, answer late now and then. It runs
 // only where the kernel's neighbour table holds them
 // (net.ipv4.neigh.default.gc_thresh3), which a network namespace cannot
 // raise; it says so otherwise.
