@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/cli/core_split.h"
 #include "platform/arp_packet.h"
 #include "tests/fakes/modbus/param_table_map.h"
 
@@ -102,6 +103,18 @@ bool StartBenchModbus(const netns_fixture::VethPair& net, const std::string& ip,
         return false;
     }
     devices.modbus.push_back(std::move(device));
+    return true;
+}
+
+bool ReceiveOnCores(const platform::NetNamespace& ns, const std::string& link, const cpu_set_t& cores) {
+    // The namespace's own links show only in a sysfs mounted from within
+    // it, in a mount namespace of this command's own.
+    const std::string script = "mount -t sysfs sysfs /sys && for q in /sys/class/net/" + link +
+                               "/queues/rx-*; do echo " + CoreMaskText(cores) + " > $q/rps_cpus || exit 1; done";
+    if (ns.RunProgram({"unshare", "--mount", "--propagation", "private", "sh", "-c", script}) != 0) {
+        std::fprintf(stderr, "the receiving cores of %s could not be set\n", link.c_str());
+        return false;
+    }
     return true;
 }
 

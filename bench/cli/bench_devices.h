@@ -3,6 +3,8 @@
 // The bench's devices: each answers the search, has a motor driver's
 // parameter table and in.tftpd behind its address.
 
+#include <sched.h>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -62,6 +64,13 @@ bool StartBenchServer(const netns_fixture::VethPair& net, const std::string& ip,
 // first, with the device's index in the responder.
 bool StartBenchModbus(const netns_fixture::VethPair& net, const std::string& ip, int index, BenchDevices& devices,
                       const std::function<void(int index, fakes::FakeModbusDevice&)>& prepare = {});
+
+// What arrives on `link` in `ns` is received (the kernel's part of it, the
+// devices' links behind it included) on `cores` (the link's rps_cpus), not
+// on the core that sent it: on a veth pair the receiving side's work would
+// otherwise run on the sender's core. False with a message said on
+// standard error.
+bool ReceiveOnCores(const platform::NetNamespace& ns, const std::string& link, const cpu_set_t& cores);
 
 // The MAC of the host's end of the veth pair ("aa:bb:cc:dd:ee:ff"); empty
 // when it cannot be read.

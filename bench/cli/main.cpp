@@ -10,7 +10,11 @@
 //            device restarts for 2 s), against the same rollout to one
 //            device (time, the reboot wait included; rollout_fleet.h);
 //            `bench_cli rollout [rounds] [devices]` runs these rows alone
-//            (with `devices`, only the rows of that many);
+//            (with `devices`, only the rows of that many); with
+//            RIGSET_BENCH_CLI_CORES=LIST (e.g. "0,1") rigset-cli's threads
+//            run on those cores and the fake devices stay on the cores the
+//            bench was started on (`taskset -c 4-7 bench_cli rollout`), as
+//            on a wire, where each device has a CPU of its own;
 //   single   the upload to one device through rigset-cli, against the
 //            firmware page's client (device::tftp::RunTransfer) alone
 //            (throughput, higher is better);

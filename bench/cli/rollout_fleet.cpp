@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "bench/cli/bench_devices.h"
+#include "bench/cli/core_split.h"
 #include "bench/cli/paired_runs.h"
+#include "bench/cli/tftp_devices.h"
 #include "cli/cli.h"
 #include "cli/options.h"
 
@@ -67,17 +69,16 @@ std::string ListLine(const fake_discovery::FakeDevice& d) {
            d.device_type + "\"}\n";
 }
 
-// A busy process on each core that this process may run on, for as long as
-// it lives: the machine under load.
+// A busy process on each of `cores`, for as long as it lives: the machine
+// under load.
 class CpuLoad {
 public:
-    CpuLoad() {
-        cpu_set_t cores;
-        CPU_ZERO(&cores);
-        const int count = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
+    explicit CpuLoad(const cpu_set_t& cores) {
+        const int count = std::max(1, CPU_COUNT(&cores));
         for (int i = 0; i < count; ++i) {
             const pid_t pid = ::fork();
             if (pid == 0) {
+                (void)::sched_setaffinity(0, sizeof cores, &cores);
                 volatile unsigned long spin = 0;
                 for (;;) spin = spin + 1;
             }
@@ -97,7 +98,8 @@ private:
 };
 
 // Every device holds a Modbus server, a connection and a TFTP transfer at
-// once, and in.tftpd runs beside: more descriptors than the usual soft limit.
+// once, and its TFTP server beside: more descriptors than the usual soft
+// limit.
 void RaiseDescriptorLimit() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
@@ -110,6 +112,11 @@ void RaiseDescriptorLimit() {
 bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs::path& folder, int only) {
     RaiseDescriptorLimit();
     std::string error;
+    CoreSplit split;
+    if (!ReadCoreSplit(split, error)) {
+        std::fprintf(stderr, "the rollout's cores: %s\n", error.c_str());
+        return false;
+    }
     auto net = netns_fixture::VethPair::Create(&error);
     if (!net) {
         std::fprintf(stderr, "the rollout's network namespace: %s\n", error.c_str());
@@ -129,13 +136,20 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
             return false;
         }
     }
+    // With cores of its own for rigset-cli, each side of the wire receives
+    // on its own cores: the devices' end (and their links behind it) on the
+    // fake devices', the host's on rigset-cli's.
+    if (split.cli && (!ReceiveOnCores(net->Devices(), netns_fixture::kDeviceLink, split.bench) ||
+                      !ReceiveOnCores(net->Host(), netns_fixture::kHostLink, *split.cli))) {
+        return false;
+    }
     const std::string host_mac = HostLinkMac(*net);
     if (host_mac.empty()) {
         std::fprintf(stderr, "the host link's MAC could not be read\n");
         return false;
     }
-    // The links first, with one run of ip; then the servers, each a process
-    // started before the Modbus fakes' threads make this one large.
+    // The links first, with one run of ip; then the TFTP servers (a thread
+    // per core of the bench's serves them all) and the Modbus fakes.
     const auto set_up_from = std::chrono::steady_clock::now();
     std::vector<DeviceLink> links;
     for (int n = 0; n < fleet; ++n) {
@@ -151,9 +165,18 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
     }
     std::vector<int> indexes;
     if (!MakeDeviceLinks(*net, links, folder / "links.batch", indexes)) return false;
+    std::vector<TftpDevice> servers;
     for (int n = 0; n < fleet; ++n) {
         discovery.SetDeviceLink(n, indexes[static_cast<std::size_t>(n)]);
-        if (!StartBenchServer(*net, FleetIp(n), folder / ("root" + std::to_string(n)), devices)) return false;
+        const fs::path root = folder / ("root" + std::to_string(n));
+        fs::create_directories(root);
+        devices.roots.push_back(root);
+        servers.push_back({FleetIp(n), links[static_cast<std::size_t>(n)].name, root});
+    }
+    TftpDevices tftp;
+    if (!tftp.Start(net->Devices(), servers, CPU_COUNT(&split.bench), error)) {
+        std::fprintf(stderr, "the devices' TFTP servers: %s\n", error.c_str());
+        return false;
     }
     for (int n = 0; n < fleet; ++n) {
         const auto restarts = [&discovery](int index, fakes::FakeModbusDevice& device) {
@@ -187,11 +210,16 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
     // The search and a question for a device's version listen as long as the
     // program's own (the other rows shorten the search).
     env.search_ms = ssdp::kSearchDurationMs;
-    // Under load the fake devices, which live in this process, share the
-    // loaded cores with rigset-cli, as no device on a wire does: their
-    // answers get the time a loaded machine of their own would need.
+    // Under load the devices' answers get 2 s. Without cores of its own for
+    // rigset-cli, the fake devices, which live in this process, share the
+    // loaded cores with it, as no device on a wire does: their answers get
+    // the time a loaded machine of their own would need. With its own cores,
+    // the load is on those (the computer is busy, not the devices), and a
+    // job's thread waits there for a core between its connection and the
+    // device's answer, a wait that counts against the answer's time.
     constexpr int kLoadedReplyMs = 2000;
-    auto rollout_to = [&](int count, bool loaded) {
+    const bool loaded_devices = !split.cli.has_value();
+    auto rollout_to = [&](int count, int reply_ms) {
         const fs::path list = folder / ("devices" + std::to_string(count));
         {
             std::ofstream file(list);
@@ -208,11 +236,17 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
                                          release.string(),
                                          "--devices-from",
                                          list.string()};
-        if (loaded) args.insert(args.begin() + 2, {"--reply-timeout", std::to_string(kLoadedReplyMs)});
+        if (reply_ms > 0) args.insert(args.begin() + 2, {"--reply-timeout", std::to_string(reply_ms)});
         return Timed([&] {
             out.str("");
             err.str("");
             const auto from = std::chrono::steady_clock::now();
+            // rigset-cli's threads all start from this one.
+            const OnCores on_cli_cores(split.cli);
+            if (!on_cli_cores.Ok()) {
+                std::fprintf(stderr, "rigset-cli could not be moved to cores %s\n", CoreListText(*split.cli).c_str());
+                return 1;
+            }
             const int status = cli::RunCli(args, env);
             if (status != 0) {
                 std::fprintf(stderr, "%s%sthe rollout to %d devices ended with status %d after %.1f s\n",
@@ -222,13 +256,17 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
             return status;
         });
     };
+    // A row of more fake devices than the bench's cores can serve as a wire
+    // would: each device's Modbus answer gets the time a busy machine of its
+    // own would need, as under load.
     struct Row {
         int devices;
         const char* goal;
         bool loaded;
+        bool crowded;
     };
-    for (const Row row : {Row{kSmallFleet, "1.5", false}, Row{kFleet, "5", false}, Row{kFleet, "5", true},
-                          Row{kLargeFleet, "5", false}}) {
+    for (const Row row : {Row{kSmallFleet, "1.5", false, false}, Row{kFleet, "5", false, false},
+                          Row{kFleet, "5", true, false}, Row{kLargeFleet, "5", false, true}}) {
         if (only > 0 && row.devices != only) continue;
         if (row.devices > fleet) {
             std::fprintf(results,
@@ -242,23 +280,36 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
         double ratio = 0, ours = 0, reference = 0;
         // Both sides of a loaded row run under the same load.
         std::unique_ptr<CpuLoad> load;
-        if (row.loaded) load = std::make_unique<CpuLoad>();
+        if (row.loaded) load = std::make_unique<CpuLoad>(split.cli ? *split.cli : split.bench);
+        const int reply_ms = row.loaded || row.crowded ? kLoadedReplyMs : 0;
         if (!Compare(
-                rounds, [&] { return rollout_to(row.devices, row.loaded); }, [&] { return rollout_to(1, row.loaded); },
+                rounds, [&] { return rollout_to(row.devices, reply_ms); }, [&] { return rollout_to(1, reply_ms); },
                 ratio, ours, reference)) {
             std::fprintf(stderr, "the firmware rollout to %d devices failed\n", row.devices);
             return false;
         }
-        const std::string loaded = load
-                                       ? " under load (a busy process on each of the " + std::to_string(load->Count()) +
-                                             " cores it may use; --reply-timeout " + std::to_string(kLoadedReplyMs) +
-                                             ", as the fake devices share those cores)"
-                                       : std::string();
+        std::string loaded;
+        if (row.crowded) {
+            loaded = " (--reply-timeout " + std::to_string(kLoadedReplyMs) + ": with " + std::to_string(row.devices) +
+                     " jobs a job's thread can wait longer for one of rigset-cli's " +
+                     std::to_string(CPU_COUNT(split.cli ? &*split.cli : &split.bench)) +
+                     " cores after its connection than the 500 ms its device's answer has, and the " +
+                     std::to_string(row.devices) + " fake devices answer from the bench's " +
+                     std::to_string(CPU_COUNT(&split.bench)) + " cores, where each device on a wire has its own)";
+        } else if (load && loaded_devices) {
+            loaded = " under load (a busy process on each of the " + std::to_string(load->Count()) +
+                     " cores it may use; --reply-timeout " + std::to_string(kLoadedReplyMs) +
+                     ", as the fake devices share those cores)";
+        } else if (load) {
+            loaded = " under load (a busy process on each of rigset-cli's " + std::to_string(load->Count()) +
+                     " cores; --reply-timeout " + std::to_string(kLoadedReplyMs) +
+                     ", as a job's thread waits there for a core between its connection and the device's answer)";
+        }
         std::fprintf(results,
-                     "firmware rollout of %ju KiB%s, each device rebooted and back with its version after %lld s: %d "
-                     "devices --jobs %d %.3f s, one device %.3f s\n",
-                     kReleaseBytes / 1024, loaded.c_str(), static_cast<long long>(kRestart.count()), row.devices,
-                     std::min(row.devices, cli::kMaxJobs), ours, reference);
+                     "firmware rollout of %ju KiB%s, each device rebooted and back with its version after %lld s, %s: "
+                     "%d devices --jobs %d %.3f s, one device %.3f s\n",
+                     kReleaseBytes / 1024, loaded.c_str(), static_cast<long long>(kRestart.count()),
+                     split.Text().c_str(), row.devices, std::min(row.devices, cli::kMaxJobs), ours, reference);
         std::fprintf(results, "ratio rollout %d/1%s (time, the reboot wait included, goal <= %s): %.2f\n", row.devices,
                      load ? " under load" : "", row.goal, ratio);
         std::fflush(results);

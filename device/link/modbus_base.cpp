@@ -103,10 +103,14 @@ int modbus_base::ConnectSocket(std::uint32_t address, int port) {
         errno = error != 0 ? error : ECANCELED;
         return -1;
     }
-    // From here the library owns the socket and closes it.
+    // From here the library owns the socket and closes it. The probe gets
+    // what the connection left of the time-out, counted from when it is
+    // sent: a thread that waits for a core in between costs the device
+    // nothing.
     modbus_set_socket(ctx_, fd);
     attempt_open_ = true;
-    attempt_deadline_ = start + budget;
+    attempt_left_ =
+        budget - std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     return 0;
 }
 
@@ -114,8 +118,7 @@ template <class Call>
 int modbus_base::Transaction(Call call) {
     if (!attempt_open_) return call();
     attempt_open_ = false;
-    const auto left =
-        std::chrono::duration_cast<std::chrono::microseconds>(attempt_deadline_ - std::chrono::steady_clock::now());
+    const auto left = attempt_left_;
     if (left < std::chrono::milliseconds(1)) {
         errno = ETIMEDOUT;
         return -1;

@@ -66,9 +66,11 @@ public:
 
     // Connect and Reconnect each begin an attempt: the connection and the
     // first transaction after it (the probe) share one response time-out of
-    // the library, the whole answer included, so that an attempt ends within
-    // it whatever the network does. Later transactions have the library's
-    // time-outs as they are.
+    // the library, the whole answer included, so that an attempt's waits on
+    // the network end within it whatever the network does. The probe's share
+    // counts from its sending: the time the caller takes in between is not
+    // the device's. Later transactions have the library's time-outs as they
+    // are.
     //
     // Creates the library context for the IP text and the given port and
     // connects. 1 connected ("已连接"); -1 when no context could be made
@@ -163,8 +165,8 @@ private:
     // attempt that its probe closes.
     int ConnectSocket(std::uint32_t address, int port);
     // Runs one library call on the context; the probe of an attempt gets
-    // what is left of the attempt's time-out (-1 with ETIMEDOUT when nothing
-    // is), and the library's time-outs are restored after it.
+    // what the connection left of the attempt's time-out (-1 with ETIMEDOUT
+    // when nothing is), and the library's time-outs are restored after it.
     template <class Call>
     int Transaction(Call call);
     // Socket bookkeeping for Abort: the socket is published from its opening
@@ -182,8 +184,8 @@ private:
     std::chrono::milliseconds response_timeout_override_{0};
     TimeOut byte_timeout_;
     bool attempt_open_ = false;
-    std::chrono::steady_clock::time_point attempt_deadline_{};
-    std::uint32_t connect_address_ = 0;  // of the context's connection
+    std::chrono::microseconds attempt_left_{};  // of the time-out, for the probe
+    std::uint32_t connect_address_ = 0;         // of the context's connection
     int connect_port_ = 0;
     std::atomic<int> connect_result_{0};
     std::atomic<LinkState> link_state_{LinkState::Connect};

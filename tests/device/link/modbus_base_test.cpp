@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <vector>
 #include <functional>
@@ -330,6 +331,17 @@ TEST_F(ModbusLink, AnAttemptEndsWithinTheResponseTimeOutWhenTheAnswerTrickles) {
     device_.SetAnswerPieces(1, 100ms);
     EXPECT_EQ(link_.ReadInputRegisters(500, 1, modbus_base::InputEntry(500)), 1);
     EXPECT_EQ(link_.Register(500), 500);
+}
+
+TEST_F(ModbusLink, AProbeSentLateStillGetsTheWholeTimeOutForItsAnswer) {
+    // The caller's thread is kept from the probe for longer than the
+    // response time-out after the connection (a busy computer, whose threads
+    // wait for a core): the device, which answers at once, is not blamed
+    // for that time.
+    ASSERT_EQ(link_.Connect(device_.Port()), 1) << link_.StatusText();
+    std::this_thread::sleep_for(kResponseTimeOut + 200ms);
+    EXPECT_EQ(link_.ReadInputRegisters(0, 1, modbus_base::InputEntry(0)), 1) << std::strerror(errno);
+    EXPECT_EQ(link_.Register(0), 0);
 }
 
 // The device on the far side of a veth pair; each case breaks the network in
