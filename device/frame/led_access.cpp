@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
@@ -19,6 +20,8 @@ namespace {
 
 constexpr const char* kLanguageProperty = "rigset_led_language";
 constexpr const char* kStatesProperty = "rigset_led_states";
+constexpr const char* kCaptionProperty = "rigset_led_caption";
+constexpr const char* kHoldsCaptionsProperty = "rigset_holds_led_captions";
 
 bool IsDescribedLed(const QObject* object) { return object->property(kLanguageProperty).isValid(); }
 
@@ -102,19 +105,75 @@ private:
     }
 };
 
+// A widget that holds LEDs' captions, read as the toolkit reads it but
+// without them: a group box (not checkable) as a group under its title, any
+// other widget as a plain part of its window.
+class CaptionsHeldAccessible : public QAccessibleWidget {
+public:
+    explicit CaptionsHeldAccessible(QWidget* widget)
+        : QAccessibleWidget(
+              widget, qobject_cast<QGroupBox*>(widget) != nullptr ? QAccessible::Grouping : QAccessible::Client) {}
+
+    QString text(QAccessible::Text t) const override {
+        QString text = QAccessibleWidget::text(t);
+        const auto* box = qobject_cast<const QGroupBox*>(widget());
+        if (t == QAccessible::Name && text.isEmpty() && box != nullptr) text = QString(box->title()).remove(u'&');
+        return text;
+    }
+
+    int childCount() const override { return static_cast<int>(Children().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QAccessibleInterface*> children = Children();
+        return index >= 0 && index < children.size() ? children.at(index) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return static_cast<int>(Children().indexOf(const_cast<QAccessibleInterface*>(child)));
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (QAccessibleInterface* child : Children()) {
+            if (!child->state().invisible && child->rect().contains(x, y)) return child;
+        }
+        return nullptr;
+    }
+
+private:
+    QList<QAccessibleInterface*> Children() const {
+        QList<QAccessibleInterface*> children;
+        for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
+            QAccessibleInterface* child = QAccessibleWidget::child(i);
+            if (child == nullptr) continue;
+            if (QObject* object = child->object(); object != nullptr && object->property(kCaptionProperty).toBool())
+                continue;
+            children.push_back(child);
+        }
+        return children;
+    }
+};
+
 QAccessibleInterface* LedFactory(const QString&, QObject* object) {
-    if (object == nullptr || !object->isWidgetType() || !IsDescribedLed(object)) return nullptr;
-    return new LedAccessible(static_cast<QWidget*>(object));
+    if (object == nullptr || !object->isWidgetType()) return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (IsDescribedLed(object)) return new LedAccessible(widget);
+    if (object->property(kHoldsCaptionsProperty).toBool()) {
+        // A checkable group box keeps the toolkit's reading (its check).
+        if (const auto* box = qobject_cast<QGroupBox*>(widget); box != nullptr && box->isCheckable()) return nullptr;
+        return new CaptionsHeldAccessible(widget);
+    }
+    return nullptr;
 }
 
-}  // namespace
-
-void DescribeLed(QLabel* led, const QString& meaning, Language language, std::initializer_list<LedMeaning> states) {
+void InstallLedFactory() {
     static const bool installed = [] {
         QAccessible::installFactory(LedFactory);
         return true;
     }();
     (void)installed;
+}
+
+}  // namespace
+
+void DescribeLed(QLabel* led, const QString& meaning, Language language, std::initializer_list<LedMeaning> states) {
+    InstallLedFactory();
     static LedFocusMark focus_mark;
     // Tab reaches each LED (a group of them as one stop), and a screen
     // reader reads its state there.
@@ -125,6 +184,20 @@ void DescribeLed(QLabel* led, const QString& meaning, Language language, std::in
     for (const LedMeaning& state : states) texts.insert(QString::number(static_cast<int>(state.first)), state.second);
     led->setProperty(kStatesProperty, texts);
     led->setAccessibleName(meaning);
+}
+
+QLabel* CaptionLed(QLabel* caption) {
+    InstallLedFactory();
+    caption->setProperty(kCaptionProperty, true);
+    QWidget* holder = caption->parentWidget();
+    if (holder == nullptr || holder->property(kHoldsCaptionsProperty).toBool()) return caption;
+    holder->setProperty(kHoldsCaptionsProperty, true);
+    // A reading of the holder made before it held a caption is made anew.
+    QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(holder);
+    if (reading != nullptr && dynamic_cast<CaptionsHeldAccessible*>(reading) == nullptr &&
+        !(qobject_cast<QGroupBox*>(holder) != nullptr && static_cast<QGroupBox*>(holder)->isCheckable()))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(reading));
+    return caption;
 }
 
 QString LedStateText(const QLabel* led) {

@@ -27,6 +27,14 @@ using LedMeaning = std::pair<Led, QString>;
 // than on and off. Call before the LED is first shown.
 void DescribeLed(QLabel* led, const QString& meaning, Language language, std::initializer_list<LedMeaning> states = {});
 
+// Makes `caption`, the text shown beside a described LED whose name holds
+// it already, part of that LED for the accessibility interface: a screen
+// reader meets each light once, by its name and state, and not its caption
+// again as loose text (which Orca, in a dialog, also looks for among the
+// window's every object on each key). The caption stays on screen as it is.
+// Call before the window is first shown. Returns `caption`.
+QLabel* CaptionLed(QLabel* caption);
+
 // The state an LED shows, in words of the language it was described in
 // (empty for a label that is no described LED).
 QString LedStateText(const QLabel* led);

@@ -122,7 +122,7 @@ void PELIKRUN_DIALOG::BuildModelControls() {
         status_leds_[static_cast<size_t>(entry.bit)] = led;
         group.push_back(led);
         led_grid->addWidget(led, n % 9, (n / 9) * 2);
-        led_grid->addWidget(new QLabel(U(entry.label), leds), n % 9, (n / 9) * 2 + 1);
+        led_grid->addWidget(device::CaptionLed(new QLabel(U(entry.label), leds)), n % 9, (n / 9) * 2 + 1);
         ++n;
     }
 

@@ -82,9 +82,10 @@ void TALOSGRAONE_DIALOG::BuildModelControls() {
         device::SetLed(out, device::Led::Grey);
         output_leds_[i] = out;
         const int column = (k % 8) * 2;
-        led_grid->addWidget(new QLabel(QStringLiteral("DI%1").arg(k), leds), (k / 8) * 2, column);
+        led_grid->addWidget(device::CaptionLed(new QLabel(QStringLiteral("DI%1").arg(k), leds)), (k / 8) * 2, column);
         led_grid->addWidget(in, (k / 8) * 2, column + 1);
-        led_grid->addWidget(new QLabel(QStringLiteral("DQ%1").arg(k), leds), 4 + (k / 8) * 2, column);
+        led_grid->addWidget(device::CaptionLed(new QLabel(QStringLiteral("DQ%1").arg(k), leds)), 4 + (k / 8) * 2,
+                            column);
         led_grid->addWidget(out, 4 + (k / 8) * 2, column + 1);
 
         auto* check = new QCheckBox(QString::fromUtf8("输出DQ%1").arg(k), checks);

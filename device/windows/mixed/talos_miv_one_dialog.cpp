@@ -92,9 +92,9 @@ void TALOSMIVONE_DIALOG::BuildModelControls() {
         device::DescribeLed(out, U("输出DQ%1状态灯").arg(k), Language::Chinese);
         device::SetLed(out, device::Led::Grey);
         output_leds_[i] = out;
-        led_grid->addWidget(new QLabel(QStringLiteral("DI%1").arg(k), leds), 0, 2 * k);
+        led_grid->addWidget(device::CaptionLed(new QLabel(QStringLiteral("DI%1").arg(k), leds)), 0, 2 * k);
         led_grid->addWidget(in, 0, 2 * k + 1);
-        led_grid->addWidget(new QLabel(QStringLiteral("DQ%1").arg(k), leds), 1, 2 * k);
+        led_grid->addWidget(device::CaptionLed(new QLabel(QStringLiteral("DQ%1").arg(k), leds)), 1, 2 * k);
         led_grid->addWidget(out, 1, 2 * k + 1);
 
         auto* check = new QCheckBox(U("输出DQ%1").arg(k), checks);

@@ -86,9 +86,7 @@ void MotorStatusView::Build() {
         leds_[static_cast<std::size_t>(s.bit)] = led;
         group.push_back(led);
         auto* caption = Named(new QLabel(QString::fromUtf8(Pick(language_, s.en, s.zh)), this), s.caption_id);
-        // The caption labels its LED: a screen reader reads it with the LED's
-        // state there, and not as loose text when the window comes up.
-        caption->setBuddy(led);
+        CaptionLed(caption);
         grid->addWidget(led, row, column * 2);
         // A light alone in its row: its caption takes the rest of the row,
         // and the column beside the lights above stays narrow.

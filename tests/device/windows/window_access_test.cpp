@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QtTest/QTest>
@@ -156,6 +157,72 @@ TEST(DebugWindowAccess, AnLedTellsItsMeaningAndState) {
     EXPECT_TRUE(face->state().checked);
     device::SetLed(led, device::Led::Grey);
     EXPECT_FALSE(face->state().checked);
+}
+
+// Every object a screen reader reaches from `face` by its children, each
+// found at the index its parent gives it and naming that parent.
+void Reachable(QAccessibleInterface* face, std::vector<QAccessibleInterface*>& found) {
+    for (int i = 0; i < face->childCount(); ++i) {
+        QAccessibleInterface* child = face->child(i);
+        if (child == nullptr) {
+            ADD_FAILURE() << "no child " << i << " of " << face->text(QAccessible::Name).toStdString();
+            continue;
+        }
+        EXPECT_EQ(face->indexOfChild(child), i) << child->text(QAccessible::Name).toStdString();
+        EXPECT_EQ(child->parent(), face) << child->text(QAccessible::Name).toStdString();
+        found.push_back(child);
+        Reachable(child, found);
+    }
+}
+
+// The labels beside `light` in the grid it is laid out in (left and right)
+// whose text its name holds: its caption.
+std::vector<QLabel*> CaptionsOf(QLabel* light) {
+    std::vector<QLabel*> captions;
+    QWidget* holder = light->parentWidget();
+    std::vector<QGridLayout*> grids = {qobject_cast<QGridLayout*>(holder->layout())};
+    for (QGridLayout* grid : holder->findChildren<QGridLayout*>()) grids.push_back(grid);
+    for (QGridLayout* grid : grids) {
+        const int index = grid == nullptr ? -1 : grid->indexOf(light);
+        if (index < 0) continue;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(index, &row, &column, &rows, &columns);
+        for (const int beside : {column - 1, column + columns}) {
+            QLayoutItem* item = beside < 0 ? nullptr : grid->itemAtPosition(row, beside);
+            auto* label = item == nullptr ? nullptr : qobject_cast<QLabel*>(item->widget());
+            if (label != nullptr && !label->text().trimmed().isEmpty() &&
+                AccessibleName(light).contains(label->text().trimmed()))
+                captions.push_back(label);
+        }
+    }
+    return captions;
+}
+
+// The caption beside a status light repeats what the light's name says: a
+// screen reader meets the light, by its name and state, and not its caption
+// again as loose text. Every light stays reachable.
+TEST(DebugWindowAccess, AStatusLightIsReadOnceWithoutItsCaptionBesideIt) {
+    AppWithLayoutScreens();
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        AccessWindow open(kind, 1);
+        std::vector<QAccessibleInterface*> reached;
+        Reachable(QAccessible::queryAccessibleInterface(open.window), reached);
+        const auto reachable = [&](QWidget* widget) {
+            return std::any_of(reached.begin(), reached.end(),
+                               [&](QAccessibleInterface* face) { return face->object() == widget; });
+        };
+        for (QLabel* light : open.window->findChildren<QLabel*>()) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(light);
+            if (face == nullptr || face->role() != QAccessible::CheckBox) continue;
+            EXPECT_TRUE(reachable(light)) << AccessibleName(light).toStdString() << " cannot be reached";
+            for (QLabel* caption : CaptionsOf(light)) {
+                EXPECT_FALSE(reachable(caption))
+                    << "the caption '" << caption->text().toStdString() << "' is read beside the light '"
+                    << AccessibleName(light).toStdString() << "'";
+            }
+        }
+    }
 }
 
 }  // namespace window_access
