@@ -150,15 +150,19 @@ private:
     }
 };
 
+// Whether `widget` is read without the LED captions it holds; a checkable
+// group box keeps the toolkit's reading (its check).
+bool ReadWithoutCaptions(const QWidget* widget) {
+    if (!widget->property(kHoldsCaptionsProperty).toBool()) return false;
+    const auto* box = qobject_cast<const QGroupBox*>(widget);
+    return box == nullptr || !box->isCheckable();
+}
+
 QAccessibleInterface* LedFactory(const QString&, QObject* object) {
     if (object == nullptr || !object->isWidgetType()) return nullptr;
     auto* widget = static_cast<QWidget*>(object);
     if (IsDescribedLed(object)) return new LedAccessible(widget);
-    if (object->property(kHoldsCaptionsProperty).toBool()) {
-        // A checkable group box keeps the toolkit's reading (its check).
-        if (const auto* box = qobject_cast<QGroupBox*>(widget); box != nullptr && box->isCheckable()) return nullptr;
-        return new CaptionsHeldAccessible(widget);
-    }
+    if (ReadWithoutCaptions(widget)) return new CaptionsHeldAccessible(widget);
     return nullptr;
 }
 
@@ -193,9 +197,9 @@ QLabel* CaptionLed(QLabel* caption) {
     if (holder == nullptr || holder->property(kHoldsCaptionsProperty).toBool()) return caption;
     holder->setProperty(kHoldsCaptionsProperty, true);
     // A reading of the holder made before it held a caption is made anew.
+    if (!ReadWithoutCaptions(holder)) return caption;
     QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(holder);
-    if (reading != nullptr && dynamic_cast<CaptionsHeldAccessible*>(reading) == nullptr &&
-        !(qobject_cast<QGroupBox*>(holder) != nullptr && static_cast<QGroupBox*>(holder)->isCheckable()))
+    if (reading != nullptr && dynamic_cast<CaptionsHeldAccessible*>(reading) == nullptr)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(reading));
     return caption;
 }
