@@ -8,6 +8,8 @@
 #include "tests/device/windows/window_cases.h"
 
 #include <QLabel>
+#include <algorithm>
+#include <vector>
 #include <gtest/gtest.h>
 
 using frame_test::Spin;
@@ -136,7 +138,16 @@ TEST_P(IoWindows, ClosingWhileTheDeviceIsSilentIsPrompt) {
     Open();
     ASSERT_TRUE(WaitPolling());
     device_->SetSilent(true);
-    ASSERT_TRUE(device_->WaitForRequests(device_->RequestCount() + 1, 30s));
+    // A request the device leaves unanswered, which the window waits on. (A
+    // count taken after SetSilent may already hold it, and the window's
+    // next request then waits for its reconnect box, which only the event
+    // loop that this wait keeps turning shows.)
+    ASSERT_TRUE(frame_test::WaitUntil([this] {
+        const std::vector<fakes::ModbusRequest> requests = device_->Requests();
+        return std::any_of(requests.begin(), requests.end(), [](const fakes::ModbusRequest& r) {
+            return r.answer == fakes::ModbusRequest::Answer::Silent;
+        });
+    }));
     EXPECT_LT(CloseTimed(), 1000ms);
     EXPECT_FALSE(W()->SessionRunning());
 }
