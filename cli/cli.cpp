@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <unordered_set>
 #include <ostream>
 
 #include "cli/cli_texts.h"
@@ -14,6 +15,7 @@
 #include "cli/run/search.h"
 #include "cli/run/serve_devices.h"
 #include "cli/run/take_device_list.h"
+#include "discovery/device_key.h"
 
 namespace cli {
 
@@ -27,6 +29,24 @@ void TakeTargets(CommandContext& context) {
         std::vector<std::string> names{t.label};
         names.insert(names.end(), t.also_named.begin(), t.also_named.end());
         Say(context.env, SameDeviceText(names, l));
+    }
+}
+
+// The stations heard at a shared address that the run does not name, each
+// once.
+void SayStationsHeard(const CommandContext& context, const StationsHeard& stations) {
+    std::unordered_set<std::string> named;
+    for (const Target& t : context.targets) {
+        if (t.slot) named.insert(ssdp::DeviceKey(ssdp::FieldText(t.slot->mac)));
+    }
+    for (const auto& [ip, heard] : stations.All()) {
+        std::string others;
+        for (const platform::MacAddress& mac : heard) {
+            const std::string text = platform::FormatMac(mac);
+            if (named.count(ssdp::DeviceKey(text)) == 0) others += (others.empty() ? "" : ", ") + text;
+        }
+        if (!others.empty())
+            Say(context.env, AlsoAtAddressText(platform::FormatIpv4(ip), others, context.options.language));
     }
 }
 
@@ -81,12 +101,21 @@ int RunCommand(const std::vector<std::string>& args, const Environment& env, Lan
 
     // Who is at which address is learned once for the run, from one search
     // of the group, which every device answers with its address and MAC: a
-    // datagram to one address reaches one device only.
+    // datagram to one address reaches one device only. A read of listed
+    // devices asks each line at its address instead (targets.h).
     std::vector<ssdp::DeviceSlot> found;
     bool lost = false;
-    if (!AnnouncedSearch(o, env, *adapter, found, lost)) return kExitFailed;
     std::vector<std::string> notes;
-    CommandContext context{o, env, *adapter, ResolveTargets(o, found, &notes)};
+    const bool at_addresses = LearnsAtAddresses(o);
+    hostnet::FirewallRuleOutcome firewall = hostnet::FirewallRuleOutcome::kNoFirewall;
+    if (at_addresses) {
+        // Their answers come in as a search's do.
+        firewall = OpenDiscoveryPort(*adapter, env, env.interrupt);
+    } else if (!AnnouncedSearch(o, env, *adapter, found, lost)) {
+        return kExitFailed;
+    }
+    CommandContext context{o, env, *adapter, at_addresses ? ListedTargets(o) : ResolveTargets(o, found, &notes)};
+    if (at_addresses) context.unheard_cause = JudgeUnheard(*adapter, env, firewall, l).text;
     for (const std::string& note : notes) Say(env, note);
     if (context.targets.empty()) {
         Say(env, NoneSelectedText(l));
@@ -108,6 +137,7 @@ int RunCommand(const std::vector<std::string>& args, const Environment& env, Lan
         return kExitFailed;
     }
     const int served = ServeDevices(context);
+    SayStationsHeard(context, run.stations);
     // Devices whose answers were lost were not served.
     return lost && served == kExitOk ? kExitFailed : served;
 }

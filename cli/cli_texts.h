@@ -185,11 +185,13 @@ inline std::string OtherDeviceAtText(const std::string& ip, const std::string& t
            Pick(l, " as the list says: nothing sent", "：未发送任何内容");
 }
 // Several devices answer for one address: refused, with the conflict text,
-// the address, how many answer there and the way out: a write by address
-// names each device by its MAC; a command that needs the address itself
-// waits until each device has an address of its own.
-inline std::string SharedAddressText(const std::string& ip, std::size_t count, bool needs_address, Language l) {
-    const std::string n = std::to_string(count);
+// the address, how many answer there (`at_least`: that many were heard, more
+// may be there) and the way out: a write by address names each device by
+// its MAC; a command that needs the address itself waits until each device
+// has an address of its own.
+inline std::string SharedAddressText(const std::string& ip, std::size_t count, bool needs_address, Language l,
+                                     bool at_least = false) {
+    const std::string n = (at_least ? Pick(l, "at least ", "至少 ") : std::string()) + std::to_string(count);
     return std::string(main_texts::ArpConflictText(l)) + Pick(l, " (", "（") + ip + Pick(l, " answers for ", " 对应 ") +
            n + Pick(l, " devices; nothing sent; ", " 台设备；未发送任何内容；") +
            (needs_address ? Pick(l, "give each device its own address first)", "请先为每台设备设置各自的地址）")

@@ -58,6 +58,8 @@ struct Environment {
     int search_receive_buffer = 0;
     int setting_ms = ssdp::kSettingDurationMs;
     int blink_ms = ssdp::kBlinkDurationMs;
+    // The longest wait for the answer at a listed device's address.
+    int confirm_ms = 1000;
     // After a reboot: the pause between two searches that ask a device for
     // the version it announces.
     std::chrono::milliseconds version_pause{1000};

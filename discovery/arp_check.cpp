@@ -43,7 +43,8 @@ int CompareArpEntry(const platform::Ipv4Neighbour& row, const std::string& devic
 }
 
 ArpTableVerdict CheckArpTable(const ArpTableCheckRequest& request, const ArpProbe& probe,
-                              const NeighbourReader& neighbours, platform::StopToken stop) {
+                              const NeighbourReader& neighbours, platform::StopToken stop,
+                              std::vector<platform::MacAddress>* stations) {
     platform::ArpProbeRequest ask;
     ask.interface_index = request.interface_index;
     ask.source = request.source;
@@ -51,6 +52,7 @@ ArpTableVerdict CheckArpTable(const ArpTableCheckRequest& request, const ArpProb
     ask.timeout = request.probe_timeout;
     ask.all_answers = true;
     const platform::ArpProbeResult answered = probe(ask, stop);
+    if (stations != nullptr) *stations = answered.answers;
 
     std::vector<platform::Ipv4Neighbour> rows;
     if (neighbours(rows) != 0) return ArpTableVerdict::kUnreadable;

@@ -48,9 +48,11 @@ struct ArpTableCheckRequest {
 // station with another MAC than the device's that answers is a conflict,
 // whichever answered first. Then the kernel's neighbour table: the first row
 // that holds the device's IP decides. A probe that could not be sent
-// decides nothing by itself.
+// decides nothing by itself. `stations`, when given, takes every station
+// that answered the probe (the device's own MAC among them), each once.
 ArpTableVerdict CheckArpTable(const ArpTableCheckRequest& request, const ArpProbe& probe,
-                              const NeighbourReader& neighbours, platform::StopToken stop = {});
+                              const NeighbourReader& neighbours, platform::StopToken stop = {},
+                              std::vector<platform::MacAddress>* stations = nullptr);
 
 // Gives the neighbour entry of that interface and address the hardware
 // address "%02X-%02X-%02X-%02X-%02X-%02X". 1 done, 0 no such entry, -1 a

@@ -49,6 +49,9 @@ struct CommandContext {
     FirmwareProgress* progress = nullptr;
     // The listener that the run's exchanges on the adapter share.
     AdapterExchanges* exchanges = nullptr;
+    // Why an answer at a device's address may not come in, where it is
+    // known (the firewall, the link); empty otherwise.
+    std::string unheard_cause{};
 };
 
 // The task that serves one device of a command (find is no device command).

@@ -113,7 +113,7 @@ std::string MakeReachableText(const CommandContext& c, platform::Ipv4 ip, platfo
 }
 
 std::string CheckNeighbourText(const CommandContext& c, platform::Ipv4 ip, const std::string& mac,
-                               platform::StopToken stop) {
+                               platform::StopToken stop, std::vector<platform::MacAddress>* stations) {
     const Language l = c.options.language;
     const auto now = c.adapter.run->adapters.Record(c.adapter.index);
     hostnet::ArpTableCheckRequest request;
@@ -123,7 +123,7 @@ std::string CheckNeighbourText(const CommandContext& c, platform::Ipv4 ip, const
     request.device_ip = platform::FormatIpv4(ip);
     request.device_mac = mac;
     request.probe_timeout = c.env.arp_check_wait;
-    switch (hostnet::CheckArpTable(request, c.env.arp_probe, c.env.neighbours, stop)) {
+    switch (hostnet::CheckArpTable(request, c.env.arp_probe, c.env.neighbours, stop, stations)) {
         case hostnet::ArpTableVerdict::kPass:
             return {};
         case hostnet::ArpTableVerdict::kUnreadable:
@@ -140,9 +140,9 @@ std::string MakeReachable(const CommandContext& c, platform::Ipv4 ip, platform::
     return OneLine(MakeReachableText(c, ip, std::move(stop)));
 }
 
-std::string CheckNeighbour(const CommandContext& c, platform::Ipv4 ip, const std::string& mac,
-                           platform::StopToken stop) {
-    return OneLine(CheckNeighbourText(c, ip, mac, std::move(stop)));
+std::string CheckNeighbour(const CommandContext& c, platform::Ipv4 ip, const std::string& mac, platform::StopToken stop,
+                           std::vector<platform::MacAddress>* stations) {
+    return OneLine(CheckNeighbourText(c, ip, mac, std::move(stop), stations));
 }
 
 }  // namespace cli

@@ -7,6 +7,7 @@
 // address.
 
 #include <string>
+#include <vector>
 
 #include "cli/commands/command_context.h"
 
@@ -18,8 +19,9 @@ namespace cli {
 std::string MakeReachable(const CommandContext& context, platform::Ipv4 ip, platform::StopToken stop);
 
 // Empty when no other station than the device of this MAC answers for its
-// address; otherwise the window's text.
+// address; otherwise the window's text. `stations`, when given, takes every
+// station that answered the ARP probe for the address, each once.
 std::string CheckNeighbour(const CommandContext& context, platform::Ipv4 ip, const std::string& mac,
-                           platform::StopToken stop);
+                           platform::StopToken stop, std::vector<platform::MacAddress>* stations = nullptr);
 
 }  // namespace cli

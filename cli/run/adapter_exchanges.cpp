@@ -159,7 +159,12 @@ ssdp::ExchangeResult AdapterExchanges::Ask(const ssdp::ExchangeSettings& setting
     bool sent = true;
     try {
         if (settings.destination != 0) {
-            listener_.SendFromTo(request, local_address_, settings.destination, url.port);
+            try {
+                listener_.SendFromTo(request, local_address_, settings.destination, url.port);
+            } catch (const ssdp::SendFailure& e) {
+                result.send_error = e.ErrorNumber();
+                throw;
+            }
         } else {
             ssdp::InterfaceList interfaces;
             ssdp::UpdateNetworkInterfaces(interfaces);

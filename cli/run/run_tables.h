@@ -2,15 +2,20 @@
 
 // What one run of rigset-cli holds for itself: the adapters as it read them
 // (the secondary addresses it adds go into them), the table of who answered
-// its search where (the discovery commands are acknowledged into it), and
-// the turns for adding a secondary address and for reading a device log.
+// its search where (the discovery commands are acknowledged into it), the
+// turns for adding a secondary address and for reading a device log, and
+// the stations heard at addresses that several answer for.
 // Nothing of it is shared with another run in the same process.
 
+#include <algorithm>
 #include <condition_variable>
+#include <map>
 #include <mutex>
+#include <vector>
 
 #include "discovery/adapter_table.h"
 #include "discovery/device_table.h"
+#include "platform/arp_packet.h"
 #include "platform/stop.h"
 
 namespace cli {
@@ -55,11 +60,35 @@ private:
     Turn& turn_;
 };
 
+// The stations that answered the ARP probe for an address that several
+// answer for, as the devices' checks heard them side by side: the run says
+// once, at its end, those it does not name.
+class StationsHeard {
+public:
+    void Add(platform::Ipv4 address, const std::vector<platform::MacAddress>& stations) {
+        std::lock_guard lock(mutex_);
+        std::vector<platform::MacAddress>& there = heard_[address];
+        for (const platform::MacAddress& mac : stations) {
+            if (std::find(there.begin(), there.end(), mac) == there.end()) there.push_back(mac);
+        }
+    }
+    // By address, each station once, in the order first heard.
+    std::map<platform::Ipv4, std::vector<platform::MacAddress>> All() const {
+        std::lock_guard lock(mutex_);
+        return heard_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<platform::Ipv4, std::vector<platform::MacAddress>> heard_;
+};
+
 struct RunTables {
     hostnet::AdapterTable adapters;
     ssdp::DeviceTable devices{ssdp::DeviceTable::NoLimit{}};
     Turn address_turn;
     Turn log_turn;
+    StationsHeard stations;
 };
 
 }  // namespace cli

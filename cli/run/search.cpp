@@ -34,16 +34,21 @@ bool AnnouncedSearch(const Options& o, const Environment& env, const Adapter& ad
         Say(env, NothingAnsweredOnText(name, o.language));
         // Why, where it is known: a search that could not have been heard
         // fails.
-        hostnet::SearchFacts facts;
-        facts.adapter = adapter.record.friendly_name;
-        facts.link = hostnet::ReadLinkCondition(adapter.record.friendly_name);
-        facts.firewalld = firewall;
-        if (env.firewall_files) facts.files = env.firewall_files();
-        const hostnet::SearchVerdict verdict = hostnet::JudgeSearch(facts, o.language);
+        const hostnet::SearchVerdict verdict = JudgeUnheard(adapter, env, firewall, o.language);
         if (!verdict.text.empty()) Say(env, verdict.text);
         if (verdict.failed) return false;
     }
     return true;
+}
+
+hostnet::SearchVerdict JudgeUnheard(const Adapter& adapter, const Environment& env,
+                                    hostnet::FirewallRuleOutcome firewall, Language language) {
+    hostnet::SearchFacts facts;
+    facts.adapter = adapter.record.friendly_name;
+    facts.link = hostnet::ReadLinkCondition(adapter.record.friendly_name);
+    facts.firewalld = firewall;
+    if (env.firewall_files) facts.files = env.firewall_files();
+    return hostnet::JudgeSearch(facts, language);
 }
 
 }  // namespace cli

@@ -9,6 +9,7 @@
 #include "cli/environment.h"
 #include "cli/options.h"
 #include "cli/run/targets.h"
+#include "discovery/search_diagnosis.h"
 
 namespace cli {
 
@@ -17,5 +18,11 @@ namespace cli {
 // devices found are not all that answered, and the run fails.
 bool AnnouncedSearch(const Options& options, const Environment& env, const Adapter& adapter,
                      std::vector<ssdp::DeviceSlot>& found, bool& lost);
+
+// Why no answer may come in on the adapter, where it is known (the link, the
+// firewall and what came of opening it, `firewall`): the search's verdict
+// on hearing nothing.
+hostnet::SearchVerdict JudgeUnheard(const Adapter& adapter, const Environment& env,
+                                    hostnet::FirewallRuleOutcome firewall, Language language);
 
 }  // namespace cli

@@ -294,4 +294,25 @@ std::vector<Target> ResolveTargets(const Options& options, const std::vector<ssd
     return targets;
 }
 
+bool LearnsAtAddresses(const Options& options) {
+    if (!options.ReachesByAddress() || options.Writes() || options.all || options.devices.empty()) return false;
+    return std::all_of(options.devices.begin(), options.devices.end(),
+                       [](const DeviceId& id) { return id.known != nullptr; });
+}
+
+std::vector<Target> ListedTargets(const Options& options) {
+    // The list's lines were merged as they were read: one line per device.
+    std::vector<Target> targets;
+    targets.reserve(options.devices.size());
+    for (const DeviceId& id : options.devices) {
+        Target t;
+        t.label = id.text;
+        t.ip = id.ip;
+        t.slot = *id.known;
+        t.ask_at_address = true;
+        targets.push_back(std::move(t));
+    }
+    return targets;
+}
+
 }  // namespace cli

@@ -60,6 +60,9 @@ struct Target {
     // Named by its IP address (on the command line or a list's line): a
     // write goes to it only when it is the only device answering there.
     bool named_by_ip = false;
+    // A list's line that no search looked up: `slot` is the line's, and the
+    // device is learned at the line's address when it is served.
+    bool ask_at_address = false;
     std::string failure;  // not empty: the device is not served
     // The other names given for the same device (by IP, by MAC, again):
     // it is served once, under `label`.
@@ -78,6 +81,19 @@ struct Target {
 // devices there that the run does not name (each MAC is said once).
 std::vector<Target> ResolveTargets(const Options& options, const std::vector<ssdp::DeviceSlot>& found,
                                    std::vector<std::string>* notes = nullptr);
+
+// Whether the run learns its devices at their addresses rather than from a
+// search of the group: a command that only reads at the devices' addresses
+// (parameters shown, exported or compared, a device log), every device given
+// as a list's line. The device a line names is then the one that answers
+// at the line's address, where the command itself will talk to it, and the
+// devices there are counted by ARP, which every station at the address
+// answers; a search would cost the run its whole listening time.
+bool LearnsAtAddresses(const Options& options);
+
+// The devices of such a run, one for each line, to be asked at their
+// addresses when served (confirm.h).
+std::vector<Target> ListedTargets(const Options& options);
 
 // The label of a found device: its MAC as reported.
 std::string SlotLabel(const ssdp::DeviceSlot& slot);

@@ -228,7 +228,10 @@ TEST_F(CliFleetTest, DevicesComeFromAFileOrStandardInputEachOnceAndAMalformedLin
     }
 }
 
-TEST_F(CliFleetTest, DevicesGivenAsFindLinesAreConfirmedByOneSearchPerRun) {
+// A read of listed devices asks each line at its address, where the read
+// itself goes, and searches the group not at all; any other run learns who
+// is where from one search of the group.
+TEST_F(CliFleetTest, DevicesGivenAsFindLinesAreReadWhereTheyAnswerAndOtherwiseFoundByOneSearch) {
     for (int n = 0; n < 3; ++n) ASSERT_NO_FATAL_FAILURE(AddDevice(n, kType, kTableType));
     ASSERT_NO_FATAL_FAILURE(StartDiscovery());
     const std::vector<std::string> found = FindLines();
@@ -239,20 +242,22 @@ TEST_F(CliFleetTest, DevicesGivenAsFindLinesAreConfirmedByOneSearchPerRun) {
     test_support::WriteFile(file, list);
     const std::string export_file = ExportOf(0);
 
-    // Each run learns who is where from one search of the group, and asks
-    // no address alone.
     std::size_t searches = SearchesSeen();
-    const std::size_t asked = AddressedSearchesSeen();
+    std::size_t asked = AddressedSearchesSeen();
     const CliRun shown = Run({"params", "show", "--devices-from", file.string()});
     EXPECT_EQ(shown.status, 0) << shown.out << shown.err;
     EXPECT_NE(shown.out.find("DI0_filter"), std::string::npos) << shown.out;
     const CliRun diff = Run({"params", "diff", export_file, "--devices-from", file.string()});
     EXPECT_EQ(diff.status, 0) << diff.out << diff.err;
+    EXPECT_EQ(SearchesSeen(), searches) << "a read of listed devices searched the group";
+    EXPECT_EQ(AddressedSearchesSeen(), asked + 6) << "each line once at its address, in each run";
+    asked = AddressedSearchesSeen();
+    // The blink reaches each by its MAC: one search.
     const CliRun blink = Run({"blink", "on", "--devices-from", file.string()});
     EXPECT_EQ(blink.status, 0) << blink.out << blink.err;
     // The blinks may reach the devices after the run has ended.
     EXPECT_TRUE(BlinksReach({0, 1, 2}, 1));
-    EXPECT_EQ(SearchesSeen(), searches + 3) << "one search per run";
+    EXPECT_EQ(SearchesSeen(), searches + 1) << "one search per run";
     searches = SearchesSeen();
     for (int n = 0; n < 3; ++n) EXPECT_EQ(discovery_->Device(n).blinks, 1) << n;
 
@@ -269,16 +274,20 @@ TEST_F(CliFleetTest, DevicesGivenAsFindLinesAreConfirmedByOneSearchPerRun) {
             EXPECT_NE(std::find(probed_.begin(), probed_.end(), *platform::ParseIpv4(IpOf(n))), probed_.end()) << n;
         }
     }
-    EXPECT_EQ(SearchesSeen(), searches + 1);
+    EXPECT_EQ(SearchesSeen(), searches);
+    asked = AddressedSearchesSeen();
 
     // An address on the command line that a find line of the list names is
-    // that device, served once.
+    // that device, served once, as its line; an address alone is looked up
+    // in one search.
     const CliRun with_ip = Run({"params", "show", "--devices-from", file.string(), IpOf(0)});
     EXPECT_NE(with_ip.out.find("3 device(s): 3 OK"), std::string::npos) << with_ip.out;
-    EXPECT_EQ(SearchesSeen(), searches + 2);
+    EXPECT_EQ(SearchesSeen(), searches);
+    EXPECT_EQ(AddressedSearchesSeen(), asked + 3);
+    asked = AddressedSearchesSeen();
     const CliRun by_ip = Run({"params", "show", IpOf(0)});
     EXPECT_EQ(by_ip.status, 0) << by_ip.out;
-    EXPECT_EQ(SearchesSeen(), searches + 3);
+    EXPECT_EQ(SearchesSeen(), searches + 1);
     EXPECT_EQ(AddressedSearchesSeen(), asked);
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "cli/cli.h"
+#include "discovery/arp_check.h"
 #include "params/param_table_model.h"
 #include "params/transfer/param_file.h"
 #include "tests/fakes/modbus/param_table_map.h"
@@ -86,14 +87,36 @@ void CliLab::SetUp() {
     env_.err_is_terminal = false;
     env_.in_is_terminal = false;
     env_.interrupt = interrupt_.get_token();
-    // ARP as a network of stations with MACs of their own would answer: the
-    // fakes share one link, whose MAC is none of theirs. `arp_answers_`
-    // lists the addresses that another station answers for.
-    env_.arp_probe = [this](const platform::ArpProbeRequest& request, platform::StopToken) {
+    // ARP as a network of stations with MACs of their own answers: where
+    // the fakes share one link, whose MAC is none of theirs, a script. Every device at
+    // the address answers with its MAC, wherever it is now; `arp_answers_`
+    // lists the addresses that another station answers for too.
+    env_.arp_probe = [this](const platform::ArpProbeRequest& request, platform::StopToken stop) {
+        // Devices on links of their own answer ARP themselves, as the
+        // kernel does for each of their links.
+        if (own_links_) {
+            {
+                std::lock_guard lock(arp_mutex_);
+                probed_.push_back(request.target);
+            }
+            return platform::SendArpProbe(request, stop);
+        }
         platform::ArpProbeResult result;
-        std::lock_guard lock(arp_mutex_);
-        result.code = arp_answers_.count(request.target) != 0 ? platform::kArpAnswered : platform::kArpNoAnswer;
-        probed_.push_back(request.target);
+        std::vector<int> devices;
+        {
+            std::lock_guard lock(arp_mutex_);
+            probed_.push_back(request.target);
+            if (arp_answers_.count(request.target) != 0) result.answers.push_back(kOtherStation);
+            for (const auto& [n, index] : discovery_index_) devices.push_back(index);
+        }
+        for (const int index : devices) {
+            const fake_discovery::FakeDevice device = discovery_->Device(index);
+            platform::MacAddress mac{};
+            if (platform::ParseIpv4(device.ip) == request.target && hostnet::ParseMac(device.mac, ':', mac)) {
+                result.answers.push_back(mac);
+            }
+        }
+        result.code = result.answers.empty() ? platform::kArpNoAnswer : platform::kArpAnswered;
         return result;
     };
     env_.neighbours = [](std::vector<platform::Ipv4Neighbour>& rows) {

@@ -103,6 +103,8 @@ protected:
     // The run's interrupt, as SIGINT requests it.
     platform::StopSource interrupt_;
     std::mutex arp_mutex_;
+    // The MAC of a station that is no device of the lab.
+    static constexpr platform::MacAddress kOtherStation{0x02, 0xFF, 0, 0, 0, 1};
     std::set<platform::Ipv4> arp_answers_;
     std::vector<platform::Ipv4> probed_;
     cli::Environment env_;

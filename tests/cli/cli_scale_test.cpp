@@ -152,6 +152,36 @@ TEST_F(CliScaleTest, AListsLineThatNamesAnotherDeviceThanAnswersThereSendsNothin
     EXPECT_EQ(good.status, 0) << good.out << good.err;
 }
 
+// A read of a listed device asks at the line's address: where nothing
+// answers there, the line says what may have kept the answer out, as an
+// empty search does.
+TEST_F(CliScaleTest, AListedDeviceUnheardAtItsAddressSaysWhyWhereKnown) {
+    ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE", 1));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    const std::vector<std::string> found = FindLines();
+    std::string gone = FindLineOf(found, 0);
+    gone.replace(gone.find("\"" + IpOf(0) + "\""), IpOf(0).size() + 2, "\"192.0.2.77\"");
+    env_.firewall_files = [] {
+        platform::FirewallFiles files;
+        files.nftables = true;
+        return files;
+    };
+    const CliRun unheard = Run({"params", "show", "--devices-from", ListFile(gone + "\n").string()});
+    EXPECT_EQ(unheard.status, cli::kExitFailed) << unheard.out << unheard.err;
+    EXPECT_NE(unheard.out.find("no device answers at 192.0.2.77: nothing sent"), std::string::npos) << unheard.out;
+    EXPECT_NE(unheard.out.find("nftables runs on this computer"), std::string::npos) << unheard.out;
+
+    // A request the computer refuses to send names the system's reason.
+    ASSERT_EQ(net_->Host().RunProgram({"nft", "add", "table", "ip", "panic"}), 0);
+    ASSERT_EQ(net_->Host().RunProgram({"nft", "add", "chain", "ip", "panic", "out",
+                                       "{ type filter hook output priority 0 ; policy drop ; }"}),
+              0);
+    const CliRun refused = Run({"params", "show", "--devices-from", ListFile(FindLineOf(found, 0) + "\n").string()});
+    EXPECT_EQ(refused.status, cli::kExitFailed) << refused.out << refused.err;
+    EXPECT_NE(refused.out.find("a firewall refuses what rigset sends"), std::string::npos) << refused.out;
+    EXPECT_EQ(refused.out.find("no device answers"), std::string::npos) << refused.out;
+}
+
 TEST_F(CliScaleTest, TwoDevicesAtOneAddressAreTwoDevicesReachedByMacAndRefusedByAddress) {
     ASSERT_NO_FATAL_FAILURE(AddDevice(0, "TALOS_GRA_ONE", 1));
     ASSERT_NO_FATAL_FAILURE(AddDevice(1, "TALOS_GRA_ONE", 0, {}, IpOf(0)));
@@ -425,6 +455,14 @@ TEST_F(CliScaleTest, TwoDevicesAtTheFactoryAddressOnAWireAreNeverWrittenByIt) {
     // does not reach too.
     const std::vector<std::string> found = FindLines();
     ASSERT_EQ(found.size(), 2u);
+    // A read of either line hears both devices answer ARP at the address,
+    // and reads neither, before any secondary address is asked for.
+    for (int n = 0; n < 2; ++n) {
+        const CliRun shown = Run({"params", "show", "--devices-from", ListFile(FindLineOf(found, n) + "\n").string()});
+        EXPECT_EQ(shown.status, cli::kExitFailed) << shown.out << shown.err;
+        EXPECT_NE(shown.out.find(factory + " answers for 2 devices"), std::string::npos) << n << shown.out;
+        EXPECT_NE((shown.out + shown.err).find(MacOf(1 - n)), std::string::npos) << n << shown.out << shown.err;
+    }
     const CliRun moved =
         Run({"set-address", "--yes", "10.97.0.251", "--devices-from", ListFile(FindLineOf(found, 1) + "\n").string()});
     EXPECT_EQ(moved.status, 0) << moved.out << moved.err;
