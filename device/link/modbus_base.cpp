@@ -23,6 +23,20 @@ void CheckRange(const Image& image, int entry, std::size_t count) {
         throw std::out_of_range("image entry out of range");
 }
 
+// The part of a connection's wait of `waited` that the network took: up to
+// the kernel's receipt of the device's answer. What came after it is the
+// time the woken thread waited for a core. The kernel counts in clock
+// ticks; a figure that does not fit the wait leaves all of it to the
+// network. `since_answer` is read before the wait's end is taken, so that a
+// thread kept away in between makes the network's part longer, never
+// shorter.
+std::chrono::microseconds NetworkPart(std::chrono::microseconds waited, int since_answer_ms) {
+    if (since_answer_ms < 0) return waited;
+    const std::chrono::microseconds since_answer = std::chrono::milliseconds(since_answer_ms);
+    if (since_answer > waited + std::chrono::milliseconds(10)) return waited;
+    return std::max(waited - since_answer, std::chrono::microseconds(0));
+}
+
 // A failed call that never reached the library.
 int Refuse() {
     errno = EINVAL;
@@ -74,7 +88,6 @@ int modbus_base::Connect(int port) {
 
 int modbus_base::ConnectSocket(std::uint32_t address, int port) {
     attempt_open_ = false;
-    const auto start = std::chrono::steady_clock::now();
     const std::chrono::microseconds budget(
         static_cast<std::int64_t>(std::min<std::uint32_t>(response_timeout_.sec, 3600)) * 1000000 +
         response_timeout_.usec);
@@ -95,6 +108,7 @@ int modbus_base::ConnectSocket(std::uint32_t address, int port) {
         if (aborted_.load()) platform::ShutdownSocket(fd);
     }
     const int timeout_ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(budget).count());
+    const auto start = std::chrono::steady_clock::now();
     const int error =
         aborted_.load() ? ECANCELED : platform::ConnectTcp(fd, address, port, timeout_ms, abort_event_.Fd());
     if (error != 0 || aborted_.load()) {
@@ -103,14 +117,16 @@ int modbus_base::ConnectSocket(std::uint32_t address, int port) {
         errno = error != 0 ? error : ECANCELED;
         return -1;
     }
-    // From here the library owns the socket and closes it. The probe gets
-    // what the connection left of the time-out, counted from when it is
-    // sent: a thread that waits for a core in between costs the device
+    // The probe gets what the network's part of the connection left of the
+    // time-out, counted from when it is sent: a thread that waits for a core
+    // after the device answered, or before the probe, costs the device
     // nothing.
+    const int since_answer_ms = platform::MillisecondsSinceAckReceived(fd);
+    const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    attempt_left_ = budget - NetworkPart(waited, since_answer_ms);
+    // From here the library owns the socket and closes it.
     modbus_set_socket(ctx_, fd);
     attempt_open_ = true;
-    attempt_left_ =
-        budget - std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     return 0;
 }
 

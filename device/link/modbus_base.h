@@ -67,10 +67,12 @@ public:
     // Connect and Reconnect each begin an attempt: the connection and the
     // first transaction after it (the probe) share one response time-out of
     // the library, the whole answer included, so that an attempt's waits on
-    // the network end within it whatever the network does. The probe's share
-    // counts from its sending: the time the caller takes in between is not
-    // the device's. Later transactions have the library's time-outs as they
-    // are.
+    // the network end within it whatever the network does. Only the
+    // network's part of the connection counts against the probe: the time
+    // until the kernel received the device's answer, not the woken thread's
+    // wait for a core after it. The probe's share counts from its sending:
+    // the time the caller takes in between is not the device's. Later
+    // transactions have the library's time-outs as they are.
     //
     // Creates the library context for the IP text and the given port and
     // connects. 1 connected ("已连接"); -1 when no context could be made
