@@ -60,12 +60,16 @@ int modbus_base::Connect(int port) {
     std::memcpy(buffer, ip.data(), std::min(ip.size(), sizeof buffer - 1));
 
     if (aborted_.load()) {
+        last_error_ = ECANCELED;
         SetStatusText(kStatusConnectError);
+        errno = last_error_;
         return -1;
     }
     ctx_ = modbus_new_tcp(buffer, port);
     if (ctx_ == nullptr) {
+        last_error_ = errno != 0 ? errno : EINVAL;
         SetStatusText(kStatusNoContext);
+        errno = last_error_;
         return -1;
     }
     if (response_timeout_override_.count() > 0) {
@@ -80,6 +84,7 @@ int modbus_base::Connect(int port) {
         modbus_free(ctx_);
         ctx_ = nullptr;
         SetStatusText(kStatusConnectError);
+        errno = last_error_;
         return -1;
     }
     SetStatusText(kStatusConnected);
@@ -94,12 +99,15 @@ int modbus_base::ConnectSocket(std::uint32_t address, int port) {
     // The link opens the socket itself and publishes it before connecting, so
     // that Abort can end a connect that waits for a silent device.
     const int fd = platform::OpenTcpSocket();
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        last_error_ = errno;
+        return -1;
+    }
     // The library waits on its socket with select(), which cannot take this
     // number: no connection rather than a wait out of its bounds.
     if (!platform::InSelectRange(fd)) {
         platform::CloseSocket(fd);
-        errno = EMFILE;
+        last_error_ = errno = EMFILE;
         return -1;
     }
     {
@@ -114,7 +122,7 @@ int modbus_base::ConnectSocket(std::uint32_t address, int port) {
     if (error != 0 || aborted_.load()) {
         WithdrawSocket();
         platform::CloseSocket(fd);
-        errno = error != 0 ? error : ECANCELED;
+        last_error_ = errno = error != 0 ? error : ECANCELED;
         return -1;
     }
     // The probe gets what the network's part of the connection left of the
@@ -127,16 +135,21 @@ int modbus_base::ConnectSocket(std::uint32_t address, int port) {
     // From here the library owns the socket and closes it.
     modbus_set_socket(ctx_, fd);
     attempt_open_ = true;
+    last_error_ = 0;
     return 0;
 }
 
 template <class Call>
 int modbus_base::Transaction(Call call) {
-    if (!attempt_open_) return call();
+    if (!attempt_open_) {
+        const int rc = call();
+        if (rc == -1) last_error_ = errno;
+        return rc;
+    }
     attempt_open_ = false;
     const auto left = attempt_left_;
     if (left < std::chrono::milliseconds(1)) {
-        errno = ETIMEDOUT;
+        last_error_ = errno = ETIMEDOUT;
         return -1;
     }
     // No time-out between bytes: the whole answer must come within what is
@@ -148,6 +161,7 @@ int modbus_base::Transaction(Call call) {
     const int error = errno;
     modbus_set_response_timeout(ctx_, response_timeout_.sec, response_timeout_.usec);
     modbus_set_byte_timeout(ctx_, byte_timeout_.sec, byte_timeout_.usec);
+    if (rc == -1) last_error_ = error;
     errno = error;
     return rc;
 }
@@ -162,7 +176,11 @@ void modbus_base::Disconnect() {
 }
 
 int modbus_base::Reconnect() {
-    if (ctx_ == nullptr || aborted_.load()) return Refuse();
+    if (ctx_ == nullptr || aborted_.load()) {
+        last_error_ = ctx_ == nullptr ? EINVAL : ECANCELED;
+        errno = last_error_;
+        return -1;
+    }
     WithdrawSocket();
     modbus_close(ctx_);
     return ConnectSocket(connect_address_, connect_port_);
@@ -220,6 +238,11 @@ int modbus_base::WriteBit(int address, int state) {
 int modbus_base::WriteRegister(int address, std::uint16_t value) {
     if (ctx_ == nullptr) return Refuse();
     return Transaction([&] { return modbus_write_register(ctx_, address, value); });
+}
+
+std::string modbus_base::ErrorText(int error) {
+    // The library names its own errors and hands the others to strerror.
+    return modbus_strerror(error);
 }
 
 int modbus_base::ExceptionCode(int error) { return IsExceptionReply(error) ? error - EMBXILFUN + 1 : 0; }

@@ -139,6 +139,7 @@ TEST_F(ModbusLink, ConnectsWhileManySocketsAreOpenAndRefusesADescriptorSelectCan
         }
         EXPECT_EQ(link_.Connect(device_.Port()), -1);
         EXPECT_EQ(link_.StatusText(), "连接错误");
+        EXPECT_EQ(link_.LastError(), EMFILE);
         EXPECT_FALSE(link_.HasContext());
         for (const int fd : fillers) ::close(fd);
         ASSERT_EQ(link_.Connect(device_.Port()), 1);
@@ -298,6 +299,54 @@ TEST(ModbusLinkSilentHost, AbortEndsAPendingConnectAtOnce) {
     EXPECT_EQ(rc, -1);
     EXPECT_EQ(link.StatusText(), "连接错误");
     EXPECT_FALSE(link.HasContext());
+}
+
+// A failed connection keeps the system's reason, for the caller to name after
+// the window's own text; errno says it too.
+TEST(ModbusLinkReasons, AFailedConnectionKeepsTheSystemsReason) {
+    RIGSET_NETNS_OR_SKIP(net, netns_fixture::VethPair::Create);
+    FakeModbusDevice device(fakes::ModelRegisterMap(fakes::FakeModel::Encoder));
+    {
+        platform::NetNamespace::Scope in_devices(net->Devices());
+        ASSERT_TRUE(device.Start("192.0.2.2", modbus_base::kDefaultPort)) << device.ErrorText();
+    }
+    device.RefuseConnections();
+    platform::NetNamespace::Scope in_host(net->Host());
+    ASSERT_TRUE(in_host.Entered());
+    struct Case {
+        const char* what;
+        const char* ip;
+        int error;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"nothing listens", "192.0.2.2", ECONNREFUSED, "Connection refused"},
+        {"nothing answers", "192.0.2.77", ETIMEDOUT, "Connection timed out"},
+        {"no route", "198.51.100.7", ENETUNREACH, "Network is unreachable"},
+    };
+    modbus_base link;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        link.SetAddressTexts("00:11:22:33:44:55", c.ip);
+        EXPECT_EQ(link.Connect(modbus_base::kDefaultPort), -1);
+        EXPECT_EQ(errno, c.error);
+        EXPECT_EQ(link.StatusText(), "连接错误");
+        EXPECT_EQ(link.LastError(), c.error);
+        EXPECT_EQ(modbus_base::ErrorText(link.LastError()), c.text);
+    }
+
+    // A connection made clears it; a probe that has no answer sets it.
+    ASSERT_TRUE(device.AcceptConnections());
+    link.SetAddressTexts("00:11:22:33:44:55", "192.0.2.2");
+    ASSERT_EQ(link.Connect(modbus_base::kDefaultPort), 1);
+    EXPECT_EQ(link.LastError(), 0);
+    device.SetSilent(true);
+    EXPECT_EQ(link.ReadInputRegisters(0, 1, modbus_base::InputEntry(0)), -1);
+    EXPECT_EQ(link.LastError(), ETIMEDOUT);
+    device.SetSilent(false);
+    EXPECT_EQ(link.Reconnect(), 0);
+    EXPECT_EQ(link.LastError(), 0);
+    link.Disconnect();
 }
 
 // The library's response time-out, and how long an attempt may take at most
