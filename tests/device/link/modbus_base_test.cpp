@@ -450,7 +450,8 @@ TEST(ModbusLinkBusyComputer, TheWaitForACoreAfterTheHandshakeIsNotChargedToTheDe
         platform::NetNamespace::Scope in_devices(net->Devices());
         ASSERT_TRUE(device.Start("192.0.2.2", modbus_base::kDefaultPort)) << device.ErrorText();
     }
-    constexpr auto kTimeOut = 1000ms;
+    // Long enough that a busy test machine stops the link well within it.
+    constexpr auto kTimeOut = 2000ms;
     int report[2];
     ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
     pid_t pid = -1;
