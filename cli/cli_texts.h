@@ -174,6 +174,13 @@ inline std::string DroppedConnectionText(const std::string& registers, const std
            Pick(l, " (", " 时连接中断（") + reason + Pick(l, ")", "）");
 }
 
+// A text of the window's followed by the reason the system gave, as the
+// failed requests name theirs; the text alone when there is none.
+inline std::string WithReasonText(const std::string& text, const std::string& reason, Language l) {
+    if (reason.empty()) return text;
+    return text + Pick(l, " (", "（") + reason + Pick(l, ")", "）");
+}
+
 // What answers at a listed device's address is not the device listed.
 inline std::string NoAnswerAtText(const std::string& ip, Language l) {
     return Pick(l, "no device answers at ", "地址 ") + ip + Pick(l, ": nothing sent", " 无设备响应：未发送任何内容");

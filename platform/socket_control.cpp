@@ -1,6 +1,8 @@
 #include "platform/socket_control.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstddef>
 #include <netinet/in.h>
 #include <netinet/ip.h>
 #include <netinet/tcp.h>
@@ -57,6 +59,15 @@ int ConnectTcp(int fd, std::uint32_t address, int port, int timeout_ms, int wake
     if (error != 0) return error;
     // Writable without an error, but shut down meanwhile: no connection.
     return (pfds[0].revents & (POLLHUP | POLLERR)) ? ECONNABORTED : 0;
+}
+
+int MillisecondsSinceAckReceived(int fd) {
+    tcp_info info{};
+    socklen_t len = sizeof info;
+    if (fd < 0 || ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0) return -1;
+    if (len < offsetof(tcp_info, tcpi_last_ack_recv) + sizeof info.tcpi_last_ack_recv) return -1;
+    if (info.tcpi_last_ack_recv > static_cast<std::uint32_t>(INT_MAX)) return -1;
+    return static_cast<int>(info.tcpi_last_ack_recv);
 }
 
 int SendBytes(int fd, std::span<const std::uint8_t> bytes, int timeout_ms) {

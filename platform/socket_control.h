@@ -28,6 +28,12 @@ int OpenTcpSocket();
 // ECANCELED when woken).
 int ConnectTcp(int fd, std::uint32_t address, int port, int timeout_ms, int wake_fd);
 
+// How long ago the kernel received the last acknowledgement on a TCP socket,
+// in milliseconds: on a socket just connected, since the peer answered the
+// connection request. Counted in the kernel's clock ticks (up to 10 ms);
+// -1 when the kernel does not say.
+int MillisecondsSinceAckReceived(int fd);
+
 // Sends all of `bytes` on a connected socket, waiting at most timeout_ms
 // milliseconds for room in its buffer at a time: the count sent, or -1.
 int SendBytes(int fd, std::span<const std::uint8_t> bytes, int timeout_ms);

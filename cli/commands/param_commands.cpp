@@ -98,7 +98,7 @@ public:
         // The connection and its probe, as a window connects.
         std::array<std::uint16_t, 1> probe{};
         if (link_.Connect(family.port) != 1) {
-            return Fail(stop_.stop_requested() ? InterruptedText(l_) : params::ParamTransfer::ConnectionErrorText(l_));
+            return Fail(stop_.stop_requested() ? InterruptedText(l_) : ConnectionErrorText());
         }
         if (link_.ReadInputRegisters(0, 1, probe) != 1) return RequestFailed(errno, 0, 1);
 
@@ -142,6 +142,20 @@ private:
         return {false, reason, {}};
     }
     bool Interrupted() const { return c_.env.interrupt.stop_requested(); }
+
+    // The window's text of a failed connection or command, then why the
+    // link's last call failed: the device's exception code, or the system's
+    // reason (refused, timed out, unreachable, too many open files ...).
+    std::string ConnectionErrorText() const {
+        const int error = link_.LastError();
+        std::string reason;
+        if (const int code = modbus_base::ExceptionCode(error); code != 0) {
+            reason = Pick(l_, "exception code ", "异常码 ") + std::to_string(code);
+        } else if (error != 0) {
+            reason = modbus_base::ErrorText(error);
+        }
+        return WithReasonText(params::ParamTransfer::ConnectionErrorText(l_), reason, l_);
+    }
 
     // Why the request for `count` registers from `start` failed (`error`,
     // its errno): the device refused it, did not answer in time, or the
@@ -245,7 +259,7 @@ private:
         uploading_.store(false);
         const bool ok = transfer_.LastServeSucceeded();
         std::string reason = ok ? std::string() : sheet_.LastMessage();
-        if (!ok && reason.empty()) reason = params::ParamTransfer::ConnectionErrorText(l_);
+        if (!ok && reason.empty()) reason = ConnectionErrorText();
         const bool upload = request == Request::Upload || request == Request::UploadAndSave;
         // How far an upload that a stop cut off (or that failed after an
         // interrupt) got: the blocks that were written whole. The interrupt

@@ -23,6 +23,20 @@ void CheckRange(const Image& image, int entry, std::size_t count) {
         throw std::out_of_range("image entry out of range");
 }
 
+// The part of a connection's wait of `waited` that the network took: up to
+// the kernel's receipt of the device's answer. What came after it is the
+// time the woken thread waited for a core. The kernel counts in clock
+// ticks; a figure that does not fit the wait leaves all of it to the
+// network. `since_answer` is read before the wait's end is taken, so that a
+// thread kept away in between makes the network's part longer, never
+// shorter.
+std::chrono::microseconds NetworkPart(std::chrono::microseconds waited, int since_answer_ms) {
+    if (since_answer_ms < 0) return waited;
+    const std::chrono::microseconds since_answer = std::chrono::milliseconds(since_answer_ms);
+    if (since_answer > waited + std::chrono::milliseconds(10)) return waited;
+    return std::max(waited - since_answer, std::chrono::microseconds(0));
+}
+
 // A failed call that never reached the library.
 int Refuse() {
     errno = EINVAL;
@@ -46,12 +60,16 @@ int modbus_base::Connect(int port) {
     std::memcpy(buffer, ip.data(), std::min(ip.size(), sizeof buffer - 1));
 
     if (aborted_.load()) {
+        last_error_ = ECANCELED;
         SetStatusText(kStatusConnectError);
+        errno = last_error_;
         return -1;
     }
     ctx_ = modbus_new_tcp(buffer, port);
     if (ctx_ == nullptr) {
+        last_error_ = errno != 0 ? errno : EINVAL;
         SetStatusText(kStatusNoContext);
+        errno = last_error_;
         return -1;
     }
     if (response_timeout_override_.count() > 0) {
@@ -66,6 +84,7 @@ int modbus_base::Connect(int port) {
         modbus_free(ctx_);
         ctx_ = nullptr;
         SetStatusText(kStatusConnectError);
+        errno = last_error_;
         return -1;
     }
     SetStatusText(kStatusConnected);
@@ -74,19 +93,21 @@ int modbus_base::Connect(int port) {
 
 int modbus_base::ConnectSocket(std::uint32_t address, int port) {
     attempt_open_ = false;
-    const auto start = std::chrono::steady_clock::now();
     const std::chrono::microseconds budget(
         static_cast<std::int64_t>(std::min<std::uint32_t>(response_timeout_.sec, 3600)) * 1000000 +
         response_timeout_.usec);
     // The link opens the socket itself and publishes it before connecting, so
     // that Abort can end a connect that waits for a silent device.
     const int fd = platform::OpenTcpSocket();
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        last_error_ = errno;
+        return -1;
+    }
     // The library waits on its socket with select(), which cannot take this
     // number: no connection rather than a wait out of its bounds.
     if (!platform::InSelectRange(fd)) {
         platform::CloseSocket(fd);
-        errno = EMFILE;
+        last_error_ = errno = EMFILE;
         return -1;
     }
     {
@@ -95,32 +116,40 @@ int modbus_base::ConnectSocket(std::uint32_t address, int port) {
         if (aborted_.load()) platform::ShutdownSocket(fd);
     }
     const int timeout_ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(budget).count());
+    const auto start = std::chrono::steady_clock::now();
     const int error =
         aborted_.load() ? ECANCELED : platform::ConnectTcp(fd, address, port, timeout_ms, abort_event_.Fd());
     if (error != 0 || aborted_.load()) {
         WithdrawSocket();
         platform::CloseSocket(fd);
-        errno = error != 0 ? error : ECANCELED;
+        last_error_ = errno = error != 0 ? error : ECANCELED;
         return -1;
     }
-    // From here the library owns the socket and closes it. The probe gets
-    // what the connection left of the time-out, counted from when it is
-    // sent: a thread that waits for a core in between costs the device
+    // The probe gets what the network's part of the connection left of the
+    // time-out, counted from when it is sent: a thread that waits for a core
+    // after the device answered, or before the probe, costs the device
     // nothing.
+    const int since_answer_ms = platform::MillisecondsSinceAckReceived(fd);
+    const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    attempt_left_ = budget - NetworkPart(waited, since_answer_ms);
+    // From here the library owns the socket and closes it.
     modbus_set_socket(ctx_, fd);
     attempt_open_ = true;
-    attempt_left_ =
-        budget - std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    last_error_ = 0;
     return 0;
 }
 
 template <class Call>
 int modbus_base::Transaction(Call call) {
-    if (!attempt_open_) return call();
+    if (!attempt_open_) {
+        const int rc = call();
+        if (rc == -1) last_error_ = errno;
+        return rc;
+    }
     attempt_open_ = false;
     const auto left = attempt_left_;
     if (left < std::chrono::milliseconds(1)) {
-        errno = ETIMEDOUT;
+        last_error_ = errno = ETIMEDOUT;
         return -1;
     }
     // No time-out between bytes: the whole answer must come within what is
@@ -132,6 +161,7 @@ int modbus_base::Transaction(Call call) {
     const int error = errno;
     modbus_set_response_timeout(ctx_, response_timeout_.sec, response_timeout_.usec);
     modbus_set_byte_timeout(ctx_, byte_timeout_.sec, byte_timeout_.usec);
+    if (rc == -1) last_error_ = error;
     errno = error;
     return rc;
 }
@@ -146,7 +176,11 @@ void modbus_base::Disconnect() {
 }
 
 int modbus_base::Reconnect() {
-    if (ctx_ == nullptr || aborted_.load()) return Refuse();
+    if (ctx_ == nullptr || aborted_.load()) {
+        last_error_ = ctx_ == nullptr ? EINVAL : ECANCELED;
+        errno = last_error_;
+        return -1;
+    }
     WithdrawSocket();
     modbus_close(ctx_);
     return ConnectSocket(connect_address_, connect_port_);
@@ -204,6 +238,11 @@ int modbus_base::WriteBit(int address, int state) {
 int modbus_base::WriteRegister(int address, std::uint16_t value) {
     if (ctx_ == nullptr) return Refuse();
     return Transaction([&] { return modbus_write_register(ctx_, address, value); });
+}
+
+std::string modbus_base::ErrorText(int error) {
+    // The library names its own errors and hands the others to strerror.
+    return modbus_strerror(error);
 }
 
 int modbus_base::ExceptionCode(int error) { return IsExceptionReply(error) ? error - EMBXILFUN + 1 : 0; }

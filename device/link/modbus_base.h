@@ -67,10 +67,12 @@ public:
     // Connect and Reconnect each begin an attempt: the connection and the
     // first transaction after it (the probe) share one response time-out of
     // the library, the whole answer included, so that an attempt's waits on
-    // the network end within it whatever the network does. The probe's share
-    // counts from its sending: the time the caller takes in between is not
-    // the device's. Later transactions have the library's time-outs as they
-    // are.
+    // the network end within it whatever the network does. Only the
+    // network's part of the connection counts against the probe: the time
+    // until the kernel received the device's answer, not the woken thread's
+    // wait for a core after it. The probe's share counts from its sending:
+    // the time the caller takes in between is not the device's. Later
+    // transactions have the library's time-outs as they are.
     //
     // Creates the library context for the IP text and the given port and
     // connects. 1 connected ("已连接"); -1 when no context could be made
@@ -85,6 +87,14 @@ public:
     // connected, -1 failed. The context stays in both cases.
     int Reconnect();
     bool HasContext() const { return ctx_ != nullptr; }
+    // The errno of the link's last failed connection (Connect, Reconnect)
+    // or transaction; 0 when none failed since the last connection was made.
+    // Kept for the communication thread, which reads it after a failed call
+    // (errno itself may be gone by then).
+    int LastError() const { return last_error_; }
+    // A person's text for such an error: the system's reason, or the
+    // library's for its own errors.
+    static std::string ErrorText(int error);
 
     // From any thread: shuts the connection's socket down so that a call
     // blocked on it returns -1 at once. From then on every call of the link
@@ -161,8 +171,8 @@ public:
 
 private:
     // Opens a socket, connects it within the library's response time-out and
-    // hands it to the context: 0, or -1 with errno. A connection opens the
-    // attempt that its probe closes.
+    // hands it to the context: 0, or -1 with errno (kept as the last error).
+    // A connection opens the attempt that its probe closes.
     int ConnectSocket(std::uint32_t address, int port);
     // Runs one library call on the context; the probe of an attempt gets
     // what the connection left of the attempt's time-out (-1 with ETIMEDOUT
@@ -187,6 +197,7 @@ private:
     std::chrono::microseconds attempt_left_{};  // of the time-out, for the probe
     std::uint32_t connect_address_ = 0;         // of the context's connection
     int connect_port_ = 0;
+    int last_error_ = 0;
     std::atomic<int> connect_result_{0};
     std::atomic<LinkState> link_state_{LinkState::Connect};
     std::atomic<int> port_{kDefaultPort};

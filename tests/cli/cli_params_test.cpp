@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "cli/cli.h"
@@ -182,6 +183,56 @@ TEST_F(CliParamsTest, ASlowDeviceIsServedWithinTheReplyTimeoutAndEachFailureSays
                                    : "设备拒绝了寄存器 " + registers + " 的请求（异常码 2）";
         EXPECT_NE(refused.out.find(says), std::string::npos) << refused.out;
     }
+}
+
+TEST_F(CliParamsTest, AFailedConnectionOrRebootNamesItsReasonAfterTheWindowsText) {
+    for (int n = 0; n < 3; ++n) ASSERT_NO_FATAL_FAILURE(AddDevice(n, kType, kTableType));
+    ASSERT_NO_FATAL_FAILURE(StartDiscovery());
+    // Device 0 answers the search but runs no Modbus server: its connection
+    // is refused. Device 1 drops every connection request to its Modbus port
+    // (a firewall of its own): its connection times out. Device 2 refuses
+    // the reboot's command.
+    Modbus(0).RefuseConnections();
+    const platform::NetNamespace& devices = net_->Devices();
+    ASSERT_EQ(devices.RunProgram({"nft", "add", "table", "ip", "closed"}), 0);
+    ASSERT_EQ(
+        devices.RunProgram({"nft", "add", "chain", "ip", "closed", "in", "{ type filter hook input priority 0 ; }"}),
+        0);
+    ASSERT_EQ(devices.RunProgram({"nft", "add", "rule", "ip", "closed", "in", "ip", "daddr", IpOf(1), "tcp", "dport",
+                                  std::to_string(Modbus(1).Port()), "drop"}),
+              0);
+    Modbus(2).AddExceptionReply(16, params::kCommandRegister, 4);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> endings;  // of the lines of devices 0, 1 and 2
+    };
+    const std::vector<Case> cases = {
+        {{"params", "show", MacOf(0), MacOf(1), MacOf(2)},
+         {"FAILED: Device connection error. (Connection refused)",
+          "FAILED: Device connection error. (Connection timed out)", ""}},
+        {{"reboot", "--yes", MacOf(0), MacOf(1), MacOf(2)},
+         {"FAILED: Device connection error. (Connection refused)",
+          "FAILED: Device connection error. (Connection timed out)",
+          "FAILED: Device connection error. (exception code 4)"}},
+        {{"reboot", "--yes", "--language", "zh", MacOf(0), MacOf(1), MacOf(2)},
+         {"FAILED: 设备连接异常（Connection refused）", "FAILED: 设备连接异常（Connection timed out）",
+          "FAILED: 设备连接异常（异常码 4）"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + (c.args.size() > 5 ? " zh" : ""));
+        const CliRun run = Run(c.args);
+        EXPECT_EQ(run.status, cli::kExitFailed) << run.err;
+        const std::vector<std::string> lines = Lines(run.out);
+        for (int n = 0; n < 3; ++n) {
+            if (c.endings[static_cast<std::size_t>(n)].empty()) continue;
+            const bool named = std::ranges::any_of(lines, [&](const std::string& line) {
+                return line == MacOf(n) + "  " + c.endings[static_cast<std::size_t>(n)];
+            });
+            EXPECT_TRUE(named) << n << "\n" << run.out;
+        }
+    }
+    EXPECT_EQ(Modbus(1).AcceptedConnections(), 0);
 }
 
 TEST_F(CliParamsTest, AHangingDeviceEndsAtItsTimeLimitWhileTheOthersFinish) {

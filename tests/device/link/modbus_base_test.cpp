@@ -9,6 +9,10 @@
 #include "tests/device/link/network_breakers.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/resource.h>
 #include <sys/select.h>
 #include <unistd.h>
@@ -18,6 +22,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <vector>
 #include <functional>
@@ -134,6 +139,7 @@ TEST_F(ModbusLink, ConnectsWhileManySocketsAreOpenAndRefusesADescriptorSelectCan
         }
         EXPECT_EQ(link_.Connect(device_.Port()), -1);
         EXPECT_EQ(link_.StatusText(), "连接错误");
+        EXPECT_EQ(link_.LastError(), EMFILE);
         EXPECT_FALSE(link_.HasContext());
         for (const int fd : fillers) ::close(fd);
         ASSERT_EQ(link_.Connect(device_.Port()), 1);
@@ -295,6 +301,54 @@ TEST(ModbusLinkSilentHost, AbortEndsAPendingConnectAtOnce) {
     EXPECT_FALSE(link.HasContext());
 }
 
+// A failed connection keeps the system's reason, for the caller to name after
+// the window's own text; errno says it too.
+TEST(ModbusLinkReasons, AFailedConnectionKeepsTheSystemsReason) {
+    RIGSET_NETNS_OR_SKIP(net, netns_fixture::VethPair::Create);
+    FakeModbusDevice device(fakes::ModelRegisterMap(fakes::FakeModel::Encoder));
+    {
+        platform::NetNamespace::Scope in_devices(net->Devices());
+        ASSERT_TRUE(device.Start("192.0.2.2", modbus_base::kDefaultPort)) << device.ErrorText();
+    }
+    device.RefuseConnections();
+    platform::NetNamespace::Scope in_host(net->Host());
+    ASSERT_TRUE(in_host.Entered());
+    struct Case {
+        const char* what;
+        const char* ip;
+        int error;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"nothing listens", "192.0.2.2", ECONNREFUSED, "Connection refused"},
+        {"nothing answers", "192.0.2.77", ETIMEDOUT, "Connection timed out"},
+        {"no route", "198.51.100.7", ENETUNREACH, "Network is unreachable"},
+    };
+    modbus_base link;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        link.SetAddressTexts("00:11:22:33:44:55", c.ip);
+        EXPECT_EQ(link.Connect(modbus_base::kDefaultPort), -1);
+        EXPECT_EQ(errno, c.error);
+        EXPECT_EQ(link.StatusText(), "连接错误");
+        EXPECT_EQ(link.LastError(), c.error);
+        EXPECT_EQ(modbus_base::ErrorText(link.LastError()), c.text);
+    }
+
+    // A connection made clears it; a probe that has no answer sets it.
+    ASSERT_TRUE(device.AcceptConnections());
+    link.SetAddressTexts("00:11:22:33:44:55", "192.0.2.2");
+    ASSERT_EQ(link.Connect(modbus_base::kDefaultPort), 1);
+    EXPECT_EQ(link.LastError(), 0);
+    device.SetSilent(true);
+    EXPECT_EQ(link.ReadInputRegisters(0, 1, modbus_base::InputEntry(0)), -1);
+    EXPECT_EQ(link.LastError(), ETIMEDOUT);
+    device.SetSilent(false);
+    EXPECT_EQ(link.Reconnect(), 0);
+    EXPECT_EQ(link.LastError(), 0);
+    link.Disconnect();
+}
+
 // The library's response time-out, and how long an attempt may take at most
 // on a loaded machine.
 constexpr auto kResponseTimeOut = 500ms;
@@ -342,6 +396,146 @@ TEST_F(ModbusLink, AProbeSentLateStillGetsTheWholeTimeOutForItsAnswer) {
     std::this_thread::sleep_for(kResponseTimeOut + 200ms);
     EXPECT_EQ(link_.ReadInputRegisters(0, 1, modbus_base::InputEntry(0)), 1) << std::strerror(errno);
     EXPECT_EQ(link_.Register(0), 0);
+}
+
+// The device across a veth pair whose link answers no ARP request until the
+// test lets it: the host's connection request waits in the host's neighbour
+// queue and goes out, to be answered at once, the moment the device's link
+// answers. The host asks again every 20 ms for five seconds.
+std::unique_ptr<netns_fixture::VethPair> HeldArpPair(std::string* error) {
+    auto net = netns_fixture::VethPair::Create(error);
+    if (!net) return net;
+    if (net->Host().RunProgram({"ip", "ntable", "change", "name", "arp_cache", "dev", "rig0", "retrans", "20",
+                                "mcast_probes", "250"}) != 0 ||
+        net->Devices().RunProgram({"ip", "link", "set", "dev0", "arp", "off"}) != 0) {
+        *error = "cannot hold the device's ARP answers";
+        return nullptr;
+    }
+    return net;
+}
+
+void AnswerArp(const netns_fixture::VethPair& net) {
+    network_breakers::Ip(net.Devices(), {"link", "set", "dev0", "arp", "on"});
+}
+
+// Whether the process waits in poll(), where the link waits for its
+// connection.
+bool WaitsInPoll(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    if (!(in >> number)) return false;  // "running"
+#ifdef SYS_poll
+    if (number == SYS_poll) return true;
+#endif
+    return number == SYS_ppoll;
+}
+
+// What a link in a process of its own reported: Connect's result, the
+// probe's, and errno after the last of them.
+struct ChildAttempt {
+    int connected = 0;
+    int probe = 0;
+    int error = 0;
+};
+
+TEST(ModbusLinkBusyComputer, TheWaitForACoreAfterTheHandshakeIsNotChargedToTheDevice) {
+    // The link runs in a process of its own, stopped while it waits for its
+    // connection and kept stopped after the kernel completed the handshake,
+    // for longer than the response time-out: as a busy computer keeps the
+    // thread woken by the device's answer waiting for a core. The device
+    // answered the connection at once and answers the probe at once.
+    RIGSET_NETNS_OR_SKIP(net, HeldArpPair);
+    FakeModbusDevice device(fakes::ModelRegisterMap(fakes::FakeModel::Encoder));
+    {
+        platform::NetNamespace::Scope in_devices(net->Devices());
+        ASSERT_TRUE(device.Start("192.0.2.2", modbus_base::kDefaultPort)) << device.ErrorText();
+    }
+    // Long enough that a busy test machine stops the link well within it.
+    constexpr auto kTimeOut = 2000ms;
+    int report[2];
+    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+    pid_t pid = -1;
+    {
+        platform::NetNamespace::Scope in_host(net->Host());
+        ASSERT_TRUE(in_host.Entered());
+        pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(report[0]);
+            modbus_base link;
+            link.SetAddressTexts("00:11:22:33:44:55", "192.0.2.2");
+            link.SetResponseTimeout(kTimeOut);
+            ChildAttempt a;
+            a.connected = link.Connect(modbus_base::kDefaultPort);
+            if (a.connected == 1) a.probe = link.ReadInputRegisters(0, 1, modbus_base::InputEntry(0));
+            a.error = errno;
+            (void)!::write(report[1], &a, sizeof a);
+            ::_exit(0);
+        }
+    }
+    ::close(report[1]);
+    // A child that a failed check leaves behind is ended.
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } reaper{pid};
+
+    // Stopped inside the connection's wait, its request already queued.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!WaitsInPoll(pid) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    const bool in_poll = WaitsInPoll(pid);
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    EXPECT_TRUE(in_poll) << "the link never waited for its connection";
+
+    AnswerArp(*net);
+    EXPECT_TRUE(device.WaitForAccepted(1, 30s)) << "the handshake did not complete";
+    std::this_thread::sleep_for(kTimeOut + 300ms);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+
+    ChildAttempt a;
+    pollfd readable{report[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&readable, 1, 30000), 1);
+    ASSERT_EQ(::read(report[0], &a, sizeof a), static_cast<ssize_t>(sizeof a));
+    ::close(report[0]);
+    EXPECT_EQ(a.connected, 1);
+    EXPECT_EQ(a.probe, 1) << std::strerror(a.error);
+}
+
+TEST(ModbusLinkBusyComputer, AHandshakeAnsweredLateLeavesTheProbeOnlyWhatIsLeft) {
+    // The device's link answers the connection 700 ms into a 1 s time-out,
+    // then the device keeps silent: the attempt still ends within the
+    // time-out.
+    RIGSET_NETNS_OR_SKIP(net, HeldArpPair);
+    FakeModbusDevice device(fakes::ModelRegisterMap(fakes::FakeModel::Encoder));
+    {
+        platform::NetNamespace::Scope in_devices(net->Devices());
+        ASSERT_TRUE(device.Start("192.0.2.2", modbus_base::kDefaultPort)) << device.ErrorText();
+    }
+    device.SetSilent(true);
+    modbus_base link;
+    link.SetAddressTexts("00:11:22:33:44:55", "192.0.2.2");
+    link.SetResponseTimeout(1000ms);
+    std::atomic<bool> started{false};
+    Attempt a{};
+    std::thread caller([&] {
+        platform::NetNamespace::Scope in_host(net->Host());
+        ASSERT_TRUE(in_host.Entered());
+        started = true;
+        a = TryOnce(link, false);
+    });
+    while (!started) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(700ms);
+    AnswerArp(*net);
+    caller.join();
+    EXPECT_TRUE(device.WaitForAccepted(1, 30s)) << "the handshake did not complete";
+    EXPECT_EQ(a.result, -1);
+    EXPECT_LT(a.took, 1000ms + 400ms);
 }
 
 // The device on the far side of a veth pair; each case breaks the network in
