@@ -290,11 +290,9 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
         }
         std::string loaded;
         if (row.crowded) {
-            loaded = " (--reply-timeout " + std::to_string(kLoadedReplyMs) + ": with " + std::to_string(row.devices) +
-                     " jobs a job's thread can wait longer for one of rigset-cli's " +
-                     std::to_string(CPU_COUNT(split.cli ? &*split.cli : &split.bench)) +
-                     " cores after its connection than the 500 ms its device's answer has, and the " +
-                     std::to_string(row.devices) + " fake devices answer from the bench's " +
+            loaded = " (--reply-timeout " + std::to_string(kLoadedReplyMs) + ": at 500 ms a few of the " +
+                     std::to_string(row.devices) + " reboots were answered too late, the " +
+                     std::to_string(row.devices) + " fake devices answering from the bench's " +
                      std::to_string(CPU_COUNT(&split.bench)) + " cores, where each device on a wire has its own)";
         } else if (load && loaded_devices) {
             loaded = " under load (a busy process on each of the " + std::to_string(load->Count()) +
@@ -303,7 +301,7 @@ bool RolloutRows(int rounds, std::FILE* results, cli::Environment env, const fs:
         } else if (load) {
             loaded = " under load (a busy process on each of rigset-cli's " + std::to_string(load->Count()) +
                      " cores; --reply-timeout " + std::to_string(kLoadedReplyMs) +
-                     ", as a job's thread waits there for a core between its connection and the device's answer)";
+                     ", as at 500 ms a reboot now and then was answered too late on a computer this busy)";
         }
         std::fprintf(results,
                      "firmware rollout of %ju KiB%s, each device rebooted and back with its version after %lld s, %s: "

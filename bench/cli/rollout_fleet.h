@@ -19,9 +19,8 @@
 // load: a busy process on each of rigset-cli's cores (without cores of its
 // own, on each core the bench may use), the reference under the same
 // load. The row of 1,000 gives each device's Modbus answer 2 s
-// (--reply-timeout 2000): a job's thread may wait longer than 500 ms for a
-// core after its connection, and the fakes, threads of this process on the
-// bench's few cores, answer late now and then. It runs
+// (--reply-timeout 2000): the fakes, threads of this process on the bench's
+// few cores, answer a few of the 1,000 reboots later than 500 ms. It runs
 // only where the kernel's neighbour table holds them
 // (net.ipv4.neigh.default.gc_thresh3), which a network namespace cannot
 // raise; it says so otherwise.
