@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cerrno>
-#include <system_error>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -167,7 +166,7 @@ private:
             return Fail(RefusedRequestText(code, registers, l_));
         }
         if (error == ETIMEDOUT) return Fail(NoReplyText(c_.options.reply_timeout.count(), registers, l_));
-        return Fail(DroppedConnectionText(registers, std::system_category().message(error), l_));
+        return Fail(DroppedConnectionText(registers, modbus_base::ErrorText(error), l_));
     }
 
     DeviceOutcome Show() {
