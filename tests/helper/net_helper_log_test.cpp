@@ -184,7 +184,10 @@ TEST_F(NetHelperCallTest, AKillRightAfterTheAddLeavesNoAddressBehind) {
         // Stopped before it judged its add (else it took it back itself).
         if (added && HostHolds(Ip("10.9.6.5"))) ++killed_with_address;
         ASSERT_EQ(kill(call, SIGKILL), 0);
-        EXPECT_EQ(Wait(call), -SIGKILL);
+        // Killed; or, where it judged its add before the stop reached it,
+        // ended by its refusal of the routed network, its address taken back.
+        const int status = Wait(call);
+        EXPECT_TRUE(status == -SIGKILL || status == nh::kNetworkRouted) << status;
         EXPECT_TRUE(WaitFor([&] { return !HostHolds(Ip("10.9.6.5")); }, milliseconds(30000)));
         HostCommand({"ip", "route", "del", "10.9.6.0/25"});
     }
