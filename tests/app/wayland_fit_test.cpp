@@ -390,8 +390,17 @@ TEST_F(WaylandFitTest, ABoxAskedToMaximizeStaysAsItIsAndAnswers) {
     // The title bar's maximize button: left of the close button at its right
     // end, in the middle of the bar's height.
     const int bar = box->windowHandle()->frameMargins().top();
-    if (ClickOnOutput(QPoint(before->right() - 40, before->top() + bar / 2))) {
-        EXPECT_TRUE(WaitFor([&] { return maximized > 0; }));
+    // The input tool's click goes through the X server that weston runs
+    // on, and a click can be lost there: it is given again while the box
+    // has not been asked.
+    bool clicked = false;
+    for (int click = 0; click < 3 && maximized == 0; ++click) {
+        clicked = ClickOnOutput(QPoint(before->right() - 40, before->top() + bar / 2));
+        if (!clicked) break;
+        WaitFor([&] { return maximized > 0; }, 10000);
+    }
+    if (clicked) {
+        EXPECT_GT(maximized, 0);
         staysAsItIs();
     } else {
         EXPECT_FALSE(qEnvironmentVariableIsSet("CI")) << "no click on the output";
